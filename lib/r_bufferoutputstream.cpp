@@ -1,0 +1,23 @@
+// Byte sink into memory (see r_bufferoutputstream.h).
+#include "r_bufferoutputstream.h"
+
+#include "r_assert.h"
+
+R_BufferOutputStream::R_BufferOutputStream() : growing_(true) {}
+
+R_BufferOutputStream::R_BufferOutputStream(void* buffer, size_t maxsize)
+    : buffer_(static_cast<unsigned char*>(buffer)), maxsize_(maxsize) {
+    R_REQUIRE(buffer || maxsize == 0, "buffer");
+}
+
+void R_BufferOutputStream::putByte(unsigned char b) {
+    if (growing_)
+        own_.push_back(static_cast<char>(b));
+    else if (pos_ < maxsize_)
+        buffer_[pos_] = b;
+    ++pos_;
+}
+
+bool R_BufferOutputStream::isOk() const {
+    return !failed() && (growing_ || pos_ <= maxsize_);
+}

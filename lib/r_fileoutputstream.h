@@ -1,0 +1,43 @@
+// Byte sink into a file opened for binary writing.
+// Direct mode creates or truncates the target at once. Atomic mode writes a
+// temporary file in the target's folder and renames it over the target only in
+// commit(), after everything was written, flushed and synced; until then, and
+// whenever anything fails, the previous target stays exactly as it was.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+#include "r_outputstream.h"
+
+class R_FileOutputStream : public R_OutputStream {
+public:
+    enum class Mode { Direct, Atomic };
+
+    // precondition "filename && strlen((char*)filename) > 0"; a file that
+    // cannot be created gives a stream that drops every byte and is not ok.
+    explicit R_FileOutputStream(const std::string& filename, Mode mode = Mode::Direct);
+    ~R_FileOutputStream() override;
+    R_FileOutputStream(const R_FileOutputStream&) = delete;
+    R_FileOutputStream& operator=(const R_FileOutputStream&) = delete;
+
+    void putByte(unsigned char b) override;
+    bool isOk() const override;
+    // Flushes and closes; in atomic mode renames the temporary file over the
+    // target. Returns false (target untouched in atomic mode) on any failure.
+    bool commit();
+    // For fault-injection tests: every byte after the first n fails.
+    void failAfter(long long n) { faultAfter_ = n; }
+
+private:
+    void discard();
+
+    std::string target_;
+    std::string temp_;
+    std::FILE* file_ = nullptr;
+    Mode mode_;
+    bool writeError_ = false;
+    bool committed_ = false;
+    long long written_ = 0;
+    long long faultAfter_ = -1;
+};

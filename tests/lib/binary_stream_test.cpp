@@ -1,0 +1,267 @@
+// The tagged binary encoding: golden bytes both ways, the ok-flag rule, buffer
+// and file streams, and the atomic file write.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <sstream>
+
+#include "r_bufferinputstream.h"
+#include "r_bufferoutputstream.h"
+#include "r_date.h"
+#include "r_fileinputstream.h"
+#include "r_fileoutputstream.h"
+#include "r_integer.h"
+#include "r_number.h"
+#include "r_string.h"
+
+namespace {
+std::string hex(const std::string& bytes) {
+    static const char* digits = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : bytes) {
+        if (!out.empty()) out += ' ';
+        out += digits[c >> 4];
+        out += digits[c & 15];
+    }
+    return out;
+}
+
+std::string unhex(const std::string& text) {
+    std::string out;
+    std::istringstream in(text);
+    std::string byte;
+    while (in >> byte) out += static_cast<char>(std::stoi(byte, nullptr, 16));
+    return out;
+}
+
+std::string tempDir() {
+    std::string pattern = ::testing::TempDir() + "streamXXXXXX";
+    char* made = ::mkdtemp(pattern.data());
+    EXPECT_NE(made, nullptr);
+    return pattern;
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+// Every golden value: a writer, a reader that checks what it read, the bytes.
+struct Golden {
+    const char* id;
+    std::function<void(R_OutputStream&)> write;
+    std::function<bool(R_InputStream&, bool&)> readBack;
+    const char* bytes;
+};
+
+const Golden kGolden[] = {
+    {"empty-string", [](R_OutputStream& o) { R_String().write(o); },
+     [](R_InputStream& i, bool& ok) { return R_String(i, ok).empty(); }, "01 00 00"},
+    {"string-abc", [](R_OutputStream& o) { R_String("abc").write(o); },
+     [](R_InputStream& i, bool& ok) { return R_String(i, ok).str() == "abc"; }, "01 03 00 61 62 63"},
+    {"string-czech", [](R_OutputStream& o) { R_String("\xe8").write(o); },
+     [](R_InputStream& i, bool& ok) { return R_String(i, ok).str() == "\xe8"; }, "01 01 00 E8"},
+    {"integer-1", [](R_OutputStream& o) { R_Integer(1).write(o); },
+     [](R_InputStream& i, bool& ok) { return R_Integer(i, ok).get() == 1; }, "02 01 00 00 00"},
+    {"integer-minus-1", [](R_OutputStream& o) { R_Integer(-1).write(o); },
+     [](R_InputStream& i, bool& ok) { return R_Integer(i, ok).get() == -1; }, "02 FF FF FF FF"},
+    {"number-1", [](R_OutputStream& o) { R_Number(1.0).write(o); },
+     [](R_InputStream& i, bool& ok) { return R_Number(i, ok).equals(1.0); }, "03 01 00 00 00 00 00 00 F0 3F"},
+    {"number-undefined", [](R_OutputStream& o) { R_Number().write(o); },
+     [](R_InputStream& i, bool& ok) { return !R_Number(i, ok).isDefined(); }, "03 00"},
+    {"date", [](R_OutputStream& o) { R_Date(5, 3, 2004).write(o); },
+     [](R_InputStream& i, bool& ok) { return R_Date(i, ok) == R_Date(5, 3, 2004); }, "20 05 03 D4 07"},
+    {"date-undefined", [](R_OutputStream& o) { R_Date().write(o); },
+     [](R_InputStream& i, bool& ok) { return !R_Date(i, ok).isDefined(); }, "20 00 00 00 00"},
+};
+}  // namespace
+
+TEST(TaggedEncoding, GoldenBytesBothWays) {
+    for (const auto& g : kGolden) {
+        SCOPED_TRACE(g.id);
+        R_BufferOutputStream out;
+        g.write(out);
+        EXPECT_EQ(hex(out.data()), g.bytes);
+
+        std::string bytes = unhex(g.bytes);
+        R_BufferInputStream in(bytes.data(), bytes.size());
+        bool ok = true;
+        EXPECT_TRUE(g.readBack(in, ok));
+        EXPECT_TRUE(ok);
+        EXPECT_EQ(in.remaining(), 0);
+    }
+}
+
+TEST(TaggedEncoding, EveryTruncationFailsAndLeavesTheValueEmpty) {
+    for (const auto& g : kGolden) {
+        std::string bytes = unhex(g.bytes);
+        for (size_t cut = 0; cut < bytes.size(); ++cut) {
+            SCOPED_TRACE(std::string(g.id) + " cut at " + std::to_string(cut));
+            R_BufferInputStream in(bytes.data(), cut);
+            bool ok = true;
+            g.readBack(in, ok);
+            EXPECT_FALSE(ok);
+        }
+    }
+}
+
+TEST(TaggedEncoding, TruncatedNumberIsUndefined) {
+    std::string bytes = unhex("03 01 00 00 00 00 00 00 F0");
+    R_BufferInputStream in(bytes.data(), bytes.size());
+    bool ok = true;
+    R_Number n(in, ok);
+    EXPECT_FALSE(ok);
+    EXPECT_FALSE(n.isDefined());
+}
+
+TEST(TaggedEncoding, WrongCodeStopsTheWholeLoad) {
+    std::string bytes = unhex("01 00 00 02 05 00 00 00");
+    R_BufferInputStream in(bytes.data(), bytes.size());
+    bool ok = true;
+    R_Integer i(in, ok);  // meets code 1
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(i.get(), 0);
+    EXPECT_EQ(in.remaining(), 7);  // the wrong code was consumed
+    R_String s(in, ok);            // nothing further is read
+    R_Integer j(in, ok);
+    EXPECT_EQ(in.remaining(), 7);
+    EXPECT_TRUE(s.empty());
+    EXPECT_EQ(j.get(), 0);
+}
+
+TEST(TaggedEncoding, LengthBeyondTheDataFailsWithoutReading) {
+    std::string bytes = unhex("01 FF FF 61 62");
+    R_BufferInputStream in(bytes.data(), bytes.size());
+    bool ok = true;
+    R_String s(in, ok);
+    EXPECT_FALSE(ok);
+    EXPECT_TRUE(s.empty());
+}
+
+TEST(TaggedEncoding, NonFiniteStoredNumberReadsUndefined) {
+    R_BufferOutputStream out;
+    R_Number(std::numeric_limits<double>::infinity()).write(out);
+    R_BufferInputStream in(out.data().data(), out.data().size());
+    bool ok = true;
+    EXPECT_FALSE(R_Number(in, ok).isDefined());
+    EXPECT_TRUE(ok);
+}
+
+TEST(TaggedEncoding, OverlongTextFailsTheWrite) {
+    R_BufferOutputStream out;
+    R_String(std::string(65535, 'x')).write(out);
+    EXPECT_TRUE(out.isOk());
+    R_String(std::string(65536, 'x')).write(out);
+    EXPECT_FALSE(out.isOk());
+    EXPECT_EQ(out.getLength(), 3u + 65535u);
+}
+
+TEST(BufferOutputStream, UndersizedBufferReportsTheNeededLength) {
+    unsigned char buffer[4];
+    R_BufferOutputStream out(buffer, sizeof buffer);
+    R_String("abcdef").write(out);
+    EXPECT_FALSE(out.isOk());
+    EXPECT_EQ(out.getLength(), 9u);
+    EXPECT_EQ(buffer[0], 1);
+    EXPECT_EQ(buffer[3], 'a');
+}
+
+TEST(InputStream, EndFlagStaysSet) {
+    unsigned char one = 7;
+    R_BufferInputStream in(&one, 1);
+    EXPECT_EQ(in.readUInt16(), 0u);
+    EXPECT_FALSE(in.isOk());
+    EXPECT_EQ(in.readByte(), -1);
+    EXPECT_FALSE(in.expectCode(7));
+    unsigned char block[3] = {9, 9, 9};
+    in.readBlock(block, 3);
+    EXPECT_EQ(block[0], 0);
+}
+
+TEST(FileStreams, RoundTripAndMissingFile) {
+    std::string dir = tempDir();
+    std::string path = dir + "/values.bin";
+    {
+        R_FileOutputStream out(path);
+        R_String("Nov\xe1k").write(out);
+        R_Date(29, 2, 2004).write(out);
+        EXPECT_TRUE(out.isOk());
+        EXPECT_TRUE(out.commit());
+    }
+    R_FileInputStream in(path);
+    bool ok = true;
+    EXPECT_EQ(R_String(in, ok).str(), "Nov\xe1k");
+    EXPECT_EQ(R_Date(in, ok), R_Date(29, 2, 2004));
+    EXPECT_TRUE(ok);
+
+    R_FileInputStream missing(dir + "/none.bin");
+    EXPECT_FALSE(missing.isOk());
+    bool ok2 = true;
+    R_Integer(missing, ok2);
+    EXPECT_FALSE(ok2);
+
+    R_FileOutputStream cannot(dir + "/no/such/folder.bin");
+    cannot.putByte(1);
+    EXPECT_FALSE(cannot.isOk());
+}
+
+TEST(FileStreams, AtomicWriteReplacesOnlyWhenComplete) {
+    std::string dir = tempDir();
+    std::string path = dir + "/db.dat";
+    {
+        R_FileOutputStream out(path, R_FileOutputStream::Mode::Atomic);
+        R_String("old").write(out);
+        ASSERT_TRUE(out.commit());
+    }
+    const std::string oldBytes = readFile(path);
+    std::string newBytes;
+    {
+        R_BufferOutputStream mem;
+        R_String("the new version").write(mem);
+        newBytes = mem.data();
+    }
+    // A failure after every possible byte count leaves the old file whole.
+    for (size_t n = 0; n < newBytes.size(); ++n) {
+        SCOPED_TRACE(n);
+        {
+            R_FileOutputStream out(path, R_FileOutputStream::Mode::Atomic);
+            out.failAfter(static_cast<long long>(n));
+            R_String("the new version").write(out);
+            EXPECT_FALSE(out.isOk());
+            EXPECT_FALSE(out.commit());
+        }
+        EXPECT_EQ(readFile(path), oldBytes);
+    }
+    {
+        // Abandoned without commit: nothing changes, no temporary is left.
+        R_FileOutputStream out(path, R_FileOutputStream::Mode::Atomic);
+        R_String("the new version").write(out);
+    }
+    EXPECT_EQ(readFile(path), oldBytes);
+    {
+        R_FileOutputStream out(path, R_FileOutputStream::Mode::Atomic);
+        R_String("the new version").write(out);
+        ASSERT_TRUE(out.commit());
+    }
+    EXPECT_EQ(readFile(path), newBytes);
+    // No temporary file is left beside the target.
+    EXPECT_EQ(std::system(("test $(ls -A " + dir + " | wc -l) -eq 1").c_str()), 0);
+}
+
+TEST(FileStreams, AtomicWriteOfAnUnencodableValueKeepsTheOldFile) {
+    std::string dir = tempDir();
+    std::string path = dir + "/db.dat";
+    {
+        R_FileOutputStream out(path, R_FileOutputStream::Mode::Atomic);
+        R_String("old").write(out);
+        ASSERT_TRUE(out.commit());
+    }
+    R_FileOutputStream out(path, R_FileOutputStream::Mode::Atomic);
+    R_String(std::string(70000, 'x')).write(out);
+    EXPECT_FALSE(out.commit());
+    EXPECT_EQ(readFile(path), unhex("01 03 00 6F 6C 64"));
+}
