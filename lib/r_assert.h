@@ -7,7 +7,7 @@ namespace r_detail {
 }
 
 // R_REQUIRE(cond, "text"): aborts with "text" when cond is false.
-#define R_REQUIRE(cond, text)                                \
-    do {                                                     \
+#define R_REQUIRE(cond, text)                                          \
+    do {                                                               \
         if (!(cond)) r_detail::assertFailed(text, __FILE__, __LINE__); \
     } while (0)

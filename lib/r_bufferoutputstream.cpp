@@ -18,6 +18,4 @@ void R_BufferOutputStream::putByte(unsigned char b) {
     ++pos_;
 }
 
-bool R_BufferOutputStream::isOk() const {
-    return !failed() && (growing_ || pos_ <= maxsize_);
-}
+bool R_BufferOutputStream::isOk() const { return !failed() && (growing_ || pos_ <= maxsize_); }

@@ -25,12 +25,12 @@ public:
     R_Date(R_InputStream& in, bool& ok) { read(in, ok); }
 
     bool isDefined() const;
-    int getDay() const;   // precondition "isDefined()"
-    int getMonth() const; // precondition "isDefined()"
-    int getYear() const;  // precondition "isDefined()"
+    int getDay() const;    // precondition "isDefined()"
+    int getMonth() const;  // precondition "isDefined()"
+    int getYear() const;   // precondition "isDefined()"
     void setUndefined() { day_ = month_ = year_ = -1; }
-    void setDay(int value);   // precondition "value >= 1 && value <= 31"
-    void setMonth(int value); // precondition "value >= 1 && value <= 12"
+    void setDay(int value);    // precondition "value >= 1 && value <= 31"
+    void setMonth(int value);  // precondition "value >= 1 && value <= 12"
     // precondition "value >= 0 && value <= 2100", checked before the year is
     // widened as in parse (0-69 -> 2000-2069, 70-99 -> 1970-1999, 100-1899 -> -1).
     void setYear(int value);
@@ -50,7 +50,9 @@ public:
     // undefined or birth is later than this date.
     void decimalYearsSince(const R_Date& birth, R_Number& result) const;
 
-    bool operator==(const R_Date& o) const { return day_ == o.day_ && month_ == o.month_ && year_ == o.year_; }
+    bool operator==(const R_Date& o) const {
+        return day_ == o.day_ && month_ == o.month_ && year_ == o.year_;
+    }
     bool operator!=(const R_Date& o) const { return !(*this == o); }
 
     void read(R_InputStream& in, bool& ok);

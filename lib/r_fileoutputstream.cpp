@@ -64,9 +64,7 @@ void R_FileOutputStream::putByte(unsigned char b) {
     ++written_;
 }
 
-bool R_FileOutputStream::isOk() const {
-    return !failed() && file_ && !writeError_ && !std::ferror(file_);
-}
+bool R_FileOutputStream::isOk() const { return !failed() && file_ && !writeError_ && !std::ferror(file_); }
 
 void R_FileOutputStream::discard() {
     if (file_) std::fclose(file_);

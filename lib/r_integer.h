@@ -22,7 +22,9 @@ public:
     // Takes the leading decimal number of the text (0 when none); always true.
     bool setText(std::string_view text);
     std::string format() const;
-    void add(int32_t n) { value_ = static_cast<int32_t>(static_cast<uint32_t>(value_) + static_cast<uint32_t>(n)); }
+    void add(int32_t n) {
+        value_ = static_cast<int32_t>(static_cast<uint32_t>(value_) + static_cast<uint32_t>(n));
+    }
     void setBits(int32_t mask) { value_ |= mask; }
     bool testBits(int32_t mask) const { return (value_ & mask) != 0; }
 

@@ -25,9 +25,9 @@ public:
     void setUndefined() { defined_ = false, value_ = 0.0; }
 
     bool isDefined() const { return defined_; }
-    double get() const;     // precondition "defined"
-    int getInt() const;     // truncated toward zero; precondition "defined"
-    bool isNonZero() const; // precondition "defined"
+    double get() const;      // precondition "defined"
+    int getInt() const;      // truncated toward zero; precondition "defined"
+    bool isNonZero() const;  // precondition "defined"
     bool isDefinedNonZero() const { return defined_ && value_ != 0.0; }
     bool equals(double x) const { return defined_ && value_ == x; }
 
