@@ -167,34 +167,23 @@ def node_sds():
     return [nd.inv_cdf(float(p) / 100) for p, _ in PERCENTILE_NODES]
 
 
+def piecewise(xs, ys, t):
+    """Linear interpolation of the points (xs, ys), xs increasing, at t;
+    continued from the two outer points beyond them."""
+    k = 0
+    while k < len(xs) - 2 and t > xs[k + 1]:
+        k += 1
+    return ys[k] + (t - xs[k]) / (xs[k + 1] - xs[k]) * (ys[k + 1] - ys[k])
+
+
 def sd_of_percentile_line(values, sds, y):
-    """SD score of y on a percentile line: piecewise linear between the nodes,
-    continued from the two outer nodes beyond them."""
-    n = len(values)
-    if y <= values[0]:
-        k = 0
-    elif y >= values[-1]:
-        k = n - 2
-    else:
-        k = 0
-        while not (values[k] <= y <= values[k + 1]):
-            k += 1
-    v0, v1 = values[k], values[k + 1]
-    return sds[k] + (y - v0) / (v1 - v0) * (sds[k + 1] - sds[k])
+    """SD score of y on a percentile line."""
+    return piecewise(values, sds, y)
 
 
 def value_of_percentile_line(values, sds, z):
-    """The value at SD score z on a percentile line (inverse of the above)."""
-    n = len(values)
-    if z <= sds[0]:
-        k = 0
-    elif z >= sds[-1]:
-        k = n - 2
-    else:
-        k = 0
-        while not (sds[k] <= z <= sds[k + 1]):
-            k += 1
-    return values[k] + (z - sds[k]) / (sds[k + 1] - sds[k]) * (values[k + 1] - values[k])
+    """The value at SD score z on a percentile line."""
+    return piecewise(sds, values, z)
 
 
 def line_error(kind, exact, approx, sds):

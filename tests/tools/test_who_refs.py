@@ -94,24 +94,22 @@ def ref_lines(ref):
     return out
 
 
+def piecewise(xs, ys, t):
+    """Linear interpolation of (xs, ys) at t, continued from the outer pairs."""
+    k = 0
+    while k < len(xs) - 2 and t > xs[k + 1]:
+        k += 1
+    return ys[k] + (t - xs[k]) / (xs[k + 1] - xs[k]) * (ys[k + 1] - ys[k])
+
+
 def sd_score(kind, line, sds, y):
     """SD score of y on a line: normal for "sd", piecewise linear between the
-    nodes (continued from the outer two) for "percentiles"."""
-    if kind == "sd":
-        return (y - line[0]) / line[1]
-    k = 0
-    while k < len(line) - 2 and y > line[k + 1]:
-        k += 1
-    return sds[k] + (y - line[k]) / (line[k + 1] - line[k]) * (sds[k + 1] - sds[k])
+    nodes for "percentiles"."""
+    return (y - line[0]) / line[1] if kind == "sd" else piecewise(line, sds, y)
 
 
 def value_at(kind, line, sds, z):
-    if kind == "sd":
-        return line[0] + z * line[1]
-    k = 0
-    while k < len(sds) - 2 and z > sds[k + 1]:
-        k += 1
-    return line[k] + (z - sds[k]) / (sds[k + 1] - sds[k]) * (line[k + 1] - line[k])
+    return line[0] + z * line[1] if kind == "sd" else piecewise(sds, line, z)
 
 
 def interpolate(points, x):
