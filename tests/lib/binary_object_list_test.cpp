@@ -6,8 +6,6 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 
 #include "r_a_requestcounter.h"
@@ -15,6 +13,7 @@
 #include "r_bufferinputstream.h"
 #include "r_bufferoutputstream.h"
 #include "r_crc16.h"
+#include "r_testtemp.h"
 
 namespace {
 std::string unhex(const std::string& text) {
@@ -31,30 +30,14 @@ uint32_t crcOf(const std::string& bytes) {
     return crc.get();
 }
 
-std::string slurp(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(f), {});
-}
-
-void spit(const std::string& path, const std::string& bytes) {
-    std::ofstream f(path, std::ios::binary | std::ios::trunc);
-    f << bytes;
-}
-
 class BinaryObjectListFiles : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = ::testing::TempDir() + "objlistXXXXXX";
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
-    std::string path(const std::string& name) const { return dir_ + "/" + name; }
+    std::string path(const std::string& name) const { return dir_.file(name); }
 
     // A package of three files, the middle one empty, as bytes.
     std::string threeFilePackage() {
-        spit(path("a.bin"), "abc");
-        spit(path("c.bin"), std::string("\x00\xff\x10\x20", 4));
+        writeWholeFile(path("a.bin"), "abc");
+        writeWholeFile(path("c.bin"), std::string("\x00\xff\x10\x20", 4));
         R_BinaryObjectList list;
         list.setName("Update 7");
         EXPECT_TRUE(list.addFile(path("a.bin"), "advisor.dat"));
@@ -75,7 +58,7 @@ protected:
         return bytes;
     }
 
-    std::string dir_;
+    R_TestTempDir dir_;
 };
 }  // namespace
 
@@ -131,7 +114,7 @@ TEST(BinaryObjectList, OneObjectHasTheExactBytes) {
 }
 
 TEST_F(BinaryObjectListFiles, RoundTripKeepsNamesBytesAndEmptyObjects) {
-    spit(path("pkg.dat"), threeFilePackage());
+    writeWholeFile(path("pkg.dat"), threeFilePackage());
     R_BinaryObjectList list;
     ASSERT_TRUE(list.readFile(path("pkg.dat")));
     EXPECT_EQ(list.getName().str(), "Update 7");
@@ -142,13 +125,13 @@ TEST_F(BinaryObjectListFiles, RoundTripKeepsNamesBytesAndEmptyObjects) {
     EXPECT_EQ(list.getItem(1).getLength(), 0);
 
     ASSERT_TRUE(list.writeFile(path("copy.dat")));
-    EXPECT_EQ(slurp(path("copy.dat")), slurp(path("pkg.dat")));
+    EXPECT_EQ(readWholeFile(path("copy.dat")), readWholeFile(path("pkg.dat")));
 
     for (int i = 0; i < 3; ++i) ASSERT_TRUE(list.saveItem(i, path("out" + std::to_string(i))));
-    EXPECT_EQ(slurp(path("out0")), "abc");
-    EXPECT_EQ(slurp(path("out1")), "");
+    EXPECT_EQ(readWholeFile(path("out0")), "abc");
+    EXPECT_EQ(readWholeFile(path("out1")), "");
     EXPECT_TRUE(std::ifstream(path("out1")).good());  // the empty file is created
-    EXPECT_EQ(slurp(path("out2")), std::string("\x00\xff\x10\x20", 4));
+    EXPECT_EQ(readWholeFile(path("out2")), std::string("\x00\xff\x10\x20", 4));
 }
 
 TEST_F(BinaryObjectListFiles, DamagedPackagesAreRejected) {
@@ -174,7 +157,7 @@ TEST_F(BinaryObjectListFiles, DamagedPackagesAreRejected) {
         SCOPED_TRACE(d.id);
         std::string bytes = good;
         bytes[d.at] = static_cast<char>(static_cast<unsigned char>(bytes[d.at]) ^ d.xorWith);
-        spit(path("bad.dat"), bytes);
+        writeWholeFile(path("bad.dat"), bytes);
         R_BinaryObjectList list;
         EXPECT_EQ(list.readFile(path("bad.dat")), d.reads);
     }
@@ -183,7 +166,7 @@ TEST_F(BinaryObjectListFiles, DamagedPackagesAreRejected) {
 TEST_F(BinaryObjectListFiles, ClosingMarkerIsCheckedAfterEveryObjectWasRead) {
     std::string bytes = threeFilePackage();
     bytes[bytes.size() - 4] = 0x41;
-    spit(path("bad.dat"), bytes);
+    writeWholeFile(path("bad.dat"), bytes);
     R_BinaryObjectList list;
     EXPECT_FALSE(list.readFile(path("bad.dat")));
     EXPECT_EQ(list.getCount(), 3);
@@ -193,7 +176,7 @@ TEST_F(BinaryObjectListFiles, TruncatedPackageFailsAtEveryCut) {
     const std::string good = threeFilePackage();
     for (size_t cut = 0; cut < good.size(); ++cut) {
         SCOPED_TRACE(cut);
-        spit(path("cut.dat"), good.substr(0, cut));
+        writeWholeFile(path("cut.dat"), good.substr(0, cut));
         R_BinaryObjectList list;
         EXPECT_FALSE(list.readFile(path("cut.dat")));
     }
@@ -208,7 +191,7 @@ TEST_F(BinaryObjectListFiles, HugeStoredLengthFailsWithoutAllocating) {
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c[0]);
-        spit(path("huge.dat"), unhex(c[1]));
+        writeWholeFile(path("huge.dat"), unhex(c[1]));
         R_BinaryObjectList list;
         EXPECT_FALSE(list.readFile(path("huge.dat")));
         EXPECT_LE(list.getCount(), 1);
@@ -216,7 +199,7 @@ TEST_F(BinaryObjectListFiles, HugeStoredLengthFailsWithoutAllocating) {
 }
 
 TEST_F(BinaryObjectListFiles, MissingOrEmptySourceIsNotAdded) {
-    spit(path("empty"), "");
+    writeWholeFile(path("empty"), "");
     R_BinaryObjectList list;
     EXPECT_FALSE(list.addFile(path("missing"), "a"));
     EXPECT_FALSE(list.addFile(path("empty"), "b"));
@@ -225,26 +208,26 @@ TEST_F(BinaryObjectListFiles, MissingOrEmptySourceIsNotAdded) {
 }
 
 TEST_F(BinaryObjectListFiles, FailedWriteReportsFalseAndKeepsThePreviousFile) {
-    spit(path("pkg.dat"), "old");
+    writeWholeFile(path("pkg.dat"), "old");
     ASSERT_EQ(::mkdir(path("folder.dat").c_str(), 0700), 0);
     R_BinaryObjectList list;
     list.setName("x");
     EXPECT_FALSE(list.writeFile(path("no-such-folder/pkg.dat")));
     EXPECT_FALSE(list.writeFile(path("folder.dat")));  // the rename over a folder fails
-    ::chmod(dir_.c_str(), 0500);
-    const bool modesApply = ::access(dir_.c_str(), W_OK) != 0;  // not when run as root
+    ::chmod(dir_.path().c_str(), 0500);
+    const bool modesApply = ::access(dir_.path().c_str(), W_OK) != 0;  // not when run as root
     if (modesApply) {
         EXPECT_FALSE(list.writeFile(path("pkg.dat")));
     }
-    ::chmod(dir_.c_str(), 0700);
-    EXPECT_EQ(slurp(path("pkg.dat")), "old");
+    ::chmod(dir_.path().c_str(), 0700);
+    EXPECT_EQ(readWholeFile(path("pkg.dat")), "old");
     EXPECT_EQ(::access(path("folder.dat").c_str(), F_OK), 0);
-    for (const auto& entry : std::filesystem::directory_iterator(dir_))
+    for (const auto& entry : std::filesystem::directory_iterator(dir_.path()))
         EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos);
 }
 
 TEST_F(BinaryObjectListFiles, SaveItemIntoMissingFolderFails) {
-    spit(path("a.bin"), "abc");
+    writeWholeFile(path("a.bin"), "abc");
     R_BinaryObjectList list;
     ASSERT_TRUE(list.addFile(path("a.bin"), "a.bin"));
     EXPECT_FALSE(list.saveItem(0, path("no-such-folder/a.bin")));
