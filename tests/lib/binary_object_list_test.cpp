@@ -6,24 +6,16 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <sstream>
 
 #include "r_a_requestcounter.h"
 #include "r_binaryobjectlist.h"
 #include "r_bufferinputstream.h"
 #include "r_bufferoutputstream.h"
 #include "r_crc16.h"
+#include "r_testhex.h"
 #include "r_testtemp.h"
 
 namespace {
-std::string unhex(const std::string& text) {
-    std::string out;
-    std::istringstream in(text);
-    std::string byte;
-    while (in >> byte) out += static_cast<char>(std::stoi(byte, nullptr, 16));
-    return out;
-}
-
 uint32_t crcOf(const std::string& bytes) {
     R_CRC16 crc;
     for (unsigned char c : bytes) crc.add(c);
