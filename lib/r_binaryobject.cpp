@@ -1,6 +1,7 @@
 // R_BinaryObject (see r_binaryobject.h).
 #include "r_binaryobject.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 
@@ -62,12 +63,18 @@ void R_BinaryObject::read(R_InputStream& in, bool& ok) {
         length_.set(0);
         return;
     }
-    std::vector<unsigned char> bytes(static_cast<size_t>(length_.get()));
-    in.readBlock(bytes.data(), bytes.size());
-    if (!in.isOk()) {
-        ok = false;
-        length_.set(0);
-        return;
+    // A source that cannot tell its size grows the buffer only as bytes arrive.
+    const int32_t length = length_.get();
+    std::vector<unsigned char> bytes;
+    bytes.reserve(static_cast<size_t>(in.remaining() >= 0 ? length : std::min(length, 65536)));
+    for (int32_t i = 0; i < length; ++i) {
+        int b = in.readByte();
+        if (b < 0) {
+            ok = false;
+            length_.set(0);
+            return;
+        }
+        bytes.push_back(static_cast<unsigned char>(b));
     }
     data_ = std::move(bytes);
     R_CRC16 crc;

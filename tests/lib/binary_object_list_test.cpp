@@ -190,6 +190,21 @@ TEST_F(BinaryObjectListFiles, HugeStoredLengthFailsWithoutAllocating) {
     }
 }
 
+TEST(BinaryObject, HugeLengthFromASourceOfUnknownSizeFailsCleanly) {
+    // A source that cannot tell how much is left (as a socket could not).
+    struct Unsized : R_InputStream {
+        std::string bytes;
+        size_t pos = 0;
+        int getByte() override { return pos < bytes.size() ? static_cast<unsigned char>(bytes[pos++]) : -1; }
+    } in;
+    in.bytes = unhex("99 01 01 00 78 02 FF FF FF 7F 02 00 00 00 00 61 62");
+    R_BinaryObject object;
+    bool ok = true;
+    object.read(in, ok);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(object.getLength(), 0);
+}
+
 TEST_F(BinaryObjectListFiles, MissingOrEmptySourceIsNotAdded) {
     writeWholeFile(path("empty"), "");
     R_BinaryObjectList list;
