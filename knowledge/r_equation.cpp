@@ -7,7 +7,7 @@
 #include "r_inputstream.h"
 #include "r_outputstream.h"
 #include "r_textutil.h"
-#include "r_varlookup.h"
+#include "r_filestatistics.h"
 
 R_Equation::R_Equation() = default;
 R_Equation::~R_Equation() = default;

@@ -9,7 +9,7 @@
 
 #include "r_assert.h"
 #include "r_textutil.h"
-#include "r_varlookup.h"
+#include "r_filestatistics.h"
 
 namespace {
 

@@ -1,29 +1,26 @@
-// Test helper: file statistics that know a given list of variable identifiers.
+// Test helper: file statistics that know a given list of variable identifiers,
+// made by reading their binary record.
 #pragma once
 
 #include <initializer_list>
-#include <string>
-#include <vector>
 
-#include "r_textutil.h"
-#include "r_varlookup.h"
+#include "r_bufferinputstream.h"
+#include "r_bufferoutputstream.h"
+#include "r_filestatistics.h"
 
 class TestStatistics : public R_FileStatistics {
 public:
     TestStatistics(std::initializer_list<const char*> ids) {
-        for (const char* id : ids) {
-            ids_.emplace_back(id);
-            r_text::toUpper(ids_.back());
-        }
+        R_BufferOutputStream out;
+        out.putByte(R_FileStatistics::kRecordCode);
+        R_Integer(static_cast<int>(ids.size())).write(out);
+        R_Integer(0).write(out);
+        R_Integer(0).write(out);
+        R_String("test.xml").write(out);
+        R_String("test").write(out);
+        for (const char* id : ids) R_String(id).write(out);
+        R_BufferInputStream in(out.data().data(), out.data().size());
+        bool ok = true;
+        ReadBinary(in, ok);
     }
-    int findVar(std::string_view name) const override {
-        for (size_t i = 0; i < ids_.size(); ++i)
-            if (r_text::equalsNoCase(ids_[i], name)) return static_cast<int>(i);
-        return -1;
-    }
-    const char* getVarId(int index) const override { return ids_[static_cast<size_t>(index)].c_str(); }
-    int getVarCount() const override { return static_cast<int>(ids_.size()); }
-
-private:
-    std::vector<std::string> ids_;
 };
