@@ -7,6 +7,7 @@
 #include "r_inputstream.h"
 #include "r_outputstream.h"
 #include "r_textutil.h"
+#include "r_xmlparser.h"
 #include "r_filestatistics.h"
 
 R_Equation::R_Equation() = default;
@@ -44,6 +45,35 @@ bool R_Equation::LoadText(const char* text, const R_FileStatistics& statistics) 
     ok = tr.translate(text, statistics) && Resolve(tr, statistics);
     if (method_count.get() == 0) ok = false;
     return ok;
+}
+
+bool R_Equation::LoadXML(const char* textXML, const R_FileStatistics& statistics,
+                         R_XMLErrorReporter* reporter) {
+    R_REQUIRE(textXML, "textXML");
+    translator = std::make_unique<R_EquationTranslator>();
+    stats = &statistics;
+    R_XMLParser parser(8192, reporter);
+    setCodeCount(1);
+    setCode(0, "compute");
+    ok = parser.parseString(textXML, *this);
+    freeCodes();
+    if (ok) ok = Resolve(*translator, statistics);
+    if (ok && method_count.get() == 0) {
+        parser.error("No valid condition/method pairs found.");
+        ok = false;
+    }
+    if (!ok) parser.error("Error while processing equation (wrong format or none defined).");
+    translator.reset();
+    stats = nullptr;
+    return ok;
+}
+
+const char* R_Equation::process(int code, const std::string& text, const R_XMLParameters& params) {
+    if (!translator || !stats || code != 0 || text.empty()) return "unrecognized code in equation";
+    const char* condition = params.getParam("if");
+    if (!translator->translate(condition ? condition : "ALL", *stats)) return "error in condition";
+    if (!translator->translate(text.c_str(), *stats)) return "error in method";
+    return nullptr;
 }
 
 void R_Equation::ReadBinary(R_InputStream& in, bool& okFlag) {

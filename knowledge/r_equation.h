@@ -13,20 +13,28 @@
 
 #include "r_integer.h"
 #include "r_string.h"
+#include "r_xmlrecipient.h"
 
 class R_EquationTranslator;
 class R_FileStatistics;
 class R_InputStream;
 class R_OutputStream;
+class R_XMLErrorReporter;
+class R_XMLTextOutput;
 
-class R_Equation {
+class R_Equation : public R_XMLRecipient {
 public:
     static constexpr int kTypeCode = 6;
 
     R_Equation();
-    ~R_Equation();
+    ~R_Equation() override;
     R_Equation(const R_Equation&) = delete;
     R_Equation& operator=(const R_Equation&) = delete;
+
+    // The condition/method form: a sequence of "compute" elements, each with an
+    // optional condition in "if" (missing: ALL) and the method as its text
+    // (precondition "textXML"). Messages go to reporter.
+    bool LoadXML(const char* textXML, const R_FileStatistics& statistics, R_XMLErrorReporter* reporter);
 
     // The single-method form: translates one source text with no condition
     // (precondition "text"). False when the text does not translate or names a
@@ -52,6 +60,8 @@ public:
     int MethodCount() const { return method_count.get(); }
     const R_String& Method(int index) const;
     bool IsOk() const { return ok; }
+
+    const char* process(int code, const std::string& text, const R_XMLParameters& params) override;
 
     // Whether every slot refers to a variable index below varCount.
     bool refersWithin(int varCount) const;

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "r_a_errorreporter.h"
 #include "r_bufferinputstream.h"
 #include "r_bufferoutputstream.h"
 #include "r_equation.h"
@@ -276,5 +277,66 @@ TEST(Equation, ReadBinaryRejectsDamagedCounts) {
         eq.ReadBinary(in, ok);
         EXPECT_FALSE(ok);
         EXPECT_FALSE(eq.IsOk());
+    }
+}
+
+namespace {
+
+struct XmlLoad {
+    bool ok;
+    std::string errors;
+};
+
+XmlLoad loadXml(R_Equation& eq, const char* text) {
+    R_A_ErrorReporter reporter;
+    bool ok = eq.LoadXML(text, stats(), &reporter);
+    return {ok, reporter.getText()};
+}
+
+}  // namespace
+
+TEST(Equation, LoadXmlTranslatesConditionAndMethodPairs) {
+    R_Equation eq;
+    XmlLoad r = loadXml(eq,
+                        "<compute>HEIGHT:SD</compute>\n"
+                        "<compute if=\"height:p &lt; 3 &amp; weight # 0\">weight:p</compute>"
+                        "<compute if='x'>1 &gt; 2</compute>");
+    ASSERT_TRUE(r.ok) << r.errors;
+    ASSERT_EQ(eq.MethodCount(), 6);
+    EXPECT_EQ(eq.Method(0).str(), "1");
+    EXPECT_EQ(eq.Method(1).str(), "@A");
+    EXPECT_EQ(eq.Method(2).str(), "@B<3&@C<>0");
+    EXPECT_EQ(eq.Method(3).str(), "@D");
+    // An attribute value in single quotes is no attribute: the condition is ALL.
+    EXPECT_EQ(eq.Method(4).str(), "1");
+    EXPECT_EQ(eq.Method(5).str(), "1>2");
+    ASSERT_EQ(eq.VariableCount(), 4);
+    EXPECT_EQ(eq.VariableId(0), 0);
+    EXPECT_EQ(eq.Definition(0).str(), "SD");
+    EXPECT_EQ(eq.VariableId(2), 1);
+}
+
+TEST(Equation, LoadXmlReportsItsErrors) {
+    const struct {
+        const char* id;
+        const char* text;
+        const char* message;
+    } cases[] = {
+        {"empty-compute", "<compute></compute>", "unrecognized code in equation"},
+        {"bad-condition", "<compute if=\"height:foo\">1</compute>", "error in condition"},
+        {"bad-method", "<compute>(1</compute>", "error in method"},
+        {"no-pairs", "<other>1</other>", "No valid condition/method pairs found."},
+        {"broken-markup", "<compute>1</comp>", "wrong structure"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        R_Equation eq;
+        XmlLoad r = loadXml(eq, c.text);
+        EXPECT_FALSE(r.ok);
+        EXPECT_FALSE(eq.IsOk());
+        EXPECT_NE(r.errors.find(c.message), std::string::npos) << r.errors;
+        EXPECT_NE(r.errors.find("Error while processing equation (wrong format or none defined)."),
+                  std::string::npos)
+            << r.errors;
     }
 }
