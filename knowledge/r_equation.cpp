@@ -8,6 +8,7 @@
 #include "r_outputstream.h"
 #include "r_textutil.h"
 #include "r_xmlparser.h"
+#include "r_xmltextoutput.h"
 #include "r_filestatistics.h"
 
 R_Equation::R_Equation() = default;
@@ -74,6 +75,19 @@ const char* R_Equation::process(int code, const std::string& text, const R_XMLPa
     if (!translator->translate(condition ? condition : "ALL", *stats)) return "error in condition";
     if (!translator->translate(text.c_str(), *stats)) return "error in method";
     return nullptr;
+}
+
+void R_Equation::WriteXML(R_XMLTextOutput& out, const R_FileStatistics& statistics) const {
+    R_REQUIRE(arrays, "methods && variables && definitions");
+    std::string text;
+    for (int k = 0; 2 * k + 1 < method_count.get(); ++k) {
+        out.openTag("compute");
+        if (Expand(2 * k, text, statistics)) out.putAttribute("if", text.c_str());
+        out.endOpenTag();
+        Expand(2 * k + 1, text, statistics);
+        out.putText(text.c_str());
+        out.closeTag("compute");
+    }
 }
 
 void R_Equation::ReadBinary(R_InputStream& in, bool& okFlag) {

@@ -35,6 +35,8 @@ public:
     // optional condition in "if" (missing: ALL) and the method as its text
     // (precondition "textXML"). Messages go to reporter.
     bool LoadXML(const char* textXML, const R_FileStatistics& statistics, R_XMLErrorReporter* reporter);
+    // Writes the pairs back as "compute" elements (precondition: loaded).
+    void WriteXML(R_XMLTextOutput& out, const R_FileStatistics& statistics) const;
 
     // The single-method form: translates one source text with no condition
     // (precondition "text"). False when the text does not translate or names a

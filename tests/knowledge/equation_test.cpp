@@ -9,6 +9,7 @@
 #include "r_bufferoutputstream.h"
 #include "r_equation.h"
 #include "r_equationtranslator.h"
+#include "r_xmltextoutputbuffer.h"
 #include "test_statistics.h"
 
 namespace {
@@ -338,5 +339,30 @@ TEST(Equation, LoadXmlReportsItsErrors) {
         EXPECT_NE(r.errors.find("Error while processing equation (wrong format or none defined)."),
                   std::string::npos)
             << r.errors;
+    }
+}
+
+TEST(Equation, WriteXmlGivesPairsThatLoadToTheSameEquation) {
+    R_Equation eq;
+    XmlLoad r =
+        loadXml(eq,
+                "<compute if=\"(height:p lt 3 or height:p gteq 97) and not male\">weight:sd # 0</compute>"
+                "<compute>height:sd:last_defined</compute>");
+    ASSERT_TRUE(r.ok) << r.errors;
+    char buffer[1024];
+    R_XMLTextOutputBuffer out(buffer, sizeof buffer);
+    eq.WriteXML(out, stats());
+    ASSERT_TRUE(out.isOk());
+    EXPECT_EQ(std::string(buffer),
+              "<compute if=\"(HEIGHT:P&lt;3|HEIGHT:P&gt;=97)&amp;!MALE\">WEIGHT:SD&lt;&gt;0</compute>"
+              "<compute if=\"1\">HEIGHT:SD:LAST_DEFINED</compute>");
+    R_Equation again;
+    r = loadXml(again, buffer);
+    ASSERT_TRUE(r.ok) << r.errors;
+    ASSERT_EQ(again.MethodCount(), eq.MethodCount());
+    for (int i = 0; i < eq.MethodCount(); ++i) EXPECT_EQ(again.Method(i), eq.Method(i));
+    for (int i = 0; i < eq.VariableCount(); ++i) {
+        EXPECT_EQ(again.VariableId(i), eq.VariableId(i));
+        EXPECT_EQ(again.Definition(i), eq.Definition(i));
     }
 }
