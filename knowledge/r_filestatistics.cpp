@@ -2,11 +2,14 @@
 #include "r_filestatistics.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "r_assert.h"
 #include "r_inputstream.h"
 #include "r_outputstream.h"
 #include "r_textutil.h"
+#include "r_xmlparser.h"
+#include "r_xmltextoutput.h"
 
 namespace {
 // An identifier takes at least its type code and its length in the stream.
@@ -14,6 +17,8 @@ constexpr long long kMinIdentifierBytes = 3;
 // Room reserved up front at most; a source that cannot tell its size must not
 // drive a huge allocation through a damaged count.
 constexpr int32_t kReserveLimit = 4096;
+constexpr int kXmlBufferSize = 8192;
+enum { kCodeVarId, kCodeRefName, kCodeTextId, kCodeFileName, kCodeCopyright };
 }  // namespace
 
 const R_String& R_FileStatistics::getVarIdString(int index) const {
@@ -86,4 +91,51 @@ void R_FileStatistics::WriteBinary(R_OutputStream& out) const {
     filename_.write(out);
     copyright_.write(out);
     for (const R_String& id : var_) id.write(out);
+}
+
+bool R_FileStatistics::LoadXML(const char* xmlfilename, R_XMLErrorReporter* reporter) {
+    R_REQUIRE(xmlfilename && std::strlen(xmlfilename) > 0, "xmlfilename && strlen((char*)xmlfilename) > 0");
+    R_REQUIRE(!loaded_, "!var");
+    R_XMLParser parser(kXmlBufferSize, reporter);
+    loaded_ = true;
+    var_.reserve(2048);
+    setCodeCount(5);
+    setCode(kCodeVarId, "j2002:var:id");
+    setCode(kCodeRefName, "j2002:ref:name");
+    setCode(kCodeTextId, "j2002:text:id");
+    setCode(kCodeFileName, "j2002:info:filename");
+    setCode(kCodeCopyright, "j2002:info:copyright");
+    bool ok = parser.parseFile(xmlfilename, *this);
+    freeCodes();
+    if (filename_.empty() || copyright_.empty()) {
+        parser.error("No file information defined");
+        ok = false;
+    }
+    if (!ok) parser.error("Error while making file statistics");
+    return ok;
+}
+
+const char* R_FileStatistics::process(int code, const std::string& text, const R_XMLParameters&) {
+    switch (code) {
+        case kCodeVarId: return addVarId(r_text::normalizedSpace(text)) ? nullptr : "variable code is wrong";
+        case kCodeRefName: ref_count.add(1); return nullptr;
+        case kCodeTextId: text_count.add(1); return nullptr;
+        case kCodeFileName: return filename_.setTrimmed(text) ? nullptr : "file name load error";
+        case kCodeCopyright: return copyright_.setTrimmed(text) ? nullptr : "copyright load error";
+        default: return "unexpected code in statistics";
+    }
+}
+
+void R_FileStatistics::WriteXML(R_XMLTextOutput& out) const {
+    out.openTag("info");
+    out.endOpenTag();
+    out.openTag("filename");
+    out.endOpenTag();
+    out.putTextObject(filename_);
+    out.closeTag("filename");
+    out.openTag("copyright");
+    out.endOpenTag();
+    out.putTextObject(copyright_);
+    out.closeTag("copyright");
+    out.closeTag("info");
 }

@@ -13,11 +13,14 @@
 
 #include "r_integer.h"
 #include "r_string.h"
+#include "r_xmlrecipient.h"
 
 class R_InputStream;
 class R_OutputStream;
+class R_XMLErrorReporter;
+class R_XMLTextOutput;
 
-class R_FileStatistics {
+class R_FileStatistics : public R_XMLRecipient {
 public:
     static constexpr int kRecordCode = 5;
 
@@ -41,6 +44,14 @@ public:
     void ReadBinary(R_InputStream& in, bool& ok);
     // Writes the record; precondition "var" (a load has been done).
     void WriteBinary(R_OutputStream& out) const;
+
+    // Pre-scans the knowledge file xmlfilename. Preconditions "xmlfilename &&
+    // strlen((char*)xmlfilename) > 0" and "!var" (loads once).
+    bool LoadXML(const char* xmlfilename, R_XMLErrorReporter* reporter);
+    // Writes the info element with filename and copyright.
+    void WriteXML(R_XMLTextOutput& out) const;
+
+    const char* process(int code, const std::string& text, const R_XMLParameters& parameters) override;
 
     // The identifier rules: only A-Z, a-z and "_", at least 2 characters.
     static bool isValidIdentifier(std::string_view identifier);

@@ -1,8 +1,17 @@
 // R_Granularity (see r_granularity.h).
 #include "r_granularity.h"
 
+#include "r_assert.h"
 #include "r_inputstream.h"
 #include "r_outputstream.h"
+#include "r_xmlparser.h"
+#include "r_xmltextoutput.h"
+
+namespace {
+constexpr int kXmlBufferSize = 8192;
+enum { kCodeXAxis, kCodeYAxis };
+const char* const kAttributes[] = {"from", "to", "step", "small"};
+}  // namespace
 
 bool R_Granularity::isComplete(int from, int to, int step) const {
     return cell_[from].isDefined() && cell_[to].isDefined() && cell_[step].isDefined();
@@ -75,4 +84,60 @@ void R_Granularity::ReadBinary(R_InputStream& in, bool& ok) {
 void R_Granularity::WriteBinary(R_OutputStream& out) const {
     out.putByte(kRecordCode);
     for (const R_Number& c : cell_) c.write(out);
+}
+
+bool R_Granularity::LoadXML(const char* textXML, R_XMLErrorReporter* reporter) {
+    R_REQUIRE(textXML, "textXML");
+    setCodeCount(2);
+    setCode(kCodeXAxis, "xaxe");
+    setCode(kCodeYAxis, "yaxe");
+    for (R_Number& c : cell_) c.setUndefined();
+    R_XMLParser parser(kXmlBufferSize, reporter);
+    bool ok = parser.parseString(textXML, *this);
+    freeCodes();
+    if (ok) {
+        std::vector<std::string> messages;
+        ok = checkValues(messages);
+        for (const std::string& m : messages) parser.error(m.c_str());
+    }
+    if (!ok) parser.error("Error while processing granularity variant.");
+    return ok;
+}
+
+void R_Granularity::readAxis(const R_XMLParameters& parameters, int from, int to, int step, int small) {
+    const int cells[] = {from, to, step, small};
+    for (int i = 0; i < 4; ++i) {
+        R_Number& c = cell_[static_cast<size_t>(cells[i])];
+        c.setUndefined();
+        if (const char* text = parameters.getParam(kAttributes[i])) c.parseText(text);
+    }
+}
+
+const char* R_Granularity::process(int code, const std::string&, const R_XMLParameters& parameters) {
+    switch (code) {
+        case kCodeXAxis:
+            readAxis(parameters, kXFrom, kXTo, kXStep, kXSmall);
+            return isXComplete() ? nullptr : "granularity x error";
+        case kCodeYAxis:
+            readAxis(parameters, kYFrom, kYTo, kYStep, kYSmall);
+            return isYComplete() ? nullptr : "granularity y error";
+        default: return "wrong code in granularity";
+    }
+}
+
+void R_Granularity::writeAxis(R_XMLTextOutput& out, const char* tag, int from, int to, int step,
+                              int small) const {
+    if (!cell_[static_cast<size_t>(from)].isDefined()) return;
+    const int cells[] = {from, to, step, small};
+    out.openTag(tag);
+    for (int i = 0; i < 4; ++i) {
+        const R_Number& c = cell_[static_cast<size_t>(cells[i])];
+        if (c.isDefined()) out.putAttributeNumber(kAttributes[i], c);
+    }
+    out.endStandaloneTag();
+}
+
+void R_Granularity::WriteXML(R_XMLTextOutput& out) const {
+    writeAxis(out, "xaxe", kXFrom, kXTo, kXStep, kXSmall);
+    writeAxis(out, "yaxe", kYFrom, kYTo, kYStep, kYSmall);
 }

@@ -10,11 +10,14 @@
 #include <vector>
 
 #include "r_number.h"
+#include "r_xmlrecipient.h"
 
 class R_InputStream;
 class R_OutputStream;
+class R_XMLErrorReporter;
+class R_XMLTextOutput;
 
-class R_Granularity {
+class R_Granularity : public R_XMLRecipient {
 public:
     static constexpr int kRecordCode = 20;
     static constexpr int _granCount = 8;
@@ -42,6 +45,9 @@ public:
     bool coversX(double a, double b) const { return covers(kXFrom, kXTo, kXStep, a, b); }
     bool coversY(double a, double b) const { return covers(kYFrom, kYTo, kYStep, a, b); }
 
+    // Loads the content of a variant element. Precondition "textXML".
+    bool LoadXML(const char* textXML, R_XMLErrorReporter* reporter);
+    void WriteXML(R_XMLTextOutput& out) const;
     // Reads the record (ok-flag rule). A record whose values a load would
     // reject clears ok as well, so no damaged file yields an endless axis.
     void ReadBinary(R_InputStream& in, bool& ok);
@@ -55,12 +61,17 @@ public:
     // returns whether the variant is usable.
     bool checkValues(std::vector<std::string>& messages) const;
 
+    const char* process(int code, const std::string& text, const R_XMLParameters& parameters) override;
+
 private:
     enum Cell { kXFrom, kXTo, kYFrom, kYTo, kXStep, kXSmall, kYStep, kYSmall };
 
     bool isComplete(int from, int to, int step) const;
     bool covers(int from, int to, int step, double a, double b) const;
     bool axisValid(int from, int to, int step, int small) const;
+    // Reads from, to, step and small of one axis from the attributes.
+    void readAxis(const R_XMLParameters& parameters, int from, int to, int step, int small);
+    void writeAxis(R_XMLTextOutput& out, const char* tag, int from, int to, int step, int small) const;
 
     std::array<R_Number, _granCount> cell_;
     bool default_;

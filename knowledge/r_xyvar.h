@@ -6,12 +6,15 @@
 #pragma once
 
 #include "r_integer.h"
+#include "r_xmlrecipient.h"
 
 class R_InputStream;
 class R_OutputStream;
 class R_FileStatistics;
+class R_XMLErrorReporter;
+class R_XMLTextOutput;
 
-class R_XYVar {
+class R_XYVar : public R_XMLRecipient {
 public:
     static constexpr int kRecordCode = 18;
 
@@ -27,10 +30,18 @@ public:
     void assign(const R_XYVar& other);
     void set(int x, int y, int a);
 
+    // Loads the content of an xyref element, naming variables through
+    // statistics (kept for later messages).
+    bool LoadXML(const char* text, const R_FileStatistics* statistics, R_XMLErrorReporter* reporter);
     void ReadBinary(R_InputStream& in, bool& ok);
     void WriteBinary(R_OutputStream& out) const;
+    // Writes avar, xvar and yvar, each only when set.
+    void WriteXML(R_XMLTextOutput& out, const R_FileStatistics& statistics) const;
+
+    const char* process(int code, const std::string& text, const R_XMLParameters& parameters) override;
 
 private:
+    const R_FileStatistics* STATS = nullptr;
     R_Integer a_{-1};
     R_Integer y_{-1};
     R_Integer x_{-1};

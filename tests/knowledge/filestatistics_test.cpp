@@ -2,12 +2,18 @@
 // regard to case and the binary form with its bounds on damaged counts.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "r_bufferinputstream.h"
 #include "r_bufferoutputstream.h"
+#include "r_a_errorreporter.h"
 #include "r_filestatistics.h"
+#include "r_xmltextoutputbuffer.h"
 
 namespace {
 // The bytes of a statistics record with the given counts and identifiers.
@@ -110,4 +116,75 @@ TEST(FileStatisticsDeath, IndexOutsideTheIdentifiersIsAPrecondition) {
     R_FileStatistics stats;
     ASSERT_TRUE(readStatistics(statisticsRecord(1, 0, 0, {"AGE"}), stats));
     EXPECT_DEATH(stats.getVarId(1), "index >= 0 && index < var_count.get\\(\\)");
+}
+
+namespace {
+// Writes text to a fresh file and pre-scans it.
+bool prescan(R_FileStatistics& stats, const std::string& text, std::string* messages) {
+    std::string dir = ::testing::TempDir() + "statsXXXXXX";
+    EXPECT_NE(::mkdtemp(dir.data()), nullptr);
+    std::string path = dir + "/advisor.xml";
+    {
+        std::ofstream f(path, std::ios::binary);
+        f << text;
+    }
+    R_A_ErrorReporter reporter;
+    bool ok = stats.LoadXML(path.c_str(), &reporter);
+    *messages = reporter.getText();
+    std::remove(path.c_str());
+    ::rmdir(dir.c_str());
+    return ok;
+}
+
+const char* const kInfo = "<info><filename>advisor.xml</filename><copyright>(c) 2005</copyright></info>";
+}  // namespace
+
+TEST(FileStatistics, PrescanCountsAndNamesTheFileContents) {
+    std::string xml = std::string("<?xml version=\"1.0\"?>\n<j2002>") + kInfo +
+                      "<var><id>Height</id></var><var><id> age </id></var><var><name>no id</name></var>"
+                      "<ref><name>A</name></ref><ref><name>B</name></ref><text><id>start</id></text></j2002>";
+    R_FileStatistics stats;
+    std::string messages;
+    ASSERT_TRUE(prescan(stats, xml, &messages)) << messages;
+    EXPECT_EQ(stats.getVarCount(), 2);
+    EXPECT_EQ(stats.getRefCount(), 2);
+    EXPECT_EQ(stats.getTextCount(), 1);
+    EXPECT_STREQ(stats.getVarId(0), "HEIGHT");
+    EXPECT_STREQ(stats.getVarId(1), "AGE");
+    EXPECT_EQ(stats.findVar("height"), 0);
+    EXPECT_EQ(stats.getFileName().str(), "advisor.xml");
+
+    char buffer[512];
+    R_XMLTextOutputBuffer out(buffer, sizeof buffer);
+    stats.WriteXML(out);
+    EXPECT_STREQ(buffer, "<info><filename>advisor.xml</filename><copyright>(c) 2005</copyright></info>");
+}
+
+TEST(FileStatistics, PrescanReportsWrongIdentifiersAndMissingInformation) {
+    struct Case {
+        const char* id;
+        std::string body;
+        std::vector<std::string> messages;
+    } cases[] = {
+        {"case duplicate",
+         std::string(kInfo) + "<var><id>Height</id></var><var><id>HEIGHT</id></var>",
+         {"variable code is wrong", "Error while making file statistics"}},
+        {"one letter", std::string(kInfo) + "<var><id>H</id></var>", {"variable code is wrong"}},
+        {"digit", std::string(kInfo) + "<var><id>H2</id></var>", {"variable code is wrong"}},
+        {"blank inside", std::string(kInfo) + "<var><id>BODY HEIGHT</id></var>", {"variable code is wrong"}},
+        {"no info",
+         "<var><id>AGE</id></var>",
+         {"No file information defined", "Error while making file statistics"}},
+        {"empty copyright",
+         "<info><filename>a</filename><copyright> </copyright></info>",
+         {"copyright load error", "No file information defined"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        R_FileStatistics stats;
+        std::string messages;
+        EXPECT_FALSE(prescan(stats, "<j2002>" + c.body + "</j2002>", &messages));
+        for (const std::string& m : c.messages)
+            EXPECT_NE(messages.find(m), std::string::npos) << m << "\n" << messages;
+    }
 }

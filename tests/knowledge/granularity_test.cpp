@@ -7,7 +7,9 @@
 
 #include "r_bufferinputstream.h"
 #include "r_bufferoutputstream.h"
+#include "r_a_errorreporter.h"
 #include "r_granularity.h"
+#include "r_xmltextoutputbuffer.h"
 
 namespace {
 const R_Number kUndef;
@@ -105,4 +107,65 @@ TEST(Granularity, BinaryRoundTripKeepsCellsAndRejectsBadValues) {
     ok = true;
     R_Granularity(false).ReadBinary(shortIn, ok);
     EXPECT_FALSE(ok);
+}
+
+namespace {
+bool loadVariant(R_Granularity& g, const std::string& xml, std::string* messages) {
+    R_A_ErrorReporter reporter;
+    bool ok = g.LoadXML(xml.c_str(), &reporter);
+    *messages = reporter.getText();
+    return ok;
+}
+}  // namespace
+
+TEST(Granularity, XmlErrorsAreReported) {
+    struct Case {
+        const char* id;
+        std::string xml;
+        std::vector<std::string> messages;
+    } cases[] = {
+        {"x axis with comma", "<xaxe from=\"0\" to=\"18\" step=\"1\" small=\"0,5\"/>", {}},
+        {"x without step",
+         "<xaxe from=\"0\" to=\"18\"/>",
+         {"granularity x error", "Error while processing granularity variant."}},
+        {"y without to", "<yaxe from=\"0\" step=\"1\"/>", {"granularity y error"}},
+        {"x from equals to", "<xaxe from=\"5\" to=\"5\" step=\"1\"/>", {"Wrong X granularity values."}},
+        {"x step 0", "<xaxe from=\"0\" to=\"5\" step=\"0\"/>", {"Wrong X granularity values."}},
+        {"x small 0", "<xaxe from=\"0\" to=\"5\" step=\"1\" small=\"0\"/>", {"Wrong X granularity values."}},
+        {"y step negative", "<yaxe from=\"0\" to=\"5\" step=\"-1\"/>", {"Wrong Y granularity values."}},
+        {"nothing", " ", {"Missing at least some granularity values."}},
+        {"empty text", "", {"no input data"}},
+        {"unknown element", "<zaxe from=\"0\"/>", {"Missing at least some granularity values."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        R_Granularity g(false);
+        std::string messages;
+        EXPECT_EQ(loadVariant(g, c.xml, &messages), c.messages.empty()) << messages;
+        for (const std::string& m : c.messages)
+            EXPECT_NE(messages.find(m), std::string::npos) << m << "\n" << messages;
+    }
+    R_Granularity g(false);
+    std::string messages;
+    ASSERT_TRUE(loadVariant(g, "<xaxe from=\"0\" to=\"18\" step=\"1\" small=\"0,5\"/>", &messages));
+    EXPECT_EQ(g.xSmall().get(), 0.5);
+}
+
+TEST(Granularity, XmlFormLoadsBack) {
+    R_Granularity g(false);
+    std::string messages;
+    ASSERT_TRUE(loadVariant(
+        g, "<yaxe from=\"40\" to=\"110\" step=\"10\" small=\"2\"/><xaxe from=\"0\" to=\"3\" step=\"1\"/>",
+        &messages));
+    char buffer[1024];
+    R_XMLTextOutputBuffer out(buffer, sizeof buffer);
+    g.WriteXML(out);
+    ASSERT_TRUE(out.isOk());
+    EXPECT_STREQ(
+        buffer,
+        "<xaxe from=\"0\" to=\"3\" step=\"1\" /><yaxe from=\"40\" to=\"110\" step=\"10\" small=\"2\" />");
+    R_Granularity back(false);
+    ASSERT_TRUE(loadVariant(back, buffer, &messages)) << messages;
+    EXPECT_EQ(back.ySmall().get(), 2.0);
+    EXPECT_FALSE(back.xSmall().isDefined());
 }
