@@ -11,7 +11,7 @@
 
 #include "r_bufferinputstream.h"
 #include "r_bufferoutputstream.h"
-#include "r_a_errorreporter.h"
+#include "knowledge_test_support.h"
 #include "r_filestatistics.h"
 #include "r_xmltextoutputbuffer.h"
 
@@ -128,9 +128,7 @@ bool prescan(R_FileStatistics& stats, const std::string& text, std::string* mess
         std::ofstream f(path, std::ios::binary);
         f << text;
     }
-    R_A_ErrorReporter reporter;
-    bool ok = stats.LoadXML(path.c_str(), &reporter);
-    *messages = reporter.getText();
+    bool ok = loadReporting([&](R_XMLErrorReporter* r) { return stats.LoadXML(path.c_str(), r); }, messages);
     std::remove(path.c_str());
     ::rmdir(dir.c_str());
     return ok;
@@ -183,8 +181,7 @@ TEST(FileStatistics, PrescanReportsWrongIdentifiersAndMissingInformation) {
         SCOPED_TRACE(c.id);
         R_FileStatistics stats;
         std::string messages;
-        EXPECT_FALSE(prescan(stats, "<j2002>" + c.body + "</j2002>", &messages));
-        for (const std::string& m : c.messages)
-            EXPECT_NE(messages.find(m), std::string::npos) << m << "\n" << messages;
+        bool ok = prescan(stats, "<j2002>" + c.body + "</j2002>", &messages);
+        expectMessages(ok, messages, c.messages);
     }
 }

@@ -7,7 +7,7 @@
 
 #include "r_bufferinputstream.h"
 #include "r_bufferoutputstream.h"
-#include "r_a_errorreporter.h"
+#include "knowledge_test_support.h"
 #include "r_granularity.h"
 #include "r_xmltextoutputbuffer.h"
 
@@ -111,10 +111,7 @@ TEST(Granularity, BinaryRoundTripKeepsCellsAndRejectsBadValues) {
 
 namespace {
 bool loadVariant(R_Granularity& g, const std::string& xml, std::string* messages) {
-    R_A_ErrorReporter reporter;
-    bool ok = g.LoadXML(xml.c_str(), &reporter);
-    *messages = reporter.getText();
-    return ok;
+    return loadReporting([&](R_XMLErrorReporter* r) { return g.LoadXML(xml.c_str(), r); }, messages);
 }
 }  // namespace
 
@@ -141,9 +138,8 @@ TEST(Granularity, XmlErrorsAreReported) {
         SCOPED_TRACE(c.id);
         R_Granularity g(false);
         std::string messages;
-        EXPECT_EQ(loadVariant(g, c.xml, &messages), c.messages.empty()) << messages;
-        for (const std::string& m : c.messages)
-            EXPECT_NE(messages.find(m), std::string::npos) << m << "\n" << messages;
+        bool ok = loadVariant(g, c.xml, &messages);
+        expectMessages(ok, messages, c.messages);
     }
     R_Granularity g(false);
     std::string messages;

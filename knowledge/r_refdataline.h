@@ -1,0 +1,68 @@
+// R_RefDataLine: the distribution of a measurement at one x of a growth
+// reference, in one of three codings: mean M and standard deviation S ("sd"),
+// the same for the logarithm ("logsd"), or the measurements at the
+// percentiles of the owning data's list ("percentiles"). It converts a value
+// into its SD score and back; SD scores beyond +-6 count as undefined.
+// Binary form: record code 16, then the values as numbers.
+#pragma once
+
+#include <vector>
+
+#include "r_number.h"
+#include "r_xmlrecipient.h"
+
+class R_InputStream;
+class R_OutputStream;
+class R_RefDataPercentiles;
+class R_XMLErrorReporter;
+class R_XMLTextOutput;
+
+class R_RefDataLine : public R_XMLRecipient {
+public:
+    static constexpr int kRecordCode = 16;
+    // Data types, as the owning reference names them.
+    static constexpr int kTypeSd = 0;
+    static constexpr int kTypeLogSd = 1;
+    static constexpr int kTypePercentiles = 2;
+
+    // An empty line: M and S for types 0 and 1 (precondition "!PTABLE"), one
+    // value per percentile for type 2 (preconditions "PTABLE", "count > 1").
+    R_RefDataLine(int type, const R_RefDataPercentiles* percentiles);
+    // The line at x, interpolated linearly between left (at xLeft) and right
+    // (at xRight); values that cannot be interpolated are undefined.
+    R_RefDataLine(const R_RefDataLine& left, const R_Number& xLeft, const R_RefDataLine& right,
+                  const R_Number& xRight, const R_Number& x);
+
+    // Loads the line's XML form; messages go to reporter. Precondition "textXML".
+    bool loadXML(const char* textXML, R_XMLErrorReporter* reporter);
+    void writeXML(R_XMLTextOutput& out) const;
+    void readBinary(R_InputStream& in, bool& ok);
+    void writeBinary(R_OutputStream& out) const;
+
+    int getType() const { return type; }
+    int getCount() const { return count; }
+    // Measurement at percentile i of a percentile line.
+    const R_Number& value(int index) const;
+    const R_Number& getM() const;
+    const R_Number& getS() const;
+
+    // out = the SD score of value, undefined when it cannot be had or lies
+    // beyond +-6.
+    void sdOf(const R_Number& value, R_Number& out) const;
+    // out = the measurement at SD score sd (no +-6 limit).
+    void valueAtSd(const R_Number& sd, R_Number& out) const;
+
+    // The bracket of target among the defined entries of list: lo the greatest
+    // entry <= target, hi the least >= target (first index on ties; equal when
+    // target is an entry); beyond either end the two outermost distinct
+    // entries, for linear extrapolation. False when no bracket exists.
+    static bool findBracket(const R_Number* list, int n, double target, int* min, int* max);
+
+    const char* process(int code, const std::string& text, const R_XMLParameters& parameters) override;
+
+private:
+    std::vector<R_Number> values;
+    int count = 0;
+    int type = kTypeSd;
+    const R_RefDataPercentiles* PTABLE = nullptr;
+};
