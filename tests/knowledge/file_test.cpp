@@ -216,3 +216,28 @@ TEST(KnowledgeFile, FindsReferencesBySexAgeAndVariables) {
     EXPECT_EQ(file.findReferenceStrict(1, R_Interval(0.5, 18.5), heightRef), -1);
     EXPECT_EQ(file.getReference(1).getName().str(), "Vyska divek");
 }
+
+#ifdef PELAM_SHIPPED_KB
+// The shipped knowledge base converts between both forms. Its XML form writes
+// numbers with six significant digits, so the first XML copy may round the
+// data; from then on both forms reproduce each other exactly.
+TEST(KnowledgeFile, ShippedKnowledgeBaseLoadsAndConvertsBothWays) {
+    R_File fromXml;
+    R_A_ErrorReporter reporter;
+    ASSERT_TRUE(fromXml.LoadXML(PELAM_SHIPPED_KB, &reporter)) << reporter.getText();
+    binaryOf(fromXml, "shipped.dat");
+    R_File fromBinary;
+    ASSERT_TRUE(fromBinary.ReadBinary(tempPath("shipped.dat")));
+    EXPECT_EQ(fromBinary.getStatistics().getVarCount(), fromXml.getStatistics().getVarCount());
+    EXPECT_EQ(fromBinary.getStatistics().getRefCount(), fromXml.getStatistics().getRefCount());
+
+    ASSERT_TRUE(fromBinary.WriteXML(tempPath("first.xml")));
+    R_File first;
+    ASSERT_TRUE(first.LoadXML(tempPath("first.xml"), &reporter)) << reporter.getText();
+    ASSERT_TRUE(first.WriteXML(tempPath("second.xml")));
+    R_File second;
+    ASSERT_TRUE(second.LoadXML(tempPath("second.xml"), &reporter)) << reporter.getText();
+    EXPECT_EQ(readFile(tempPath("second.xml")), readFile(tempPath("first.xml")));
+    EXPECT_EQ(binaryOf(second, "second.dat"), binaryOf(first, "first.dat"));
+}
+#endif
