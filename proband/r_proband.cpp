@@ -352,6 +352,24 @@ const char* const kXmlPaths[10] = {
 };
 
 bool hasText(const char* text) { return text && *text; }
+
+// The variable name (attribute "var", trimmed) and the number of a "val" element.
+const char* readValue(const std::string& text, const R_XMLParameters& params, R_String& name,
+                      R_Number& value) {
+    const char* var = params.getParam("var");
+    if (!var) return "variable name missing";
+    name.setTrimmed(var);
+    value.parseText(text);
+    return nullptr;
+}
+
+void writeValue(R_XMLTextOutput& out, const R_String& name, const R_Number& value) {
+    out.openTag("val");
+    out.putAttribute("var", name.str());
+    out.endOpenTag();
+    out.putNumber(value);
+    out.closeTag("val");
+}
 bool hasText(const std::string& text) { return !text.empty(); }
 }  // namespace
 
@@ -389,12 +407,9 @@ const char* R_Proband::process(int code, const std::string& text, const R_XMLPar
         }
         case kAnamnesticVal: {
             if (!hasText(text)) return nullptr;
-            const char* var = params.getParam("var");
-            if (!var) return "variable name missing";
             R_String name;
-            name.setTrimmed(var);
             R_Number value;
-            value.parseText(text);
+            if (const char* error = readValue(text, params, name, value)) return error;
             setAnamnesticValue(name.c_str(), value);
             return nullptr;
         }
@@ -413,12 +428,9 @@ const char* R_Proband::process(int code, const std::string& text, const R_XMLPar
         case kRecordClose: openRecord = -1; return nullptr;
         case kFollowedVal: {
             if (openRecord < 0 || !hasText(text)) return nullptr;
-            const char* var = params.getParam("var");
-            if (!var) return "variable name missing";
             R_String name;
-            name.setTrimmed(var);
             R_Number value;
-            value.parseText(text);
+            if (const char* error = readValue(text, params, name, value)) return error;
             setFollowedValue(openRecord, name.c_str(), value);
             return nullptr;
         }
@@ -438,12 +450,7 @@ void R_Proband::writeXML(R_XMLTextOutput& out) const {
     out.endOpenTag();
     for (int i = 0; i < getAnamnesticCount(); ++i) {
         const R_Number& v = anamnestic[static_cast<size_t>(i)];
-        if (!v.isDefined()) continue;
-        out.openTag("val");
-        out.putAttribute("var", F.getAnamnesticVars().getVariable(i).c_str());
-        out.endOpenTag();
-        out.putNumber(v);
-        out.closeTag("val");
+        if (v.isDefined()) writeValue(out, F.getAnamnesticVars().getVariable(i), v);
     }
     for (const auto& record : records) {
         out.openTag("record");
@@ -453,12 +460,7 @@ void R_Proband::writeXML(R_XMLTextOutput& out) const {
         out.endOpenTag();
         for (int i = 0; i < record->getValueCount(); ++i) {
             const R_Number& v = record->getValue(i);
-            if (!v.isDefined()) continue;
-            out.openTag("val");
-            out.putAttribute("var", F.getFollowedVars().getVariable(i).c_str());
-            out.endOpenTag();
-            out.putNumber(v);
-            out.closeTag("val");
+            if (v.isDefined()) writeValue(out, F.getFollowedVars().getVariable(i), v);
         }
         out.closeTag("record");
     }

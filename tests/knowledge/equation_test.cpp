@@ -188,6 +188,14 @@ std::string binaryEquation(int vars, const std::vector<int>& ids, const std::str
     return out.data();
 }
 
+// Reads an equation from bytes; the stream's ok flag.
+bool readEquation(const std::string& bytes, R_Equation& eq) {
+    R_BufferInputStream in(bytes.data(), bytes.size());
+    bool ok = true;
+    eq.ReadBinary(in, ok);
+    return ok;
+}
+
 }  // namespace
 
 TEST(Equation, ExpandMarksSlotsAndPlaceholdersOutsideTheTableInvalid) {
@@ -203,11 +211,8 @@ TEST(Equation, ExpandMarksSlotsAndPlaceholdersOutsideTheTableInvalid) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.id);
-        R_BufferInputStream in(c.bytes.data(), c.bytes.size());
-        bool ok = true;
         R_Equation eq;
-        eq.ReadBinary(in, ok);
-        ASSERT_TRUE(ok);
+        ASSERT_TRUE(readEquation(c.bytes, eq));
         std::string out;
         EXPECT_FALSE(eq.Expand(0, out, stats()));
         EXPECT_EQ(out, c.partial);
@@ -272,11 +277,8 @@ TEST(Equation, ReadBinaryRejectsDamagedCounts) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.id);
-        R_BufferInputStream in(c.bytes.data(), c.bytes.size());
-        bool ok = true;
         R_Equation eq;
-        eq.ReadBinary(in, ok);
-        EXPECT_FALSE(ok);
+        EXPECT_FALSE(readEquation(c.bytes, eq));
         EXPECT_FALSE(eq.IsOk());
     }
 }

@@ -2,15 +2,11 @@
 // the binary and XML forms, also under a knowledge base that differs.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
+#include "kb_fixture.h"
 #include "r_a_errorreporter.h"
 #include "r_bufferoutputstream.h"
 #include "r_bufferinputstream.h"
@@ -20,37 +16,16 @@
 
 namespace {
 
-std::string fixtureText() {
-    const char* root = std::getenv("PELAM_TEST_DATA");
-    std::ifstream in(std::string(root ? root : "tests/data") + "/knowledge/minimal.xml", std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 std::unique_ptr<R_File> loadKnowledge(const std::string& text, const std::string& name) {
-    std::string path = ::testing::TempDir() + "pelam_" + std::to_string(::getpid()) + "_" +
-                       ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" + name;
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
     auto file = std::make_unique<R_File>();
-    R_A_ErrorReporter reporter;
-    EXPECT_TRUE(file->LoadXML(path, &reporter)) << reporter.getText();
+    std::string errors;
+    EXPECT_TRUE(kbtest::loadXmlText(*file, text, &errors, name)) << errors;
     return file;
-}
-
-// The fixture without the var element of the given identifier.
-std::string withoutVariable(const std::string& id) {
-    std::string text = fixtureText();
-    size_t idAt = text.find("<id>" + id + "</id>");
-    size_t begin = text.rfind("<var>", idAt);
-    size_t end = text.find("</var>", idAt) + 6;
-    text.erase(begin, end - begin);
-    return text;
 }
 
 class ProbandTest : public ::testing::Test {
 protected:
-    void SetUp() override { kb = loadKnowledge(fixtureText(), "minimal.xml"); }
+    void SetUp() override { kb = loadKnowledge(kbtest::minimalXml(), "minimal.xml"); }
     std::unique_ptr<R_File> kb;
 };
 
@@ -280,7 +255,8 @@ TEST_F(ProbandTest, BinaryReadUnderAKnowledgeBaseLackingAVariableKeepsTheOthers)
     p.writeBinary(out);
     for (const char* missing : {"WEIGHT", "MOTHER_HEIGHT"}) {
         SCOPED_TRACE(missing);
-        auto other = loadKnowledge(withoutVariable(missing), std::string("without_") + missing + ".xml");
+        auto other =
+            loadKnowledge(kbtest::withoutVariable(missing), std::string("without_") + missing + ".xml");
         R_Proband q(*other);
         R_BufferInputStream in(out.data().data(), out.data().size());
         bool ok = true;
@@ -315,7 +291,7 @@ TEST_F(ProbandTest, BinaryReadBoundsDamagedNameTableCounts) {
 }
 
 TEST_F(ProbandTest, AssignCopiesAcrossKnowledgeBasesByName) {
-    auto other = loadKnowledge(withoutVariable("WEIGHT"), "without_weight.xml");
+    auto other = loadKnowledge(kbtest::withoutVariable("WEIGHT"), "without_weight.xml");
     R_Proband source(*kb);
     fillSample(source);
     R_Proband copy(*other);
