@@ -217,14 +217,14 @@ TEST(KnowledgeFile, FindsReferencesBySexAgeAndVariables) {
     EXPECT_EQ(file.getReference(1).getName().str(), "Vyska divek");
 }
 
-#ifdef PELAM_SHIPPED_KB
+#ifdef PELAM_CONTENT_DIR
 // The shipped knowledge base converts between both forms. Its XML form writes
 // numbers with six significant digits, so the first XML copy may round the
 // data; from then on both forms reproduce each other exactly.
 TEST(KnowledgeFile, ShippedKnowledgeBaseLoadsAndConvertsBothWays) {
     R_File fromXml;
     R_A_ErrorReporter reporter;
-    ASSERT_TRUE(fromXml.LoadXML(PELAM_SHIPPED_KB, &reporter)) << reporter.getText();
+    ASSERT_TRUE(fromXml.LoadXML(PELAM_CONTENT_DIR "/advisor.xml", &reporter)) << reporter.getText();
     binaryOf(fromXml, "shipped.dat");
     R_File fromBinary;
     ASSERT_TRUE(fromBinary.ReadBinary(tempPath("shipped.dat")));

@@ -292,21 +292,34 @@ TEST(RefData, DamagedBinaryCountsFailWithoutHugeAllocation) {
     back.readBinary(in, ok);
     EXPECT_FALSE(ok);
 
-    // A percentile list of one item cannot carry lines.
-    R_BufferOutputStream one;
-    one.putByte(17);
-    R_Integer(0).write(one);
-    one.putByte(7);
-    R_Integer(1).write(one);
-    R_String("P50").write(one);
-    R_Number(50.0).write(one);
-    one.putByte(16);
-    R_Number(1.0).write(one);
-    R_RefData perc(kPerc);
-    R_BufferInputStream oneIn(one.data().data(), one.data().size());
-    ok = true;
-    perc.readBinary(oneIn, ok);
-    EXPECT_FALSE(ok);
+    // Percentile lists that a load would reject fail the read as well.
+    struct ListCase {
+        const char* id;
+        std::vector<double> percentiles;
+    } lists[] = {
+        {"one item cannot carry lines", {50}},
+        {"decreasing", {50, 3}},
+        {"100 has no SD", {50, 100}},
+    };
+    for (const ListCase& c : lists) {
+        SCOPED_TRACE(c.id);
+        R_BufferOutputStream bytes;
+        bytes.putByte(17);
+        R_Integer(0).write(bytes);
+        bytes.putByte(7);
+        R_Integer(static_cast<int>(c.percentiles.size())).write(bytes);
+        for (double p : c.percentiles) {
+            R_String("P").write(bytes);
+            R_Number(p).write(bytes);
+        }
+        bytes.putByte(16);
+        for (size_t i = 0; i < c.percentiles.size(); ++i) R_Number(1.0 + i).write(bytes);
+        R_RefData perc(kPerc);
+        R_BufferInputStream percIn(bytes.data().data(), bytes.data().size());
+        ok = true;
+        perc.readBinary(percIn, ok);
+        EXPECT_FALSE(ok);
+    }
 }
 
 TEST(RefData, XmlFormLoadsBackTheSameData) {

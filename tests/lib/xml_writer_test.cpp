@@ -15,23 +15,10 @@
 #include "xml_test_support.h"
 
 namespace {
-std::string tempName() {
-    char name[] = "/tmp/pelam-xmlw-XXXXXX";
-    int fd = ::mkstemp(name);
-    EXPECT_GE(fd, 0);
-    ::close(fd);
-    return name;
-}
-
-std::string readFile(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // Writes a document through a file writer and returns the file's bytes.
 template <typename Body>
 std::string writeDocument(Body body) {
-    std::string name = tempName();
+    std::string name = writeTempFile("");
     {
         R_XMLTextOutputFile out(name);
         body(out);
@@ -77,6 +64,11 @@ TEST(XMLWriter, WritesTheGoldenDocument) {
         out.closeTag("long");
         out.closeTag("p_database");
     });
+    // The 100 n and the 60 a share a line with no blank, so it is not
+    // wrapped; the blank after them (column 160) and the one after the c
+    // (column 70) start new lines, indented one level deeper than the tags.
+    const std::string longLine1 = "   " + std::string(100, 'n') + std::string(60, 'a') + "\r\n";
+    const std::string longLine2 = "    " + std::string(4, 'b') + " " + std::string(65, 'c') + "\r\n";
     const std::string expected =
         "<?xml version='1.0' encoding=\"Windows-1250\" standalone=\"no\"?>\r\n"
         "<!DOCTYPE p_database>\r\n"
@@ -90,22 +82,12 @@ TEST(XMLWriter, WritesTheGoldenDocument) {
         " </c>\r\n"
         " <empty>\r\n"
         " </empty>\r\n"
-        " <long>\r\n"
-        "   " +
-        std::string(160, 'n') +
-        "\r\n"  // no blank: never wrapped
-        "   "
-        " " +
-        std::string(4, 'b') + " " + std::string(65, 'c') +
-        "\r\n"
-        "   "
-        " d?\r\n"
+        " <long>\r\n" +
+        longLine1 + longLine2 +
+        "    d?\r\n"
         " </long>\r\n"
         "</p_database>";
-    // The 100 n and the 60 a share one line: a blank at column 160 wraps.
-    std::string fixed = expected;
-    fixed.replace(fixed.find(std::string(160, 'n')), 160, std::string(100, 'n') + std::string(60, 'a'));
-    EXPECT_EQ(got, fixed);
+    EXPECT_EQ(got, expected);
 }
 
 TEST(XMLWriter, WrapsOnlyAtABlankFromColumn61) {
@@ -174,7 +156,7 @@ TEST(XMLWriter, FileWithoutNameOrFolderIsNotOk) {
 }
 
 TEST(XMLWriter, FailedWriteLeavesThePreviousFile) {
-    std::string name = tempName();
+    std::string name = writeTempFile("");
     std::ofstream(name, std::ios::binary) << "old";
     {
         R_XMLTextOutputFile out(name);
@@ -240,7 +222,7 @@ TEST(XMLWriter, RoundTripKeepsMarkupCharactersQuotesAndCzechLetters) {
 
 TEST(XMLWriter, OutputIsWellFormedForXmllint) {
     if (std::system("command -v xmllint >/dev/null 2>&1") != 0) GTEST_SKIP() << "xmllint not installed";
-    std::string name = tempName();
+    std::string name = writeTempFile("");
     {
         R_XMLTextOutputFile out(name);
         writeRecord(out, kTricky + " " + std::string(70, 'x') + " long enough to wrap the line");
