@@ -1,0 +1,161 @@
+// Pelam_Advisor: the page advisor. It turns one request into one page: it
+// applies the database command of the request ("_cmd" new, del, set) under
+// the request counter's guard, fills the TEMP proband for "/temp" and "/xml",
+// runs the search, chooses the page and runs its template through the
+// template interpreter (execute) and the command table into the page sink.
+// State kept between requests: the request counter, the TEMP proband with its
+// name and comment, the configuration. State of one request: the loop context
+// (the six indices, currentProband, useTemp), searchNotFound and
+// commandRefused, all set again by handleRequest.
+// Callers hold the request lock; nothing here locks by itself.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "r_a_requestcounter.h"
+#include "r_a_textlist.h"
+#include "r_date.h"
+#include "r_number.h"
+#include "r_proband.h"
+#include "r_string.h"
+
+class R_A_Database;
+class R_A_Output;
+class R_A_Parameters;
+class R_A_Parser;
+class R_A_Setup;
+class R_File;
+class R_Variable;
+
+class Pelam_Advisor {
+public:
+    // Context bits of contextHolds.
+    static constexpr int CTX_ANAMNESTIC = 1;
+    static constexpr int CTX_FOLLOWED = 2;
+    static constexpr int CTX_PROBAND_INDEX = 4;
+    static constexpr int CTX_MEASURE = 8;
+    static constexpr int CTX_TEXT = 16;
+    static constexpr int CTX_ANAMNESTIC_ITEM = 32;
+    static constexpr int CTX_FOLLOWED_ITEM = 64;
+    static constexpr int CTX_PROBAND = 128;
+    // Deepest block body that runs (the page itself is depth 0).
+    static constexpr int kMaxDepth = 16;
+    static constexpr const char* kProgramVersion = "v1.5r1";
+
+    // Neither the knowledge file nor the database is owned; both outlive the
+    // advisor.
+    Pelam_Advisor(const R_File& file, R_A_Database& database);
+    ~Pelam_Advisor();
+    Pelam_Advisor(const Pelam_Advisor&) = delete;
+    Pelam_Advisor& operator=(const Pelam_Advisor&) = delete;
+
+    // Configuration, set once by the shell before the first request.
+    void setDefaultPage(std::string_view name) { defaultPage_ = name; }
+    void setDateFormat(std::string_view format) { dateFormat_ = format; }
+    void setPageNaming(std::string_view pageUrl, std::string_view pageDirectory, std::string_view extension);
+    void setStartValue(std::string_view knowledgeBaseUrl) { knowledgeBaseUrl_ = knowledgeBaseUrl; }
+    void setOptionPair(std::string_view tempDirectory, std::string_view tempUrl);
+    // The style sheet of the current style, given before each request (empty
+    // for none).
+    void setRequestValue(std::string_view styleSheet) { styleSheet_ = styleSheet; }
+
+    // Serves one request: command or TEMP proband, search, page choice, then
+    // the template into the sink (begin, the page, end). A template that cannot
+    // be read is reported to the sink (code 3) and nothing is written; with no
+    // page name at all nothing is written either.
+    void handleRequest(const R_A_Parameters& params, R_A_Output& sink, const R_A_Setup& settings);
+    // The template interpreter: copies the parser's text to the sink and runs
+    // each command; depth is 0 for a page and one more for each block body.
+    void execute(const R_A_Parameters& params, R_A_Output& sink, R_A_Parser& parser,
+                 const R_A_Setup& settings, int depth);
+
+    // The database was changed outside the pages (chosen, restored, copied):
+    // ids and command orders of pages already shown must not apply any more.
+    void noteDatabaseChanged() { counter_.next(); }
+
+    // The proband as a query text that "/temp" reads back: "_p_name",
+    // "_p_cmt", "_p_sex", "_p_dob", the defined anamnestic values and, per
+    // measurement, "_AGE", "_DATE" and its defined followed values. With a
+    // page the link is "/temp?..." and ends with "_page". False (link empty)
+    // when the proband has no sex.
+    static bool writeCGI(const R_Proband& proband, std::string_view name, std::string_view comment,
+                         const char* page, std::string& link);
+
+    // For tests and the shell: the TEMP proband and the request counter.
+    const R_Proband& getTempProband() const { return tempProband_; }
+    const R_String& getTempName() const { return tempName_; }
+    const R_A_RequestCounter& getRequestCounter() const { return counter_; }
+
+private:
+    struct Frame;
+    struct Command;
+    using CommandFn = void (*)(Pelam_Advisor&, Frame&);
+
+    // Request handling.
+    bool runCommand(const R_A_Parameters& params);
+    void commandNew(const R_A_Parameters& params);
+    void commandSet(const R_A_Parameters& params);
+    void commandDelete(const R_A_Parameters& params);
+    void selectFromRequest(const R_A_Parameters& params);
+    void probandFromRequest(const R_A_Parameters& params);
+    // "_m_id" as a measurement of the current proband, -1 when it is not one.
+    int measureFromRequest(const R_A_Parameters& params) const;
+    void textsFromRequest(const R_A_Parameters& params);
+    void valuesFromRequest(const R_A_Parameters& params);
+    void serveTemp(const R_A_Parameters& params);
+    void serveXml(const R_A_Parameters& params);
+    static int sexFromRequest(const R_A_Parameters& params);
+    static void timeFromRequest(const R_A_Parameters& params, R_Date& date, R_Number& age);
+
+    // Interpreter.
+    bool contextHolds(int bits) const;
+    void runCommandByName(Frame& f, const char* name, int length);
+    static const Command* findCommand(std::string_view lowerName);
+    // Runs the then-part or the else-part of the block at the parser's
+    // position one level deeper, then moves past its $end.
+    void runBlock(Frame& f, bool thenPart);
+    // A condition: runs neither part when the requirement does not hold.
+    void runCondition(Frame& f, int bits, bool (*test)(Pelam_Advisor&, Frame&));
+    void executeBody(Frame& f, R_A_Parser& block);
+    void putFiltered(Frame& f, std::string_view text);
+    void putNumber(Frame& f, const R_Number& n);
+    void putInteger(Frame& f, long value);
+    void putDate(Frame& f, const R_Date& d);
+    void putValue(Frame& f, int varIndex, const R_Number& n);
+    int anamnesticCount() const;
+    int followedCount() const;
+    int textCount() const;
+    const R_Variable& variable(int index) const;
+    // The list variable whose items the item commands read, or null.
+    const R_Variable* itemVariable(const Frame& f) const;
+
+    const R_File& file_;
+    R_A_Database& database_;
+    int probandIndex_ = -1;
+    int measureIndex_ = -1;
+    int anamnesticIndex_ = -1;
+    int followedIndex_ = -1;
+    int textIndex_ = -1;
+    int itemIndex_ = -1;
+    R_Proband* currentProband_ = nullptr;
+    R_Proband tempProband_;
+    bool useTemp_ = false;
+    R_String tempName_;
+    R_String tempComment_;
+    R_A_RequestCounter counter_;
+    R_A_TextList textList_;
+    bool searchNotFound_ = false;
+    // The request asked for a database command that its "_order" did not
+    // allow (stale, replayed or missing): nothing was changed.
+    bool commandRefused_ = false;
+    std::string defaultPage_;
+    std::string knowledgeBaseUrl_;
+    std::string pageUrl_;
+    std::string pageDirectory_;
+    std::string dateFormat_ = R_Date::kDefaultFormat;
+    std::string pageExtension_ = ".htm";
+    std::string tempDirectory_;
+    std::string tempUrl_;
+    std::string styleSheet_;
+};

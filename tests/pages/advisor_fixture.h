@@ -1,0 +1,133 @@
+// Test support for the page advisor: a page sink that records the page and
+// the errors, and a fixture with the pages' knowledge base, a small database
+// in a private folder, a page folder and an advisor configured over them.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "pelam_advisor.h"
+#include "pelam_security.h"
+#include "r_a_cgiparameters.h"
+#include "r_a_errorreporter.h"
+#include "r_a_output.h"
+#include "r_a_setupfile.h"
+#include "r_a_simpledb.h"
+#include "r_file.h"
+#include "r_proband.h"
+#include "r_testtemp.h"
+
+namespace pagetest {
+
+inline std::string dataPath(const std::string& name) {
+    const char* root = std::getenv("PELAM_TEST_DATA");
+    return std::string(root ? root : "tests/data") + "/" + name;
+}
+
+// A page sink that keeps everything in memory.
+class RecordingOutput : public R_A_Output {
+public:
+    void error(int code, const char* text) override { errors.emplace_back(code, text ? text : "n/a"); }
+    void begin() override {
+        ++begins;
+        page.clear();
+    }
+    void putChar(char c) override { page.push_back(c); }
+    void end() override { ++ends; }
+    void addTempFile(std::string_view) override {}
+
+    std::string page;
+    std::vector<std::pair<int, std::string>> errors;
+    int begins = 0;
+    int ends = 0;
+};
+
+// The request date of every test: 1.6.2024.
+inline R_Date today() { return R_Date(1, 6, 2024); }
+
+class AdvisorFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        R_A_ErrorReporter reporter;
+        ASSERT_TRUE(kb.LoadXML(dataPath("pages/pages_kb.xml"), &reporter)) << reporter.getText();
+        openDatabase();
+        params.setDateSource(today);
+    }
+
+    // (Re)creates the database object over the database file and a new
+    // advisor over it.
+    void openDatabase() {
+        advisor.reset();
+        db = std::make_unique<R_A_SimpleDB>(security, kb, dir.file("children.dat"), true, nullptr);
+        advisor = std::make_unique<Pelam_Advisor>(kb, *db);
+        advisor->setDefaultPage("start");
+        advisor->setPageNaming("http://127.0.0.1/pages/", dir.path() + "/", ".htm");
+        advisor->setStartValue("http://127.0.0.1/kb/");
+        advisor->setOptionPair(dir.path() + "/", "http://127.0.0.1/temp/");
+    }
+
+    // Adds a record and returns its index after naming it.
+    int addChild(const char* name, int sex, const char* comment = "") {
+        int index = db->addRecord(sex);
+        db->setText(index, 1, comment);
+        db->setText(index, 0, name);
+        return index;
+    }
+
+    // Three children: "Adam" (boy, born 1.6.2020, mother 165 cm, spontaneous
+    // delivery, two visits), "Bara" (girl, no visit) and "Cyril" (no sex).
+    void fillThree() {
+        int a = addChild("Adam", 0, "prvni");
+        R_Proband& adam = *db->getProband(a);
+        adam.setDOB("1.6.2020");
+        adam.setAnamnesticValue("MOTHER_HEIGHT", R_Number(165));
+        adam.setAnamnesticValue("DELIVERY", R_Number(1));
+        int r = adam.addRecord(R_Number(), R_Date(1, 6, 2021));
+        adam.setFollowedValue(r, "HEIGHT", R_Number(75.25));
+        adam.setFollowedValue(r, "WEIGHT", R_Number(9.5));
+        r = adam.addRecord(R_Number(), R_Date(1, 12, 2022));
+        adam.setFollowedValue(r, "HEIGHT", R_Number(90));
+        adam.setFollowedValue(r, "HEALTH", R_Number(1));
+        adam.setRecordComment(r, "kontrola");
+        addChild("Bara", 1);
+        addChild("Cyril", 2);
+        ASSERT_TRUE(db->save());
+    }
+
+    void writePage(const std::string& name, const std::string& text) {
+        writeWholeFile(dir.file(name + ".htm"), text);
+    }
+
+    // Serves path?query and returns the page (empty when nothing was written).
+    std::string request(const std::string& pathAndQuery) {
+        out = RecordingOutput();
+        params.parse(pathAndQuery, "ctx");
+        advisor->handleRequest(params, out, settings);
+        return out.page;
+    }
+
+    // Runs template text as the page "t" with the query.
+    std::string render(const std::string& text, const std::string& query = "") {
+        writePage("t", text);
+        return request("/htm?_page=t&" + query);
+    }
+
+    std::string order() const { return std::to_string(advisor->getRequestCounter().getId()); }
+    std::string idOf(const char* name) const { return "@" + std::to_string(db->findByName(name)); }
+
+    R_TestTempDir dir;
+    R_File kb;
+    Pelam_Security security;
+    std::unique_ptr<R_A_SimpleDB> db;
+    std::unique_ptr<Pelam_Advisor> advisor;
+    R_A_SetupFile settings;
+    R_A_CGIParameters params;
+    RecordingOutput out;
+};
+
+}  // namespace pagetest
