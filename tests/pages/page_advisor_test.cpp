@@ -1,0 +1,235 @@
+// Page advisor: requests over a temporary page folder and a small database:
+// the database commands and their replay guard, the malformed ids that must
+// change nothing, the TEMP proband of "/temp" and "/xml", the page choice and
+// the round trip of a child through its query text.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "advisor_fixture.h"
+#include "r_a_output.h"
+
+namespace {
+using pagetest::AdvisorFixture;
+
+// Every child in name order: name, sex, date of birth, anamnestic values and
+// each measurement (date, age, comment, values), as one comparable text.
+std::string describe(const R_Proband& p, const std::string& name) {
+    std::string s = name + "|" + std::to_string(p.getSex()) + "|" + p.getDOB().format() + "|";
+    for (int i = 0; i < p.getAnamnesticCount(); ++i) s += p.getAnamnesticValue(i).format() + ",";
+    for (int r = 0; r < p.getRecordCount(); ++r) {
+        s += "\n" + p.getRecordDate(r).format() + " " + p.getRecordAge(r).format() + " [" +
+             p.getRecordComment(r).str() + "]";
+        for (int v = 0; v < p.getFile().getFollowedVars().getCount(); ++v)
+            s += " " + p.getFollowedValue(r, v).format();
+    }
+    return s;
+}
+
+std::string unescapeAmp(std::string s) {
+    for (size_t at; (at = s.find("&amp;")) != std::string::npos;) s.replace(at, 5, "&");
+    return s;
+}
+
+class PageAdvisor : public AdvisorFixture {
+protected:
+    void SetUp() override {
+        AdvisorFixture::SetUp();
+        fillThree();
+        writePage("start", "start:$get-proband-count");
+        writePage("child", "child:$get-proband-name:$get-measure-count:$if-command-refused refused$end");
+    }
+
+    std::string children() {
+        std::string s;
+        for (int i = 0; i < db->getN(); ++i)
+            s += describe(*db->getProband(i), db->getText(i, 0).str()) + "\n";
+        return s;
+    }
+};
+}  // namespace
+
+TEST_F(PageAdvisor, CommandsChangeTheDatabaseAsRequested) {
+    struct Case {
+        const char* id;
+        std::string query;  // without _order, which the case gets from the page before
+        std::string page;
+        std::function<void(R_A_SimpleDB&)> check;
+    } cases[] = {
+        {"new-without-sex", "_cmd=new&_p_name=Emil",
+         "child:::", [](R_A_SimpleDB& db) { EXPECT_EQ(db.getN(), 3); }},
+        {"new-with-first-measurement",
+         "_cmd=new&_p_sex=m&_p_name=Emil%20%3Cb%3E&_p_dob=1.1.2020&_m_date=1.1.2021&_m_cmt=a%26b&HEIGHT=75,5"
+         "&MOTHER_HEIGHT=170&NOTAVAR=1&DELIVERY=2",
+         "child:Emil (b):1:",
+         [](R_A_SimpleDB& db) {
+             ASSERT_EQ(db.getN(), 4);
+             int i = db.findByName("Emil (b)");
+             ASSERT_EQ(i, 3);
+             EXPECT_EQ(describe(*db.getProband(i), "Emil"),
+                       "Emil|0|1.1.2020|170,2,?,\n1.1.2021 1.002 [a^b] 75.5 ? ?");
+         }},
+        {"new-measurement-of-existing-child", "_cmd=new&_p_id=@1&_m_age=3,5&WEIGHT=15&_p_sex=M",
+         "child:Bara:1:",
+         [](R_A_SimpleDB& db) {
+             EXPECT_EQ(describe(*db.getProband(1), "Bara"), "Bara|1||?,?,?,\n 3.5 [] ? 15 ?");
+         }},
+        {"set-with-rename-moves-the-index",
+         "_cmd=set&_p_id=@0&_p_name=Zdenek&_p_sex=F&MOTHER_HEIGHT=", "child:Zdenek:2:",
+         [](R_A_SimpleDB& db) {
+             EXPECT_EQ(db.findByName("Zdenek"), 2);
+             EXPECT_EQ(db.getProband(2)->getSex(), 1);
+             EXPECT_FALSE(db.getProband(2)->getAnamnesticValue(0).isDefined());
+         }},
+        {"set-measurement-moves-it", "_cmd=set&_p_id=@0&_m_id=0&_m_date=1.1.2023&WEIGHT=20&_m_cmt=x%22y",
+         "child:Adam:2:",
+         [](R_A_SimpleDB& db) {
+             const R_Proband& a = *db.getProband(0);
+             EXPECT_EQ(a.getRecordDate(0).format(), "1.12.2022");
+             EXPECT_EQ(a.getRecordDate(1).format(), "1.1.2023");
+             EXPECT_EQ(a.getFollowedValue(1, 1).format(), "20");
+             EXPECT_EQ(a.getRecordComment(1).str(), "x\"y");
+         }},
+        {"set-with-out-of-range-measure-changes-no-measurement",
+         "_cmd=set&_p_id=@0&_m_id=2&_m_date=1.1.2030&WEIGHT=1&MOTHER_HEIGHT=150", "child:Adam:2:",
+         [](R_A_SimpleDB& db) {
+             const R_Proband& a = *db.getProband(0);
+             EXPECT_EQ(describe(a, ""),
+                       "|0|1.6.2020|150,1,?,\n1.6.2021 0.999 [] 75.25 9.5 ?\n"
+                       "1.12.2022 2.5 [kontrola] 90 ? 1");
+         }},
+        {"set-with-negative-measure", "_cmd=set&_p_id=@0&_m_id=-1&_m_age=1", "child:Adam:2:",
+         [](R_A_SimpleDB& db) { EXPECT_EQ(db.getProband(0)->getRecordDate(0).format(), "1.6.2021"); }},
+        {"delete-a-measurement", "_cmd=del&_p_id=@0&_m_id=0", "child:Adam:1:",
+         [](R_A_SimpleDB& db) { EXPECT_EQ(db.getProband(0)->getRecordDate(0).format(), "1.12.2022"); }},
+        {"delete-a-child", "_cmd=del&_p_id=@1", "child:::",
+         [](R_A_SimpleDB& db) {
+             EXPECT_EQ(db.getN(), 2);
+             EXPECT_EQ(db.findByName("Bara"), -1);
+         }},
+        {"delete-with-empty-measure-id-deletes-nothing",
+         "_cmd=del&_p_id=@0&_m_id=", "child:Adam:2:", [](R_A_SimpleDB& db) { EXPECT_EQ(db.getN(), 3); }},
+        {"delete-with-malformed-measure-id-deletes-nothing", "_cmd=del&_p_id=@0&_m_id=x",
+         "child:Adam:2:", [](R_A_SimpleDB& db) { EXPECT_EQ(db.getN(), 3); }},
+        {"delete-with-out-of-range-measure-id", "_cmd=del&_p_id=@0&_m_id=2",
+         "child:Adam:2:", [](R_A_SimpleDB& db) { EXPECT_EQ(db.getN(), 3); }},
+        {"delete-unknown-child", "_cmd=del&_p_id=@7",
+         "child:::", [](R_A_SimpleDB& db) { EXPECT_EQ(db.getN(), 3); }},
+        {"delete-without-id", "_cmd=del", "child:::", [](R_A_SimpleDB& db) { EXPECT_EQ(db.getN(), 3); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        std::filesystem::remove(dir.file("children.dat"));  // a fresh database for each case
+        openDatabase();
+        fillThree();
+        std::string page = request("/htm?_page=child&_order=" + order() + "&" + c.query);
+        EXPECT_EQ(page, c.page);
+        EXPECT_TRUE(out.errors.empty());
+        c.check(*db);
+        // What the page showed is what the file holds.
+        std::string after = children();
+        openDatabase();
+        EXPECT_EQ(children(), after);
+    }
+}
+
+TEST_F(PageAdvisor, ReplayedStaleOrMissingOrderChangesNothingAndThePageSaysSo) {
+    std::string first = "/htm?_page=child&_cmd=del&_p_id=@0&_m_id=0&_order=" + order();
+    EXPECT_EQ(request(first), "child:Adam:1:");
+    EXPECT_EQ(request(first), "child:Adam:1: refused") << "a reload repeats nothing";
+    EXPECT_EQ(request("/htm?_page=child&_cmd=set&_p_id=@0&_p_name=X"), "child:Adam:1: refused");
+    EXPECT_EQ(request("/htm?_page=child&_cmd=new&_p_sex=F&_order=abc"), "child::: refused");
+    EXPECT_EQ(db->getN(), 3);
+    EXPECT_EQ(request("/htm?_page=child&_p_id=@0&_order=1"), "child:Adam:1:")
+        << "no command, nothing refused";
+
+    // A database changed outside the pages spends the order of the page shown.
+    std::string stale = "/htm?_page=child&_cmd=del&_p_id=@2&_order=" + order();
+    advisor->noteDatabaseChanged();
+    EXPECT_EQ(request(stale), "child:Cyril:0: refused");
+    EXPECT_EQ(db->getN(), 3);
+}
+
+TEST_F(PageAdvisor, ChoosesTheDefaultPageForANameThatIsNoIdentifier) {
+    for (const char* page : {"../start", "a%20b", "", "st%2Fart"}) {
+        SCOPED_TRACE(page);
+        EXPECT_EQ(request(std::string("/htm?_page=") + page), "start:3");
+    }
+    EXPECT_EQ(request("/htm"), "start:3");
+    EXPECT_EQ(request("/htm?_page=child&_errorpage=start"), "child:::") << "commands never fail";
+}
+
+TEST_F(PageAdvisor, MissingTemplateIsReportedAndNothingIsWritten) {
+    EXPECT_EQ(request("/htm?_page=nosuchpage"), "");
+    EXPECT_EQ(out.begins, 0);
+    EXPECT_EQ(out.errors,
+              (std::vector<std::pair<int, std::string>>{{R_A_Output::kWrongSourceFile, "nosuchpage"}}));
+
+    advisor->setDefaultPage("");
+    EXPECT_EQ(request("/htm"), "");
+    EXPECT_TRUE(out.errors.empty()) << "no page name: nothing at all";
+}
+
+TEST_F(PageAdvisor, TempFillsTheTempChildFromTheForm) {
+    writePage("temp", "temp:$get-proband-name:$get-proband-id:$get-measure-count:$get-proband-dob");
+    std::string page = request(
+        "/temp?_p_sex=f&_p_name=Vera&_p_dob=1.1.2020&_DATE=1.1.2021&HEIGHT=75&_DATE=1.1.2022&HEIGHT=85"
+        "&MOTHER_HEIGHT=160&_page=temp");
+    EXPECT_EQ(page, "temp:Vera::2:1.1.2020");
+    EXPECT_EQ(describe(advisor->getTempProband(), "Vera"),
+              "Vera|1|1.1.2020|160,?,?,\n1.1.2021 1.002 [] 75 ? ?\n1.1.2022 2.001 [] 85 ? ?");
+
+    // Values before any date or age, and a date without a date of birth, open
+    // no measurement; an age does.
+    request("/temp?_p_sex=M&HEIGHT=70&_DATE=1.1.2021&HEIGHT=71&_AGE=2&WEIGHT=12&_page=temp");
+    EXPECT_EQ(describe(advisor->getTempProband(), ""), "|0||?,?,?,\n1.1.2021 2 [] ? 12 ?");
+
+    // Without a sex the TEMP child stays empty; the page is still produced.
+    EXPECT_EQ(request("/temp?_p_name=Nik&_DATE=1.1.2021&HEIGHT=75&_page=temp"), "temp:Nik::0:");
+
+    // Other paths do not show the TEMP child.
+    request("/temp?_p_sex=F&_p_name=Vera&_page=temp");
+    EXPECT_EQ(request("/htm?_page=temp"), "temp::::");
+}
+
+TEST_F(PageAdvisor, XmlReadsTheFirstReadableTempChild) {
+    writePage("temp", "temp:$get-proband-dob:$get-measure-count");
+    std::string xml1 = "%3Cinfo%20dob%3D%221.1.2019%22/%3E";  // no sex: not readable
+    std::string xml2 = "%3Cinfo%20dob%3D%222.2.2019%22%20sex%3D%22female%22/%3E";
+    EXPECT_EQ(request("/xml?_XML=" + xml1 + "&_xml=" + xml2 + "&_page=temp"), "temp:2.2.2019:0");
+    EXPECT_EQ(advisor->getTempProband().getSex(), 1);
+}
+
+TEST_F(PageAdvisor, ChildTravelsThroughItsQueryTextToTheTempChildUnchanged) {
+    writePage("cgi", "$get-proband-cgi");
+    writePage("temp", "$get-proband-name|$get-proband-comment");
+    int adam = db->findByName("Adam");
+    db->getProband(adam)->setRecordComment(0, "");
+    db->getProband(adam)->setRecordComment(1, "");
+    std::string link = unescapeAmp(request("/htm?_page=cgi&_p_id=@0"));
+    ASSERT_FALSE(link.empty());
+    EXPECT_EQ(request("/temp?" + link + "_page=temp"), "Adam|prvni");
+    EXPECT_EQ(describe(advisor->getTempProband(), "Adam"), describe(*db->getProband(adam), "Adam"));
+
+    // The same from the TEMP child itself.
+    std::string again = unescapeAmp(request("/temp?" + link + "_page=cgi"));
+    EXPECT_EQ(again, link);
+
+    // The link for the shell's TEMP page.
+    std::string full;
+    ASSERT_TRUE(Pelam_Advisor::writeCGI(*db->getProband(adam), "Adam", "prvni", "temp", full));
+    EXPECT_EQ(full.substr(0, 6), "/temp?");
+    EXPECT_NE(full.find("&_page=temp&"), std::string::npos);
+    EXPECT_EQ(request(full), "Adam|prvni");
+    EXPECT_EQ(describe(advisor->getTempProband(), "Adam"), describe(*db->getProband(adam), "Adam"));
+}
+
+TEST_F(PageAdvisor, SearchSelectsMatchesOrEverythingWhenNothingMatches) {
+    writePage("s", "$for-each-selected-proband$get-proband-name,$end$if-searched-not-found !$end");
+    EXPECT_EQ(request("/htm?_page=s&_srch=ra"), "Bara,");
+    EXPECT_EQ(request("/htm?_page=s&_srch=PRV"), "Adam,") << "the comment matches too";
+    EXPECT_EQ(request("/htm?_page=s&_srch=qq"), "Adam,Bara,Cyril, !");
+    EXPECT_EQ(request("/htm?_page=s"), "Adam,Bara,Cyril,");
+}
