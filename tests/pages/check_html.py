@@ -1,0 +1,80 @@
+#!/usr/bin/env python3
+"""Checks pages written by the advisor: each file (Windows-1250) must parse as
+HTML whose elements are all closed in order (void elements excepted), whose
+attributes are known ones given once, and which holds no bare '&'.
+Prints each fault and exits with 1 when there is any."""
+
+import html.parser
+import re
+import sys
+
+VOID = {"meta", "link", "input", "br", "hr", "img"}
+ATTRIBUTES = {"lang", "charset", "rel", "href", "class", "action", "method", "type", "name", "value",
+              "for", "id", "required", "placeholder", "size", "selected", "checked"}
+
+
+class Checker(html.parser.HTMLParser):
+    def __init__(self, name):
+        super().__init__(convert_charrefs=False)
+        self.name = name
+        self.stack = []
+        self.faults = []
+
+    def fault(self, text):
+        self.faults.append("%s:%d: %s" % (self.name, self.getpos()[0], text))
+
+    def handle_starttag(self, tag, attrs):
+        names = [a for a, _ in attrs]
+        for a in names:
+            if a not in ATTRIBUTES:
+                self.fault("unexpected attribute %s in <%s>" % (a, tag))
+        if len(set(names)) != len(names):
+            self.fault("attribute given twice in <%s>" % tag)
+        if tag not in VOID:
+            self.stack.append(tag)
+
+    def handle_startendtag(self, tag, attrs):
+        self.handle_starttag(tag, attrs)
+        if tag not in VOID:
+            self.stack.pop()
+
+    def handle_endtag(self, tag):
+        if tag in VOID:
+            self.fault("end tag of void element %s" % tag)
+        elif not self.stack or self.stack[-1] != tag:
+            self.fault("</%s> closes <%s>" % (tag, self.stack[-1] if self.stack else "nothing"))
+        else:
+            self.stack.pop()
+
+    def handle_data(self, data):
+        if "$" in data:
+            self.fault("template command left in the text: %r" % data.strip()[:40])
+
+
+def check(path):
+    with open(path, encoding="cp1250") as f:
+        text = f.read()
+    c = Checker(path)
+    if not text.startswith("<!DOCTYPE html>"):
+        c.fault("no doctype")
+    if '<meta charset="windows-1250">' not in text:
+        c.fault("no charset declaration")
+    for n, line in enumerate(text.split("\n"), 1):
+        if re.search(r"&(?!(amp|quot|#39|lt|gt);)", line):
+            c.faults.append("%s:%d: bare &" % (path, n))
+    c.feed(text)
+    c.close()
+    if c.stack:
+        c.fault("unclosed: %s" % " ".join(c.stack))
+    return c.faults
+
+
+def main(paths):
+    faults = [f for p in paths for f in check(p)]
+    for f in faults:
+        print(f)
+    return 1 if faults else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))

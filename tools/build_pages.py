@@ -1,0 +1,59 @@
+#!/usr/bin/env python3
+"""Puts the bundled page content in place: the page templates and their style
+sheet (content/pages/*.htm, *.css) into <out>/pages/, the style list and the
+settings file (*.ini) into <out>/, each converted from its UTF-8 source to
+Windows-1250. Every template must declare <meta charset="windows-1250">, since
+the reply header carries no charset. Python 3 standard library only.
+"""
+
+import argparse
+import os
+import sys
+
+META = '<meta charset="windows-1250">'
+
+
+class PagesError(Exception):
+    pass
+
+
+def convert(name, text):
+    """The Windows-1250 bytes of one source file."""
+    if "\r" in text:
+        raise PagesError("%s: carriage return in the source" % name)
+    if name.endswith(".htm") and META not in text:
+        raise PagesError("%s: no %s" % (name, META))
+    try:
+        return text.encode("cp1250")
+    except UnicodeEncodeError as e:
+        raise PagesError("%s: character not in Windows-1250: %r" % (name, e.object[e.start:e.end]))
+
+
+def target(out, name):
+    return os.path.join(out, name) if name.endswith(".ini") else os.path.join(out, "pages", name)
+
+
+def main(argv):
+    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    ap.add_argument("--out", required=True, help="content folder of the build")
+    ap.add_argument("sources", nargs="+", help="UTF-8 source files")
+    args = ap.parse_args(argv)
+    try:
+        os.makedirs(os.path.join(args.out, "pages"), exist_ok=True)
+        for path in args.sources:
+            name = os.path.basename(path)
+            with open(path, encoding="utf-8") as f:
+                data = convert(name, f.read())
+            dest = target(args.out, name)
+            tmp = dest + ".tmp"
+            with open(tmp, "wb") as f:
+                f.write(data)
+            os.replace(tmp, dest)
+    except (PagesError, OSError, UnicodeDecodeError) as e:
+        print("build_pages: %s" % e, file=sys.stderr)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
