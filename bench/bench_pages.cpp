@@ -1,0 +1,94 @@
+// Page generation speed: the bundled child's page of a child with 30 visits
+// and the bundled start page over 10,000 children, each rendered into a
+// memory sink (template read, interpreter, command table, filter).
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include <unistd.h>
+
+#include "pelam_advisor.h"
+#include "pelam_security.h"
+#include "r_a_cgiparameters.h"
+#include "r_a_output.h"
+#include "r_a_setupfile.h"
+#include "r_a_simpledb.h"
+#include "r_file.h"
+#include "r_proband.h"
+
+namespace {
+const std::string kContent = PELAM_CONTENT_DIR;
+
+class MemorySink : public R_A_Output {
+public:
+    void error(int, const char*) override { ++errors; }
+    void begin() override { page.clear(); }
+    void putChar(char c) override { page.push_back(c); }
+    void end() override {}
+    void addTempFile(std::string_view) override {}
+    std::string page;
+    int errors = 0;
+};
+
+struct World {
+    R_File kb;
+    Pelam_Security security;
+    R_A_SetupFile settings{kContent + "/pelam2002.ini"};
+    std::string dbFile = "/tmp/pelam_bench_pages_" + std::to_string(::getpid()) + ".dat";
+    std::unique_ptr<R_A_SimpleDB> db;
+    std::unique_ptr<Pelam_Advisor> advisor;
+    R_A_CGIParameters params;
+    MemorySink sink;
+
+    explicit World(int children, int visits) {
+        kb.LoadXML(kContent + "/advisor.xml", nullptr);
+        db = std::make_unique<R_A_SimpleDB>(security, kb, dbFile, true, nullptr);
+        for (int i = 0; i < children; ++i) {
+            int index = db->addRecord(i % 2);
+            db->setText(index, 0, ("Dite " + std::to_string(100000 + i)).c_str());
+            db->setText(index, 1, "poznamka");
+            R_Proband& p = *db->getProband(index);
+            p.setDOB("1.1.2015");
+            p.setAnamnesticValue("MOTHER_HEIGHT", R_Number(166));
+            for (int v = 0; v < visits; ++v) {
+                int r = p.addRecord(R_Number(), R_Date(1 + v % 28, 1 + v % 12, 2015 + v / 12));
+                p.setFollowedValue(r, "HEIGHT", R_Number(50 + v * 1.5));
+                p.setFollowedValue(r, "WEIGHT", R_Number(3.5 + v * 0.4));
+            }
+        }
+        advisor = std::make_unique<Pelam_Advisor>(kb, *db);
+        advisor->setDefaultPage("start");
+        advisor->setPageNaming("/pages/", kContent + "/pages/", ".htm");
+    }
+    ~World() { std::remove(dbFile.c_str()); }
+
+    void serve(const char* query) {
+        params.parse(query, "ctx");
+        advisor->handleRequest(params, sink, settings);
+    }
+};
+
+void BM_ChildPageWith30Visits(benchmark::State& state) {
+    World w(1, 30);
+    for (auto _ : state) {
+        w.serve("/htm?_page=child&_p_id=@0");
+        benchmark::DoNotOptimize(w.sink.page.data());
+    }
+    state.counters["bytes"] = static_cast<double>(w.sink.page.size());
+    if (w.sink.errors) state.SkipWithError("the page reported errors");
+}
+BENCHMARK(BM_ChildPageWith30Visits)->Unit(benchmark::kMicrosecond);
+
+void BM_StartPageOver10000Children(benchmark::State& state) {
+    World w(10000, 0);
+    for (auto _ : state) {
+        w.serve("/htm?_page=start&_top=5000");
+        benchmark::DoNotOptimize(w.sink.page.data());
+    }
+    state.counters["bytes"] = static_cast<double>(w.sink.page.size());
+    if (w.sink.errors) state.SkipWithError("the page reported errors");
+}
+BENCHMARK(BM_StartPageOver10000Children)->Unit(benchmark::kMicrosecond);
+}  // namespace
