@@ -1,0 +1,479 @@
+// R_Proband (see r_proband.h): values by variable name over the knowledge
+// base's measured-variable lists, records in record order, and the binary and
+// XML forms.
+#include "r_proband.h"
+
+#include <cmath>
+
+#include "r_assert.h"
+#include "r_bufferinputstream.h"
+#include "r_bufferoutputstream.h"
+#include "r_file.h"
+#include "r_inputstream.h"
+#include "r_interval.h"
+#include "r_measuredvariables.h"
+#include "r_outputstream.h"
+#include "r_probandnametable.h"
+#include "r_variable.h"
+#include "r_xmlparser.h"
+#include "r_xmltextoutputbuffer.h"
+
+namespace {
+// Two records whose ages differ by less than this are one occasion (one day).
+constexpr double kSameOccasionYears = 0.0027;
+}  // namespace
+
+R_Proband::R_Proband(const R_File& file) : F(file) {
+    if (!F.isOk()) return;
+    hasArrays = true;
+    anamnestic.resize(static_cast<size_t>(F.getAnamnesticVars().getCount()));
+    hasRecordArray = F.getFollowedVars().getCount() > 0;
+    if (hasRecordArray) records.reserve(16);
+}
+
+R_Proband::~R_Proband() = default;
+
+void R_Proband::clear() {
+    records.clear();
+    for (R_Number& v : anamnestic) v.setUndefined();
+    sex.set(-1);
+    dob.setUndefined();
+    id.clear();
+}
+
+bool R_Proband::assign(const R_Proband& other) {
+    clear();
+    sex = other.sex;
+    id = other.id;
+    setDOB(other.dob);
+    for (int i = 0; i < getAnamnesticCount(); ++i) {
+        const char* name = F.getAnamnesticVars().getVariable(i).c_str();
+        int j = other.findAnamnesticVar(name);
+        if (j >= 0) setAnamnesticValueAt(i, other.getAnamnesticValue(j));
+    }
+    for (int r = 0; r < other.getRecordCount(); ++r) {
+        int index = addRecord(other.getRecordAge(r), other.getRecordDate(r));
+        if (index < 0) continue;
+        setRecordComment(index, other.getRecordComment(r).c_str());
+        for (int v = 0; v < F.getFollowedVars().getCount(); ++v) {
+            int j = other.findFollowedVar(F.getFollowedVars().getVariable(v).c_str());
+            if (j >= 0) setFollowedValueAt(index, v, other.getFollowedValue(r, j));
+        }
+    }
+    return isSexDefined();
+}
+
+void R_Proband::setDOB(const char* text) {
+    R_Date d;
+    if (text) d.parse(text);
+    setDOB(d);
+}
+
+void R_Proband::setDOB(const R_Date& date) {
+    dob = date;
+    for (auto& record : records) setTime(*record, record->getAge(), record->getDate());
+}
+
+int R_Proband::getSex() const {
+    if (sex.get() == 1) return 0;
+    if (sex.get() == 2) return 1;
+    return 2;
+}
+
+void R_Proband::setSex(int code) { sex.set(code == 0 ? 1 : code == 1 ? 2 : -1); }
+
+int R_Proband::getAnamnesticCount() const { return static_cast<int>(anamnestic.size()); }
+
+int R_Proband::findAnamnesticVar(const char* name) const {
+    R_REQUIRE(name, "name");
+    if (!F.isOk()) return -1;
+    return F.getAnamnesticVars().findPosition(name);
+}
+
+int R_Proband::findFollowedVar(const char* name) const {
+    R_REQUIRE(name, "name");
+    if (!F.isOk()) return -1;
+    return F.getFollowedVars().findPosition(name);
+}
+
+const R_Number& R_Proband::getAnamnesticValue(int index) const {
+    R_REQUIRE(index >= 0 && index < getAnamnesticCount(),
+              "index >= 0 && index < F.getAnamnesticVars().getCount()");
+    return anamnestic[static_cast<size_t>(index)];
+}
+
+void R_Proband::getAnamnesticValue(const char* name, R_Number& out) const {
+    int i = findAnamnesticVar(name);
+    if (i < 0)
+        out.setUndefined();
+    else
+        out = getAnamnesticValue(i);
+}
+
+void R_Proband::setAnamnesticValue(const char* name, const R_Number& value) {
+    int i = findAnamnesticVar(name);
+    if (i >= 0) setAnamnesticValueAt(i, value);
+}
+
+bool R_Proband::storable(int varIndex, const R_Number& value) const {
+    if (!value.isDefined()) return false;
+    const R_Interval& valid = F.getVariable(varIndex).getInterval();
+    return !valid.isDefined() || valid.contains(value);
+}
+
+void R_Proband::setAnamnesticValueAt(int index, const R_Number& value) {
+    R_REQUIRE(index >= 0 && index < getAnamnesticCount(),
+              "index >= 0 && index < F.getAnamnesticVars().getCount()");
+    R_Number& slot = anamnestic[static_cast<size_t>(index)];
+    if (storable(F.getAnamnesticVars().getIndex(index), value))
+        slot = value;
+    else
+        slot.setUndefined();
+}
+
+void R_Proband::checkRecordIndex(int index) const {
+    R_REQUIRE(index >= 0 && index < getRecordCount(), "index >= 0 && index < followed->getCount()");
+}
+
+const R_Number& R_Proband::getRecordAge(int index) const {
+    checkRecordIndex(index);
+    return records[static_cast<size_t>(index)]->getAge();
+}
+
+const R_Date& R_Proband::getRecordDate(int index) const {
+    checkRecordIndex(index);
+    return records[static_cast<size_t>(index)]->getDate();
+}
+
+const R_String& R_Proband::getRecordComment(int rec_index) const {
+    R_REQUIRE(rec_index >= 0 && rec_index < getRecordCount(),
+              "rec_index >= 0 && rec_index < followed->getCount()");
+    return records[static_cast<size_t>(rec_index)]->getComment();
+}
+
+const R_Number& R_Proband::getFollowedValue(int rec_index, int var_index) const {
+    R_REQUIRE(rec_index >= 0 && rec_index < getRecordCount(),
+              "rec_index >= 0 && rec_index < followed->getCount()");
+    R_REQUIRE(var_index >= 0 && var_index < F.getFollowedVars().getCount(),
+              "var_index >= 0 && var_index < F.getFollowedVars().getCount()");
+    return records[static_cast<size_t>(rec_index)]->getValue(var_index);
+}
+
+void R_Proband::getFollowedValue(int rec_index, const char* name, R_Number& out) const {
+    int v = findFollowedVar(name);
+    if (v < 0)
+        out.setUndefined();
+    else
+        out = getFollowedValue(rec_index, v);
+}
+
+void R_Proband::setFollowedValue(int rec_index, const char* name, const R_Number& value) {
+    int v = findFollowedVar(name);
+    if (v >= 0) setFollowedValueAt(rec_index, v, value);
+}
+
+void R_Proband::setFollowedValueAt(int rec_index, int var_index, const R_Number& value) {
+    R_REQUIRE(rec_index >= 0 && rec_index < getRecordCount(),
+              "rec_index >= 0 && rec_index < followed->getCount()");
+    R_REQUIRE(var_index >= 0 && var_index < F.getFollowedVars().getCount(),
+              "var_index >= 0 && var_index < F.getFollowedVars().getCount()");
+    R_ProbandRecord& record = *records[static_cast<size_t>(rec_index)];
+    if (storable(F.getFollowedVars().getIndex(var_index), value))
+        record.setValue(var_index, value);
+    else
+        record.setValue(var_index, R_Number());
+}
+
+void R_Proband::setTime(R_ProbandRecord& record, const R_Number& age, const R_Date& date) const {
+    record.setAge(age);
+    record.setDate(date);
+    if (date.isDefined() && dob.isDefined()) {
+        R_Number computed;
+        date.decimalYearsSince(dob, computed);
+        record.setAge(computed);
+    }
+}
+
+int R_Proband::insertRecord(std::unique_ptr<R_ProbandRecord> record) {
+    size_t at = 0;
+    while (at < records.size() && !record->comesBefore(*records[at])) ++at;
+    records.insert(records.begin() + static_cast<std::ptrdiff_t>(at), std::move(record));
+    return static_cast<int>(at);
+}
+
+int R_Proband::addRecord(const R_Number& age, const R_Date& date) {
+    if (!hasRecordArray) return -1;
+    auto record = std::make_unique<R_ProbandRecord>(F.getFollowedVars().getCount());
+    setTime(*record, age, date);
+    const R_Number& a = record->getAge();
+    const R_Date& d = record->getDate();
+    for (size_t i = 0; i < records.size(); ++i) {
+        const R_ProbandRecord& other = *records[i];
+        if (!a.isDefined() || !other.getAge().isDefined()) continue;
+        if (std::fabs(a.get() - other.getAge().get()) >= kSameOccasionYears) continue;
+        // Ages are rounded to three decimals, so visits on consecutive days can
+        // come out closer than a day: dated records merge only on one date.
+        if (d.isDefined() && other.getDate().isDefined() && d != other.getDate()) continue;
+        return static_cast<int>(i);
+    }
+    return insertRecord(std::move(record));
+}
+
+int R_Proband::setRecordTime(int rec_index, const R_Number& age, const R_Date& date) {
+    checkRecordIndex(rec_index);
+    std::unique_ptr<R_ProbandRecord> record = std::move(records[static_cast<size_t>(rec_index)]);
+    records.erase(records.begin() + rec_index);
+    setTime(*record, age, date);
+    return insertRecord(std::move(record));
+}
+
+void R_Proband::removeRecord(int index) {
+    checkRecordIndex(index);
+    records.erase(records.begin() + index);
+}
+
+void R_Proband::setRecordComment(int index, const char* text) {
+    if (index < 0 || index >= getRecordCount()) return;
+    R_String comment;
+    comment.set(text);
+    records[static_cast<size_t>(index)]->setComment(comment);
+}
+
+void R_Proband::setRecordCommentTrimmed(int index, const char* text) {
+    if (index < 0 || index >= getRecordCount()) return;
+    R_String comment;
+    comment.setTrimmed(text);
+    records[static_cast<size_t>(index)]->setComment(comment);
+}
+
+// ---- binary form ----
+
+void R_Proband::writeBinary(R_OutputStream& out) const {
+    out.putByte(kTypeCode);
+    id.write(out);
+    dob.write(out);
+    sex.write(out);
+    int n = getAnamnesticCount();
+    R_Integer(n).write(out);
+    for (int i = 0; i < n; ++i) F.getAnamnesticVars().getVariable(i).write(out);
+    for (const R_Number& v : anamnestic) v.write(out);
+    R_Integer(getRecordCount()).write(out);
+    int m = hasRecordArray ? F.getFollowedVars().getCount() : 0;
+    R_Integer(m).write(out);
+    for (int i = 0; i < m; ++i) F.getFollowedVars().getVariable(i).write(out);
+    for (const auto& record : records) {
+        record->getAge().write(out);
+        record->getDate().write(out);
+        record->getComment().write(out);
+        for (int i = 0; i < m; ++i) record->getValue(i).write(out);
+    }
+}
+
+void R_Proband::readBinary(R_InputStream& in, bool& ok) {
+    clear();
+    if (!ok) return;
+    if (!in.expectCode(kTypeCode)) {
+        ok = false;
+        return;
+    }
+    id.read(in, ok);
+    dob.read(in, ok);
+    sex.read(in, ok);
+    R_ProbandNameTable anamnesticNames;
+    anamnesticNames.read(in, ok);
+    for (int i = 0; i < anamnesticNames.getSize() && ok; ++i) {
+        R_Number value(in, ok);
+        if (ok) setAnamnesticValue(anamnesticNames.getName(i).c_str(), value);
+    }
+    R_Integer recordCount(in, ok);
+    R_ProbandNameTable followedNames;
+    followedNames.read(in, ok);
+    // Columns are matched to this knowledge base's variables once, by name.
+    std::vector<int> column(static_cast<size_t>(followedNames.getSize()));
+    for (int i = 0; i < followedNames.getSize(); ++i)
+        column[static_cast<size_t>(i)] = findFollowedVar(followedNames.getName(i).c_str());
+    for (int r = 0; r < recordCount.get() && ok; ++r) {
+        R_Number age(in, ok);
+        R_Date date(in, ok);
+        R_String comment(in, ok);
+        if (!ok) break;
+        int index = addRecord(age, date);
+        setRecordComment(index, comment.c_str());
+        for (int i = 0; i < followedNames.getSize() && ok; ++i) {
+            R_Number value(in, ok);
+            if (ok && index >= 0 && column[static_cast<size_t>(i)] >= 0)
+                setFollowedValueAt(index, column[static_cast<size_t>(i)], value);
+        }
+    }
+}
+
+bool R_Proband::readBinaryBuffer(const void* begin, size_t size) {
+    R_REQUIRE(begin, "begin");
+    R_BufferInputStream in(begin, size);
+    bool ok = true;
+    readBinary(in, ok);
+    if (!ok) clear();
+    return ok;
+}
+
+bool R_Proband::canWriteBuffer() const {
+    if (F.isOk() && !hasArrays &&
+        (F.getAnamnesticVars().getCount() > 0 || F.getFollowedVars().getCount() > 0))
+        return false;
+    return isSexDefined();
+}
+
+bool R_Proband::writeBinaryBuffer(void* begin, size_t& written, size_t capacity) const {
+    R_REQUIRE(begin, "begin");
+    written = 0;
+    if (!canWriteBuffer()) return false;
+    R_BufferOutputStream out(begin, capacity);
+    writeBinary(out);
+    if (!out.isOk()) return false;
+    written = out.getLength();
+    return true;
+}
+
+// ---- XML form ----
+
+namespace {
+enum XmlCode { kInfo, kAnamnesticVal, kRecordOpen, kRecordClose, kFollowedVal, kWrappedOffset = 5 };
+const char* const kXmlPaths[10] = {
+    "info",
+    "data:val",
+    "<data:record",
+    ">data:record",
+    "data:record:val",
+    "proband:info",
+    "proband:data:val",
+    "<proband:data:record",
+    ">proband:data:record",
+    "proband:data:record:val",
+};
+
+bool hasText(const char* text) { return text && *text; }
+
+// The variable name (attribute "var", trimmed) and the number of a "val" element.
+const char* readValue(const std::string& text, const R_XMLParameters& params, R_String& name,
+                      R_Number& value) {
+    const char* var = params.getParam("var");
+    if (!var) return "variable name missing";
+    name.setTrimmed(var);
+    value.parseText(text);
+    return nullptr;
+}
+
+void writeValue(R_XMLTextOutput& out, const R_String& name, const R_Number& value) {
+    out.openTag("val");
+    out.putAttribute("var", name.str());
+    out.endOpenTag();
+    out.putNumber(value);
+    out.closeTag("val");
+}
+bool hasText(const std::string& text) { return !text.empty(); }
+}  // namespace
+
+bool R_Proband::readXML(const char* text) {
+    clear();
+    openRecord = -1;
+    if (!hasText(text)) return false;
+    R_XMLParser parser(8192, nullptr);
+    setCodeCount(10);
+    for (int i = 0; i < 10; ++i) setCode(i, kXmlPaths[i]);
+    bool ok = parser.parseString(text, *this);
+    freeCodes();
+    if (openRecord >= 0) {
+        parser.error("unfinished record");
+        ok = false;
+    }
+    if (!isSexDefined()) {
+        parser.error("sex not defined");
+        ok = false;
+    }
+    openRecord = -1;
+    if (!ok) clear();
+    return ok;
+}
+
+const char* R_Proband::process(int code, const std::string& text, const R_XMLParameters& params) {
+    if (code >= kWrappedOffset && code < 2 * kWrappedOffset) code -= kWrappedOffset;
+    switch (code) {
+        case kInfo: {
+            if (const char* d = params.getParam("dob")) setDOB(d);
+            if (const char* i = params.getParam("id")) id.setTrimmed(i);
+            if (params.isParam("sex", "male")) sex.set(1);
+            if (params.isParam("sex", "female")) sex.set(2);
+            return nullptr;
+        }
+        case kAnamnesticVal: {
+            if (!hasText(text)) return nullptr;
+            R_String name;
+            R_Number value;
+            if (const char* error = readValue(text, params, name, value)) return error;
+            setAnamnesticValue(name.c_str(), value);
+            return nullptr;
+        }
+        case kRecordOpen: {
+            if (openRecord >= 0) return "unfinished reading record";
+            R_Number age;
+            R_Date date;
+            if (const char* a = params.getParam("age")) age.parseText(a);
+            if (const char* d = params.getParam("date")) date.parseText(d);
+            if (!age.isDefined() && !date.isDefined()) return "record must have age or date";
+            openRecord = addRecord(age, date);
+            const char* comment = params.getParam("comment");
+            setRecordCommentTrimmed(openRecord, comment ? comment : "");
+            return nullptr;
+        }
+        case kRecordClose: openRecord = -1; return nullptr;
+        case kFollowedVal: {
+            if (openRecord < 0 || !hasText(text)) return nullptr;
+            R_String name;
+            R_Number value;
+            if (const char* error = readValue(text, params, name, value)) return error;
+            setFollowedValue(openRecord, name.c_str(), value);
+            return nullptr;
+        }
+        default: return "unexpected code in proband data";
+    }
+}
+
+void R_Proband::writeXML(R_XMLTextOutput& out) const {
+    out.openTag("info");
+    if (!id.empty()) out.putAttribute("id", id.c_str());
+    if (dob.isDefined()) out.putAttribute("dob", dob.format().c_str());
+    if (sex.get() == 1) out.putAttribute("sex", "male");
+    if (sex.get() == 2) out.putAttribute("sex", "female");
+    out.endStandaloneTag();
+
+    out.openTag("data");
+    out.endOpenTag();
+    for (int i = 0; i < getAnamnesticCount(); ++i) {
+        const R_Number& v = anamnestic[static_cast<size_t>(i)];
+        if (v.isDefined()) writeValue(out, F.getAnamnesticVars().getVariable(i), v);
+    }
+    for (const auto& record : records) {
+        out.openTag("record");
+        if (record->getDate().isDefined()) out.putAttribute("date", record->getDate().format().c_str());
+        if (record->getAge().isDefined()) out.putAttribute("age", record->getAge().format().c_str());
+        if (!record->getComment().empty()) out.putAttribute("comment", record->getComment().c_str());
+        out.endOpenTag();
+        for (int i = 0; i < record->getValueCount(); ++i) {
+            const R_Number& v = record->getValue(i);
+            if (v.isDefined()) writeValue(out, F.getFollowedVars().getVariable(i), v);
+        }
+        out.closeTag("record");
+    }
+    out.closeTag("data");
+}
+
+bool R_Proband::writeXMLBuffer(char* begin, size_t* bytes, size_t capacity) const {
+    R_REQUIRE(begin && bytes, "begin && bytes");
+    *bytes = 0;
+    if (capacity > 0) begin[0] = 0;
+    if (!canWriteBuffer()) return false;
+    R_XMLTextOutputBuffer out(begin, capacity);
+    writeXML(out);
+    *bytes = out.getLength();
+    return out.isOk();
+}

@@ -1,0 +1,132 @@
+// R_Proband: one child of the database: identifier, date of birth, sex, one
+// value per anamnestic variable of the knowledge base and the dated
+// measurement records, each with one value per followed variable.
+// Which variables exist is never stored in the proband: the knowledge base
+// given at construction decides it, and every stored form (binary and XML)
+// names its variables, so that data written under one knowledge base reads
+// under another by name, values of unknown variables being dropped.
+// Invariants: records are kept in record order (R_ProbandRecord::comesBefore);
+// stored sex is 1 (male), 2 (female) or -1 (undefined); the open record is -1
+// outside readXML.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "r_date.h"
+#include "r_integer.h"
+#include "r_number.h"
+#include "r_probandrecord.h"
+#include "r_string.h"
+#include "r_xmlrecipient.h"
+
+class R_File;
+class R_InputStream;
+class R_OutputStream;
+class R_XMLTextOutput;
+
+class R_Proband : public R_XMLRecipient {
+public:
+    static constexpr int kTypeCode = 33;
+
+    explicit R_Proband(const R_File& file);
+    ~R_Proband() override;
+    R_Proband(const R_Proband&) = delete;
+    R_Proband& operator=(const R_Proband&) = delete;
+
+    const R_File& getFile() const { return F; }
+
+    // Deletes the records; every value, the sex, the date of birth and the id
+    // become undefined or empty.
+    void clear();
+    // Makes this proband a copy of other, which may belong to another knowledge
+    // base (values are matched by variable name). Returns isSexDefined().
+    bool assign(const R_Proband& other);
+
+    const R_String& getId() const { return id; }
+    void setId(const char* text) { id.set(text); }
+    void setId(const R_String& text) { id = text; }
+    const R_Date& getDOB() const { return dob; }
+    // Both recompute the age of every dated record.
+    void setDOB(const char* text);
+    void setDOB(const R_Date& date);
+    // 0 male, 1 female, 2 undefined.
+    int getSex() const;
+    void setSex(int code);
+    bool isSexDefined() const { return sex.get() == 1 || sex.get() == 2; }
+
+    // Number of anamnestic values (0 when the knowledge base was not loaded).
+    int getAnamnesticCount() const;
+    bool isAnamnesticVar(const char* name) const { return findAnamnesticVar(name) >= 0; }
+    int findAnamnesticVar(const char* name) const;
+    const R_Number& getAnamnesticValue(int index) const;
+    void getAnamnesticValue(const char* name, R_Number& out) const;
+    void setAnamnesticValue(const char* name, const R_Number& value);
+    // Stores the value when it is defined and valid for the variable, else
+    // stores undefined.
+    void setAnamnesticValueAt(int index, const R_Number& value);
+
+    int getRecordCount() const { return static_cast<int>(records.size()); }
+    bool isFollowedVar(const char* name) const { return findFollowedVar(name) >= 0; }
+    int findFollowedVar(const char* name) const;
+    const R_Number& getRecordAge(int index) const;
+    const R_Date& getRecordDate(int index) const;
+    const R_String& getRecordComment(int rec_index) const;
+    const R_Number& getFollowedValue(int rec_index, int var_index) const;
+    void getFollowedValue(int rec_index, const char* name, R_Number& out) const;
+    void setFollowedValue(int rec_index, const char* name, const R_Number& value);
+    void setFollowedValueAt(int rec_index, int var_index, const R_Number& value);
+
+    // The index of the record for the occasion (age, date): an existing record
+    // of the same occasion, or a new one inserted in record order. Records of
+    // the same occasion have ages less than 0.0027 years apart and, when both
+    // are dated, the same date. -1 when the knowledge base has no followed
+    // variables.
+    int addRecord(const R_Number& age, const R_Date& date);
+    // Moves record rec_index to the occasion (age, date); returns its new index.
+    int setRecordTime(int rec_index, const R_Number& age, const R_Date& date);
+    void removeRecord(int index);
+    // Sets nothing when index is outside the records.
+    void setRecordComment(int index, const char* text);
+    void setRecordCommentTrimmed(int index, const char* text);
+
+    // Binary form (type code 33); readBinary clears the proband first and
+    // follows the ok-flag rule.
+    void readBinary(R_InputStream& in, bool& ok);
+    void writeBinary(R_OutputStream& out) const;
+    // From memory; on failure the proband is cleared. precondition "begin"
+    bool readBinaryBuffer(const void* begin, size_t size);
+    // Into a bounded buffer; false (written 0) when it did not fit or when the
+    // proband lacks its value arrays or its sex. precondition "begin"
+    bool writeBinaryBuffer(void* begin, size_t& written, size_t capacity) const;
+
+    // XML form (the content of a "proband" element, or the element itself).
+    // False for a missing or empty text and for a text that fails to read, the
+    // proband then being cleared.
+    bool readXML(const char* text);
+    void writeXML(R_XMLTextOutput& out) const;
+    // Into a bounded text buffer (precondition "begin && bytes"); refuses like
+    // writeBinaryBuffer, leaving an empty text.
+    bool writeXMLBuffer(char* begin, size_t* bytes, size_t capacity) const;
+
+    const char* process(int code, const std::string& text, const R_XMLParameters& params) override;
+
+private:
+    bool canWriteBuffer() const;
+    void setTime(R_ProbandRecord& record, const R_Number& age, const R_Date& date) const;
+    int insertRecord(std::unique_ptr<R_ProbandRecord> record);
+    void checkRecordIndex(int index) const;
+    bool storable(int varIndex, const R_Number& value) const;
+
+    const R_File& F;
+    R_String id;
+    R_Date dob;
+    R_Integer sex{-1};
+    std::vector<R_Number> anamnestic;
+    bool hasArrays = false;  // the knowledge base was loaded at construction
+    bool hasRecordArray = false;
+    std::vector<std::unique_ptr<R_ProbandRecord>> records;
+    int openRecord = -1;
+};

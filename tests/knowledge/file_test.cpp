@@ -1,0 +1,243 @@
+// The knowledge file: loading the XML and binary forms, writing both, the
+// checks that both forms apply, and the lookups of variables and references.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "kb_fixture.h"
+#include "r_file.h"
+#include "r_interval.h"
+#include "r_number.h"
+#include "r_reference.h"
+#include "r_variable.h"
+
+using namespace kbtest;
+
+namespace {
+
+std::string binaryOf(const R_File& file, const std::string& name) {
+    std::string path = tempPath(name);
+    EXPECT_TRUE(file.WriteBinary(path));
+    return readFile(path);
+}
+
+}  // namespace
+
+TEST(KnowledgeFile, MinimalFixtureLoadsFromXml) {
+    R_File file;
+    std::string errors;
+    ASSERT_TRUE(loadXmlText(file, minimalXml(), &errors)) << errors;
+    EXPECT_EQ(errors, "");
+    const R_FileStatistics& stats = file.getStatistics();
+    EXPECT_EQ(stats.getVarCount(), 5);
+    EXPECT_EQ(stats.getRefCount(), 2);
+    EXPECT_STREQ(stats.getVarId(1), "HEIGHT");
+    EXPECT_EQ(file.getAgeVariableIndex(), 0);
+    EXPECT_TRUE(file.getAgeVariable().isAge());
+
+    const R_MeasuredVariables& followed = file.getFollowedVars();
+    ASSERT_EQ(followed.getCount(), 2);
+    EXPECT_EQ(followed.getVariable(0).str(), "HEIGHT");
+    EXPECT_EQ(followed.getVariable(1).str(), "WEIGHT");
+    EXPECT_EQ(followed.findPosition("weight"), 1);
+    EXPECT_EQ(followed.indexOf("weight"), 2);
+    EXPECT_EQ(followed.findPosition("HEIGHT_SD"), -1);  // calculated, not measured
+    EXPECT_EQ(followed.findPosition("MOTHER_HEIGHT"), -1);
+    EXPECT_EQ(followed.findPosition("NOSUCH"), -1);
+    const R_MeasuredVariables& anamnestic = file.getAnamnesticVars();
+    ASSERT_EQ(anamnestic.getCount(), 1);
+    EXPECT_TRUE(anamnestic.contains("mother_height"));
+
+    const R_Variable& sds = file.getVariable(3);
+    EXPECT_TRUE(sds.isCalculated());
+    ASSERT_EQ(sds.getMethods().MethodCount(), 4);
+    EXPECT_EQ(sds.getMethods().Method(0).str(), "@A>0&$M");
+    EXPECT_EQ(sds.getMethods().Method(1).str(), "@B");
+    EXPECT_EQ(sds.getMethods().Method(2).str(), "1");
+    EXPECT_EQ(sds.getMethods().Method(3).str(), "@C");
+    EXPECT_EQ(sds.getMethods().Definition(1).str(), "SD LAST_DEFINED");
+    EXPECT_EQ(file.findText("start"), -1);
+}
+
+TEST(KnowledgeFile, BinaryFormReloadsToTheSameBytes) {
+    R_File fromXml;
+    ASSERT_TRUE(loadXmlText(fromXml, minimalXml()));
+    std::string first = binaryOf(fromXml, "first.dat");
+    EXPECT_EQ(static_cast<unsigned char>(first[0]), R_File::kRecordCode);
+
+    R_File fromBinary;
+    ASSERT_TRUE(fromBinary.ReadBinary(tempPath("first.dat")));
+    EXPECT_EQ(fromBinary.getAgeVariableIndex(), 0);
+    EXPECT_EQ(fromBinary.getFollowedVars().getCount(), 2);
+    EXPECT_EQ(binaryOf(fromBinary, "second.dat"), first);
+}
+
+TEST(KnowledgeFile, XmlFormRoundTripsWithComparisonsAndAnd) {
+    // Conditions whose expanded form holds '<', '>' and '&' must survive the
+    // XML writer and reader unchanged.
+    std::string text =
+        variant("height:last_defined gt 0 and male", "(height:p lt 3 or height:p gteq 97) and weight # 0");
+    R_File original;
+    std::string errors;
+    ASSERT_TRUE(loadXmlText(original, text, &errors)) << errors;
+    std::string path = tempPath("written.xml");
+    ASSERT_TRUE(original.WriteXML(path));
+
+    R_File again;
+    R_A_ErrorReporter reporter;
+    ASSERT_TRUE(again.LoadXML(path, &reporter)) << reporter.getText();
+    EXPECT_EQ(again.getVariable(3).getMethods().Method(0).str(), "(@A<3|@A>=97)&@B<>0");
+    EXPECT_EQ(binaryOf(again, "again.dat"), binaryOf(original, "original.dat"));
+}
+
+TEST(KnowledgeFile, XmlLoadErrorsAreReported) {
+    const struct {
+        const char* id;
+        std::string text;
+        std::vector<const char*> messages;
+    } cases[] = {
+        {"no-info",
+         variant("<filename>minimal.xml</filename>", ""),
+         {"No file information defined", "Error while making file statistics", "Statistics not loaded",
+          "Error while processing file."}},
+        {"var-without-id",
+         variant("<id>WEIGHT</id>", ""),
+         {"too much variables", "Error while processing file."}},
+        {"no-age", variant("type=\"age\"", "type=\"index\""), {"No age-coding variable defined."}},
+        {"two-ages", variant("type=\"measured\"", "type=\"age\""), {"No age-coding variable defined."}},
+        {"duplicate-graphlines",
+         variant("<var>",
+                 "<graphlines><sdslines><list><item value=\"1\">1</item></list></sdslines>"
+                 "<percentilelines><list><item value=\"50\">P50</item></list></percentilelines>"
+                 "</graphlines><var>"),
+         {"duplicate line definition"}},
+        {"no-graphlines",
+         withoutElement("graphlines"),
+         {"No graph line definitions.", "Error while processing file."}},
+        {"texts",
+         variant("<var>", "<text><id>start</id></text><var>"),
+         {"Texts are not supported by this version of the knowledge file loader."}},
+        {"type-letter-case",
+         variant("type=\"measured\"", "type=\"Measured\""),
+         {"wrong variable type", "error loading variable"}},
+        {"double-name",
+         variant("<name>Vyska</name>", "<name>Vyska</name><name>B</name>"),
+         {"double defined name"}},
+        {"list-with-one-item",
+         variant(
+             "data=\"real\"/>\n    <name>Hmotnost</name>",
+             "data=\"list\"/><name>Hmotnost</name><values><list><item value=\"1\">a</item></list></values>"),
+         {"No list items.", "Error while processing variable."}},
+        {"calculated-without-methods",
+         variant("type=\"measured\" scope=\"followed\" data=\"real\"/>\n    <name>Hmotnost",
+                 "type=\"calculated\" scope=\"followed\" data=\"real\"/>\n    <name>Hmotnost"),
+         {"No compute methods."}},
+        {"methods-in-measured",
+         variant("<name>Hmotnost</name>", "<name>Hmotnost</name><method><compute>weight</compute></method>"),
+         {"Compute methods in followed variable."}},
+        {"empty-compute",
+         variant("<compute>height:sd</compute>", "<compute></compute>"),
+         {"unrecognized code in equation",
+          "Error while processing equation (wrong format or none defined)."}},
+        {"unknown-variable-in-method",
+         variant("<compute>height:sd</compute>", "<compute>length:sd</compute>"),
+         {"error in method", "variable method load error"}},
+        {"bad-condition", variant("height:last_defined gt 0", "height:foo gt 0"), {"error in condition"}},
+        // The pre-scan counts two identifiers in one variable, so the count
+        // still matches when another variable has none.
+        {"id-not-in-pre-scan",
+         replaced(variant("<id>WEIGHT</id>", "<id>WEIGHT</id><id>EXTRA</id>"), "<id>MOTHER_HEIGHT</id>", ""),
+         {"Variable identification does notch match pre-scan.", "error loading variable"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        R_File file;
+        std::string errors;
+        EXPECT_FALSE(loadXmlText(file, c.text, &errors));
+        EXPECT_FALSE(file.isOk());
+        for (const char* m : c.messages) EXPECT_NE(errors.find(m), std::string::npos) << m << "\n" << errors;
+    }
+}
+
+TEST(KnowledgeFile, BinaryLoadChecksTheAgeVariableAndDamage) {
+    R_File fromXml;
+    ASSERT_TRUE(loadXmlText(fromXml, minimalXml()));
+    std::string bytes = binaryOf(fromXml, "good.dat");
+    // The property word of a variable record: record code 8, then the tagged integer.
+    auto props = [](int32_t word) {
+        std::string s = "\x08\x02";
+        for (int i = 0; i < 4; ++i) s += static_cast<char>((word >> (8 * i)) & 0xff);
+        return s;
+    };
+    const int32_t age = R_Variable::kAge | R_Variable::kFollowed | R_Variable::kReal | R_Variable::kMale |
+                        R_Variable::kFemale;
+    const int32_t mother = R_Variable::kMeasured | R_Variable::kAnamnestic | R_Variable::kReal |
+                           R_Variable::kMale | R_Variable::kFemale;
+    auto patched = [&](int32_t from, int32_t to) {
+        std::string b = bytes;
+        size_t at = b.find(props(from));
+        EXPECT_NE(at, std::string::npos);
+        if (at != std::string::npos) b.replace(at, 6, props(to));
+        return b;
+    };
+    const struct {
+        const char* id;
+        std::string bytes;
+    } cases[] = {
+        {"two-ages", patched(mother, (mother & ~R_Variable::kMeasured) | R_Variable::kAge)},
+        {"no-age", patched(age, (age & ~R_Variable::kAge) | R_Variable::kIndex)},
+        {"truncated", bytes.substr(0, bytes.size() - 1)},
+        {"wrong-record-code", "\x0a" + bytes.substr(1)},
+        {"empty", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        std::string path = tempPath(std::string(c.id) + ".dat");
+        writeFile(path, c.bytes);
+        R_File file;
+        EXPECT_FALSE(file.ReadBinary(path));
+        EXPECT_FALSE(file.isOk());
+    }
+    R_File missing;
+    EXPECT_FALSE(missing.ReadBinary(tempPath("no-such-file.dat")));
+}
+
+TEST(KnowledgeFile, FindsReferencesBySexAgeAndVariables) {
+    R_File file;
+    ASSERT_TRUE(loadXmlText(file, minimalXml()));
+    const R_XYVar& heightRef = file.getVariable(1).getXYRef();
+    EXPECT_EQ(file.findReference(0, R_Number(5.0), heightRef), 0);
+    EXPECT_EQ(file.findReference(1, R_Number(5.0), heightRef), 1);
+    EXPECT_EQ(file.findReference(2, R_Number(5.0), heightRef), -1);
+    EXPECT_EQ(file.findReference(0, R_Number(19.0), heightRef), -1);
+    EXPECT_EQ(file.findReference(0, R_Number(), heightRef), -1);
+    EXPECT_EQ(file.findReference(0, R_Number(5.0), file.getVariable(2).getXYRef()), -1);
+    EXPECT_EQ(file.findReferenceStrict(1, R_Interval(0.5, 17.0), heightRef), 1);
+    EXPECT_EQ(file.findReferenceStrict(1, R_Interval(0.5, 18.5), heightRef), -1);
+    EXPECT_EQ(file.getReference(1).getName().str(), "Vyska divek");
+}
+
+#ifdef PELAM_CONTENT_DIR
+// The shipped knowledge base converts between both forms. Its XML form writes
+// numbers with six significant digits, so the first XML copy may round the
+// data; from then on both forms reproduce each other exactly.
+TEST(KnowledgeFile, ShippedKnowledgeBaseLoadsAndConvertsBothWays) {
+    R_File fromXml;
+    R_A_ErrorReporter reporter;
+    ASSERT_TRUE(fromXml.LoadXML(PELAM_CONTENT_DIR "/advisor.xml", &reporter)) << reporter.getText();
+    binaryOf(fromXml, "shipped.dat");
+    R_File fromBinary;
+    ASSERT_TRUE(fromBinary.ReadBinary(tempPath("shipped.dat")));
+    EXPECT_EQ(fromBinary.getStatistics().getVarCount(), fromXml.getStatistics().getVarCount());
+    EXPECT_EQ(fromBinary.getStatistics().getRefCount(), fromXml.getStatistics().getRefCount());
+
+    ASSERT_TRUE(fromBinary.WriteXML(tempPath("first.xml")));
+    R_File first;
+    ASSERT_TRUE(first.LoadXML(tempPath("first.xml"), &reporter)) << reporter.getText();
+    ASSERT_TRUE(first.WriteXML(tempPath("second.xml")));
+    R_File second;
+    ASSERT_TRUE(second.LoadXML(tempPath("second.xml"), &reporter)) << reporter.getText();
+    EXPECT_EQ(readFile(tempPath("second.xml")), readFile(tempPath("first.xml")));
+    EXPECT_EQ(binaryOf(second, "second.dat"), binaryOf(first, "first.dat"));
+}
+#endif
