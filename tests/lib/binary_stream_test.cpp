@@ -7,7 +7,6 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
-#include <sstream>
 
 #include "r_bufferinputstream.h"
 #include "r_bufferoutputstream.h"
@@ -17,27 +16,9 @@
 #include "r_integer.h"
 #include "r_number.h"
 #include "r_string.h"
+#include "r_testhex.h"
 
 namespace {
-std::string hex(const std::string& bytes) {
-    static const char* digits = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : bytes) {
-        if (!out.empty()) out += ' ';
-        out += digits[c >> 4];
-        out += digits[c & 15];
-    }
-    return out;
-}
-
-std::string unhex(const std::string& text) {
-    std::string out;
-    std::istringstream in(text);
-    std::string byte;
-    while (in >> byte) out += static_cast<char>(std::stoi(byte, nullptr, 16));
-    return out;
-}
-
 std::string tempDir() {
     std::string pattern = ::testing::TempDir() + "streamXXXXXX";
     char* made = ::mkdtemp(pattern.data());
