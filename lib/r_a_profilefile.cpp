@@ -1,0 +1,157 @@
+// Private-profile settings file (see r_a_profilefile.h).
+#include "r_a_profilefile.h"
+
+#include <fstream>
+#include <iterator>
+
+#include "r_fileoutputstream.h"
+#include "r_textutil.h"
+
+namespace {
+std::string_view trimmed(std::string_view s) {
+    size_t b = 0, e = s.size();
+    while (b < e && r_text::isNormSpace(s[b])) ++b;
+    while (e > b && r_text::isNormSpace(s[e - 1])) --e;
+    return s.substr(b, e - b);
+}
+
+bool readLines(const std::string& path, std::vector<std::string>& lines) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) return false;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(std::move(line));
+        start = end + 1;
+    }
+    return true;
+}
+
+// The section named by a header line, or false when the line is no header.
+bool headerOf(std::string_view line, std::string_view& section) {
+    line = trimmed(line);
+    if (line.size() < 2 || line.front() != '[' || line.back() != ']') return false;
+    section = trimmed(line.substr(1, line.size() - 2));
+    return true;
+}
+
+// Splits an entry line; false for blank lines, comments and lines without '='.
+bool entryOf(std::string_view line, std::string_view& name, std::string_view& value) {
+    std::string_view t = trimmed(line);
+    if (t.empty() || t[0] == ';' || t[0] == '[') return false;
+    size_t eq = t.find('=');
+    if (eq == std::string_view::npos) return false;
+    name = trimmed(t.substr(0, eq));
+    value = trimmed(t.substr(eq + 1));
+    return true;
+}
+
+std::string decodeValue(std::string_view v) {
+    if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
+    std::string out;
+    for (size_t i = 0; i < v.size(); ++i) {
+        if (v[i] == '\\' && i + 1 < v.size()) {
+            char n = v[i + 1];
+            if (n == '\\' || n == 'n' || n == 'r') {
+                out.push_back(n == 'n' ? '\n' : n == 'r' ? '\r' : '\\');
+                ++i;
+                continue;
+            }
+        }
+        out.push_back(v[i]);
+    }
+    return out;
+}
+
+std::string encodeValue(std::string_view v) {
+    std::string out;
+    for (char c : v) {
+        if (c == '\\') {
+            out += "\\\\";
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else {
+            out.push_back(c);
+        }
+    }
+    bool quote = !out.empty() &&
+                 (r_text::isNormSpace(out.front()) || r_text::isNormSpace(out.back()) || out.front() == '"');
+    return quote ? "\"" + out + "\"" : out;
+}
+}  // namespace
+
+bool R_A_ProfileFile::get(std::string_view section, std::string_view name, std::string& value) const {
+    std::vector<std::string> lines;
+    if (!readLines(path_, lines)) return false;
+    std::string_view current;
+    for (const std::string& line : lines) {
+        std::string_view n, v;
+        if (headerOf(line, current)) continue;
+        if (!r_text::equalsNoCase(current, section) || !entryOf(line, n, v)) continue;
+        if (r_text::equalsNoCase(n, name)) {
+            value = decodeValue(v);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool R_A_ProfileFile::names(std::string_view section, std::vector<std::string>& out) const {
+    std::vector<std::string> lines;
+    if (!readLines(path_, lines)) return false;
+    std::string_view current;
+    for (const std::string& line : lines) {
+        std::string_view n, v;
+        if (headerOf(line, current)) continue;
+        if (r_text::equalsNoCase(current, section) && entryOf(line, n, v)) out.emplace_back(n);
+    }
+    return true;
+}
+
+bool R_A_ProfileFile::set(std::string_view section, std::string_view name, std::string_view value) const {
+    std::vector<std::string> lines;
+    readLines(path_, lines);
+    std::string entry = std::string(name) + "=" + encodeValue(value);
+    // Find the entry, or else the end of its section (after its last entry).
+    bool inSection = section.empty();
+    bool sectionSeen = inSection;
+    size_t insertAt = inSection ? 0 : lines.size();
+    bool replaced = false;
+    for (size_t i = 0; i < lines.size() && !replaced; ++i) {
+        std::string_view header, n, v;
+        if (headerOf(lines[i], header)) {
+            inSection = r_text::equalsNoCase(header, section);
+            if (inSection) {
+                sectionSeen = true;
+                insertAt = i + 1;
+            }
+            continue;
+        }
+        if (!inSection || !entryOf(lines[i], n, v)) continue;
+        insertAt = i + 1;
+        if (r_text::equalsNoCase(n, name)) {
+            lines[i] = entry;
+            replaced = true;
+        }
+    }
+    if (!replaced) {
+        if (!sectionSeen) {
+            lines.push_back("[" + std::string(section) + "]");
+            insertAt = lines.size();
+        }
+        lines.insert(lines.begin() + static_cast<long>(insertAt), entry);
+    }
+    R_FileOutputStream out(path_, R_FileOutputStream::Mode::Atomic);
+    for (const std::string& line : lines) {
+        out.writeBlock(line);
+        out.putByte('\n');
+    }
+    return out.commit();
+}

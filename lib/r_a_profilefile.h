@@ -1,0 +1,31 @@
+// R_A_ProfileFile: a settings file of "[section]" headers and name=value
+// lines, read and written entry by entry (the private-profile form). Names are
+// matched without regard to ASCII letter case. Entries before the first header
+// form the section "". Every write replaces the file atomically; lines it does
+// not change (comments, other entries) are kept as they were.
+// Values are stored on one line: '\', line feed and carriage return are
+// written as "\\", "\n" and "\r"; a value with blanks at either end or a
+// leading '"' is written in double quotes.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+class R_A_ProfileFile {
+public:
+    explicit R_A_ProfileFile(std::string path) : path_(std::move(path)) {}
+
+    const std::string& path() const { return path_; }
+    // True when the section holds the name; value receives its text.
+    bool get(std::string_view section, std::string_view name, std::string& value) const;
+    // Sets or adds the entry, creating the file and the section when missing.
+    // False (the file unchanged) when the file cannot be written.
+    bool set(std::string_view section, std::string_view name, std::string_view value) const;
+    // The names of the section's entries in file order; false when the file
+    // cannot be read.
+    bool names(std::string_view section, std::vector<std::string>& out) const;
+
+private:
+    std::string path_;
+};

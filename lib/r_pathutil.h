@@ -1,0 +1,30 @@
+// Path and argument helpers shared by the four programs: splitting a path,
+// the trailing separator, extensions, file existence and unquoting of a
+// command-line argument. Both '/' and '\' are read as separators; the native
+// separator '/' is the one written.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+constexpr char kPathSeparator = '/';
+
+inline bool isPathSeparator(char c) { return c == '/' || c == '\\'; }
+
+// The directory is everything up to and including the last separator, the
+// name the rest. Without a separator the directory is the whole path and the
+// name is empty.
+void splitPath(std::string_view path, std::string& dir, std::string& name);
+// Appends the native separator unless the path already ends with a separator.
+void addBackslash(std::string& path);
+// Replaces what follows the last '.' of the file name (the part after the last
+// separator) by ext; without a '.' in the name appends '.' and ext.
+void setExtension(std::string& path, std::string_view ext);
+// True when path names a regular file.
+bool fileExists(const std::string& path);
+// fileExists of dir followed directly by name.
+bool fileExistsIn(std::string_view name, std::string_view dir);
+// A command-line argument: leading bytes with codes below 33 are skipped; when
+// the next byte is '"' or '\'', the text up to the matching quote, otherwise
+// the rest of the text; at most max characters.
+std::string unquote(std::string_view src, size_t max);

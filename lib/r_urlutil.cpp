@@ -1,0 +1,36 @@
+// URL helpers (see r_urlutil.h).
+#include "r_urlutil.h"
+
+#include "r_pathutil.h"
+
+char HexDigit(int value) {
+    if (value >= 0 && value <= 9) return static_cast<char>('0' + value);
+    if (value >= 10 && value <= 35) return static_cast<char>('A' + value - 10);
+    return '-';
+}
+
+namespace {
+bool keptInFileUrl(char c) {
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
+    std::string_view kept = "-_()[]{}.:";
+    return kept.find(c) != std::string_view::npos;
+}
+}  // namespace
+
+std::string PathToFileUrl(std::string_view path) {
+    std::string url = "file://";
+    if (path.empty() || !isPathSeparator(path[0])) url.push_back('/');
+    for (char c : path) {
+        if (isPathSeparator(c)) {
+            url.push_back('/');
+        } else if (keptInFileUrl(c)) {
+            url.push_back(c);
+        } else {
+            unsigned char b = static_cast<unsigned char>(c);
+            url.push_back('%');
+            url.push_back(HexDigit(b >> 4));
+            url.push_back(HexDigit(b & 15));
+        }
+    }
+    return url;
+}

@@ -1,0 +1,15 @@
+// Helpers for writing URLs: one digit of a number written in base 36 (used
+// for upper-case hexadecimal escapes) and the "file:" URL of a local path.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// 0..9 give '0'..'9', 10..35 give 'A'..'Z', anything else '-'.
+char HexDigit(int value);
+// "file://" and the path: a '\' becomes '/', letters, digits and
+// "-_()[]{}.:" and '/' are kept, every other byte becomes '%' and two
+// upper-case hexadecimal digits. A path that does not begin with a separator
+// (a drive letter) gets a '/' before it, so both "C:\a" and "/home/a" give
+// three slashes after "file:".
+std::string PathToFileUrl(std::string_view path);

@@ -1,0 +1,199 @@
+// The settings store: machine-wide key when usable, the fallback file
+// otherwise; the private-profile file form it falls back to.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "r_a_profilefile.h"
+#include "r_a_registry.h"
+#include "r_testtemp.h"
+#include "r_textutil.h"
+
+namespace {
+// An in-memory key; the test decides whether it opens and whether it exists.
+struct FakeKey {
+    bool canOpen = true;
+    bool exists = false;
+    std::map<std::string, std::string> values;  // names in upper case
+};
+
+class FakeKeyStore : public R_A_KeyStore {
+public:
+    explicit FakeKeyStore(FakeKey& key) : key_(key) {}
+    bool openOrCreate() override { return key_.exists = key_.canOpen; }
+    bool exists() const override { return key_.exists; }
+    bool read(std::string_view name, std::string& value) const override {
+        auto it = key_.values.find(upper(name));
+        if (it == key_.values.end()) return false;
+        value = it->second;
+        return true;
+    }
+    bool write(std::string_view name, std::string_view value) override {
+        key_.values[upper(name)] = std::string(value);
+        return true;
+    }
+    bool valueNames(std::vector<std::string>& names) const override {
+        if (!key_.exists) return false;
+        for (const auto& v : key_.values) names.push_back(v.first);
+        return true;
+    }
+    bool remove() override {
+        key_.values.clear();
+        key_.exists = false;
+        return true;
+    }
+
+private:
+    static std::string upper(std::string_view s) {
+        std::string u(s);
+        r_text::toUpper(u);
+        return u;
+    }
+    FakeKey& key_;
+};
+}  // namespace
+
+TEST(Registry, UsableStoreNeverConsultsTheFallbackFile) {
+    R_TestTempDir dir;
+    std::string fallback = dir.file("jov2002_nastaveni.ini");
+    writeWholeFile(fallback, "[data]\nexe=/from/file\n");
+    FakeKey key;
+    R_A_Registry reg(std::make_unique<FakeKeyStore>(key), fallback);
+    ASSERT_TRUE(reg.isUsable());
+    EXPECT_FALSE(reg.isKeyMissing());
+
+    std::string value = "unchanged";
+    EXPECT_FALSE(reg.getString("exe", value));
+    EXPECT_EQ(value, "unchanged");
+    EXPECT_EQ(reg.getStringDefault("exe", "def"), "def");
+
+    EXPECT_TRUE(reg.setInt("is-installed", 1));
+    EXPECT_EQ(key.values["IS-INSTALLED"], "1");
+    key.values["DATABASE"] = "12abc";
+    EXPECT_EQ(reg.getInt("database", 5), 12);
+    // An existing empty value is found (reads as 0), unlike in the file.
+    key.values["EMPTY"] = "";
+    EXPECT_TRUE(reg.getString("empty", value));
+    EXPECT_EQ(reg.getInt("empty", 5), 0);
+    EXPECT_EQ(readWholeFile(fallback), "[data]\nexe=/from/file\n");
+}
+
+TEST(Registry, StoreThatCannotOpenFallsBackToTheFile) {
+    R_TestTempDir dir;
+    std::string fallback = dir.file("jov2002_nastaveni.ini");
+    FakeKey key;
+    key.canOpen = false;
+    R_A_Registry reg(std::make_unique<FakeKeyStore>(key), fallback);
+    EXPECT_FALSE(reg.isUsable());
+    EXPECT_TRUE(reg.isKeyMissing());
+    EXPECT_EQ(reg.getFallbackFile(), fallback);
+
+    EXPECT_EQ(reg.getInt("update-allow", 7), 7);
+    EXPECT_TRUE(reg.setInt("update-allow", 1));
+    EXPECT_TRUE(reg.setString("database", "/home/a/j2002probands.dat"));
+    EXPECT_EQ(readWholeFile(fallback), "[data]\nupdate-allow=1\ndatabase=/home/a/j2002probands.dat\n");
+    EXPECT_EQ(reg.getInt("UPDATE-ALLOW", 7), 1);
+    EXPECT_TRUE(key.values.empty());
+
+    // An empty entry in the file counts as not found.
+    EXPECT_TRUE(reg.setString("dir", ""));
+    std::string value;
+    EXPECT_FALSE(reg.getString("dir", value));
+    EXPECT_EQ(reg.getStringDefault("dir", "/opt"), "/opt");
+
+    std::string name;
+    EXPECT_FALSE(reg.enumValue(true, name));
+    EXPECT_FALSE(reg.deleteKey());
+}
+
+TEST(Registry, KeyThatVanishesAfterConstructionFallsBackToTheFile) {
+    R_TestTempDir dir;
+    std::string fallback = dir.file("pelam2002.dat");
+    FakeKey key;
+    R_A_Registry reg(std::make_unique<FakeKeyStore>(key), fallback);
+    key.exists = false;
+    EXPECT_TRUE(reg.isKeyMissing());
+    EXPECT_TRUE(reg.setString("exe", "/x"));
+    EXPECT_EQ(readWholeFile(fallback), "[data]\nexe=/x\n");
+    EXPECT_TRUE(key.values.empty());
+}
+
+TEST(Registry, EnumeratesValueNamesAndDeletesTheKey) {
+    R_TestTempDir dir;
+    FakeKey key;
+    R_A_Registry reg(std::make_unique<FakeKeyStore>(key), dir.file("f.ini"));
+    std::string name;
+    EXPECT_FALSE(reg.enumValue(false, name));  // no enumeration open yet
+    reg.setString("a", "1");
+    reg.setString("b", "2");
+    std::vector<std::string> names;
+    for (bool restart = true; reg.enumValue(restart, name); restart = false) names.push_back(name);
+    EXPECT_EQ(names, (std::vector<std::string>{"A", "B"}));
+    EXPECT_FALSE(reg.enumValue(false, name));
+    EXPECT_TRUE(reg.enumValue(true, name));
+    EXPECT_EQ(name, "A");
+
+    EXPECT_TRUE(reg.deleteKey());
+    EXPECT_FALSE(reg.isUsable());
+    EXPECT_TRUE(reg.isKeyMissing());
+    EXPECT_FALSE(key.exists);
+    EXPECT_FALSE(reg.enumValue(true, name));
+}
+
+TEST(ProfileFile, ValuesRoundTripExactly) {
+    const struct {
+        const char* id;
+        std::string value;
+    } cases[] = {
+        {"plain", "C:/Program Files/j2002"},
+        {"backslashes", "C:\\a\\new"},
+        {"line-breaks", "a\nb\r\nc"},
+        {"blanks-at-the-ends", "  a b  "},
+        {"quotes", "\"quoted\""},
+        {"code-page-bytes",
+         "\xc8"
+         "ern\xfd"},
+        {"equals-sign", "a=b"},
+        {"empty", ""},
+    };
+    R_TestTempDir dir;
+    R_A_ProfileFile file(dir.file("p.ini"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        ASSERT_TRUE(file.set("data", "v", c.value));
+        std::string back = "x";
+        EXPECT_TRUE(file.get("data", "V", back));
+        EXPECT_EQ(back, c.value);
+    }
+}
+
+TEST(ProfileFile, WritingKeepsOtherSectionsAndComments) {
+    R_TestTempDir dir;
+    std::string path = dir.file("p.ini");
+    writeWholeFile(path, "; kept\n[other]\na=1\n\n[Data]\nb = 2\n[last]\nc=3\n");
+    R_A_ProfileFile file(path);
+    ASSERT_TRUE(file.set("data", "B", "20"));
+    ASSERT_TRUE(file.set("data", "d", "4"));
+    ASSERT_TRUE(file.set("new", "e", "5"));
+    EXPECT_EQ(readWholeFile(path), "; kept\n[other]\na=1\n\n[Data]\nB=20\nd=4\n[last]\nc=3\n[new]\ne=5\n");
+    std::string value;
+    EXPECT_TRUE(file.get("other", "a", value));
+    EXPECT_EQ(value, "1");
+    EXPECT_FALSE(file.get("data", "a", value));
+    std::vector<std::string> names;
+    EXPECT_TRUE(file.names("DATA", names));
+    EXPECT_EQ(names, (std::vector<std::string>{"B", "d"}));
+}
+
+TEST(ProfileFile, UnwritableFileReportsFailureAndMissingFileReadsNothing) {
+    R_TestTempDir dir;
+    R_A_ProfileFile file(dir.file("no/such/folder.ini"));
+    EXPECT_FALSE(file.set("data", "a", "1"));
+    std::string value;
+    EXPECT_FALSE(file.get("data", "a", value));
+    std::vector<std::string> names;
+    EXPECT_FALSE(file.names("data", names));
+}

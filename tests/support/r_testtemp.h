@@ -1,0 +1,46 @@
+// Test support: a private temporary folder that is removed with everything in
+// it when the test ends, and whole-file read and write helpers.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+class R_TestTempDir {
+public:
+    R_TestTempDir() {
+        std::string pattern = ::testing::TempDir() + "pelamXXXXXX";
+        char* made = ::mkdtemp(pattern.data());
+        EXPECT_NE(made, nullptr);
+        path_ = pattern;
+    }
+    ~R_TestTempDir() {
+        std::error_code ec;
+        std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::add, ec);
+        std::filesystem::remove_all(path_, ec);
+    }
+    R_TestTempDir(const R_TestTempDir&) = delete;
+    R_TestTempDir& operator=(const R_TestTempDir&) = delete;
+
+    const std::string& path() const { return path_; }
+    // The path of a file in the folder.
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+inline std::string readWholeFile(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+inline void writeWholeFile(const std::string& path, const std::string& bytes) {
+    std::ofstream f(path, std::ios::binary);
+    f << bytes;
+}
