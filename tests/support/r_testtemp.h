@@ -1,10 +1,12 @@
 // Test support: a private temporary folder that is removed with everything in
-// it when the test ends, and whole-file read and write helpers.
+// it when the test ends, whole-file read and write helpers, and a guard that
+// sets an environment variable for one test.
 #pragma once
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -44,3 +46,34 @@ inline void writeWholeFile(const std::string& path, const std::string& bytes) {
     std::ofstream f(path, std::ios::binary);
     f << bytes;
 }
+
+// Sets an environment variable for the life of the guard (unsets it for a
+// null value) and restores the previous state afterwards.
+class R_TestEnv {
+public:
+    R_TestEnv(const char* name, const char* value) : name_(name) {
+        const char* old = std::getenv(name);
+        had_ = old != nullptr;
+        if (had_) old_ = old;
+        if (value) {
+            ::setenv(name, value, 1);
+        } else {
+            ::unsetenv(name);
+        }
+    }
+    R_TestEnv(const char* name, const std::string& value) : R_TestEnv(name, value.c_str()) {}
+    ~R_TestEnv() {
+        if (had_) {
+            ::setenv(name_.c_str(), old_.c_str(), 1);
+        } else {
+            ::unsetenv(name_.c_str());
+        }
+    }
+    R_TestEnv(const R_TestEnv&) = delete;
+    R_TestEnv& operator=(const R_TestEnv&) = delete;
+
+private:
+    std::string name_;
+    std::string old_;
+    bool had_ = false;
+};

@@ -1,0 +1,62 @@
+// Folders of this machine: the program's own path, the XDG user folders, the
+// redirections used by tests, deletion in place of deletion at reboot.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "r_platformpaths.h"
+#include "r_testtemp.h"
+
+TEST(Paths, ModulePathIsThisTestProgram) {
+    std::string dir, name;
+    ASSERT_TRUE(getModulePath(dir, name));
+    EXPECT_EQ(name, "test_platform");
+    ASSERT_FALSE(dir.empty());
+    EXPECT_EQ(dir.back(), '/');
+    EXPECT_EQ(getUpdaterFallbackFile(), dir + "pelam2002.dat");
+}
+
+TEST(Paths, DocumentsFolderComesFromTheXdgUserDirectories) {
+    R_TestTempDir home;
+    std::filesystem::create_directories(home.path() + "/.config");
+    std::filesystem::create_directories(home.path() + "/Dokumenty");
+    writeWholeFile(home.path() + "/.config/user-dirs.dirs",
+                   "# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Plocha\"\n"
+                   "XDG_DOCUMENTS_DIR=\"$HOME/Dokumenty\"\n");
+    R_TestEnv h("HOME", home.path());
+    R_TestEnv c("XDG_CONFIG_HOME", nullptr);
+    R_TestEnv d("XDG_DATA_HOME", nullptr);
+    R_TestEnv redirect("PELAM_DOCUMENTS_DIR", nullptr);
+    EXPECT_EQ(getDocumentsDir(), home.path() + "/Dokumenty/");
+    EXPECT_EQ(getUserFallbackFile(), home.path() + "/Dokumenty/jov2002_nastaveni.ini");
+    // The desktop folder is named but missing: the home folder stands in.
+    EXPECT_EQ(getFolderPath(R_Folder::Desktop), home.path() + "/");
+    EXPECT_EQ(getFolderPath(R_Folder::Applications), home.path() + "/.local/share/applications/");
+}
+
+TEST(Paths, DocumentsFolderIsTheHomeFolderWithoutXdgEntry) {
+    R_TestTempDir home;
+    R_TestEnv h("HOME", home.path());
+    R_TestEnv c("XDG_CONFIG_HOME", nullptr);
+    R_TestEnv redirect("PELAM_DOCUMENTS_DIR", nullptr);
+    EXPECT_EQ(getDocumentsDir(), home.path() + "/");
+}
+
+TEST(Paths, EnvironmentRedirectsBothSettingsLocations) {
+    R_TestEnv m("PELAM_MACHINE_SETTINGS_DIR", nullptr);
+    EXPECT_EQ(getMachineSettingsDir(), "/etc");
+    R_TestTempDir etc, docs;
+    R_TestEnv m2("PELAM_MACHINE_SETTINGS_DIR", etc.path());
+    R_TestEnv d("PELAM_DOCUMENTS_DIR", docs.path());
+    EXPECT_EQ(getMachineSettingsDir(), etc.path());
+    EXPECT_EQ(getDocumentsDir(), docs.path() + "/");
+}
+
+TEST(Paths, DeleteOnRebootDeletesAtOnce) {
+    R_TestTempDir dir;
+    writeWholeFile(dir.file("old.exe"), "x");
+    EXPECT_TRUE(deleteOnReboot(dir.file("old.exe")));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("old.exe")));
+    EXPECT_FALSE(deleteOnReboot(dir.file("old.exe")));
+}
