@@ -1,0 +1,25 @@
+// R_A_Output: where the page advisor writes a page: begin, the page's bytes
+// one by one, end. It also takes the advisor's error reports and the names of
+// temporary files that a page produced. The shell implements it.
+#pragma once
+
+#include <string_view>
+
+class R_A_Output {
+public:
+    // Error codes of error().
+    static constexpr int kNotInitialized = 0;
+    static constexpr int kTooDeepRecurse = 1;
+    static constexpr int kWrongSourceFile = 3;
+    static constexpr int kUnknownCommand = 4;
+    static constexpr int kXmlError = 5;
+
+    virtual ~R_A_Output() = default;
+    // Reports an error of page generation; text may be null.
+    virtual void error(int code, const char* text) = 0;
+    virtual void begin() = 0;
+    virtual void putChar(char c) = 0;
+    virtual void end() = 0;
+    // A temporary file that a page refers to; it is deleted later.
+    virtual void addTempFile(std::string_view name) = 0;
+};
