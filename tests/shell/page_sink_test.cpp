@@ -1,0 +1,139 @@
+// The page sink: header, buffered page pieces against a recording channel,
+// logged failures and advisor errors, the temporary files of pages.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "pelam_output.h"
+#include "r_testtemp.h"
+
+namespace {
+// Records every send as one piece; fails while told to.
+class RecordingChannel : public R_A_ByteChannel {
+public:
+    bool sendAll(const char* data, size_t n) override {
+        if (failWith != 0) return false;
+        pieces.emplace_back(data, n);
+        return true;
+    }
+    int lastError() const override { return failWith; }
+
+    std::vector<std::string> pieces;
+    int failWith = 0;
+};
+
+class PageSink : public ::testing::Test {
+protected:
+    PageSink() { log.setLevel(3); }
+    void put(const std::string& bytes) {
+        for (char c : bytes) sink.putChar(c);
+    }
+
+    RecordingChannel channel;
+    Pelam_Log log;
+    Pelam_Output sink{channel, log};
+    const std::string header = "HTTP/1.1 200 OK\r\nContent-type: text/html\r\n\r\n";
+};
+
+std::string pageOf(size_t n) {
+    std::string page;
+    for (size_t i = 0; i < n; ++i) page.push_back(static_cast<char>('a' + i % 26));
+    return page;
+}
+}  // namespace
+
+TEST_F(PageSink, SendsTheHeaderAloneThenThePageAtEnd) {
+    put("dropped before begin");
+    sink.begin();
+    ASSERT_EQ(channel.pieces, std::vector<std::string>{header});
+    put("<html>\xe8</html>");
+    EXPECT_EQ(channel.pieces.size(), 1u);
+    sink.end();
+    EXPECT_EQ(channel.pieces, (std::vector<std::string>{header, "<html>\xe8</html>"}));
+    sink.end();  // nothing left to send
+    EXPECT_EQ(channel.pieces.size(), 2u);
+    EXPECT_EQ(log.getText(), "");
+}
+
+TEST_F(PageSink, PageOf37000BytesGoesInOnePieceWhenTheLastByteIsPut) {
+    std::string page = pageOf(37000);
+    sink.begin();
+    put(page.substr(0, 36999));
+    EXPECT_EQ(channel.pieces.size(), 1u);
+    sink.putChar(page.back());
+    ASSERT_EQ(channel.pieces.size(), 2u);
+    EXPECT_EQ(channel.pieces[1], page);
+    sink.end();
+    EXPECT_EQ(channel.pieces.size(), 2u);
+}
+
+TEST_F(PageSink, PageOf37001BytesGoesAs37000BytesThenOne) {
+    std::string page = pageOf(37001);
+    sink.begin();
+    put(page);
+    sink.end();
+    ASSERT_EQ(channel.pieces.size(), 3u);
+    EXPECT_EQ(channel.pieces[1], page.substr(0, 37000));
+    EXPECT_EQ(channel.pieces[2], page.substr(37000));
+}
+
+TEST_F(PageSink, SendFailuresAreLoggedAndTheNextPageStartsEmpty) {
+    channel.failWith = 104;
+    sink.begin();
+    put("abc");
+    channel.failWith = 10054;
+    sink.end();
+    EXPECT_EQ(log.getText(), "<error>Network::Header error (104)\r\n<error>Network::Flush error (10054)\r\n");
+    channel.failWith = 0;
+    sink.begin();
+    put("x");
+    sink.end();
+    EXPECT_EQ(channel.pieces, (std::vector<std::string>{header, "x"}));
+}
+
+TEST_F(PageSink, AdvisorErrorsAreLoggedWithTheWordsOfTheirCode) {
+    const struct {
+        int code;
+        const char* text;
+        const char* line;
+    } cases[] = {
+        {0, "a", "<error>Advisor error (not initialized): a.\r\n"},
+        {1, "b", "<error>Advisor error (too deep recurse): b.\r\n"},
+        {2, "c", "<error>Advisor error (not initialized): c.\r\n"},
+        {3, "d", "<error>Advisor error (wrong source file): d.\r\n"},
+        {4, "e", "<error>Advisor error (unknown command): e.\r\n"},
+        {5, "f", "<error>Advisor error (XML error): f.\r\n"},
+        {7, nullptr, "<error>Advisor error (unknown): n/a.\r\n"},
+        {-1, "g", "<error>Advisor error (unknown): g.\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        log.clear();
+        sink.error(c.code, c.text);
+        EXPECT_EQ(log.getText(), c.line);
+    }
+    EXPECT_TRUE(channel.pieces.empty());
+}
+
+TEST(PageSinkFiles, HundredAndFirstTempFileDeletesTheFirstAndExitDeletesTheRest) {
+    R_TestTempDir dir;
+    RecordingChannel channel;
+    Pelam_Log log;
+    std::vector<std::string> files;
+    for (int i = 0; i <= 100; ++i) {
+        files.push_back(dir.file("g" + std::to_string(i) + ".bmp"));
+        writeWholeFile(files.back(), "BM");
+    }
+    {
+        Pelam_Output sink(channel, log);
+        for (int i = 0; i < 100; ++i) sink.addTempFile(files[i]);
+        EXPECT_TRUE(std::filesystem::exists(files[0]));
+        sink.addTempFile(files[100]);
+        EXPECT_FALSE(std::filesystem::exists(files[0]));
+        EXPECT_TRUE(std::filesystem::exists(files[1]));
+    }
+    for (const std::string& f : files) EXPECT_FALSE(std::filesystem::exists(f)) << f;
+    EXPECT_TRUE(channel.pieces.empty());
+}
