@@ -85,34 +85,37 @@ std::string encodeValue(std::string_view v) {
                  (r_text::isNormSpace(out.front()) || r_text::isNormSpace(out.back()) || out.front() == '"');
     return quote ? "\"" + out + "\"" : out;
 }
+// Calls visit(name, raw value) for each entry of the section, in file order,
+// until it returns true; false when the file cannot be read.
+template <typename Visit>
+bool forEachEntry(const std::string& path, std::string_view section, Visit visit) {
+    std::vector<std::string> lines;
+    if (!readLines(path, lines)) return false;
+    std::string_view current;
+    for (const std::string& line : lines) {
+        std::string_view n, v;
+        if (headerOf(line, current)) continue;
+        if (r_text::equalsNoCase(current, section) && entryOf(line, n, v) && visit(n, v)) break;
+    }
+    return true;
+}
 }  // namespace
 
 bool R_A_ProfileFile::get(std::string_view section, std::string_view name, std::string& value) const {
-    std::vector<std::string> lines;
-    if (!readLines(path_, lines)) return false;
-    std::string_view current;
-    for (const std::string& line : lines) {
-        std::string_view n, v;
-        if (headerOf(line, current)) continue;
-        if (!r_text::equalsNoCase(current, section) || !entryOf(line, n, v)) continue;
-        if (r_text::equalsNoCase(n, name)) {
-            value = decodeValue(v);
-            return true;
-        }
-    }
-    return false;
+    bool found = false;
+    forEachEntry(path_, section, [&](std::string_view n, std::string_view v) {
+        if (!r_text::equalsNoCase(n, name)) return false;
+        value = decodeValue(v);
+        return found = true;
+    });
+    return found;
 }
 
 bool R_A_ProfileFile::names(std::string_view section, std::vector<std::string>& out) const {
-    std::vector<std::string> lines;
-    if (!readLines(path_, lines)) return false;
-    std::string_view current;
-    for (const std::string& line : lines) {
-        std::string_view n, v;
-        if (headerOf(line, current)) continue;
-        if (r_text::equalsNoCase(current, section) && entryOf(line, n, v)) out.emplace_back(n);
-    }
-    return true;
+    return forEachEntry(path_, section, [&](std::string_view n, std::string_view) {
+        out.emplace_back(n);
+        return false;
+    });
 }
 
 bool R_A_ProfileFile::set(std::string_view section, std::string_view name, std::string_view value) const {

@@ -9,6 +9,13 @@ char HexDigit(int value) {
     return '-';
 }
 
+void appendPercentEscape(std::string& out, char c) {
+    unsigned char b = static_cast<unsigned char>(c);
+    out.push_back('%');
+    out.push_back(HexDigit(b >> 4));
+    out.push_back(HexDigit(b & 15));
+}
+
 namespace {
 bool keptInFileUrl(char c) {
     if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
@@ -26,10 +33,7 @@ std::string PathToFileUrl(std::string_view path) {
         } else if (keptInFileUrl(c)) {
             url.push_back(c);
         } else {
-            unsigned char b = static_cast<unsigned char>(c);
-            url.push_back('%');
-            url.push_back(HexDigit(b >> 4));
-            url.push_back(HexDigit(b & 15));
+            appendPercentEscape(url, c);
         }
     }
     return url;

@@ -7,6 +7,8 @@
 
 // 0..9 give '0'..'9', 10..35 give 'A'..'Z', anything else '-'.
 char HexDigit(int value);
+// Appends '%' and the byte's two upper-case hexadecimal digits.
+void appendPercentEscape(std::string& out, char c);
 // "file://" and the path: a '\' becomes '/', letters, digits and
 // "-_()[]{}.:" and '/' are kept, every other byte becomes '%' and two
 // upper-case hexadecimal digits. A path that does not begin with a separator

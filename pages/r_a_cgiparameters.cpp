@@ -99,10 +99,7 @@ void appendEncoded(std::string& out, std::string_view text, bool blankAsPlus) {
         } else if (keptInUrl(c)) {
             out.push_back(c);
         } else {
-            unsigned char b = static_cast<unsigned char>(c);
-            out.push_back('%');
-            out.push_back(HexDigit(b >> 4));
-            out.push_back(HexDigit(b & 15));
+            appendPercentEscape(out, c);
         }
     }
 }

@@ -5,18 +5,8 @@
 #include <string>
 
 #include "r_stderruihost.h"
+#include "r_testtemp.h"
 #include "r_utf8.h"
-
-namespace {
-std::string contents(std::FILE* f) {
-    std::fflush(f);
-    std::rewind(f);
-    std::string out;
-    int c;
-    while ((c = std::fgetc(f)) != EOF) out.push_back(static_cast<char>(c));
-    return out;
-}
-}  // namespace
 
 TEST(Utf8, CzechLettersAndSymbolsOfTheCodePage) {
     EXPECT_EQ(cp1250ToUtf8("abc"), "abc");
@@ -34,7 +24,7 @@ TEST(StderrUiHost, MessageBoxWritesALineAndAnswersTheDefault) {
     auto answer = host.messageBox("Chyba s\xed\xe8t\xec", "Velbrana 2005", R_A_UiHost::Buttons::YesNo,
                                   R_A_UiHost::Icon::Question, R_A_UiHost::Answer::No);
     EXPECT_EQ(answer, R_A_UiHost::Answer::No);
-    EXPECT_EQ(contents(f), "Velbrana 2005: Chyba s\u00ed\u010dt\u011b\n");
+    EXPECT_EQ(readWholeStream(f), "Velbrana 2005: Chyba s\u00ed\u010dt\u011b\n");
     std::fclose(f);
 }
 
@@ -43,6 +33,6 @@ TEST(StderrUiHost, LogBoxWritesTheTitleAndTheTextWithLineFeeds) {
     ASSERT_NE(f, nullptr);
     R_StderrUiHost host(f);
     host.showLogBox("P\xf8i spu\x9at\xecn\xed", "<error>a\r\n<warning>b\r\n");
-    EXPECT_EQ(contents(f), "P\u0159i spu\u0161t\u011bn\u00ed\n<error>a\n<warning>b\n");
+    EXPECT_EQ(readWholeStream(f), "P\u0159i spu\u0161t\u011bn\u00ed\n<error>a\n<warning>b\n");
     std::fclose(f);
 }

@@ -27,14 +27,6 @@ public:
     std::vector<std::string> calls;
 };
 
-std::string streamText(std::FILE* f) {
-    std::fflush(f);
-    std::rewind(f);
-    std::string out;
-    int c;
-    while ((c = std::fgetc(f)) != EOF) out.push_back(static_cast<char>(c));
-    return out;
-}
 }  // namespace
 
 TEST(Log, KeepsLinesNotAboveTheThresholdWithTheirPrefix) {
@@ -106,7 +98,7 @@ TEST(Log, CriticalLinesAlwaysReachTheErrorStream) {
     log.setLevel(3);
     log.print(1, "Start failed");
     log.print(2, "not echoed");
-    EXPECT_EQ(streamText(f), "<critical>Cannot read pelam2002.ini\n<critical>Start failed\n");
+    EXPECT_EQ(readWholeStream(f), "<critical>Cannot read pelam2002.ini\n<critical>Start failed\n");
     EXPECT_EQ(log.getText(), "<critical>Start failed\r\n<error>not echoed\r\n");
     std::fclose(f);
 }
