@@ -1,0 +1,52 @@
+// R_XMLAttributes: the attributes of all open elements, newest first, each
+// with the stack level of its element (0 = outermost). A later attribute of the
+// same name within one tag, and attributes of inner elements, are found first.
+// Values are stored with their character references decoded.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+class R_XMLAttributes {
+public:
+    struct Attribute {
+        std::string name;
+        std::string value;
+        int element = 0;
+    };
+
+    // Reads one attribute from text at position and advances position past it.
+    // Skips to the next ASCII letter; the name runs over letters, digits, '_',
+    // '-' and '.'; after '=' the value is a double-quoted run (ending at the
+    // closing quote or, when there is none, at the end of text) or a run of
+    // name characters. Returns false, adding nothing, when no complete
+    // attribute follows (no letter, no '=', no value). Precondition "element >= 0".
+    bool parse(std::string_view text, size_t& position, int element);
+    // parse repeated until it fails.
+    void parseAll(std::string_view text, size_t position, int element);
+    // Removes the attributes of level element; all when element is negative.
+    void removeLevel(int element);
+
+    // Iteration, newest first; false when there is no (further) attribute.
+    bool selectFirst() const;
+    bool selectNext() const;
+    // The selected attribute's fields (precondition "selected").
+    const std::string& getName() const;
+    const std::string& getValue() const;
+    int getElement() const;
+    bool nameIs(std::string_view text) const { return getName() == text; }
+    bool valueIs(std::string_view text) const { return getValue() == text; }
+
+    // The newest attribute of that name, restricted to one level unless level
+    // is negative; nullptr when none.
+    const Attribute* findNewest(std::string_view name, int level = -1) const;
+    // Every attribute, oldest first.
+    const std::vector<Attribute>& items() const { return items_; }
+
+private:
+    const Attribute& selected() const;
+
+    std::vector<Attribute> items_;  // oldest first: the newest is at the back
+    mutable size_t cursor_ = 0;     // 0 = nothing selected, else index + 1 from the back
+};

@@ -1,0 +1,25 @@
+// Character references of the XML forms, in one place: the writer's escaping
+// and the reader's decoding. Texts are Windows-1250 bytes; a numeric reference
+// is a Unicode code point and decodes to its Windows-1250 byte.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace r_xml {
+
+// The reference that the writer puts for c, or nullptr when c stays as it is:
+// '&', '<' and '>' always; '"' only inside attribute values.
+const char* escapeFor(char c, bool inAttribute);
+
+// The Windows-1250 byte of a Unicode code point; 0 when the code page has none
+// (and for code point 0).
+unsigned char unicodeToCP1250(unsigned long codePoint);
+
+// Decodes the five predefined entities (&amp; &lt; &gt; &quot; &apos;) and
+// numeric references (&#NNN; and &#xHH;). A code point that Windows-1250
+// cannot show becomes '?'. Anything else that starts with '&' (an unknown
+// name, a missing ';', &#0;, a code point beyond Unicode) stays as written.
+std::string decodeEntities(std::string_view text);
+
+}  // namespace r_xml

@@ -1,0 +1,45 @@
+// R_XMLRecipient: the base of every class filled from XML. A recipient
+// registers element paths under small codes right before a parse and frees
+// them right after, so one object can run several parses with different
+// tables. Paths are the open element names joined by ':' from the document's
+// outermost element; a leading '<' names the opening event of that element,
+// a leading '>' its closing event, a plain path the element's text.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class R_XMLParameters;
+
+class R_XMLRecipient {
+public:
+    virtual ~R_XMLRecipient() = default;
+
+    // Called once per registered event. text is the element's collected text
+    // for a plain path, empty for opening, closing and standalone events. An
+    // element text without inner markup arrives with its character references
+    // decoded; one with inner markup arrives raw, for a reader of its own.
+    // Returns an error text (owned by the recipient, copied by the reader) or
+    // nullptr for success.
+    virtual const char* process(int code, const std::string& text, const R_XMLParameters& params) = 0;
+
+    // Creates the table with every entry empty; preconditions "!data", "count > 0".
+    void setCodeCount(int count);
+    // Stores a copy of the path under index; preconditions
+    // "index >= 0 && index < data_count", "data && !data[index]".
+    void setCode(int index, std::string_view text);
+    // The path under index; preconditions "data", "data[index]" and the range.
+    const std::string& getCode(int index) const;
+    // The index of the first entry equal to path, or -1 (also without a table).
+    int findCode(std::string_view path) const;
+    // Frees the table; precondition "data".
+    void freeCodes();
+    bool hasCodes() const { return hasTable_; }
+    int getCodeCount() const { return static_cast<int>(data_.size()); }
+
+private:
+    std::vector<std::optional<std::string>> data_;
+    bool hasTable_ = false;
+};
