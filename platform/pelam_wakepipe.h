@@ -1,0 +1,27 @@
+// A self-pipe that wakes a poll loop from another thread or a signal handler.
+// Once woken it stays readable (nothing drains it), so a wake that comes
+// before the loop starts waiting is never lost.
+#pragma once
+
+class Pelam_WakePipe {
+public:
+    Pelam_WakePipe();
+    ~Pelam_WakePipe();
+    Pelam_WakePipe(const Pelam_WakePipe&) = delete;
+    Pelam_WakePipe& operator=(const Pelam_WakePipe&) = delete;
+
+    // False when the pipe could not be created; error() then holds errno.
+    bool isOk() const { return readFd_ >= 0; }
+    int error() const { return error_; }
+    // The end to poll for readability.
+    int readFd() const { return readFd_; }
+    // Makes readFd() readable. Async-signal-safe: one write(2), errno kept.
+    void wake() noexcept;
+    // True once wake() has been called.
+    bool isWoken() const;
+
+private:
+    int readFd_ = -1;
+    int writeFd_ = -1;
+    int error_ = 0;
+};

@@ -1,0 +1,57 @@
+// What the server does with one accepted local connection: read the whole
+// request (header block and body, within the request limit), refuse foreign
+// Host headers, serve static files, and hand page requests to the request
+// handler under the request lock. The connection is closed by the caller.
+#pragma once
+
+#include <functional>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+#include "pelam_requesthandler.h"
+#include "pelam_staticfiles.h"
+#include "pelam_tcpconnection.h"
+
+class Pelam_ServerConnection {
+public:
+    static constexpr size_t kRequestLimit = 30000;
+    static constexpr int kReceiveTimeoutMs = 30000;
+
+    using LogFunction = std::function<void(int level, const std::string& line)>;
+
+    // The request lock is shared with whatever else uses the handler's data.
+    // port: the port the server listens on (for the Host check).
+    Pelam_ServerConnection(std::mutex& requestLock, Pelam_RequestHandler& handler,
+                           const Pelam_StaticFiles& files, int port, LogFunction log);
+
+    // Serves one request on the connection; never throws, never closes it.
+    void serve(Pelam_TcpConnection& connection) const;
+
+    // Time a read waits for the next bytes (30 s by default).
+    void setReceiveTimeout(int ms) { receiveTimeoutMs_ = ms; }
+
+    enum class Read { Complete, TooLarge, Nothing };
+    // Reads until the empty line after the header and then the number of
+    // body bytes that Content-Length gives. A peer that closes or falls silent
+    // earlier leaves what came so far (Nothing when nothing came). A request
+    // longer than the limit gives TooLarge.
+    static Read readRequest(Pelam_TcpConnection& connection, std::string& request, int timeoutMs);
+    // The length of the whole request once its header block is complete
+    // (header block plus Content-Length); 0 while the empty line is missing.
+    static size_t expectedLength(std::string_view received);
+    // The value of a header field (name without case), blanks trimmed; empty
+    // when absent. Only the header block is searched.
+    static std::string headerValue(std::string_view request, std::string_view name);
+    // True when the Host header names 127.0.0.1 or localhost with the port
+    // (the port may be left out only for port 80).
+    static bool isAllowedHost(std::string_view request, int port);
+
+private:
+    std::mutex& lock_;
+    Pelam_RequestHandler& handler_;
+    const Pelam_StaticFiles& files_;
+    int port_;
+    LogFunction log_;
+    int receiveTimeoutMs_ = kReceiveTimeoutMs;
+};

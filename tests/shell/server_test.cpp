@@ -1,0 +1,326 @@
+// The running server: a real listening socket on a free port, the accept
+// loop on a thread, plain-socket clients, and a fake page handler.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "pelam_serverconnection.h"
+#include "pelam_serverloop.h"
+#include "pelam_serversocket.h"
+#include "pelam_staticfiles.h"
+#include "test_client.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Records the paths it is given and replies with the path as the page.
+class FakeHandler : public Pelam_RequestHandler {
+public:
+    void handleRequest(const std::string& path, Pelam_ByteChannel& out) override {
+        int now = ++inside;
+        if (now > maxInside) maxInside = now;
+        {
+            std::lock_guard<std::mutex> guard(mutex);
+            paths.push_back(path);
+        }
+        if (replySize > 0) {
+            std::string big(replySize, 'x');
+            out.sendAll(big.data(), big.size());
+        } else {
+            std::string page = "HTTP/1.1 200 OK\r\nContent-type: text/html\r\n\r\n[" + path + "]";
+            out.sendAll(page.data(), page.size());
+        }
+        --inside;
+    }
+    std::vector<std::string> seen() {
+        std::lock_guard<std::mutex> guard(mutex);
+        return paths;
+    }
+
+    std::mutex mutex;
+    std::vector<std::string> paths;
+    std::atomic<int> inside{0};
+    std::atomic<int> maxInside{0};
+    size_t replySize = 0;
+};
+
+class ServerTest : public testing::Test {
+protected:
+    void SetUp() override {
+        // The socket listens from its construction on, so clients may connect
+        // at once; the loop thread only has to be started.
+        socket_ = std::make_unique<Pelam_ServerSocket>(0);
+        ASSERT_TRUE(socket_->isOk());
+        port_ = socket_->getPort();
+        auto log = [this](int level, const std::string& line) {
+            std::lock_guard<std::mutex> guard(logMutex_);
+            log_.push_back(std::to_string(level) + " " + line);
+        };
+        connection_ = std::make_unique<Pelam_ServerConnection>(requestLock_, handler_, files_, port_, log);
+        loop_ = std::make_unique<Pelam_ServerLoop>(*socket_, *connection_, log);
+        thread_ = std::thread([this] { loop_->run(); });
+    }
+    void TearDown() override {
+        if (!loop_) return;
+        loop_->stop();
+        thread_.join();
+    }
+
+    std::string fetch(const std::string& request) {
+        TestClient client(port_);
+        EXPECT_TRUE(client.connected());
+        client.send(request);
+        return client.readAll();
+    }
+    std::string get(const std::string& path) { return fetch(getRequest(path, port_)); }
+    std::string post(const std::string& path, const std::string& body) {
+        return fetch("POST " + path + " HTTP/1.1\r\nHost: localhost:" + std::to_string(port_) +
+                     "\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+                     std::to_string(body.size()) + "\r\n\r\n" + body);
+    }
+    std::vector<std::string> logLines() {
+        std::lock_guard<std::mutex> guard(logMutex_);
+        return log_;
+    }
+    static std::string page(const std::string& path) {
+        return "HTTP/1.1 200 OK\r\nContent-type: text/html\r\n\r\n[" + path + "]";
+    }
+
+    std::mutex requestLock_;
+    FakeHandler handler_;
+    Pelam_StaticFiles files_;
+    std::unique_ptr<Pelam_ServerSocket> socket_;
+    int port_ = 0;
+    std::unique_ptr<Pelam_ServerConnection> connection_;
+    std::unique_ptr<Pelam_ServerLoop> loop_;
+    std::thread thread_;
+    std::mutex logMutex_;
+    std::vector<std::string> log_;
+};
+
+TEST_F(ServerTest, GetReachesTheHandlerWithPathAndQuery) {
+    EXPECT_EQ(get("/htm?_page=start&_random=7"), page("/htm?_page=start&_random=7"));
+    EXPECT_EQ(handler_.seen(), std::vector<std::string>{"/htm?_page=start&_random=7"});
+}
+
+TEST_F(ServerTest, PostBodyBecomesTheQuery) {
+    EXPECT_EQ(post("/htm", "_cmd=save&_p_id=@3"), page("/htm?_cmd=save&_p_id=@3"));
+}
+
+TEST_F(ServerTest, PostSentInTwoPartsKeepsItsBody) {
+    TestClient client(port_);
+    client.send("POST /htm HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port_) +
+                "\r\nContent-Length: 18\r\n\r\n");
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    client.send("_cmd=save&_p_id=@3");
+    EXPECT_EQ(client.readAll(), page("/htm?_cmd=save&_p_id=@3"));
+}
+
+TEST_F(ServerTest, HeaderSplitAcrossPartsIsReadWhole) {
+    TestClient client(port_);
+    client.send("GET /htm?_page=a HTTP/1.1\r\nHo");
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    client.send("st: 127.0.0.1:" + std::to_string(port_) + "\r\n\r\n");
+    EXPECT_EQ(client.readAll(), page("/htm?_page=a"));
+}
+
+// A POST whose header and body together are exactly `total` bytes.
+std::string postOfLength(size_t total, int port, std::string& body) {
+    std::string head =
+        "POST /htm HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\nContent-Length: ";
+    size_t bodySize = total - head.size() - 5 - 4;  // five digits, empty line
+    body = std::string(bodySize - 6, 'a') + "&end=1";
+    return head + std::to_string(bodySize) + "\r\n\r\n" + body;
+}
+
+TEST_F(ServerTest, RequestOfExactlyTheLimitIsReadWhole) {
+    std::string body;
+    std::string request = postOfLength(30000, port_, body);
+    ASSERT_EQ(request.size(), 30000u);
+    EXPECT_EQ(fetch(request), page("/htm?" + body));
+}
+
+TEST_F(ServerTest, RequestOverTheLimitIsRefusedAndNotHandled) {
+    std::string body;
+    std::string request = postOfLength(30001, port_, body);
+    std::string reply = fetch(request);
+    EXPECT_EQ(reply.rfind("HTTP/1.1 413 ", 0), 0u) << reply;
+    std::string endless = "GET /htm HTTP/1.1\r\nX: " + std::string(30000, 'a');
+    reply = fetch(endless);
+    EXPECT_EQ(reply.rfind("HTTP/1.1 413 ", 0), 0u) << reply;
+    EXPECT_TRUE(handler_.seen().empty());
+}
+
+TEST_F(ServerTest, ClientFromAnotherAddressIsClosedWithoutReplyAndTheNextIsServed) {
+    {
+        TestClient foreign(port_, "127.0.0.2");
+        ASSERT_TRUE(foreign.connected());
+        foreign.send(getRequest("/htm?_page=x", port_));
+        EXPECT_EQ(foreign.readAll(), "");
+    }
+    EXPECT_EQ(get("/htm?_page=start"), page("/htm?_page=start"));
+    EXPECT_EQ(handler_.seen(), std::vector<std::string>{"/htm?_page=start"});
+    std::vector<std::string> lines = logLines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], "3 Can not accept local connection.");
+}
+
+TEST_F(ServerTest, ForeignHostHeaderIsRefused) {
+    std::string reply =
+        fetch("GET /htm?_page=start HTTP/1.1\r\nHost: evil.example:" + std::to_string(port_) + "\r\n\r\n");
+    EXPECT_EQ(reply,
+              "HTTP/1.1 403 Forbidden\r\nContent-Type: text/plain\r\nContent-Length: 11\r\n"
+              "Connection: close\r\n\r\nForbidden\r\n");
+    EXPECT_TRUE(handler_.seen().empty());
+}
+
+TEST(ServerConnection, HostMustBeLoopbackWithTheServersPort) {
+    struct Case {
+        const char* header;
+        int port;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {"Host: 127.0.0.1:9999\r\n", 9999, true},
+        {"host:   LocalHost:9999  \r\n", 9999, true},
+        {"Host: localhost:9998\r\n", 9999, false},
+        {"Host: localhost\r\n", 9999, false},
+        {"Host: localhost\r\n", 80, true},
+        {"Host: 127.0.0.1\r\n", 80, true},
+        {"Host: evil.example:9999\r\n", 9999, false},
+        {"Host: 127.0.0.1.evil.example:9999\r\n", 9999, false},
+        {"Host: [::1]:9999\r\n", 9999, false},
+        {"", 9999, false},
+        {"X-Host: 127.0.0.1:9999\r\n", 9999, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.header);
+        std::string request = std::string("GET / HTTP/1.1\r\n") + c.header + "\r\n";
+        EXPECT_EQ(Pelam_ServerConnection::isAllowedHost(request, c.port), c.allowed);
+    }
+}
+
+TEST(ServerConnection, ExpectedLengthIsHeaderBlockPlusContentLength) {
+    struct Case {
+        const char* id;
+        const char* received;
+        size_t length;
+    };
+    const Case cases[] = {
+        {"no-empty-line", "GET / HTTP/1.1\r\nHost: h\r\n", 0},
+        {"get", "GET / HTTP/1.1\r\n\r\n", 18},
+        {"post", "POST / HTTP/1.1\r\nContent-Length: 5\r\n\r\nab", 43},
+        {"lower-case-name", "POST / HTTP/1.1\ncontent-length:5\n\n", 39},
+        {"no-digits", "POST / HTTP/1.1\r\nContent-Length: x\r\n\r\n", 38},
+        {"body-not-a-header", "POST / HTTP/1.1\r\n\r\nContent-Length: 5\r\n", 19},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        EXPECT_EQ(Pelam_ServerConnection::expectedLength(c.received), c.length);
+    }
+    EXPECT_GT(Pelam_ServerConnection::expectedLength(
+                  "POST / HTTP/1.1\r\nContent-Length: 99999999999999999999\r\n\r\n"),
+              Pelam_ServerConnection::kRequestLimit);
+}
+
+TEST_F(ServerTest, NeitherGetNorPostGetsTheErrorPage) {
+    EXPECT_EQ(fetch("PUT /htm HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port_) + "\r\n\r\n"),
+              "HTTP/1.1 200 OK\r\nContent-type: text/html\r\nPragma: nocache\r\n\r\n"
+              "<html><body><h1>Chyba programu</h1><p>Do\x9Alo k neo\xE8"
+              "ek\xE1van\xE9 chyb\xEC programu Velbrana 2005.</p></body></html>");
+    EXPECT_TRUE(handler_.seen().empty());
+}
+
+TEST_F(ServerTest, ConnectionWithoutDataIsClosedAndLogged) {
+    {
+        TestClient client(port_);
+        ASSERT_TRUE(client.connected());
+    }
+    EXPECT_EQ(get("/htm?_page=a"), page("/htm?_page=a"));  // the loop goes on
+    EXPECT_EQ(handler_.seen(), std::vector<std::string>{"/htm?_page=a"});
+    std::vector<std::string> lines = logLines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], "3 Zero data from ServerAnswer...");
+}
+
+TEST_F(ServerTest, TwoClientsAtOnceAreBothServedOneAfterTheOther) {
+    TestClient first(port_), second(port_);
+    ASSERT_TRUE(first.connected());
+    ASSERT_TRUE(second.connected());
+    first.send(getRequest("/htm?n=1", port_));
+    second.send(getRequest("/htm?n=2", port_));
+    EXPECT_EQ(second.readAll(), page("/htm?n=2"));
+    EXPECT_EQ(first.readAll(), page("/htm?n=1"));
+    EXPECT_EQ(handler_.maxInside, 1);
+}
+
+TEST_F(ServerTest, IdleConnectionDoesNotStallAnotherClient) {
+    TestClient idle(port_);
+    ASSERT_TRUE(idle.connected());
+    idle.send("GET /htm?_page=idle HTTP/1.1\r\n");  // and never the empty line
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // The client gives up after 10 s; an idle connection holding the server
+    // would keep it waiting 30 s.
+    EXPECT_EQ(get("/htm?_page=busy"), page("/htm?_page=busy"));
+}
+
+TEST_F(ServerTest, ClientThatLeavesEarlyDoesNotStopTheServer) {
+    handler_.replySize = 8 << 20;  // far more than the socket buffers hold
+    {
+        TestClient client(port_);
+        client.send(getRequest("/htm?_page=big", port_));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }  // closed unread: the server's sends fail, without SIGPIPE
+    handler_.replySize = 0;
+    EXPECT_EQ(get("/htm?_page=next"), page("/htm?_page=next"));
+}
+
+TEST_F(ServerTest, StaticRoutesAreServedWithoutTheHandler) {
+    fs::path folder = fs::temp_directory_path() / ("pelam-server-" + std::to_string(getpid()));
+    fs::create_directories(folder);
+    std::ofstream(folder / "g1.bmp", std::ios::binary) << "BM";
+    // Folders are set before the server serves; here the loop is idle.
+    files_.setTempFolder(folder.string());
+    std::string reply = get("/_tmp/g1.bmp");
+    EXPECT_EQ(reply,
+              "HTTP/1.1 200 OK\r\nContent-Type: image/bmp\r\nContent-Length: 2\r\n"
+              "Connection: close\r\n\r\nBM");
+    EXPECT_EQ(get("/_tmp/..%2fg1.bmp").rfind("HTTP/1.1 404 ", 0), 0u);
+    EXPECT_TRUE(handler_.seen().empty());
+    fs::remove_all(folder);
+}
+
+TEST(ServerLoop, StopBeforeRunMakesRunReturnAtOnce) {
+    Pelam_ServerSocket socket(0);
+    std::mutex lock;
+    FakeHandler handler;
+    Pelam_StaticFiles files;
+    Pelam_ServerConnection connection(lock, handler, files, socket.getPort(), nullptr);
+    Pelam_ServerLoop loop(socket, connection, nullptr);
+    loop.stop();
+    loop.run();
+    SUCCEED();
+}
+
+TEST(ServerLoop, RunReturnsAtOnceWhenTheSocketDoesNotListen) {
+    Pelam_ServerSocket socket(-1);
+    ASSERT_FALSE(socket.isOk());
+    std::mutex lock;
+    FakeHandler handler;
+    Pelam_StaticFiles files;
+    Pelam_ServerConnection connection(lock, handler, files, 0, nullptr);
+    Pelam_ServerLoop loop(socket, connection, nullptr);
+    loop.run();
+    SUCCEED();
+}
+
+}  // namespace
