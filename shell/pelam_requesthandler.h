@@ -4,11 +4,11 @@
 
 #include <string>
 
-#include "pelam_bytechannel.h"
+#include "r_a_bytechannel.h"
 
 class Pelam_RequestHandler {
 public:
     virtual ~Pelam_RequestHandler() = default;
     // Writes the whole reply, header included, for the request's path.
-    virtual void handleRequest(const std::string& path, Pelam_ByteChannel& out) = 0;
+    virtual void handleRequest(const std::string& path, R_A_ByteChannel& out) = 0;
 };

@@ -28,7 +28,7 @@ std::string_view trimmed(std::string_view s) {
     return s;
 }
 
-bool send(Pelam_TcpConnection& connection, const std::string& reply) {
+bool send(R_TcpConnection& connection, const std::string& reply) {
     return connection.sendAll(reply.data(), reply.size());
 }
 
@@ -78,7 +78,7 @@ bool Pelam_ServerConnection::isAllowedHost(std::string_view request, int port) {
     return false;
 }
 
-Pelam_ServerConnection::Read Pelam_ServerConnection::readRequest(Pelam_TcpConnection& connection,
+Pelam_ServerConnection::Read Pelam_ServerConnection::readRequest(R_TcpConnection& connection,
                                                                  std::string& request, int timeoutMs) {
     request.assign(kRequestLimit, '\0');
     size_t total = 0;
@@ -96,7 +96,7 @@ Pelam_ServerConnection::Read Pelam_ServerConnection::readRequest(Pelam_TcpConnec
     return total == 0 ? Read::Nothing : Read::Complete;
 }
 
-void Pelam_ServerConnection::serve(Pelam_TcpConnection& connection) const {
+void Pelam_ServerConnection::serve(R_TcpConnection& connection) const {
     std::string request;
     Read read = readRequest(connection, request, receiveTimeoutMs_);
     if (read == Read::Nothing) {

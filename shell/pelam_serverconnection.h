@@ -11,7 +11,7 @@
 
 #include "pelam_requesthandler.h"
 #include "pelam_staticfiles.h"
-#include "pelam_tcpconnection.h"
+#include "r_tcpconnection.h"
 
 class Pelam_ServerConnection {
 public:
@@ -26,7 +26,7 @@ public:
                            const Pelam_StaticFiles& files, int port, LogFunction log);
 
     // Serves one request on the connection; never throws, never closes it.
-    void serve(Pelam_TcpConnection& connection) const;
+    void serve(R_TcpConnection& connection) const;
 
     // Time a read waits for the next bytes (30 s by default).
     void setReceiveTimeout(int ms) { receiveTimeoutMs_ = ms; }
@@ -36,7 +36,7 @@ public:
     // body bytes that Content-Length gives. A peer that closes or falls silent
     // earlier leaves what came so far (Nothing when nothing came). A request
     // longer than the limit gives TooLarge.
-    static Read readRequest(Pelam_TcpConnection& connection, std::string& request, int timeoutMs);
+    static Read readRequest(R_TcpConnection& connection, std::string& request, int timeoutMs);
     // The length of the whole request once its header block is complete
     // (header block plus Content-Length); 0 while the empty line is missing.
     static size_t expectedLength(std::string_view received);

@@ -19,9 +19,9 @@ void Pelam_ServerLoop::run() {
     if (!socket_.isOk()) return;
     for (;;) {
         if (!waitForFreeSlot()) break;
-        if (socket_.listener().waitForConnection() != Pelam_TcpListener::Wait::Connection) break;
+        if (socket_.listener().waitForConnection() != R_TcpListener::Wait::Connection) break;
         bool acceptFailed = false;
-        std::unique_ptr<Pelam_TcpConnection> client = socket_.acceptLocal(&acceptFailed);
+        std::unique_ptr<R_TcpConnection> client = socket_.acceptLocal(&acceptFailed);
         reapFinished();
         if (!client) {
             if (log_) log_(3, "Can not accept local connection.");
@@ -40,7 +40,7 @@ void Pelam_ServerLoop::run() {
     for (Worker& w : all) w.thread.join();
 }
 
-void Pelam_ServerLoop::start(std::unique_ptr<Pelam_TcpConnection> connection) {
+void Pelam_ServerLoop::start(std::unique_ptr<R_TcpConnection> connection) {
     std::lock_guard<std::mutex> guard(mutex_);
     Worker& w = workers_.emplace_back();
     w.connection = std::move(connection);

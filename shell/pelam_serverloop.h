@@ -37,11 +37,11 @@ public:
 private:
     struct Worker {
         std::thread thread;
-        std::unique_ptr<Pelam_TcpConnection> connection;
+        std::unique_ptr<R_TcpConnection> connection;
         bool done = false;
     };
 
-    void start(std::unique_ptr<Pelam_TcpConnection> connection);
+    void start(std::unique_ptr<R_TcpConnection> connection);
     void reapFinished();
     bool waitForFreeSlot();
     void shutDownAll();

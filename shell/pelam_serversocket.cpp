@@ -2,21 +2,21 @@
 // and their error texts.
 #include "pelam_serversocket.h"
 
-#include "pelam_socketerror.h"
+#include "r_socketerror.h"
 
 Pelam_ServerSocket::Pelam_ServerSocket(int port) {
     if (listener_.open(port, kBacklog)) return;
     switch (listener_.failedStep()) {
-        case Pelam_TcpListener::Step::Socket: status_ = kNoSocket; break;
-        case Pelam_TcpListener::Step::Bind: status_ = kNoBind; break;
-        case Pelam_TcpListener::Step::Listen: status_ = kNoListen; break;
+        case R_TcpListener::Step::Socket: status_ = kNoSocket; break;
+        case R_TcpListener::Step::Bind: status_ = kNoBind; break;
+        case R_TcpListener::Step::Listen: status_ = kNoListen; break;
         default: status_ = kNoNotices; break;
     }
-    error_ = Pelam_SocketError::winSockCode(listener_.error());
+    error_ = R_SocketError::winSockCode(listener_.error());
 }
 
-std::unique_ptr<Pelam_TcpConnection> Pelam_ServerSocket::acceptLocal(bool* acceptFailed) {
-    std::unique_ptr<Pelam_TcpConnection> client;
+std::unique_ptr<R_TcpConnection> Pelam_ServerSocket::acceptLocal(bool* acceptFailed) {
+    std::unique_ptr<R_TcpConnection> client;
     if (isOk()) client = listener_.accept();
     if (acceptFailed) *acceptFailed = !client;
     if (!client || client->isFromLocalHost()) return client;

@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "pelam_tcpconnection.h"
-#include "pelam_tcplistener.h"
+#include "r_tcpconnection.h"
+#include "r_tcplistener.h"
 
 class Pelam_ServerSocket {
 public:
@@ -33,7 +33,7 @@ public:
     // Accepts one pending connection. A connection from any address but
     // 127.0.0.1 is closed at once and gives nullptr, as does a failed accept;
     // acceptFailed (when given) tells the two apart.
-    std::unique_ptr<Pelam_TcpConnection> acceptLocal(bool* acceptFailed = nullptr);
+    std::unique_ptr<R_TcpConnection> acceptLocal(bool* acceptFailed = nullptr);
 
     // The text that explains a failed status: status text, " (", socket
     // error text, ").". Built once and kept.
@@ -41,12 +41,12 @@ public:
     // The same text for a status and a WinSock error number.
     static std::string errorTextFor(int status, int winSockError);
 
-    Pelam_TcpListener& listener() { return listener_; }
+    R_TcpListener& listener() { return listener_; }
 
 private:
     int status_ = kOk;
     int error_ = 0;  // WinSock number of the failed step
     bool errorBuilt_ = false;
     std::string errorText_;
-    Pelam_TcpListener listener_;
+    R_TcpListener listener_;
 };

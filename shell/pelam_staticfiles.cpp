@@ -98,7 +98,7 @@ std::string Pelam_StaticFiles::fileFor(std::string_view path) const {
     return {};
 }
 
-bool Pelam_StaticFiles::serve(std::string_view path, Pelam_ByteChannel& out) const {
+bool Pelam_StaticFiles::serve(std::string_view path, R_A_ByteChannel& out) const {
     std::string file = fileFor(path);
     struct stat st;
     std::ifstream in;

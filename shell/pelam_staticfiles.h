@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "pelam_bytechannel.h"
+#include "r_a_bytechannel.h"
 
 class Pelam_StaticFiles {
 public:
@@ -29,7 +29,7 @@ public:
     // Replies to a static path: the file with its content type and length,
     // or 404 when the route, name, extension or file is not servable.
     // False when sending failed.
-    bool serve(std::string_view path, Pelam_ByteChannel& out) const;
+    bool serve(std::string_view path, R_A_ByteChannel& out) const;
 
     // The file that a static path names, or the empty text when none may be
     // served (the checks of serve without the file itself).

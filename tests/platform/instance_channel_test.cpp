@@ -9,7 +9,7 @@
 #include <thread>
 #include <unistd.h>
 
-#include "pelam_instancechannel.h"
+#include "r_instancechannel.h"
 
 namespace fs = std::filesystem;
 
@@ -27,8 +27,8 @@ protected:
     // Runs a first instance on a thread, hands `argument` over from a second
     // one and returns what the first received.
     std::string handOver(const std::string& argument) {
-        Pelam_InstanceChannel first(path_);
-        EXPECT_EQ(first.claim(), Pelam_InstanceChannel::Role::First);
+        R_InstanceChannel first(path_);
+        EXPECT_EQ(first.claim(), R_InstanceChannel::Role::First);
         std::string received = "<none>";
         std::thread server([&] {
             first.serve([&](const std::string& arg) {
@@ -36,8 +36,8 @@ protected:
                 first.stop();
             });
         });
-        Pelam_InstanceChannel second(path_);
-        EXPECT_EQ(second.claim(), Pelam_InstanceChannel::Role::Second);
+        R_InstanceChannel second(path_);
+        EXPECT_EQ(second.claim(), R_InstanceChannel::Role::Second);
         EXPECT_TRUE(second.handOver(argument));
         server.join();
         return received;
@@ -69,25 +69,25 @@ TEST_F(InstanceChannelTest, StaleSocketFileIsReplaced) {
 
 TEST_F(InstanceChannelTest, FileThatIsNoSocketIsLeftAlone) {
     std::ofstream(path_) << "data";
-    Pelam_InstanceChannel channel(path_);
-    EXPECT_EQ(channel.claim(), Pelam_InstanceChannel::Role::Failed);
+    R_InstanceChannel channel(path_);
+    EXPECT_EQ(channel.claim(), R_InstanceChannel::Role::Failed);
     EXPECT_TRUE(fs::is_regular_file(path_));
 }
 
 TEST_F(InstanceChannelTest, FirstInstanceRemovesItsSocketFileAtTheEnd) {
     {
-        Pelam_InstanceChannel first(path_);
-        ASSERT_EQ(first.claim(), Pelam_InstanceChannel::Role::First);
+        R_InstanceChannel first(path_);
+        ASSERT_EQ(first.claim(), R_InstanceChannel::Role::First);
         EXPECT_TRUE(fs::exists(path_));
         EXPECT_EQ(fs::status(path_).permissions() & fs::perms::group_all, fs::perms::none);
     }
     EXPECT_FALSE(fs::exists(path_));
-    Pelam_InstanceChannel next(path_);
-    EXPECT_EQ(next.claim(), Pelam_InstanceChannel::Role::First);
+    R_InstanceChannel next(path_);
+    EXPECT_EQ(next.claim(), R_InstanceChannel::Role::First);
 }
 
 TEST_F(InstanceChannelTest, HandOverWithoutAFirstInstanceFails) {
-    Pelam_InstanceChannel lone(path_);
+    R_InstanceChannel lone(path_);
     EXPECT_FALSE(lone.handOver("/a.xml"));
 }
 
@@ -95,24 +95,24 @@ TEST(InstanceChannel, PathIsNamedAfterTheKeyAndTheUser) {
     const char* old = std::getenv("XDG_RUNTIME_DIR");
     std::string saved = old ? old : "";
     setenv("XDG_RUNTIME_DIR", "/run/user/x", 1);
-    EXPECT_EQ(Pelam_InstanceChannel::defaultPath("j2002"),
+    EXPECT_EQ(R_InstanceChannel::defaultPath("j2002"),
               "/run/user/x/j2002-" + std::to_string(getuid()) + ".socket");
-    EXPECT_EQ(Pelam_InstanceChannel::defaultPath("a/b"),
+    EXPECT_EQ(R_InstanceChannel::defaultPath("a/b"),
               "/run/user/x/a_b-" + std::to_string(getuid()) + ".socket");
     unsetenv("XDG_RUNTIME_DIR");
     const char* tmp = std::getenv("TMPDIR");
     std::string folder = tmp && *tmp ? tmp : "/tmp";
     if (folder.back() != '/') folder += '/';
-    EXPECT_EQ(Pelam_InstanceChannel::defaultPath("j2002"),
+    EXPECT_EQ(R_InstanceChannel::defaultPath("j2002"),
               folder + "j2002-" + std::to_string(getuid()) + ".socket");
     if (old) setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
 }
 
 TEST(InstanceChannel, RelativeArgumentIsMadeAbsolute) {
     std::string cwd = fs::current_path().string();
-    EXPECT_EQ(Pelam_InstanceChannel::absoluteArgument("d.xml"), cwd + "/d.xml");
-    EXPECT_EQ(Pelam_InstanceChannel::absoluteArgument("/x/d.xml"), "/x/d.xml");
-    EXPECT_EQ(Pelam_InstanceChannel::absoluteArgument(""), "");
+    EXPECT_EQ(R_InstanceChannel::absoluteArgument("d.xml"), cwd + "/d.xml");
+    EXPECT_EQ(R_InstanceChannel::absoluteArgument("/x/d.xml"), "/x/d.xml");
+    EXPECT_EQ(R_InstanceChannel::absoluteArgument(""), "");
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ namespace {
 // Records the paths it is given and replies with the path as the page.
 class FakeHandler : public Pelam_RequestHandler {
 public:
-    void handleRequest(const std::string& path, Pelam_ByteChannel& out) override {
+    void handleRequest(const std::string& path, R_A_ByteChannel& out) override {
         int now = ++inside;
         if (now > maxInside) maxInside = now;
         {

@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "pelam_bytechannel.h"
+#include "r_a_bytechannel.h"
 
 // A blocking client connection to 127.0.0.1; optionally from another
 // loopback address. Reads give up after 10 s so a hung server fails a test
@@ -70,7 +70,7 @@ inline std::string getRequest(const std::string& path, int port) {
 }
 
 // A channel that records what is sent.
-class RecordingChannel : public Pelam_ByteChannel {
+class RecordingChannel : public R_A_ByteChannel {
 public:
     bool sendAll(const char* data, size_t length) override {
         bytes.append(data, length);

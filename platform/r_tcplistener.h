@@ -8,19 +8,19 @@
 #include <cstdint>
 #include <memory>
 
-#include "pelam_tcpconnection.h"
-#include "pelam_wakepipe.h"
+#include "r_tcpconnection.h"
+#include "r_wakepipe.h"
 
-class Pelam_TcpListener {
+class R_TcpListener {
 public:
     // The step of open() that failed.
     enum class Step { None, Socket, Bind, Listen, Wake };
     enum class Wait { Connection, Stopped, Failed };
 
-    Pelam_TcpListener() = default;
-    ~Pelam_TcpListener();
-    Pelam_TcpListener(const Pelam_TcpListener&) = delete;
-    Pelam_TcpListener& operator=(const Pelam_TcpListener&) = delete;
+    R_TcpListener() = default;
+    ~R_TcpListener();
+    R_TcpListener(const R_TcpListener&) = delete;
+    R_TcpListener& operator=(const R_TcpListener&) = delete;
 
     // Creates the socket (SO_REUSEADDR), binds it to 127.0.0.1 on the port
     // (0 picks a free port; outside 0..65535 fails at Bind with EINVAL) and
@@ -35,7 +35,7 @@ public:
     Wait waitForConnection();
     // Accepts one pending connection; nullptr when none could be accepted
     // (error() then holds errno).
-    std::unique_ptr<Pelam_TcpConnection> accept();
+    std::unique_ptr<R_TcpConnection> accept();
     // Ends waitForConnection() now and every later call. Async-signal-safe.
     void stop() noexcept { wake_.wake(); }
     bool isStopped() const { return wake_.isWoken(); }
@@ -47,5 +47,5 @@ private:
     int port_ = 0;
     Step failed_ = Step::None;
     int error_ = 0;
-    Pelam_WakePipe wake_;
+    R_WakePipe wake_;
 };

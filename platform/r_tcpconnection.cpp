@@ -1,6 +1,6 @@
 // Client side of one server connection over a POSIX socket. The socket is
 // non-blocking; waits are done with poll so that every wait has a limit.
-#include "pelam_tcpconnection.h"
+#include "r_tcpconnection.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -9,13 +9,13 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "pelam_socketerror.h"
+#include "r_socketerror.h"
 
-Pelam_TcpConnection::Pelam_TcpConnection(int fd) : fd_(fd) {}
+R_TcpConnection::R_TcpConnection(int fd) : fd_(fd) {}
 
-Pelam_TcpConnection::~Pelam_TcpConnection() { close(); }
+R_TcpConnection::~R_TcpConnection() { close(); }
 
-uint32_t Pelam_TcpConnection::peerAddress() const {
+uint32_t R_TcpConnection::peerAddress() const {
     sockaddr_in addr{};
     socklen_t len = sizeof addr;
     if (fd_ < 0 || getpeername(fd_, reinterpret_cast<sockaddr*>(&addr), &len) != 0) return 0;
@@ -23,9 +23,9 @@ uint32_t Pelam_TcpConnection::peerAddress() const {
     return ntohl(addr.sin_addr.s_addr);
 }
 
-bool Pelam_TcpConnection::isFromLocalHost() const { return peerAddress() == INADDR_LOOPBACK; }
+bool R_TcpConnection::isFromLocalHost() const { return peerAddress() == INADDR_LOOPBACK; }
 
-int Pelam_TcpConnection::receive(char* buffer, int size, int timeoutMs) {
+int R_TcpConnection::receive(char* buffer, int size, int timeoutMs) {
     if (fd_ < 0 || size <= 0) return -1;
     for (;;) {
         ssize_t n = ::recv(fd_, buffer, static_cast<size_t>(size), 0);
@@ -45,7 +45,7 @@ int Pelam_TcpConnection::receive(char* buffer, int size, int timeoutMs) {
     }
 }
 
-bool Pelam_TcpConnection::sendAll(const char* data, size_t length) {
+bool R_TcpConnection::sendAll(const char* data, size_t length) {
     if (fd_ < 0) {
         error_ = ENOTCONN;
         return false;
@@ -73,13 +73,13 @@ bool Pelam_TcpConnection::sendAll(const char* data, size_t length) {
     return true;
 }
 
-int Pelam_TcpConnection::lastError() const { return Pelam_SocketError::winSockCode(error_); }
+int R_TcpConnection::lastError() const { return R_SocketError::winSockCode(error_); }
 
-void Pelam_TcpConnection::shutdownBoth() {
+void R_TcpConnection::shutdownBoth() {
     if (fd_ >= 0) ::shutdown(fd_, SHUT_RDWR);
 }
 
-void Pelam_TcpConnection::close() {
+void R_TcpConnection::close() {
     if (fd_ < 0) return;
     ::shutdown(fd_, SHUT_RDWR);
     ::close(fd_);

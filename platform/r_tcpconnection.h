@@ -6,15 +6,15 @@
 
 #include <cstdint>
 
-#include "pelam_bytechannel.h"
+#include "r_a_bytechannel.h"
 
-class Pelam_TcpConnection : public Pelam_ByteChannel {
+class R_TcpConnection : public R_A_ByteChannel {
 public:
     // Takes ownership of a connected, non-blocking socket.
-    explicit Pelam_TcpConnection(int fd);
-    ~Pelam_TcpConnection() override;
-    Pelam_TcpConnection(const Pelam_TcpConnection&) = delete;
-    Pelam_TcpConnection& operator=(const Pelam_TcpConnection&) = delete;
+    explicit R_TcpConnection(int fd);
+    ~R_TcpConnection() override;
+    R_TcpConnection(const R_TcpConnection&) = delete;
+    R_TcpConnection& operator=(const R_TcpConnection&) = delete;
 
     // The peer's IPv4 address in host byte order; 0 when unknown.
     uint32_t peerAddress() const;

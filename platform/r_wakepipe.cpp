@@ -1,13 +1,13 @@
 // Self-pipe used to stop the server's accept loop and the instance channel's
 // loop from any thread or from a signal handler.
-#include "pelam_wakepipe.h"
+#include "r_wakepipe.h"
 
 #include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
-Pelam_WakePipe::Pelam_WakePipe() {
+R_WakePipe::R_WakePipe() {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) {
         error_ = errno;
@@ -17,12 +17,12 @@ Pelam_WakePipe::Pelam_WakePipe() {
     writeFd_ = fds[1];
 }
 
-Pelam_WakePipe::~Pelam_WakePipe() {
+R_WakePipe::~R_WakePipe() {
     if (readFd_ >= 0) ::close(readFd_);
     if (writeFd_ >= 0) ::close(writeFd_);
 }
 
-void Pelam_WakePipe::wake() noexcept {
+void R_WakePipe::wake() noexcept {
     if (writeFd_ < 0) return;
     int saved = errno;
     char byte = 1;
@@ -32,7 +32,7 @@ void Pelam_WakePipe::wake() noexcept {
     errno = saved;
 }
 
-bool Pelam_WakePipe::isWoken() const {
+bool R_WakePipe::isWoken() const {
     if (readFd_ < 0) return false;
     pollfd p{readFd_, POLLIN, 0};
     return ::poll(&p, 1, 0) > 0 && (p.revents & POLLIN);

@@ -3,7 +3,7 @@
 // first reads to the end, answers with one byte and delivers the argument.
 // A connection that closes without the zero byte (such as the probe of
 // claim()) delivers nothing.
-#include "pelam_instancechannel.h"
+#include "r_instancechannel.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -65,7 +65,7 @@ std::string folderOf(const char* variable) {
 
 }  // namespace
 
-std::string Pelam_InstanceChannel::defaultPath(const std::string& registryKey) {
+std::string R_InstanceChannel::defaultPath(const std::string& registryKey) {
     std::string folder = folderOf("XDG_RUNTIME_DIR");
     if (folder.empty()) folder = folderOf("TMPDIR");
     if (folder.empty()) folder = "/tmp";
@@ -76,7 +76,7 @@ std::string Pelam_InstanceChannel::defaultPath(const std::string& registryKey) {
     return folder + key + "-" + std::to_string(getuid()) + ".socket";
 }
 
-std::string Pelam_InstanceChannel::absoluteArgument(const std::string& argument) {
+std::string R_InstanceChannel::absoluteArgument(const std::string& argument) {
     if (argument.empty() || argument.front() == '/') return argument;
     std::error_code ec;
     std::filesystem::path cwd = std::filesystem::current_path(ec);
@@ -84,14 +84,14 @@ std::string Pelam_InstanceChannel::absoluteArgument(const std::string& argument)
     return (cwd / argument).string();
 }
 
-Pelam_InstanceChannel::Pelam_InstanceChannel(std::string socketPath) : path_(std::move(socketPath)) {}
+R_InstanceChannel::R_InstanceChannel(std::string socketPath) : path_(std::move(socketPath)) {}
 
-Pelam_InstanceChannel::~Pelam_InstanceChannel() {
+R_InstanceChannel::~R_InstanceChannel() {
     if (fd_ >= 0) ::close(fd_);
     if (role_ == Role::First) ::unlink(path_.c_str());
 }
 
-Pelam_InstanceChannel::Role Pelam_InstanceChannel::fail(int error) {
+R_InstanceChannel::Role R_InstanceChannel::fail(int error) {
     error_ = error;
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
@@ -99,7 +99,7 @@ Pelam_InstanceChannel::Role Pelam_InstanceChannel::fail(int error) {
     return role_;
 }
 
-Pelam_InstanceChannel::Role Pelam_InstanceChannel::claim() {
+R_InstanceChannel::Role R_InstanceChannel::claim() {
     if (role_ != Role::Unclaimed) return role_;
     sockaddr_un addr;
     if (!makeAddress(path_, addr)) return fail(ENAMETOOLONG);
@@ -142,7 +142,7 @@ Pelam_InstanceChannel::Role Pelam_InstanceChannel::claim() {
     return fail(EADDRINUSE);
 }
 
-bool Pelam_InstanceChannel::handOver(const std::string& argument) {
+bool R_InstanceChannel::handOver(const std::string& argument) {
     if (role_ != Role::Second) return false;
     int fd = connectTo(path_);
     if (fd < 0) {
@@ -169,7 +169,7 @@ bool Pelam_InstanceChannel::handOver(const std::string& argument) {
     return ok;
 }
 
-void Pelam_InstanceChannel::serve(const std::function<void(const std::string&)>& onArgument) {
+void R_InstanceChannel::serve(const std::function<void(const std::string&)>& onArgument) {
     if (role_ != Role::First) return;
     for (;;) {
         pollfd p[2] = {{wake_.readFd(), POLLIN, 0}, {fd_, POLLIN, 0}};
@@ -188,8 +188,7 @@ void Pelam_InstanceChannel::serve(const std::function<void(const std::string&)>&
     }
 }
 
-void Pelam_InstanceChannel::receiveOne(int client,
-                                       const std::function<void(const std::string&)>& onArgument) {
+void R_InstanceChannel::receiveOne(int client, const std::function<void(const std::string&)>& onArgument) {
     ucred cred{};
     socklen_t len = sizeof cred;
     if (::getsockopt(client, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || cred.uid != getuid()) return;

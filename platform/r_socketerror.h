@@ -4,7 +4,7 @@
 // the texts read the same on every platform.
 #pragma once
 
-class Pelam_SocketError {
+class R_SocketError {
 public:
     // The WinSock number of a socket errno value (EADDRINUSE gives 10048);
     // 0 stays 0; an errno without a WinSock counterpart is returned unchanged.

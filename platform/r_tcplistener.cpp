@@ -1,6 +1,6 @@
 // Listening socket over POSIX sockets: loopback only, non-blocking accept,
 // stop through the wake pipe.
-#include "pelam_tcplistener.h"
+#include "r_tcplistener.h"
 
 #include <cerrno>
 #include <netinet/in.h>
@@ -8,11 +8,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-Pelam_TcpListener::~Pelam_TcpListener() {
+R_TcpListener::~R_TcpListener() {
     if (fd_ >= 0) ::close(fd_);
 }
 
-bool Pelam_TcpListener::fail(Step step, int error) {
+bool R_TcpListener::fail(Step step, int error) {
     failed_ = step;
     error_ = error;
     if (fd_ >= 0) ::close(fd_);
@@ -20,7 +20,7 @@ bool Pelam_TcpListener::fail(Step step, int error) {
     return false;
 }
 
-bool Pelam_TcpListener::open(int port, int backlog) {
+bool R_TcpListener::open(int port, int backlog) {
     if (!wake_.isOk()) return fail(Step::Wake, wake_.error());
     fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd_ < 0) return fail(Step::Socket, errno);
@@ -41,7 +41,7 @@ bool Pelam_TcpListener::open(int port, int backlog) {
     return true;
 }
 
-Pelam_TcpListener::Wait Pelam_TcpListener::waitForConnection() {
+R_TcpListener::Wait R_TcpListener::waitForConnection() {
     if (fd_ < 0) return Wait::Failed;
     for (;;) {
         pollfd p[2] = {{wake_.readFd(), POLLIN, 0}, {fd_, POLLIN, 0}};
@@ -60,11 +60,11 @@ Pelam_TcpListener::Wait Pelam_TcpListener::waitForConnection() {
     }
 }
 
-std::unique_ptr<Pelam_TcpConnection> Pelam_TcpListener::accept() {
+std::unique_ptr<R_TcpConnection> R_TcpListener::accept() {
     if (fd_ < 0) return nullptr;
     for (;;) {
         int client = ::accept4(fd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-        if (client >= 0) return std::make_unique<Pelam_TcpConnection>(client);
+        if (client >= 0) return std::make_unique<R_TcpConnection>(client);
         if (errno == EINTR) continue;
         error_ = errno;
         return nullptr;

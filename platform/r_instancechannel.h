@@ -9,9 +9,9 @@
 #include <functional>
 #include <string>
 
-#include "pelam_wakepipe.h"
+#include "r_wakepipe.h"
 
-class Pelam_InstanceChannel {
+class R_InstanceChannel {
 public:
     enum class Role { Unclaimed, First, Second, Failed };
 
@@ -22,10 +22,10 @@ public:
     // empty or already absolute argument is returned as it is.
     static std::string absoluteArgument(const std::string& argument);
 
-    explicit Pelam_InstanceChannel(std::string socketPath);
-    ~Pelam_InstanceChannel();
-    Pelam_InstanceChannel(const Pelam_InstanceChannel&) = delete;
-    Pelam_InstanceChannel& operator=(const Pelam_InstanceChannel&) = delete;
+    explicit R_InstanceChannel(std::string socketPath);
+    ~R_InstanceChannel();
+    R_InstanceChannel(const R_InstanceChannel&) = delete;
+    R_InstanceChannel& operator=(const R_InstanceChannel&) = delete;
 
     // Decides the role. A socket file without a listener (left by a crash) is
     // replaced. A file that is not a socket or belongs to another user is
@@ -56,5 +56,5 @@ private:
     Role role_ = Role::Unclaimed;
     int fd_ = -1;
     int error_ = 0;
-    Pelam_WakePipe wake_;
+    R_WakePipe wake_;
 };

@@ -1,9 +1,9 @@
 // Maps errno values of socket calls onto WinSock error numbers for the logs.
-#include "pelam_socketerror.h"
+#include "r_socketerror.h"
 
 #include <cerrno>
 
-int Pelam_SocketError::winSockCode(int e) {
+int R_SocketError::winSockCode(int e) {
     switch (e) {
         case 0: return 0;
         case EINTR: return 10004;

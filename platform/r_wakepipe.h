@@ -3,12 +3,12 @@
 // before the loop starts waiting is never lost.
 #pragma once
 
-class Pelam_WakePipe {
+class R_WakePipe {
 public:
-    Pelam_WakePipe();
-    ~Pelam_WakePipe();
-    Pelam_WakePipe(const Pelam_WakePipe&) = delete;
-    Pelam_WakePipe& operator=(const Pelam_WakePipe&) = delete;
+    R_WakePipe();
+    ~R_WakePipe();
+    R_WakePipe(const R_WakePipe&) = delete;
+    R_WakePipe& operator=(const R_WakePipe&) = delete;
 
     // False when the pipe could not be created; error() then holds errno.
     bool isOk() const { return readFd_ >= 0; }
