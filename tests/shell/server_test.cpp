@@ -32,8 +32,9 @@ public:
             std::lock_guard<std::mutex> guard(mutex);
             paths.push_back(path);
         }
-        if (replySize > 0) {
-            std::string big(replySize, 'x');
+        size_t size = replySize;
+        if (size > 0) {
+            std::string big(size, 'x');
             out.sendAll(big.data(), big.size());
         } else {
             std::string page = "HTTP/1.1 200 OK\r\nContent-type: text/html\r\n\r\n[" + path + "]";
@@ -50,7 +51,7 @@ public:
     std::vector<std::string> paths;
     std::atomic<int> inside{0};
     std::atomic<int> maxInside{0};
-    size_t replySize = 0;
+    std::atomic<size_t> replySize{0};
 };
 
 class ServerTest : public testing::Test {
@@ -58,6 +59,9 @@ protected:
     void SetUp() override {
         // The socket listens from its construction on, so clients may connect
         // at once; the loop thread only has to be started.
+        folder_ = fs::temp_directory_path() / ("pelam-server-" + std::to_string(getpid()));
+        fs::create_directories(folder_);
+        files_.setTempFolder(folder_.string());
         socket_ = std::make_unique<Pelam_ServerSocket>(0);
         ASSERT_TRUE(socket_->isOk());
         port_ = socket_->getPort();
@@ -70,9 +74,11 @@ protected:
         thread_ = std::thread([this] { loop_->run(); });
     }
     void TearDown() override {
-        if (!loop_) return;
-        loop_->stop();
-        thread_.join();
+        if (loop_) {
+            loop_->stop();
+            thread_.join();
+        }
+        fs::remove_all(folder_);
     }
 
     std::string fetch(const std::string& request) {
@@ -95,6 +101,7 @@ protected:
         return "HTTP/1.1 200 OK\r\nContent-type: text/html\r\n\r\n[" + path + "]";
     }
 
+    fs::path folder_;
     std::mutex requestLock_;
     FakeHandler handler_;
     Pelam_StaticFiles files_;
@@ -285,18 +292,13 @@ TEST_F(ServerTest, ClientThatLeavesEarlyDoesNotStopTheServer) {
 }
 
 TEST_F(ServerTest, StaticRoutesAreServedWithoutTheHandler) {
-    fs::path folder = fs::temp_directory_path() / ("pelam-server-" + std::to_string(getpid()));
-    fs::create_directories(folder);
-    std::ofstream(folder / "g1.bmp", std::ios::binary) << "BM";
-    // Folders are set before the server serves; here the loop is idle.
-    files_.setTempFolder(folder.string());
+    std::ofstream(folder_ / "g1.bmp", std::ios::binary) << "BM";
     std::string reply = get("/_tmp/g1.bmp");
     EXPECT_EQ(reply,
               "HTTP/1.1 200 OK\r\nContent-Type: image/bmp\r\nContent-Length: 2\r\n"
               "Connection: close\r\n\r\nBM");
     EXPECT_EQ(get("/_tmp/..%2fg1.bmp").rfind("HTTP/1.1 404 ", 0), 0u);
     EXPECT_TRUE(handler_.seen().empty());
-    fs::remove_all(folder);
 }
 
 TEST(ServerLoop, StopBeforeRunMakesRunReturnAtOnce) {
