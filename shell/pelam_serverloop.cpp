@@ -15,11 +15,16 @@ Pelam_ServerLoop::~Pelam_ServerLoop() {
         if (w.thread.joinable()) w.thread.join();
 }
 
-void Pelam_ServerLoop::run() {
-    if (!socket_.isOk()) return;
+bool Pelam_ServerLoop::run() {
+    if (!socket_.isOk()) return false;
+    bool stopped = true;
     for (;;) {
         if (!waitForFreeSlot()) break;
-        if (socket_.listener().waitForConnection() != R_TcpListener::Wait::Connection) break;
+        R_TcpListener::Wait wait = socket_.listener().waitForConnection();
+        if (wait != R_TcpListener::Wait::Connection) {
+            stopped = wait == R_TcpListener::Wait::Stopped;
+            break;
+        }
         bool acceptFailed = false;
         std::unique_ptr<R_TcpConnection> client = socket_.acceptLocal(&acceptFailed);
         reapFinished();
@@ -38,6 +43,7 @@ void Pelam_ServerLoop::run() {
         all.swap(workers_);
     }
     for (Worker& w : all) w.thread.join();
+    return stopped;
 }
 
 void Pelam_ServerLoop::start(std::unique_ptr<R_TcpConnection> connection) {

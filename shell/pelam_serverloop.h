@@ -27,9 +27,10 @@ public:
     Pelam_ServerLoop& operator=(const Pelam_ServerLoop&) = delete;
 
     // Accepts and serves connections until stop(); then shuts down the
-    // connections still open and joins their threads. Returns at once when
-    // the socket does not listen or stop() came first.
-    void run();
+    // connections still open and joins their threads. True after stop();
+    // false when the socket does not listen or waiting on it failed (the
+    // program cannot serve pages any more).
+    bool run();
     // Makes run() end. Async-signal-safe, so a SIGINT or SIGTERM handler may
     // call it; callable before run() starts.
     void stop() noexcept { socket_.listener().stop(); }

@@ -71,12 +71,13 @@ protected:
         };
         connection_ = std::make_unique<Pelam_ServerConnection>(requestLock_, handler_, files_, port_, log);
         loop_ = std::make_unique<Pelam_ServerLoop>(*socket_, *connection_, log);
-        thread_ = std::thread([this] { loop_->run(); });
+        thread_ = std::thread([this] { stoppedCleanly_ = loop_->run(); });
     }
     void TearDown() override {
         if (loop_) {
             loop_->stop();
             thread_.join();
+            EXPECT_TRUE(stoppedCleanly_);
         }
         fs::remove_all(folder_);
     }
@@ -110,6 +111,7 @@ protected:
     std::unique_ptr<Pelam_ServerConnection> connection_;
     std::unique_ptr<Pelam_ServerLoop> loop_;
     std::thread thread_;
+    bool stoppedCleanly_ = false;
     std::mutex logMutex_;
     std::vector<std::string> log_;
 };
@@ -309,8 +311,7 @@ TEST(ServerLoop, StopBeforeRunMakesRunReturnAtOnce) {
     Pelam_ServerConnection connection(lock, handler, files, socket.getPort(), nullptr);
     Pelam_ServerLoop loop(socket, connection, nullptr);
     loop.stop();
-    loop.run();
-    SUCCEED();
+    EXPECT_TRUE(loop.run());
 }
 
 TEST(ServerLoop, RunReturnsAtOnceWhenTheSocketDoesNotListen) {
@@ -321,8 +322,7 @@ TEST(ServerLoop, RunReturnsAtOnceWhenTheSocketDoesNotListen) {
     Pelam_StaticFiles files;
     Pelam_ServerConnection connection(lock, handler, files, 0, nullptr);
     Pelam_ServerLoop loop(socket, connection, nullptr);
-    loop.run();
-    SUCCEED();
+    EXPECT_FALSE(loop.run());
 }
 
 }  // namespace
