@@ -172,15 +172,11 @@ bool R_InstanceChannel::handOver(const std::string& argument) {
 void R_InstanceChannel::serve(const std::function<void(const std::string&)>& onArgument) {
     if (role_ != Role::First) return;
     for (;;) {
-        pollfd p[2] = {{wake_.readFd(), POLLIN, 0}, {fd_, POLLIN, 0}};
-        int r = ::poll(p, 2, -1);
-        if (r < 0) {
-            if (errno == EINTR) continue;
-            error_ = errno;
+        R_WakePipe::Wait wait = wake_.waitReadable(fd_);
+        if (wait != R_WakePipe::Wait::Readable) {
+            if (wait == R_WakePipe::Wait::Failed) error_ = errno;
             return;
         }
-        if (p[0].revents & POLLIN) return;
-        if (!(p[1].revents & POLLIN)) continue;
         int client = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
         if (client < 0) continue;
         receiveOne(client, onArgument);

@@ -43,20 +43,10 @@ bool R_TcpListener::open(int port, int backlog) {
 
 R_TcpListener::Wait R_TcpListener::waitForConnection() {
     if (fd_ < 0) return Wait::Failed;
-    for (;;) {
-        pollfd p[2] = {{wake_.readFd(), POLLIN, 0}, {fd_, POLLIN, 0}};
-        int r = ::poll(p, 2, -1);
-        if (r < 0) {
-            if (errno == EINTR) continue;
-            error_ = errno;
-            return Wait::Failed;
-        }
-        if (p[0].revents & POLLIN) return Wait::Stopped;
-        if (p[1].revents & POLLIN) return Wait::Connection;
-        if (p[1].revents & (POLLERR | POLLNVAL)) {
-            error_ = EBADF;
-            return Wait::Failed;
-        }
+    switch (wake_.waitReadable(fd_)) {
+        case R_WakePipe::Wait::Readable: return Wait::Connection;
+        case R_WakePipe::Wait::Woken: return Wait::Stopped;
+        default: error_ = errno; return Wait::Failed;
     }
 }
 

@@ -37,3 +37,20 @@ bool R_WakePipe::isWoken() const {
     pollfd p{readFd_, POLLIN, 0};
     return ::poll(&p, 1, 0) > 0 && (p.revents & POLLIN);
 }
+
+R_WakePipe::Wait R_WakePipe::waitReadable(int fd) const {
+    for (;;) {
+        pollfd p[2] = {{readFd_, POLLIN, 0}, {fd, POLLIN, 0}};
+        int r = ::poll(p, 2, -1);
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            return Wait::Failed;
+        }
+        if (p[0].revents & POLLIN) return Wait::Woken;
+        if (p[1].revents & POLLIN) return Wait::Readable;
+        if (p[1].revents & (POLLERR | POLLNVAL)) {
+            errno = EBADF;
+            return Wait::Failed;
+        }
+    }
+}

@@ -20,6 +20,11 @@ public:
     // True once wake() has been called.
     bool isWoken() const;
 
+    enum class Wait { Readable, Woken, Failed };
+    // Blocks until fd is readable or the pipe is woken (the wake wins when
+    // both are). Failed when poll fails (errno kept) or fd is broken (EBADF).
+    Wait waitReadable(int fd) const;
+
 private:
     int readFd_ = -1;
     int writeFd_ = -1;
