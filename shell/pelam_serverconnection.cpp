@@ -34,9 +34,8 @@ bool send(R_TcpConnection& connection, const std::string& reply) {
 
 }  // namespace
 
-Pelam_ServerConnection::Pelam_ServerConnection(std::mutex& requestLock, Pelam_RequestHandler& handler,
-                                               const Pelam_StaticFiles& files, int port, LogFunction log)
-    : lock_(requestLock), handler_(handler), files_(files), port_(port), log_(std::move(log)) {}
+Pelam_ServerConnection::Pelam_ServerConnection(const Services& services, int port)
+    : services_(services), port_(port) {}
 
 std::string Pelam_ServerConnection::headerValue(std::string_view request, std::string_view name) {
     size_t end = headerEnd(request);
@@ -100,7 +99,7 @@ void Pelam_ServerConnection::serve(R_TcpConnection& connection) const {
     std::string request;
     Read read = readRequest(connection, request, receiveTimeoutMs_);
     if (read == Read::Nothing) {
-        if (log_) log_(3, "Zero data from ServerAnswer...");
+        services_.log.print(3, "Zero data from ServerAnswer...");
         return;
     }
     if (read == Read::TooLarge) {
@@ -118,9 +117,20 @@ void Pelam_ServerConnection::serve(R_TcpConnection& connection) const {
         return;
     }
     if (Pelam_StaticFiles::isStaticPath(path)) {
-        files_.serve(path, connection);
+        services_.files.serve(path, connection);
         return;
     }
-    std::lock_guard<std::mutex> guard(lock_);
-    handler_.handleRequest(path, connection);
+    handlePage(path, connection);
+}
+
+void Pelam_ServerConnection::handlePage(const std::string& path, R_TcpConnection& connection) const {
+    std::lock_guard<std::mutex> guard(services_.requestLock);
+    services_.parameters.parse(path, "");
+    // The sink writes to this connection only while the lock is held.
+    struct Attachment {
+        Pelam_ConnectionChannel& channel;
+        ~Attachment() { channel.attach(nullptr); }
+    } attachment{services_.channel};
+    services_.channel.attach(&connection);
+    services_.handler.handleRequest(services_.parameters, services_.sink);
 }

@@ -4,13 +4,15 @@
 // handler under the request lock. The connection is closed by the caller.
 #pragma once
 
-#include <functional>
 #include <mutex>
 #include <string>
 #include <string_view>
 
+#include "pelam_connectionchannel.h"
+#include "pelam_log.h"
 #include "pelam_requesthandler.h"
 #include "pelam_staticfiles.h"
+#include "r_a_cgiparameters.h"
 #include "r_tcpconnection.h"
 
 class Pelam_ServerConnection {
@@ -18,12 +20,21 @@ public:
     static constexpr size_t kRequestLimit = 30000;
     static constexpr int kReceiveTimeoutMs = 30000;
 
-    using LogFunction = std::function<void(int level, const std::string& line)>;
+    // The program's objects that serve page requests. The request lock
+    // guards the parameters, the sink, the channel and the handler's data;
+    // the sink writes to the channel.
+    struct Services {
+        std::mutex& requestLock;
+        R_A_CGIParameters& parameters;
+        R_A_Output& sink;
+        Pelam_ConnectionChannel& channel;
+        Pelam_RequestHandler& handler;
+        const Pelam_StaticFiles& files;
+        Pelam_Log& log;
+    };
 
-    // The request lock is shared with whatever else uses the handler's data.
     // port: the port the server listens on (for the Host check).
-    Pelam_ServerConnection(std::mutex& requestLock, Pelam_RequestHandler& handler,
-                           const Pelam_StaticFiles& files, int port, LogFunction log);
+    Pelam_ServerConnection(const Services& services, int port);
 
     // Serves one request on the connection; never throws, never closes it.
     void serve(R_TcpConnection& connection) const;
@@ -47,11 +58,12 @@ public:
     // (the port may be left out only for port 80).
     static bool isAllowedHost(std::string_view request, int port);
 
+    Pelam_Log& log() const { return services_.log; }
+
 private:
-    std::mutex& lock_;
-    Pelam_RequestHandler& handler_;
-    const Pelam_StaticFiles& files_;
+    void handlePage(const std::string& path, R_TcpConnection& connection) const;
+
+    Services services_;
     int port_;
-    LogFunction log_;
     int receiveTimeoutMs_ = kReceiveTimeoutMs;
 };

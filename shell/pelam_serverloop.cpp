@@ -5,9 +5,8 @@
 
 #include <chrono>
 
-Pelam_ServerLoop::Pelam_ServerLoop(Pelam_ServerSocket& socket, const Pelam_ServerConnection& connection,
-                                   Pelam_ServerConnection::LogFunction log)
-    : socket_(socket), connection_(connection), log_(std::move(log)) {}
+Pelam_ServerLoop::Pelam_ServerLoop(Pelam_ServerSocket& socket, const Pelam_ServerConnection& connection)
+    : socket_(socket), connection_(connection) {}
 
 Pelam_ServerLoop::~Pelam_ServerLoop() {
     shutDownAll();
@@ -29,7 +28,7 @@ bool Pelam_ServerLoop::run() {
         std::unique_ptr<R_TcpConnection> client = socket_.acceptLocal(&acceptFailed);
         reapFinished();
         if (!client) {
-            if (log_) log_(3, "Can not accept local connection.");
+            connection_.log().print(3, "Can not accept local connection.");
             // Out of descriptors or similar: do not spin on a queue that stays readable.
             if (acceptFailed) std::this_thread::sleep_for(std::chrono::milliseconds(10));
             continue;

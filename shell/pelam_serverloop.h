@@ -20,8 +20,8 @@ public:
     // the listen queue until a thread ends.
     static constexpr size_t kMaxConnections = 64;
 
-    Pelam_ServerLoop(Pelam_ServerSocket& socket, const Pelam_ServerConnection& connection,
-                     Pelam_ServerConnection::LogFunction log);
+    // Connections that cannot be accepted are logged to the connection's log.
+    Pelam_ServerLoop(Pelam_ServerSocket& socket, const Pelam_ServerConnection& connection);
     ~Pelam_ServerLoop();
     Pelam_ServerLoop(const Pelam_ServerLoop&) = delete;
     Pelam_ServerLoop& operator=(const Pelam_ServerLoop&) = delete;
@@ -49,7 +49,6 @@ private:
 
     Pelam_ServerSocket& socket_;
     const Pelam_ServerConnection& connection_;
-    Pelam_ServerConnection::LogFunction log_;
     std::mutex mutex_;  // guards workers_ and each worker's done flag and connection
     std::condition_variable finished_;
     std::list<Worker> workers_;

@@ -12,6 +12,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "pelam_output.h"
 #include "pelam_serverconnection.h"
 #include "pelam_serverloop.h"
 #include "pelam_serversocket.h"
@@ -22,24 +23,38 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Records the paths it is given and replies with the path as the page.
+// The parameters of a request written back as page?name=value&...: the
+// known types in their order, then the further pairs in theirs.
+std::string digest(const R_A_Parameters& p) {
+    std::string text = p.getPage() + "?";
+    std::string pairs;
+    for (int type = 0; type < R_A_Parameters::_parTypeCount; ++type)
+        if (p.isDefined(type))
+            pairs += std::string(R_A_CGIParameters::getTypeName(type)) + "=" + p.get(type) + "&";
+    for (int i = 0; i < p.getCount(); ++i) pairs += p.getName(i) + "=" + p.getValue(i) + "&";
+    if (!pairs.empty()) pairs.pop_back();
+    return text + pairs;
+}
+
+// Records the parameters it is given and replies with them as the page.
 class FakeHandler : public Pelam_RequestHandler {
 public:
-    void handleRequest(const std::string& path, R_A_ByteChannel& out) override {
+    void handleRequest(R_A_Parameters& parameters, R_A_Output& sink) override {
         int now = ++inside;
         if (now > maxInside) maxInside = now;
+        std::string text = digest(parameters);
         {
             std::lock_guard<std::mutex> guard(mutex);
-            paths.push_back(path);
+            paths.push_back(text);
         }
         size_t size = replySize;
-        if (size > 0) {
-            std::string big(size, 'x');
-            out.sendAll(big.data(), big.size());
-        } else {
-            std::string page = "HTTP/1.1 200 OK\r\nContent-type: text/html\r\n\r\n[" + path + "]";
-            out.sendAll(page.data(), page.size());
-        }
+        if (size == 0)
+            text = "[" + text + "]";
+        else
+            text.assign(size, 'x');
+        sink.begin();
+        for (char c : text) sink.putChar(c);
+        sink.end();
         --inside;
     }
     std::vector<std::string> seen() {
@@ -54,6 +69,21 @@ public:
     std::atomic<size_t> replySize{0};
 };
 
+// The program's objects that serve pages, as start-up wires them.
+struct PageServices {
+    PageServices() { log.setLevel(3); }
+    Pelam_ServerConnection::Services services() {
+        return {requestLock, parameters, sink, channel, handler, files, log};
+    }
+    std::mutex requestLock;
+    R_A_CGIParameters parameters;
+    Pelam_Log log;
+    Pelam_ConnectionChannel channel;
+    Pelam_Output sink{channel, log};
+    FakeHandler handler;
+    Pelam_StaticFiles files;
+};
+
 class ServerTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -61,16 +91,12 @@ protected:
         // at once; the loop thread only has to be started.
         folder_ = fs::temp_directory_path() / ("pelam-server-" + std::to_string(getpid()));
         fs::create_directories(folder_);
-        files_.setTempFolder(folder_.string());
+        page_.files.setTempFolder(folder_.string());
         socket_ = std::make_unique<Pelam_ServerSocket>(0);
         ASSERT_TRUE(socket_->isOk());
         port_ = socket_->getPort();
-        auto log = [this](int level, const std::string& line) {
-            std::lock_guard<std::mutex> guard(logMutex_);
-            log_.push_back(std::to_string(level) + " " + line);
-        };
-        connection_ = std::make_unique<Pelam_ServerConnection>(requestLock_, handler_, files_, port_, log);
-        loop_ = std::make_unique<Pelam_ServerLoop>(*socket_, *connection_, log);
+        connection_ = std::make_unique<Pelam_ServerConnection>(page_.services(), port_);
+        loop_ = std::make_unique<Pelam_ServerLoop>(*socket_, *connection_);
         thread_ = std::thread([this] { stoppedCleanly_ = loop_->run(); });
     }
     void TearDown() override {
@@ -94,26 +120,19 @@ protected:
                      "\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
                      std::to_string(body.size()) + "\r\n\r\n" + body);
     }
-    std::vector<std::string> logLines() {
-        std::lock_guard<std::mutex> guard(logMutex_);
-        return log_;
-    }
     static std::string page(const std::string& path) {
         return "HTTP/1.1 200 OK\r\nContent-type: text/html\r\n\r\n[" + path + "]";
     }
 
     fs::path folder_;
-    std::mutex requestLock_;
-    FakeHandler handler_;
-    Pelam_StaticFiles files_;
+    PageServices page_;
+    FakeHandler& handler_ = page_.handler;
     std::unique_ptr<Pelam_ServerSocket> socket_;
     int port_ = 0;
     std::unique_ptr<Pelam_ServerConnection> connection_;
     std::unique_ptr<Pelam_ServerLoop> loop_;
     std::thread thread_;
     bool stoppedCleanly_ = false;
-    std::mutex logMutex_;
-    std::vector<std::string> log_;
 };
 
 TEST_F(ServerTest, GetReachesTheHandlerWithPathAndQuery) {
@@ -122,7 +141,7 @@ TEST_F(ServerTest, GetReachesTheHandlerWithPathAndQuery) {
 }
 
 TEST_F(ServerTest, PostBodyBecomesTheQuery) {
-    EXPECT_EQ(post("/htm", "_cmd=save&_p_id=@3"), page("/htm?_cmd=save&_p_id=@3"));
+    EXPECT_EQ(post("/htm", "_cmd=save&_p_id=@3"), page("/htm?_p_id=@3&_cmd=save"));
 }
 
 TEST_F(ServerTest, PostSentInTwoPartsKeepsItsBody) {
@@ -131,7 +150,7 @@ TEST_F(ServerTest, PostSentInTwoPartsKeepsItsBody) {
                 "\r\nContent-Length: 18\r\n\r\n");
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     client.send("_cmd=save&_p_id=@3");
-    EXPECT_EQ(client.readAll(), page("/htm?_cmd=save&_p_id=@3"));
+    EXPECT_EQ(client.readAll(), page("/htm?_p_id=@3&_cmd=save"));
 }
 
 TEST_F(ServerTest, HeaderSplitAcrossPartsIsReadWhole) {
@@ -147,7 +166,7 @@ std::string postOfLength(size_t total, int port, std::string& body) {
     std::string head =
         "POST /htm HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\nContent-Length: ";
     size_t bodySize = total - head.size() - 5 - 4;  // five digits, empty line
-    body = std::string(bodySize - 6, 'a') + "&end=1";
+    body = "x=" + std::string(bodySize - 8, 'a') + "&end=1";
     return head + std::to_string(bodySize) + "\r\n\r\n" + body;
 }
 
@@ -178,9 +197,7 @@ TEST_F(ServerTest, ClientFromAnotherAddressIsClosedWithoutReplyAndTheNextIsServe
     }
     EXPECT_EQ(get("/htm?_page=start"), page("/htm?_page=start"));
     EXPECT_EQ(handler_.seen(), std::vector<std::string>{"/htm?_page=start"});
-    std::vector<std::string> lines = logLines();
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0], "3 Can not accept local connection.");
+    EXPECT_EQ(page_.log.getText(), "<warning>Can not accept local connection.\r\n");
 }
 
 TEST_F(ServerTest, ForeignHostHeaderIsRefused) {
@@ -256,9 +273,7 @@ TEST_F(ServerTest, ConnectionWithoutDataIsClosedAndLogged) {
     }
     EXPECT_EQ(get("/htm?_page=a"), page("/htm?_page=a"));  // the loop goes on
     EXPECT_EQ(handler_.seen(), std::vector<std::string>{"/htm?_page=a"});
-    std::vector<std::string> lines = logLines();
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0], "3 Zero data from ServerAnswer...");
+    EXPECT_EQ(page_.log.getText(), "<warning>Zero data from ServerAnswer...\r\n");
 }
 
 TEST_F(ServerTest, TwoClientsAtOnceAreBothServedOneAfterTheOther) {
@@ -291,6 +306,7 @@ TEST_F(ServerTest, ClientThatLeavesEarlyDoesNotStopTheServer) {
     }  // closed unread: the server's sends fail, without SIGPIPE
     handler_.replySize = 0;
     EXPECT_EQ(get("/htm?_page=next"), page("/htm?_page=next"));
+    EXPECT_NE(page_.log.getText().find("<error>Network::Flush error (100"), std::string::npos);
 }
 
 TEST_F(ServerTest, StaticRoutesAreServedWithoutTheHandler) {
@@ -305,11 +321,9 @@ TEST_F(ServerTest, StaticRoutesAreServedWithoutTheHandler) {
 
 TEST(ServerLoop, StopBeforeRunMakesRunReturnAtOnce) {
     Pelam_ServerSocket socket(0);
-    std::mutex lock;
-    FakeHandler handler;
-    Pelam_StaticFiles files;
-    Pelam_ServerConnection connection(lock, handler, files, socket.getPort(), nullptr);
-    Pelam_ServerLoop loop(socket, connection, nullptr);
+    PageServices page;
+    Pelam_ServerConnection connection(page.services(), socket.getPort());
+    Pelam_ServerLoop loop(socket, connection);
     loop.stop();
     EXPECT_TRUE(loop.run());
 }
@@ -317,11 +331,9 @@ TEST(ServerLoop, StopBeforeRunMakesRunReturnAtOnce) {
 TEST(ServerLoop, RunReturnsAtOnceWhenTheSocketDoesNotListen) {
     Pelam_ServerSocket socket(-1);
     ASSERT_FALSE(socket.isOk());
-    std::mutex lock;
-    FakeHandler handler;
-    Pelam_StaticFiles files;
-    Pelam_ServerConnection connection(lock, handler, files, 0, nullptr);
-    Pelam_ServerLoop loop(socket, connection, nullptr);
+    PageServices page;
+    Pelam_ServerConnection connection(page.services(), 0);
+    Pelam_ServerLoop loop(socket, connection);
     EXPECT_FALSE(loop.run());
 }
 
