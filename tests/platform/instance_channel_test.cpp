@@ -3,13 +3,13 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <thread>
 #include <unistd.h>
 
 #include "r_instancechannel.h"
+#include "r_testtemp.h"
 
 namespace fs = std::filesystem;
 
@@ -17,12 +17,7 @@ namespace {
 
 class InstanceChannelTest : public testing::Test {
 protected:
-    void SetUp() override {
-        folder_ = fs::temp_directory_path() / ("pelam-ic-" + std::to_string(getpid()));
-        fs::create_directories(folder_);
-        path_ = (folder_ / "j2002.socket").string();
-    }
-    void TearDown() override { fs::remove_all(folder_); }
+    void SetUp() override { path_ = folder_.file("j2002.socket"); }
 
     // Runs a first instance on a thread, hands `argument` over from a second
     // one and returns what the first received.
@@ -43,7 +38,7 @@ protected:
         return received;
     }
 
-    fs::path folder_;
+    R_TestTempDir folder_;
     std::string path_;
 };
 
@@ -68,7 +63,7 @@ TEST_F(InstanceChannelTest, StaleSocketFileIsReplaced) {
 }
 
 TEST_F(InstanceChannelTest, FileThatIsNoSocketIsLeftAlone) {
-    std::ofstream(path_) << "data";
+    writeWholeFile(path_, "data");
     R_InstanceChannel channel(path_);
     EXPECT_EQ(channel.claim(), R_InstanceChannel::Role::Failed);
     EXPECT_TRUE(fs::is_regular_file(path_));

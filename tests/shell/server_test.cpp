@@ -6,7 +6,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <thread>
 #include <unistd.h>
@@ -17,6 +16,7 @@
 #include "pelam_serverloop.h"
 #include "pelam_serversocket.h"
 #include "pelam_staticfiles.h"
+#include "r_testtemp.h"
 #include "test_client.h"
 
 namespace fs = std::filesystem;
@@ -89,9 +89,7 @@ protected:
     void SetUp() override {
         // The socket listens from its construction on, so clients may connect
         // at once; the loop thread only has to be started.
-        folder_ = fs::temp_directory_path() / ("pelam-server-" + std::to_string(getpid()));
-        fs::create_directories(folder_);
-        page_.files.setTempFolder(folder_.string());
+        page_.files.setTempFolder(folder_.path());
         socket_ = std::make_unique<Pelam_ServerSocket>(0);
         ASSERT_TRUE(socket_->isOk());
         port_ = socket_->getPort();
@@ -105,7 +103,6 @@ protected:
             thread_.join();
             EXPECT_TRUE(stoppedCleanly_);
         }
-        fs::remove_all(folder_);
     }
 
     std::string fetch(const std::string& request) {
@@ -124,7 +121,7 @@ protected:
         return "HTTP/1.1 200 OK\r\nContent-type: text/html\r\n\r\n[" + path + "]";
     }
 
-    fs::path folder_;
+    R_TestTempDir folder_;
     PageServices page_;
     FakeHandler& handler_ = page_.handler;
     std::unique_ptr<Pelam_ServerSocket> socket_;
@@ -310,7 +307,7 @@ TEST_F(ServerTest, ClientThatLeavesEarlyDoesNotStopTheServer) {
 }
 
 TEST_F(ServerTest, StaticRoutesAreServedWithoutTheHandler) {
-    std::ofstream(folder_ / "g1.bmp", std::ios::binary) << "BM";
+    writeWholeFile(folder_.file("g1.bmp"), "BM");
     std::string reply = get("/_tmp/g1.bmp");
     EXPECT_EQ(reply,
               "HTTP/1.1 200 OK\r\nContent-Type: image/bmp\r\nContent-Length: 2\r\n"

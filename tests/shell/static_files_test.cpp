@@ -2,38 +2,32 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <unistd.h>
 
 #include "pelam_staticfiles.h"
+#include "r_testtemp.h"
 #include "test_client.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-void writeFile(const fs::path& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
-}
-
 class StaticFilesTest : public testing::Test {
 protected:
     void SetUp() override {
-        root_ = fs::temp_directory_path() / ("pelam-static-" + std::to_string(getpid()));
+        root_ = temp_.path();
         fs::create_directories(root_ / "tmp" / "sub.png");
         fs::create_directories(root_ / "kb");
-        writeFile(root_ / "tmp" / "a.png", std::string("\x89PNG\0\1", 6));
-        writeFile(root_ / "tmp" / "my pic.GIF", "GIF");
-        writeFile(root_ / "tmp" / "x.exe", "MZ");
-        writeFile(root_ / "tmp" / ".hidden.png", "h");
-        writeFile(root_ / "secret.png", "secret");
-        writeFile(root_ / "kb" / "style.css", "body{}");
+        writeWholeFile((root_ / "tmp" / "a.png").string(), std::string("\x89PNG\0\1", 6));
+        writeWholeFile((root_ / "tmp" / "my pic.GIF").string(), "GIF");
+        writeWholeFile((root_ / "tmp" / "x.exe").string(), "MZ");
+        writeWholeFile((root_ / "tmp" / ".hidden.png").string(), "h");
+        writeWholeFile((root_ / "secret.png").string(), "secret");
+        writeWholeFile((root_ / "kb" / "style.css").string(), "body{}");
         files_.setTempFolder((root_ / "tmp").string());
         files_.setKnowledgeBaseFolder((root_ / "kb").string() + "/");
     }
-    void TearDown() override { fs::remove_all(root_); }
-
+    R_TestTempDir temp_;
     fs::path root_;
     Pelam_StaticFiles files_;
 };
