@@ -149,7 +149,7 @@ bool R_InstanceChannel::handOver(const std::string& argument) {
         error_ = errno;
         return false;
     }
-    std::string message = argument + '\0';
+    std::string message = absoluteArgument(argument) + '\0';
     bool ok = true;
     size_t sent = 0;
     while (ok && sent < message.size()) {

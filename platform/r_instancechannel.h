@@ -34,9 +34,9 @@ public:
     Role role() const { return role_; }
     int error() const { return error_; }
 
-    // Second: sends the argument (may be empty: the first only comes to the
-    // front) and waits until the first instance confirms it; false when the
-    // argument could not be delivered.
+    // Second: sends the argument, made absolute first (it may be empty: the
+    // first only comes to the front), and waits until the first instance
+    // confirms it; false when the argument could not be delivered.
     bool handOver(const std::string& argument);
 
     // First: receives arguments and calls onArgument on this thread for each,

@@ -51,6 +51,10 @@ TEST_F(InstanceChannelTest, SecondInstanceHandsItsArgumentToTheFirst) {
 
 TEST_F(InstanceChannelTest, EmptyArgumentStillReachesTheFirst) { EXPECT_EQ(handOver(""), ""); }
 
+TEST_F(InstanceChannelTest, RelativeArgumentArrivesAbsolute) {
+    EXPECT_EQ(handOver("d.xml"), fs::current_path().string() + "/d.xml");
+}
+
 TEST_F(InstanceChannelTest, StaleSocketFileIsReplaced) {
     int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
     sockaddr_un addr{};
