@@ -267,6 +267,8 @@ TEST_F(ServerTest, ConnectionWithoutDataIsClosedAndLogged) {
     {
         TestClient client(port_);
         ASSERT_TRUE(client.connected());
+        client.shutdownSending();
+        EXPECT_EQ(client.readAll(), "");  // the server logs before it closes
     }
     EXPECT_EQ(get("/htm?_page=a"), page("/htm?_page=a"));  // the loop goes on
     EXPECT_EQ(handler_.seen(), std::vector<std::string>{"/htm?_page=a"});
@@ -295,7 +297,7 @@ TEST_F(ServerTest, IdleConnectionDoesNotStallAnotherClient) {
 }
 
 TEST_F(ServerTest, ClientThatLeavesEarlyDoesNotStopTheServer) {
-    handler_.replySize = 8 << 20;  // far more than the socket buffers hold
+    handler_.replySize = 32 << 20;  // far more than the socket buffers hold
     {
         TestClient client(port_);
         client.send(getRequest("/htm?_page=big", port_));

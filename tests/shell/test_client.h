@@ -54,6 +54,8 @@ public:
         }
         return reply;
     }
+    // Ends the request side; the server sees the end of the data.
+    void shutdownSending() { ::shutdown(fd_, SHUT_WR); }
     void close() {
         ::close(fd_);
         fd_ = -1;
