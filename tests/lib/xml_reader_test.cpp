@@ -17,15 +17,6 @@
 namespace {
 using Events = std::vector<std::string>;
 
-std::string writeTempFile(const std::string& bytes) {
-    char name[] = "/tmp/pelam-xml-XXXXXX";
-    int fd = ::mkstemp(name);
-    EXPECT_GE(fd, 0);
-    ::close(fd);
-    std::ofstream(name, std::ios::binary) << bytes;
-    return name;
-}
-
 struct Parsed {
     bool ok;
     Events events;

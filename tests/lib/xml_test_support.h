@@ -1,7 +1,12 @@
-// Test helpers for the XML reader: a recipient that records every event it
-// receives, and a reporter that keeps every message.
+// Test helpers for the XML reader and writer: a recipient that records every
+// event it receives, a reporter that keeps every message, temporary files.
 #pragma once
 
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <string_view>
@@ -39,3 +44,17 @@ public:
     void report(std::string_view message) override { messages.emplace_back(message); }
     std::vector<std::string> messages;
 };
+
+// A new temporary file holding bytes; the caller removes it.
+inline std::string writeTempFile(const std::string& bytes) {
+    char name[] = "/tmp/pelam-xml-XXXXXX";
+    int fd = ::mkstemp(name);
+    if (fd >= 0) ::close(fd);
+    std::ofstream(name, std::ios::binary) << bytes;
+    return name;
+}
+
+inline std::string readFile(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}

@@ -1,0 +1,72 @@
+// R_XMLTextOutput: the XML writer. The owner of each object calls the element,
+// attribute and text operations in order; the writer indents, wraps long
+// texts at a blank after column 60 and escapes markup characters (through
+// r_xml::escapeFor, the one place that decides escaping). Derived sinks decide
+// where characters go: putRaw, putNewline and putIndent.
+// State: depth (openTag, endStandaloneTag, closeTag), column (putChar, line
+// breaks), breakPending (set after each tag, cleared by a line break),
+// atStart (cleared by the first line break, which writes nothing).
+#pragma once
+
+#include <string_view>
+
+#include "r_integer.h"
+#include "r_number.h"
+#include "r_string.h"
+
+class R_XMLTextOutput {
+public:
+    R_XMLTextOutput() = default;
+    virtual ~R_XMLTextOutput() = default;
+    R_XMLTextOutput(const R_XMLTextOutput&) = delete;
+    R_XMLTextOutput& operator=(const R_XMLTextOutput&) = delete;
+
+    // The line-breaking character writer used by every other operation: a line
+    // break indented depth + 1 comes first when one is pending, or when c is a
+    // blank (codes 1 to 32) and the line already holds 61 or more characters.
+    void putChar(char c);
+    // Writes text through putChar with '&', '<' and '>' escaped.
+    void putText(std::string_view text);
+    void putTextObject(const R_String& text) { putText(text.str()); }
+    // The number as "%g", or "?" when undefined.
+    void putNumber(const R_Number& number) { putText(number.format()); }
+
+    // Line break indented to the depth, '<' and the name; the depth grows.
+    void openTag(std::string_view name);
+    // A blank, name, '=', and the value in double quotes with '&', '<', '>'
+    // and '"' escaped.
+    void putAttribute(std::string_view param, std::string_view value);
+    void putAttributeNumber(std::string_view param, const R_Number& value) {
+        putAttribute(param, value.format());
+    }
+    void putAttributeInteger(std::string_view param, const R_Integer& value) {
+        putAttribute(param, value.format());
+    }
+    // '>' and a line break due.
+    void endOpenTag();
+    // " />", the depth lowered, a line break due.
+    void endStandaloneTag();
+    // Depth lowered (not below 0), line break indented to it, "</name>", a
+    // line break due.
+    void closeTag(std::string_view name);
+    // A line break without indentation, '<', type, the escaped inside text,
+    // type again when it is '?', '>'; a line break due. Preconditions
+    // "type == '?' || type == '!'".
+    void putSpecialTag(char type, std::string_view inside);
+
+    int getDepth() const { return depth_; }
+
+protected:
+    virtual void putNewline() {}
+    virtual void putIndent(int count) { (void)count; }
+    virtual void putRaw(char c) = 0;
+
+private:
+    void lineBreak(int indent, bool withIndent = true);
+    void putEscaped(std::string_view text, bool inAttribute);
+
+    int depth_ = 0;
+    int column_ = 0;
+    bool breakPending_ = true;
+    bool atStart_ = true;
+};
