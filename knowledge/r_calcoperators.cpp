@@ -5,6 +5,7 @@
 
 #include "r_assert.h"
 #include "r_calcvalue.h"
+#include "r_probability.h"
 
 namespace {
 
@@ -59,8 +60,8 @@ void R_CalcOperators::unaryNumber(R_Number& number, int code) {
             break;
         case kExp: setFinite(number, std::exp(v)); break;
         case kAbs: setFinite(number, std::fabs(v)); break;
-        case kPercentileToSd: number.setUndefined(); break;
-        case kSdToPercentile: number.setUndefined(); break;
+        case kPercentileToSd: R_Probability::percentileToSd(number); break;
+        case kSdToPercentile: R_Probability::sdToPercentile(number); break;
     }
 }
 
