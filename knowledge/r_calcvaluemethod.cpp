@@ -82,6 +82,28 @@ bool passes(double v, double t, Test test) {
     }
 }
 
+// The threshold methods: which cell they test and how.
+struct ThresholdRow {
+    int code;
+    Cell cell;
+    Test test;
+};
+
+const ThresholdRow kThresholds[] = {
+    {R_CalcValueMethod::kAbove, Cell::Y, Test::Above},
+    {R_CalcValueMethod::kBelow, Cell::Y, Test::Below},
+    {R_CalcValueMethod::kAboveOr, Cell::Y, Test::AboveOr},
+    {R_CalcValueMethod::kBelowOr, Cell::Y, Test::BelowOr},
+    {R_CalcValueMethod::kAgeAbove, Cell::Age, Test::Above},
+    {R_CalcValueMethod::kAgeBelow, Cell::Age, Test::Below},
+    {R_CalcValueMethod::kAgeAboveOr, Cell::Age, Test::AboveOr},
+    {R_CalcValueMethod::kAgeBelowOr, Cell::Age, Test::BelowOr},
+    {R_CalcValueMethod::kXAbove, Cell::X, Test::Above},
+    {R_CalcValueMethod::kXBelow, Cell::X, Test::Below},
+    {R_CalcValueMethod::kXAboveOr, Cell::X, Test::AboveOr},
+    {R_CalcValueMethod::kXBelowOr, Cell::X, Test::BelowOr},
+};
+
 int completeCount(const R_CalcValue& value) {
     int n = 0;
     for (int i = 0; i < value.getN(); ++i)
@@ -257,18 +279,6 @@ void applyToList(R_CalcValue& value, int code, const R_Number& arg, const R_Calc
             }
             break;
         }
-        case R_CalcValueMethod::kAbove: threshold(value, arg, Cell::Y, Test::Above); break;
-        case R_CalcValueMethod::kBelow: threshold(value, arg, Cell::Y, Test::Below); break;
-        case R_CalcValueMethod::kAboveOr: threshold(value, arg, Cell::Y, Test::AboveOr); break;
-        case R_CalcValueMethod::kBelowOr: threshold(value, arg, Cell::Y, Test::BelowOr); break;
-        case R_CalcValueMethod::kAgeAbove: threshold(value, arg, Cell::Age, Test::Above); break;
-        case R_CalcValueMethod::kAgeBelow: threshold(value, arg, Cell::Age, Test::Below); break;
-        case R_CalcValueMethod::kAgeAboveOr: threshold(value, arg, Cell::Age, Test::AboveOr); break;
-        case R_CalcValueMethod::kAgeBelowOr: threshold(value, arg, Cell::Age, Test::BelowOr); break;
-        case R_CalcValueMethod::kXAbove: threshold(value, arg, Cell::X, Test::Above); break;
-        case R_CalcValueMethod::kXBelow: threshold(value, arg, Cell::X, Test::Below); break;
-        case R_CalcValueMethod::kXAboveOr: threshold(value, arg, Cell::X, Test::AboveOr); break;
-        case R_CalcValueMethod::kXBelowOr: threshold(value, arg, Cell::X, Test::BelowOr); break;
         case R_CalcValueMethod::kMax:
         case R_CalcValueMethod::kMin: break;
         case R_CalcValueMethod::kFirstDefined:
@@ -306,13 +316,9 @@ void applyToList(R_CalcValue& value, int code, const R_Number& arg, const R_Calc
     }
 }
 
-void applyToScalar(R_CalcValue& value, int code, const R_Number& arg) {
+void applyToScalar(R_CalcValue& value, int code) {
     switch (code) {
         case R_CalcValueMethod::kDefined: value.setInt(1); break;
-        case R_CalcValueMethod::kAbove: threshold(value, arg, Cell::Y, Test::Above); break;
-        case R_CalcValueMethod::kBelow: threshold(value, arg, Cell::Y, Test::Below); break;
-        case R_CalcValueMethod::kAboveOr: threshold(value, arg, Cell::Y, Test::AboveOr); break;
-        case R_CalcValueMethod::kBelowOr: threshold(value, arg, Cell::Y, Test::BelowOr); break;
         case R_CalcValueMethod::kFirstDefined:
         case R_CalcValueMethod::kLastDefined: break;
         case R_CalcValueMethod::kIsPoint:
@@ -362,10 +368,15 @@ void R_CalcValueMethod::applyMethod(R_CalcValue& value, int code, const R_Number
         if (code == kDefined || code == kN) value.setInt(0);
         return;
     }
-    if (value.isXY()) {
+    const ThresholdRow* row = nullptr;
+    for (const ThresholdRow& t : kThresholds)
+        if (t.code == code) row = &t;
+    if (row) {
+        threshold(value, argument, row->cell, row->test);
+    } else if (value.isXY()) {
         applyToList(value, code, argument, context);
     } else {
-        applyToScalar(value, code, argument);
+        applyToScalar(value, code);
     }
     value.normalize();
 }
