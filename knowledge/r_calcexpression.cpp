@@ -1,6 +1,8 @@
 // R_CalcExpression (see r_calcexpression.h).
 #include "r_calcexpression.h"
 
+#include <charconv>
+#include <system_error>
 #include <vector>
 
 #include "r_assert.h"
@@ -238,8 +240,7 @@ void R_CalcExpression::bracketed(R_CalcValue& out) {
 
 // A literal: digits, an optional fraction and an optional exponent "E" with
 // an optional sign. Anything else from the literal's character set directly
-// after it ("1.2.3", "1E") makes the text malformed. A literal too large for a
-// number is undefined.
+// after it ("1.2.3", "1E") makes the text malformed.
 void R_CalcExpression::number(R_CalcValue& out) {
     int start = pos_;
     while (r_text::isDigit(peek())) ++pos_;
@@ -259,8 +260,28 @@ void R_CalcExpression::number(R_CalcValue& out) {
         error_ = true;
         return;
     }
-    out.setText(
-        std::string_view(text_).substr(static_cast<size_t>(start), static_cast<size_t>(pos_ - start)));
+    // The whole literal is converted (no length cut); a value beyond the
+    // range of a number is undefined, one below it is 0.
+    const char* first = text_.data() + start;
+    const char* last = text_.data() + pos_;
+    double v = 0.0;
+    auto [ptr, ec] = std::from_chars(first, last, v, std::chars_format::general);
+    if (ec == std::errc::result_out_of_range) {
+        bool tiny = false;
+        for (const char* p = first; p != last; ++p)
+            if (*p == 'E') tiny = p + 1 != last && p[1] == '-';
+        if (tiny) {
+            out.setDouble(0.0);
+        } else {
+            out.clear();
+        }
+        return;
+    }
+    if (ec != std::errc() || ptr != last) {
+        error_ = true;
+        return;
+    }
+    out.setDouble(v);
 }
 
 // A function name (a run of letters); PI stands alone, every other function
