@@ -7,7 +7,14 @@
 
 #include "r_assert.h"
 #include "r_calcvalue.h"
+#include "r_file.h"
+#include "r_filestatistics.h"
+#include "r_probability.h"
+#include "r_refdata.h"
+#include "r_reference.h"
 #include "r_stringlist.h"
+#include "r_variable.h"
+#include "r_xyvar.h"
 
 namespace {
 
@@ -238,10 +245,91 @@ void keepDefined(R_CalcValue& value, int n, bool fromStart) {
     }
 }
 
+// The reference data for a proband of this sex at this age for the
+// variable's x/y reference; none when no reference matches.
+const R_RefData* referenceData(const R_CalcValueMethod::Context& ctx, const R_Number& age) {
+    if (!ctx.file || ctx.varIndex < 0 || ctx.varIndex >= ctx.file->getStatistics().getVarCount())
+        return nullptr;
+    const R_Variable& variable = ctx.file->getVariable(ctx.varIndex);
+    int index = ctx.file->findReference(ctx.sex, age, variable.getXYRef());
+    if (index < 0) return nullptr;
+    return &ctx.file->getReference(index).getData();
+}
+
+const R_Variable* variableOf(const R_CalcValueMethod::Context& ctx) {
+    if (!ctx.file || ctx.varIndex < 0 || ctx.varIndex >= ctx.file->getStatistics().getVarCount())
+        return nullptr;
+    return &ctx.file->getVariable(ctx.varIndex);
+}
+
+// SD scores against the growth references: per complete item of a followed
+// variable at the item's age, or of an anamnestic scalar at the evaluation age.
+void sdScores(R_CalcValue& value, const R_CalcValueMethod::Context& ctx) {
+    const R_Variable* variable = variableOf(ctx);
+    if (value.isScalar()) {
+        const R_RefData* data = variable && variable->isAnamnestic() ? referenceData(ctx, ctx.age) : nullptr;
+        if (!data || !data->isAnamnestic()) {
+            value.clear();
+            return;
+        }
+        R_Number sd;
+        data->anamnesticSd(sd, value.getScalar());
+        value.setValue(sd);
+        return;
+    }
+    if (!variable || !variable->isFollowed()) {
+        value.clear();
+        return;
+    }
+    for (int i = 0; i < value.getN(); ++i) {
+        R_CalcItem& item = value.getItem(i);
+        if (!item.isComplete()) continue;
+        const R_RefData* data = referenceData(ctx, item.age);
+        R_Number sd;
+        if (data && data->isFollowed()) data->followedSd(sd, item.x, item.y);
+        if (!sd.isDefined()) {
+            item.clearY();
+            continue;
+        }
+        if (variable->isList()) item.x = item.y;
+        item.y = sd;
+    }
+}
+
+void percentiles(R_CalcValue& value, const R_CalcValueMethod::Context& ctx) {
+    sdScores(value, ctx);
+    if (value.isScalar()) {
+        R_Probability::sdToPercentile(value.scalarCell());
+    } else if (value.isXY()) {
+        for (int i = 0; i < value.getN(); ++i) R_Probability::sdToPercentile(value.getItem(i).y);
+    }
+}
+
+// The reference value at percentile t for each complete item, at its age and x.
+void valuesByPercentile(R_CalcValue& value, const R_Number& t, const R_CalcValueMethod::Context& ctx) {
+    R_Number sd = t;
+    R_Probability::percentileToSd(sd);
+    if (!value.isXY() || !sd.isDefined()) {
+        value.clear();
+        return;
+    }
+    for (int i = 0; i < value.getN(); ++i) {
+        R_CalcItem& item = value.getItem(i);
+        if (!item.isComplete()) continue;
+        const R_RefData* data = referenceData(ctx, item.age);
+        R_Number y;
+        if (data && data->isFollowed()) data->followedValueAtSd(y, sd, item.x);
+        item.y = y;
+    }
+}
+
 void applyToList(R_CalcValue& value, int code, const R_Number& arg, const R_CalcValueMethod::Context& ctx) {
     int count = value.getN();
     int v = ctx.visit;
     switch (code) {
+        case R_CalcValueMethod::kP: percentiles(value, ctx); break;
+        case R_CalcValueMethod::kSD: sdScores(value, ctx); break;
+        case R_CalcValueMethod::kValByP: valuesByPercentile(value, arg, ctx); break;
         case R_CalcValueMethod::kN: value.setInt(completeCount(value)); break;
         case R_CalcValueMethod::kPrev:
             if (v >= 1 && v < count) {
@@ -316,8 +404,10 @@ void applyToList(R_CalcValue& value, int code, const R_Number& arg, const R_Calc
     }
 }
 
-void applyToScalar(R_CalcValue& value, int code) {
+void applyToScalar(R_CalcValue& value, int code, const R_CalcValueMethod::Context& ctx) {
     switch (code) {
+        case R_CalcValueMethod::kP: percentiles(value, ctx); break;
+        case R_CalcValueMethod::kSD: sdScores(value, ctx); break;
         case R_CalcValueMethod::kDefined: value.setInt(1); break;
         case R_CalcValueMethod::kFirstDefined:
         case R_CalcValueMethod::kLastDefined: break;
@@ -376,7 +466,7 @@ void R_CalcValueMethod::applyMethod(R_CalcValue& value, int code, const R_Number
     } else if (value.isXY()) {
         applyToList(value, code, argument, context);
     } else {
-        applyToScalar(value, code);
+        applyToScalar(value, code, context);
     }
     value.normalize();
 }
