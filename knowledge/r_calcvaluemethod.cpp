@@ -262,6 +262,23 @@ const R_Variable* variableOf(const R_CalcValueMethod::Context& ctx) {
     return &ctx.file->getVariable(ctx.varIndex);
 }
 
+// Gives every complete item of a list the y that convert computes from the
+// followed reference data for the item's age; an item without such data, or
+// whose new y is undefined, becomes missing.
+template <typename Convert>
+void forEachReferencedItem(R_CalcValue& value, const R_CalcValueMethod::Context& ctx, Convert convert) {
+    for (int i = 0; i < value.getN(); ++i) {
+        R_CalcItem& item = value.getItem(i);
+        if (!item.isComplete()) continue;
+        const R_RefData* data = referenceData(ctx, item.age);
+        if (data && data->isFollowed()) {
+            item.y = convert(*data, item);
+        } else {
+            item.clearY();
+        }
+    }
+}
+
 // SD scores against the growth references: per complete item of a followed
 // variable at the item's age, or of an anamnestic scalar at the evaluation age.
 void sdScores(R_CalcValue& value, const R_CalcValueMethod::Context& ctx) {
@@ -281,19 +298,14 @@ void sdScores(R_CalcValue& value, const R_CalcValueMethod::Context& ctx) {
         value.clear();
         return;
     }
-    for (int i = 0; i < value.getN(); ++i) {
-        R_CalcItem& item = value.getItem(i);
-        if (!item.isComplete()) continue;
-        const R_RefData* data = referenceData(ctx, item.age);
+    bool list = variable->isList();
+    forEachReferencedItem(value, ctx, [list](const R_RefData& data, R_CalcItem& item) {
         R_Number sd;
-        if (data && data->isFollowed()) data->followedSd(sd, item.x, item.y);
-        if (!sd.isDefined()) {
-            item.clearY();
-            continue;
-        }
-        if (variable->isList()) item.x = item.y;
-        item.y = sd;
-    }
+        data.followedSd(sd, item.x, item.y);
+        // A list variable keeps its item's value in x.
+        if (sd.isDefined() && list) item.x = item.y;
+        return sd;
+    });
 }
 
 void percentiles(R_CalcValue& value, const R_CalcValueMethod::Context& ctx) {
@@ -313,14 +325,11 @@ void valuesByPercentile(R_CalcValue& value, const R_Number& t, const R_CalcValue
         value.clear();
         return;
     }
-    for (int i = 0; i < value.getN(); ++i) {
-        R_CalcItem& item = value.getItem(i);
-        if (!item.isComplete()) continue;
-        const R_RefData* data = referenceData(ctx, item.age);
+    forEachReferencedItem(value, ctx, [&sd](const R_RefData& data, R_CalcItem& item) {
         R_Number y;
-        if (data && data->isFollowed()) data->followedValueAtSd(y, sd, item.x);
-        item.y = y;
-    }
+        data.followedValueAtSd(y, sd, item.x);
+        return y;
+    });
 }
 
 void applyToList(R_CalcValue& value, int code, const R_Number& arg, const R_CalcValueMethod::Context& ctx) {

@@ -63,6 +63,37 @@ double bmiSd(double age, double bmi) { return lineSd(age, 0, 14, 1.5, 10, 17, 2,
 
 double bmi(double w, double h) { return w / std::pow(h / 100, 2); }
 
+// The sample standard deviation and the least-squares slope as the methods
+// define them: sqrt((Sy2 - (Sy/n) Sy) / (n - 1)) and
+// (Sxy - Sx Sy / n) / (Sxx - Sx Sx / n).
+double stdev(const std::vector<double>& y) {
+    double n = double(y.size()), sy = 0, syy = 0;
+    for (double v : y) sy += v, syy += v * v;
+    return std::sqrt((syy - (sy / n) * sy) / (n - 1));
+}
+double slope(const std::vector<double>& x, const std::vector<double>& y) {
+    double n = double(x.size()), sx = 0, sy = 0, sxy = 0, sxx = 0;
+    for (size_t i = 0; i < x.size(); ++i) sx += x[i], sy += y[i], sxy += x[i] * y[i], sxx += x[i] * x[i];
+    return (sxy - sx * sy / n) / (sxx - sx * sx / n);
+}
+
+// An equation without slots whose translated texts are given as they are
+// stored (the binary form), so that any count of texts can be had.
+std::unique_ptr<R_Equation> storedEquation(const std::vector<const char*>& texts) {
+    R_BufferOutputStream out;
+    out.putByte(R_Equation::kTypeCode);
+    out.putByte(1);
+    R_Integer(0).write(out);
+    R_Integer(static_cast<int>(texts.size())).write(out);
+    for (const char* text : texts) R_String(text).write(out);
+    auto eq = std::make_unique<R_Equation>();
+    R_BufferInputStream in(out.data().data(), out.data().size());
+    bool ok = true;
+    eq->ReadBinary(in, ok);
+    EXPECT_TRUE(ok && eq->IsOk());
+    return eq;
+}
+
 }  // namespace
 
 class CalcResults : public ::testing::Test {
@@ -167,6 +198,9 @@ TEST_F(CalcResults, EvaluatesTheFormulaTableForTheFixtureChild) {
         {"HEIGHT:N", -1, "3"},
         {"WEIGHT:N", -1, "4"},
         {"HEIGHT:AVG", -1, fmt((75.0 + 95 + 102) / 3)},
+        {"HEIGHT:STDEV", -1, fmt(stdev({75, 95, 102}))},
+        {"HEIGHT:SLOPE", -1, fmt(slope({1, 3, 4}, {75, 95, 102}))},
+        {"HEIGHT:LAST_DEFINED:SLOPE", -1, "?"},
         {"HEIGHT:DEFINED", -1, "[1,0,1,1]"},
         {"HEIGHT:LAST_DEFINED:DEFINED", -1, "[?,?,?,1]"},
         {"HEIGHT:NOW:IS_POINT", 0, "1"},
@@ -199,12 +233,11 @@ TEST_F(CalcResults, EvaluatesTheFormulaTableForTheFixtureChild) {
 }
 
 TEST_F(CalcResults, PercentileOfAFollowedVariableConvertsItsSdScores) {
-    R_Number p(heightSd(1, 75));
-    R_Number want = p;
-    // 2.8 SD lies within the +-6 SD range, so its percentile exists.
-    std::string text = eval("HEIGHT:P:FIRST_DEFINED");
-    R_Probability::sdToPercentile(want);
-    EXPECT_EQ(text, listText({want.get(), {}, {}, {}}));
+    R_Number first(heightSd(1, 75)), third(heightSd(3, 95));
+    R_Probability::sdToPercentile(first);
+    R_Probability::sdToPercentile(third);
+    EXPECT_EQ(eval("HEIGHT:P"), listText({first.get(), {}, third.get(), {}}));
+    EXPECT_EQ(eval("HEIGHT:P:FIRST_DEFINED"), listText({first.get(), {}, {}, {}}));
 }
 
 TEST_F(CalcResults, ChoosesTheFirstPairWhoseConditionHolds) {
@@ -231,52 +264,21 @@ TEST_F(CalcResults, ChoosesTheFirstPairWhoseConditionHolds) {
 }
 
 TEST_F(CalcResults, FailsOnAnUnpairedLastConditionOnlyWhenItIsReached) {
-    // Three translated texts (condition, method, condition without method),
-    // stored directly in the binary form: type 6, ok, no slots, 3 texts.
-    auto equation = [](const char* first) {
-        R_BufferOutputStream out;
-        out.putByte(R_Equation::kTypeCode);
-        out.putByte(1);
-        R_Integer(0).write(out);
-        R_Integer(3).write(out);
-        R_String(first).write(out);
-        R_String("7").write(out);
-        R_String("1").write(out);
-        auto eq = std::make_unique<R_Equation>();
-        R_BufferInputStream in(out.data().data(), out.data().size());
-        bool ok = true;
-        eq->ReadBinary(in, ok);
-        EXPECT_TRUE(ok && eq->IsOk());
-        return eq;
-    };
-    auto falseFirst = equation("0");
+    // Condition, method, and a condition without its method.
+    auto falseFirst = storedEquation({"0", "7", "1"});
     R_CalcResults failing(*falseFirst);
     EXPECT_FALSE(failing.evaluate(*file_, *child_, R_Number(4.5), -1, 0));
     EXPECT_FALSE(failing.values().isDefined());
-    auto trueFirst = equation("1");
+    auto trueFirst = storedEquation({"1", "7", "1"});
     R_CalcResults succeeding(*trueFirst);
     ASSERT_TRUE(succeeding.evaluate(*file_, *child_, R_Number(4.5), -1, 0));
     EXPECT_EQ(describe(succeeding.values()), "7");
 }
 
 TEST_F(CalcResults, FailsOnAMalformedConditionOrMethod) {
-    auto equation = [](const char* condition, const char* method) {
-        R_BufferOutputStream out;
-        out.putByte(R_Equation::kTypeCode);
-        out.putByte(1);
-        R_Integer(0).write(out);
-        R_Integer(2).write(out);
-        R_String(condition).write(out);
-        R_String(method).write(out);
-        auto eq = std::make_unique<R_Equation>();
-        R_BufferInputStream in(out.data().data(), out.data().size());
-        bool ok = true;
-        eq->ReadBinary(in, ok);
-        return eq;
-    };
     for (auto [condition, method] : {std::pair{"1)", "1"}, std::pair{"1", "2+"}, std::pair{"@A", "1"}}) {
         SCOPED_TRACE(std::string(condition) + " / " + method);
-        auto eq = equation(condition, method);
+        auto eq = storedEquation({condition, method});
         R_CalcResults results(*eq);
         EXPECT_FALSE(results.evaluate(*file_, *child_, R_Number(4.5), -1, 0));
         EXPECT_FALSE(results.values().isDefined());
