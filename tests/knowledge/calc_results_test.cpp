@@ -111,7 +111,7 @@ protected:
     }
 
     // A boy measured at 1, 2, 3 and 4 years; the visit at 2 years has a weight
-    // but no height. Birth weight 3900 g.
+    // but no height. Stage I at 1 year and II at 4 years; birth weight 3900 g.
     void SetUp() override {
         child_ = std::make_unique<R_Proband>(*file_);
         child_->setSex(0);
@@ -123,6 +123,8 @@ protected:
             if (!std::isnan(heights[i])) child_->setFollowedValue(r, "HEIGHT", R_Number(heights[i]));
             child_->setFollowedValue(r, "WEIGHT", R_Number(weights[i]));
         }
+        child_->setFollowedValue(0, "STAGE", R_Number(1.0));
+        child_->setFollowedValue(3, "STAGE", R_Number(2.0));
         child_->setAnamnesticValue("BIRTH_WEIGHT", R_Number(3900.0));
     }
 
@@ -218,6 +220,11 @@ TEST_F(CalcResults, EvaluatesTheFormulaTableForTheFixtureChild) {
         {"BIRTH_WEIGHT:SD", -1, "1"},
         {"BIRTH_WEIGHT:P", -1, fmt(100 * 0.841344746)},
         {"WEIGHT:SD", -1, "?"},
+        // A list variable's SD keeps the item's value in x; others keep x.
+        {"STAGE:SD", -1,
+         listText({lineSd(1, 0, 1, 1, 10, 3, 1, 1), {}, {}, lineSd(4, 0, 1, 1, 10, 3, 1, 2)})},
+        {"STAGE:SD:X", -1, "[1,?,?,2]"},
+        {"HEIGHT:SD:X", -1, "[1,?,3,?]"},
         {"BIRTH_KG:SD", -1, "?"},
         // A record-relative calculated variable: one evaluation per record.
         {"VELOCITY", -1, "[?,?,10,7]"},
