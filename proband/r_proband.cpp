@@ -373,7 +373,7 @@ void writeValue(R_XMLTextOutput& out, const R_String& name, const R_Number& valu
 bool hasText(const std::string& text) { return !text.empty(); }
 }  // namespace
 
-bool R_Proband::readXML(const char* text) {
+bool R_Proband::readXML(const char* text, bool sexRequired) {
     clear();
     openRecord = -1;
     if (!hasText(text)) return false;
@@ -386,7 +386,7 @@ bool R_Proband::readXML(const char* text) {
         parser.error("unfinished record");
         ok = false;
     }
-    if (!isSexDefined()) {
+    if (sexRequired && !isSexDefined()) {
         parser.error("sex not defined");
         ok = false;
     }

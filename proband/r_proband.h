@@ -104,8 +104,9 @@ public:
 
     // XML form (the content of a "proband" element, or the element itself).
     // False for a missing or empty text and for a text that fails to read, the
-    // proband then being cleared.
-    bool readXML(const char* text);
+    // proband then being cleared. A proband without sex fails unless sexRequired
+    // is false (the database keeps children whose sex is not known yet).
+    bool readXML(const char* text, bool sexRequired = true);
     void writeXML(R_XMLTextOutput& out) const;
     // Into a bounded text buffer (precondition "begin && bytes"); refuses like
     // writeBinaryBuffer, leaving an empty text.

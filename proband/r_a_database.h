@@ -1,0 +1,64 @@
+// R_A_Database: the proband database as the rest of the program sees it:
+// records in name order, each with two texts (0 the name, 1 the comment), a
+// selected flag and one proband. Pages address a record by an id text that
+// the record-id codec makes from its position.
+#pragma once
+
+#include "r_string.h"
+
+class R_A_Security;
+class R_Proband;
+
+class R_A_Database {
+public:
+    // Record texts: 0 the name, 1 the comment.
+    static constexpr int _textCount = 2;
+
+    // The security object is not owned and outlives the database.
+    explicit R_A_Database(const R_A_Security& security) : security_(security) {}
+    virtual ~R_A_Database() = default;
+    R_A_Database(const R_A_Database&) = delete;
+    R_A_Database& operator=(const R_A_Database&) = delete;
+
+    // Selects the records whose name or comment contains text (ASCII letters
+    // without case); a missing or empty text selects every record.
+    virtual void select(const char* text) = 0;
+    virtual int getSelectedCount() const = 0;
+    // False for an index out of range.
+    virtual bool isSelected(int index) const = 0;
+    // precondition "index >= 0 && index < getN()"
+    virtual void setSelected(int index, bool flag) = 0;
+    virtual int getN() const = 0;
+    // Adds a record with empty texts whose proband has the sex code (0 male,
+    // 1 female, other undefined); returns its index, -1 when there is no room.
+    // Nothing is saved.
+    virtual int addRecord(int sex) = 0;
+    // The id text of index into buffer (R_A_Security::kIdTextSize bytes), or
+    // an empty text when the key is not allowed.
+    virtual void getIdText(int index, const char* key, char* buffer) const = 0;
+    // The index that an id text names, or -1 (key not allowed, no id text,
+    // index not below getN()).
+    virtual int getIndex(const char* idText, const char* key) const = 0;
+    // Sets text typ of the record at index; a new name moves the record to its
+    // place in name order and index receives that place. Nothing is saved;
+    // an index out of range does nothing.
+    virtual void setText(int& index, int typ, const char* text) = 0;
+    // Text typ of the record (precondition "typ >= 0 && typ <
+    // R_A_Database::_textCount"); an empty text for an index out of range.
+    virtual const R_String& getText(int index, int typ) const = 0;
+    // Deletes the record and saves the database; true when both happened.
+    virtual bool removeRecord(int index) = 0;
+    // The record's proband, nullptr for an index out of range.
+    virtual R_Proband* getProband(int index) = 0;
+    // Writes the whole file; false (the previous file left as it was) when it
+    // could not be written or must not be (see the implementation).
+    virtual bool save() = 0;
+    // The first record whose name equals text byte for byte, else -1.
+    virtual int findByName(const char* text) const = 0;
+
+protected:
+    const R_A_Security& security() const { return security_; }
+
+private:
+    const R_A_Security& security_;
+};

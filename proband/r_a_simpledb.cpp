@@ -1,0 +1,277 @@
+// R_A_SimpleDB (see r_a_simpledb.h): loading and saving of the two file
+// forms, the name order and the record operations of the database interface.
+#include "r_a_simpledb.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "r_a_security.h"
+#include "r_assert.h"
+#include "r_fileinputstream.h"
+#include "r_fileoutputstream.h"
+#include "r_integer.h"
+#include "r_textutil.h"
+#include "r_xmlerrorreporter.h"
+#include "r_xmlparser.h"
+#include "r_xmltextoutputfile.h"
+
+namespace {
+enum XmlCode { kRecord, kRoot };
+
+const char* const kDeclaration = "xml version='1.0' encoding=\"Windows-1250\" standalone=\"no\"";
+const char* const kDocType = "DOCTYPE p_database SYSTEM \"proband.dtd\"";
+
+unsigned char lowered(char c) { return static_cast<unsigned char>(r_text::toLowerAscii(c)); }
+}  // namespace
+
+// ---- order ----
+
+int R_A_SimpleDB::compareNames(const R_String& a, const R_String& b) {
+    const std::string& x = a.str();
+    const std::string& y = b.str();
+    size_t n = x.size() < y.size() ? x.size() : y.size();
+    for (size_t i = 0; i < n; ++i) {
+        unsigned char p = lowered(x[i]);
+        unsigned char q = lowered(y[i]);
+        if (p != q) return p < q ? -1 : 1;
+    }
+    if (x.size() == y.size()) return 0;
+    return x.size() < y.size() ? -1 : 1;
+}
+
+bool R_A_SimpleDB::NameOrder::operator()(const R_A_SimpleDBRecord& a, const R_A_SimpleDBRecord& b) const {
+    return compareNames(a.getText(0), b.getText(0)) < 0;
+}
+
+// ---- construction and loading ----
+
+R_A_SimpleDB::R_A_SimpleDB(const R_A_Security& security, const R_File& file, const std::string& fileName_,
+                           bool binary_, R_XMLErrorReporter* reporter_)
+    : R_A_Database(security), F(file), fileName(fileName_), binary(binary_), reporter(reporter_) {
+    load();
+}
+
+R_A_SimpleDB::~R_A_SimpleDB() = default;
+
+void R_A_SimpleDB::report(const std::string& message) const {
+    if (reporter) reporter->report(message);
+}
+
+void R_A_SimpleDB::load() {
+    records.removeAll();
+    loadComplete = true;
+    if (fileName.empty()) return;
+    std::error_code ec;
+    std::filesystem::file_status status = std::filesystem::status(fileName, ec);
+    // No file yet: a new, empty database.
+    if (status.type() == std::filesystem::file_type::not_found) return;
+    bool ok = status.type() == std::filesystem::file_type::regular;
+    if (ok) {
+        // An empty file holds nothing that a save could lose.
+        std::uintmax_t size = std::filesystem::file_size(fileName, ec);
+        if (ec)
+            ok = false;
+        else if (size == 0)
+            return;
+    }
+    if (ok) ok = binary ? loadBinary() : loadXML();
+    if (!ok) {
+        loadComplete = false;
+        report("Proband database " + fileName + " did not load completely; it will not be saved over.");
+    }
+}
+
+bool R_A_SimpleDB::loadBinary() {
+    R_FileInputStream in(fileName);
+    if (!in.isOpen()) return false;
+    bool ok = true;
+    readBinary(in, ok);
+    // Bytes after the last record would be lost by the next save.
+    return ok && in.remaining() == 0;
+}
+
+bool R_A_SimpleDB::loadXML() {
+    R_XMLParser parser(8192, reporter);
+    setCodeCount(2);
+    setCode(kRecord, "p_database:p_record");
+    setCode(kRoot, "<p_database");
+    rootSeen = false;
+    bool ok = parser.parseFile(fileName, *this);
+    freeCodes();
+    if (!ok) {
+        parser.error("Error while processing database.");
+        return false;
+    }
+    if (!rootSeen) {
+        report(fileName + " is not a proband database (no p_database element).");
+        return false;
+    }
+    return true;
+}
+
+const char* R_A_SimpleDB::process(int code, const std::string& text, const R_XMLParameters&) {
+    switch (code) {
+        case kRoot: rootSeen = true; return nullptr;
+        case kRecord: {
+            auto record = std::make_unique<R_A_SimpleDBRecord>(F);
+            if (!record->readXML(text.c_str(), reporter)) return "error while reading record";
+            if (insertRecord(std::move(record)) < 0) return "no room for record";
+            return nullptr;
+        }
+        default: return "unrecognized code in database";
+    }
+}
+
+void R_A_SimpleDB::readBinary(R_InputStream& in, bool& ok) {
+    if (!ok) return;
+    if (!in.expectCode(kTypeCode)) {
+        ok = false;
+        return;
+    }
+    R_Integer count(in, ok);
+    for (int i = 0; i < count.get() && ok; ++i) {
+        auto record = std::make_unique<R_A_SimpleDBRecord>(F);
+        record->readBinary(in, ok);
+        // A damaged record is kept as far as it was read, unless nothing was.
+        if (!ok && record->isEmpty()) break;
+        if (insertRecord(std::move(record)) < 0) ok = false;
+    }
+}
+
+// ---- saving ----
+
+bool R_A_SimpleDB::save() {
+    if (!loadComplete) {
+        report("Proband database " + fileName + " was not saved: it did not load completely.");
+        return false;
+    }
+    if (fileName.empty()) return false;
+    if (binary ? saveBinary() : saveXML()) return true;
+    report("Proband database " + fileName + " could not be written; the previous file stays.");
+    return false;
+}
+
+void R_A_SimpleDB::writeBinary(R_OutputStream& out) const {
+    out.putByte(kTypeCode);
+    R_Integer(getN()).write(out);
+    for (int i = 0; i < getN(); ++i) records.get(i)->writeBinary(out);
+}
+
+bool R_A_SimpleDB::saveBinary() {
+    R_FileOutputStream out(fileName, R_FileOutputStream::Mode::Atomic);
+    out.failAfter(faultAfter);
+    if (!out.isOk()) return false;
+    writeBinary(out);
+    return out.isOk() && out.commit();
+}
+
+bool R_A_SimpleDB::saveXML() {
+    R_XMLTextOutputFile out(fileName, R_FileOutputStream::Mode::Atomic);
+    out.failAfter(faultAfter);
+    if (!out.isOk()) return false;
+    out.putSpecialTag('?', kDeclaration);
+    out.putSpecialTag('!', kDocType);
+    out.openTag("p_database");
+    out.endOpenTag();
+    for (int i = 0; i < getN(); ++i) records.get(i)->writeXML(out);
+    out.closeTag("p_database");
+    return out.isOk() && out.commit();
+}
+
+// ---- records ----
+
+int R_A_SimpleDB::insertRecord(std::unique_ptr<R_A_SimpleDBRecord> record) {
+    return records.insert(std::move(record));
+}
+
+void R_A_SimpleDB::select(const char* text) {
+    bool all = !text || !*text;
+    for (int i = 0; i < getN(); ++i) {
+        R_A_SimpleDBRecord& r = *records.get(i);
+        if (all || r.getText(0).containsNoCase(text) || r.getText(1).containsNoCase(text))
+            r.select();
+        else
+            r.deselect();
+    }
+}
+
+int R_A_SimpleDB::getSelectedCount() const {
+    int n = 0;
+    for (int i = 0; i < getN(); ++i)
+        if (records.get(i)->isSelected()) ++n;
+    return n;
+}
+
+bool R_A_SimpleDB::isSelected(int index) const {
+    const R_A_SimpleDBRecord* r = records.get(index);
+    return r && r->isSelected();
+}
+
+void R_A_SimpleDB::setSelected(int index, bool flag) {
+    R_REQUIRE(index >= 0 && index < getN(), "index >= 0 && index < getN()");
+    if (flag)
+        records.get(index)->select();
+    else
+        records.get(index)->deselect();
+}
+
+int R_A_SimpleDB::addRecord(int sex) {
+    auto record = std::make_unique<R_A_SimpleDBRecord>(F);
+    record->getProband().setSex(sex);
+    return insertRecord(std::move(record));
+}
+
+void R_A_SimpleDB::getIdText(int index, const char* key, char* buffer) const {
+    if (security().isAllowed(key))
+        security().idToText(index, buffer);
+    else
+        buffer[0] = 0;
+}
+
+int R_A_SimpleDB::getIndex(const char* idText, const char* key) const {
+    if (!security().isAllowed(key)) return -1;
+    int index = security().textToId(idText);
+    if (index < 0 || index >= getN()) return -1;
+    return index;
+}
+
+void R_A_SimpleDB::setText(int& index, int typ, const char* text) {
+    if (index < 0 || index >= getN()) return;
+    if (typ != 0) {
+        records.get(index)->setText(typ, text);
+        return;
+    }
+    // The array keeps its room, so putting the record back cannot fail.
+    std::unique_ptr<R_A_SimpleDBRecord> record = records.takeOut(index);
+    record->setText(0, text);
+    index = records.insert(std::move(record));
+}
+
+const R_String& R_A_SimpleDB::getText(int index, int typ) const {
+    R_REQUIRE(typ >= 0 && typ < R_A_Database::_textCount, "typ >= 0 && typ < R_A_Database::_textCount");
+    const R_A_SimpleDBRecord* r = records.get(index);
+    return r ? r->getText(typ) : emptyText;
+}
+
+bool R_A_SimpleDB::removeRecord(int index) {
+    if (index < 0 || index >= getN()) return false;
+    records.remove(index);
+    return save();
+}
+
+R_Proband* R_A_SimpleDB::getProband(int index) {
+    R_A_SimpleDBRecord* r = records.get(index);
+    return r ? &r->getProband() : nullptr;
+}
+
+int R_A_SimpleDB::findByName(const char* text) const {
+    std::string_view wanted = text ? text : "";
+    for (int i = 0; i < getN(); ++i)
+        if (records.get(i)->getText(0).str() == wanted) return i;
+    return -1;
+}
+
+void R_A_SimpleDB::removeBySelection(bool flag) {
+    for (int i = getN() - 1; i >= 0; --i)
+        if (records.get(i)->isSelected() == flag) records.remove(i);
+}

@@ -1,0 +1,100 @@
+// R_A_SimpleDB: the proband database held wholly in memory, sorted by name,
+// kept in one file in the binary form (code 81) or the XML form ("p_database").
+// The file is loaded at construction and written whole by save() (and by
+// removeRecord), always through a temporary file renamed into place.
+// Invariants: the record array always exists; records stay in name order
+// (ASCII letters without case, equal names in insertion order: insertRecord);
+// loadComplete is false once a load met damage or an unreadable file (load),
+// and then save() never writes over the file.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "r_a_database.h"
+#include "r_a_simpledbrecord.h"
+#include "r_sortedfieldtemplate.h"
+#include "r_string.h"
+#include "r_xmlrecipient.h"
+
+class R_File;
+class R_InputStream;
+class R_OutputStream;
+class R_XMLErrorReporter;
+
+class R_A_SimpleDB : public R_A_Database, public R_XMLRecipient {
+public:
+    static constexpr int kTypeCode = 81;
+    static constexpr int kBaseSize = 256;
+
+    // Record order: names compared byte by byte with A to Z taken as a to z.
+    struct NameOrder {
+        bool operator()(const R_A_SimpleDBRecord& a, const R_A_SimpleDBRecord& b) const;
+    };
+    // Below, equal to or above zero as a sorts before, with or after b.
+    static int compareNames(const R_String& a, const R_String& b);
+
+    // Stores the arguments (the security object, the knowledge base and the
+    // reporter are not owned; the reporter may be nullptr) and loads the file.
+    R_A_SimpleDB(const R_A_Security& security, const R_File& file, const std::string& fileName, bool binary,
+                 R_XMLErrorReporter* reporter);
+    ~R_A_SimpleDB() override;
+
+    void select(const char* text) override;
+    int getSelectedCount() const override;
+    bool isSelected(int index) const override;
+    void setSelected(int index, bool flag) override;
+    int getN() const override { return records.getCount(); }
+    int addRecord(int sex) override;
+    void getIdText(int index, const char* key, char* buffer) const override;
+    int getIndex(const char* idText, const char* key) const override;
+    void setText(int& index, int typ, const char* text) override;
+    const R_String& getText(int index, int typ) const override;
+    bool removeRecord(int index) override;
+    R_Proband* getProband(int index) override;
+    // Writes the whole file through a temporary file. False, the previous
+    // file untouched and the reason reported, when the load was not complete
+    // or the file could not be written.
+    bool save() override;
+    int findByName(const char* text) const override;
+
+    const std::string& getFileName() const { return fileName; }
+    bool isBinary() const { return binary; }
+    // False when the file existed but could not be read whole: damaged,
+    // unreadable, or not a proband database. The records read stay, but the
+    // file is never saved over.
+    bool isLoadComplete() const { return loadComplete; }
+    // Deletes, from the last record to the first, every record whose selected
+    // flag equals flag. Nothing is saved.
+    void removeBySelection(bool flag);
+
+    // The binary database form on any stream. readBinary adds the records to
+    // those held and follows the ok-flag rule: on damage the records before it
+    // stay, with the damaged one as far as it was read.
+    void readBinary(R_InputStream& in, bool& ok);
+    void writeBinary(R_OutputStream& out) const;
+
+    const char* process(int code, const std::string& text, const R_XMLParameters& params) override;
+
+    // For fault-injection tests: every byte of a save after the first n fails.
+    void failWritesAfter(long long n) { faultAfter = n; }
+
+private:
+    void load();
+    bool loadBinary();
+    bool loadXML();
+    bool saveBinary();
+    bool saveXML();
+    int insertRecord(std::unique_ptr<R_A_SimpleDBRecord> record);
+    void report(const std::string& message) const;
+
+    const R_File& F;
+    std::string fileName;
+    bool binary;
+    R_XMLErrorReporter* reporter;
+    R_String emptyText;
+    R_SortedFieldTemplate<R_A_SimpleDBRecord, NameOrder> records{kBaseSize};
+    bool loadComplete = true;
+    bool rootSeen = false;  // the "p_database" element, during an XML load
+    long long faultAfter = -1;
+};

@@ -1,0 +1,123 @@
+// R_A_SimpleDBRecord (see r_a_simpledbrecord.h): the record's texts and its
+// binary and XML forms.
+#include "r_a_simpledbrecord.h"
+
+#include "r_a_database.h"
+#include "r_assert.h"
+#include "r_inputstream.h"
+#include "r_outputstream.h"
+#include "r_textutil.h"
+#include "r_xmlparser.h"
+#include "r_xmltextoutput.h"
+
+namespace {
+enum Code { kName, kComment, kProband };
+const char* const kRecordPaths[3] = {"p_name", "p_comment", "proband"};
+const char* const kFilePaths[3] = {"p_record:p_name", "p_record:p_comment", "p_record:proband"};
+
+void checkTyp(int typ) {
+    R_REQUIRE(typ >= 0 && typ < R_A_Database::_textCount, "typ >= 0 && typ < R_A_Database::_textCount");
+}
+
+// A "proband" element without a proband in it: no text, at most two
+// characters (the stored form of an empty element), or white space only (the
+// writer puts the closing tag on a line of its own).
+bool isEmptyProbandText(const std::string& text) {
+    if (text.size() <= 2) return true;
+    for (char c : text)
+        if (!r_text::isNormSpace(c)) return false;
+    return true;
+}
+
+void writeTextElement(R_XMLTextOutput& out, const char* name, const R_String& text) {
+    out.openTag(name);
+    out.endOpenTag();
+    out.putTextObject(text);
+    out.closeTag(name);
+}
+}  // namespace
+
+const R_String& R_A_SimpleDBRecord::getText(int typ) const {
+    checkTyp(typ);
+    return texts[typ];
+}
+
+void R_A_SimpleDBRecord::setText(int typ, const char* text) {
+    checkTyp(typ);
+    texts[typ].set(text);
+}
+
+bool R_A_SimpleDBRecord::isEmpty() const {
+    return texts[0].empty() && texts[1].empty() && proband.getId().empty() && !proband.getDOB().isDefined() &&
+           !proband.isSexDefined() && proband.getRecordCount() == 0;
+}
+
+void R_A_SimpleDBRecord::readBinary(R_InputStream& in, bool& ok) {
+    if (!ok) return;
+    if (!in.expectCode(kTypeCode)) {
+        ok = false;
+        return;
+    }
+    texts[0].read(in, ok);
+    texts[1].read(in, ok);
+    proband.readBinary(in, ok);
+}
+
+void R_A_SimpleDBRecord::writeBinary(R_OutputStream& out) const {
+    out.putByte(kTypeCode);
+    texts[0].write(out);
+    texts[1].write(out);
+    proband.writeBinary(out);
+}
+
+void R_A_SimpleDBRecord::writeXML(R_XMLTextOutput& out) const {
+    out.openTag("p_record");
+    out.endOpenTag();
+    writeTextElement(out, "p_name", texts[0]);
+    writeTextElement(out, "p_comment", texts[1]);
+    out.openTag("proband");
+    out.endOpenTag();
+    proband.writeXML(out);
+    out.closeTag("proband");
+    out.closeTag("p_record");
+}
+
+bool R_A_SimpleDBRecord::parse(const char* const paths[3], bool fromFile, const std::string& source,
+                               R_XMLErrorReporter* reporter, const char* failure) {
+    R_XMLParser parser(8192, reporter);
+    setCodeCount(3);
+    for (int i = 0; i < 3; ++i) setCode(i, paths[i]);
+    bool ok = fromFile ? parser.parseFile(source, *this) : parser.parseString(source, *this);
+    freeCodes();
+    if (!ok) {
+        proband.clear();
+        parser.error(failure);
+    }
+    return ok;
+}
+
+bool R_A_SimpleDBRecord::readXML(const char* textXML, R_XMLErrorReporter* reporter) {
+    R_REQUIRE(textXML, "textXML");
+    return parse(kRecordPaths, false, textXML, reporter, "Error while processing database record.");
+}
+
+bool R_A_SimpleDBRecord::loadXMLFile(const std::string& fileName, R_XMLErrorReporter* reporter) {
+    if (fileName.empty()) return false;
+    return parse(kFilePaths, true, fileName, reporter, "Error while loading external file record.");
+}
+
+const char* R_A_SimpleDBRecord::process(int code, const std::string& text, const R_XMLParameters&) {
+    switch (code) {
+        case kName: texts[0].setTrimmed(text); return nullptr;
+        case kComment: texts[1].setTrimmed(text); return nullptr;
+        case kProband:
+            if (isEmptyProbandText(text)) {
+                proband.clear();
+                return nullptr;
+            }
+            // The database keeps children whose sex is not known yet.
+            if (!proband.readXML(text.c_str(), false)) return "wrong proband data";
+            return nullptr;
+        default: return "unrecognized code in DB proband record";
+    }
+}

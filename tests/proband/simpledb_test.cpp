@@ -1,0 +1,592 @@
+// The proband database: name order and its stability, record operations, the
+// binary and XML file forms round trip, and that no record is ever lost:
+// damaged files keep what was read and are never saved over, and a save that
+// fails leaves the previous file byte for byte.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kb_fixture.h"
+#include "pelam_security.h"
+#include "r_a_errorreporter.h"
+#include "r_a_simpledb.h"
+#include "r_bufferoutputstream.h"
+#include "r_file.h"
+#include "r_integer.h"
+#include "r_proband.h"
+#include "r_sortedfieldtemplate.h"
+#include "r_testtemp.h"
+#include "r_xmltextoutputfile.h"
+
+namespace {
+
+struct IntBefore {
+    bool operator()(const std::pair<int, int>& a, const std::pair<int, int>& b) const {
+        return a.first < b.first;
+    }
+};
+
+// A codec that allows no key.
+class DenyingSecurity : public Pelam_Security {
+public:
+    bool isAllowed(const char*) const override { return false; }
+};
+
+// Windows-1250 bytes: "Šilhavý", "Žofie Čížková".
+const char* const kCzechName = "\x8Ailhav\xFD";
+const char* const kCzechName2 =
+    "\x8E"
+    "ofie \xC8\xED\x9Ekov\xE1";
+
+class SimpleDBTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(kbtest::loadXmlText(kb, kbtest::minimalXml(), nullptr, "db_minimal.xml"));
+    }
+
+    std::unique_ptr<R_A_SimpleDB> open(const std::string& name, bool binary) {
+        return std::make_unique<R_A_SimpleDB>(security, kb, dir.file(name), binary, &reporter);
+    }
+
+    // Adds a named record and returns its index.
+    static int add(R_A_SimpleDB& db, const char* name, int sex = 0, const char* comment = "") {
+        int index = db.addRecord(sex);
+        db.setText(index, 0, name);
+        db.setText(index, 1, comment);
+        return index;
+    }
+
+    // Three children: one with 40 visits, one without sex, one with Czech
+    // letters, '&' and '"' in its texts.
+    void fill(R_A_SimpleDB& db) {
+        int i = add(db, "Novak & syn \"Pepa\"", 0, "comment <with> & \"quotes\"");
+        R_Proband& a = *db.getProband(i);
+        a.setId("ID \"7\" & <8>");
+        a.setDOB("3.4.2001");
+        a.setAnamnesticValue("MOTHER_HEIGHT", R_Number(165.5));
+        for (int v = 0; v < 40; ++v) {
+            int r = a.addRecord(R_Number(), R_Date(1 + v % 28, 1 + v % 12, 2002 + v / 12));
+            ASSERT_GE(r, 0);
+            a.setFollowedValue(r, "HEIGHT", R_Number(60.0 + v * 2.25));
+            a.setFollowedValue(r, "WEIGHT", R_Number(6.0 + v * 0.125));
+            a.setRecordComment(r, v % 5 == 0 ? "kontrola & \"test\"" : "");
+        }
+        ASSERT_EQ(a.getRecordCount(), 40);
+
+        i = add(db, "Bez pohlavi", 2, "");
+        R_Proband& b = *db.getProband(i);
+        b.setDOB("1.1.2010");
+        b.setAnamnesticValue("MOTHER_HEIGHT", R_Number(170.0));
+        for (int v = 0; v < 3; ++v) {
+            int r = b.addRecord(R_Number(), R_Date(1, 2 + v, 2011));
+            b.setFollowedValue(r, "WEIGHT", R_Number(8.0 + v));
+        }
+        i = add(db, kCzechName, 1, kCzechName2);
+        R_Proband& c = *db.getProband(i);
+        c.setId(kCzechName2);
+        int r = c.addRecord(R_Number(2.5), R_Date());
+        c.setFollowedValue(r, "HEIGHT", R_Number(91.0));
+        // A record with nothing in it at all.
+        db.addRecord(2);
+    }
+
+    static void expectSameProband(const R_Proband& a, const R_Proband& b) {
+        EXPECT_EQ(a.getId().str(), b.getId().str());
+        EXPECT_EQ(a.getDOB().format(), b.getDOB().format());
+        EXPECT_EQ(a.getSex(), b.getSex());
+        for (int i = 0; i < a.getAnamnesticCount(); ++i)
+            EXPECT_EQ(a.getAnamnesticValue(i).format(), b.getAnamnesticValue(i).format());
+        ASSERT_EQ(a.getRecordCount(), b.getRecordCount());
+        for (int r = 0; r < a.getRecordCount(); ++r) {
+            SCOPED_TRACE(r);
+            EXPECT_EQ(a.getRecordAge(r).format(), b.getRecordAge(r).format());
+            EXPECT_EQ(a.getRecordDate(r).format(), b.getRecordDate(r).format());
+            EXPECT_EQ(a.getRecordComment(r).str(), b.getRecordComment(r).str());
+            for (int v = 0; v < 2; ++v)
+                EXPECT_EQ(a.getFollowedValue(r, v).format(), b.getFollowedValue(r, v).format());
+        }
+    }
+
+    static void expectSameDatabase(R_A_SimpleDB& a, R_A_SimpleDB& b) {
+        ASSERT_EQ(a.getN(), b.getN());
+        for (int i = 0; i < a.getN(); ++i) {
+            SCOPED_TRACE(a.getText(i, 0).str());
+            EXPECT_EQ(a.getText(i, 0).str(), b.getText(i, 0).str());
+            EXPECT_EQ(a.getText(i, 1).str(), b.getText(i, 1).str());
+            expectSameProband(*a.getProband(i), *b.getProband(i));
+        }
+    }
+
+    std::vector<std::string> names(R_A_SimpleDB& db) {
+        std::vector<std::string> out;
+        for (int i = 0; i < db.getN(); ++i) out.push_back(db.getText(i, 0).str());
+        return out;
+    }
+
+    // A binary database file whose records are stored in the given order.
+    std::string binaryFileOf(const std::vector<std::string>& stored) {
+        R_BufferOutputStream out;
+        out.putByte(R_A_SimpleDB::kTypeCode);
+        R_Integer(static_cast<int>(stored.size())).write(out);
+        for (const std::string& name : stored) {
+            R_A_SimpleDBRecord record(kb);
+            record.setText(0, name.c_str());
+            record.getProband().setSex(1);
+            record.writeBinary(out);
+        }
+        return out.data();
+    }
+
+    R_File kb;
+    Pelam_Security security;
+    R_A_ErrorReporter reporter;
+    R_TestTempDir dir;
+};
+
+bool bothForms[] = {true, false};
+const char* formName(bool binary) { return binary ? "binary" : "XML"; }
+
+}  // namespace
+
+TEST(SortedFieldTemplate, EqualKeysKeepInsertionOrderAndOutOfRangeIsHarmless) {
+    R_SortedFieldTemplate<std::pair<int, int>, IntBefore> field(2);
+    int keys[] = {5, 1, 5, 3, 1, 5, 9, 0};
+    for (int i = 0; i < 8; ++i) field.insert(std::make_unique<std::pair<int, int>>(keys[i], i));
+    std::vector<std::pair<int, int>> expected = {{0, 7}, {1, 1}, {1, 4}, {3, 3},
+                                                 {5, 0}, {5, 2}, {5, 5}, {9, 6}};
+    ASSERT_EQ(field.getCount(), 8);
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(*field.get(i), expected[static_cast<size_t>(i)]) << i;
+    EXPECT_EQ(field.get(8), nullptr);
+    EXPECT_EQ(field.get(-1), nullptr);
+    field.remove(8);
+    field.remove(-1);
+    EXPECT_EQ(field.getCount(), 8);
+    std::unique_ptr<std::pair<int, int>> out = field.takeOut(4);
+    EXPECT_EQ(*out, std::make_pair(5, 0));
+    EXPECT_EQ(field.getCount(), 7);
+    EXPECT_DEATH(field.takeOut(7), "field && index >= 0 && index < count");
+}
+
+TEST_F(SimpleDBTest, NameOrderIsStableAndFindByNameMatchesExactly) {
+    struct Case {
+        const char* id;
+        std::vector<std::string> stored;
+        std::vector<std::string> order;
+        std::vector<std::pair<std::string, int>> finds;
+    };
+    const std::vector<Case> cases = {
+        {"equal-names-keep-stored-order",
+         {"anna", "Bert", "ANNA"},
+         {"anna", "ANNA", "Bert"},
+         {{"Anna", -1}, {"ANNA", 1}, {"anna", 0}, {"Bert", 2}, {"bert", -1}}},
+        {"duplicates-all-kept", {"Eva", "Eva", "eva"}, {"Eva", "Eva", "eva"}, {{"Eva", 0}, {"eva", 2}}},
+        {"empty-and-prefix-first", {"ab", "", "a"}, {"", "a", "ab"}, {{"", 0}, {"a", 1}, {"x", -1}}},
+        // Letters are lowered before comparing, so '_' (0x5F) comes before z.
+        {"underscore-before-letters", {"aZ", "a_", "a["}, {"a[", "a_", "aZ"}, {}},
+        {"czech-bytes-after-ascii",
+         {kCzechName, "Zuzana", "adam"},
+         {"adam", "Zuzana", kCzechName},
+         {{kCzechName, 2}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        writeWholeFile(dir.file("order.dat"), binaryFileOf(c.stored));
+        auto db = open("order.dat", true);
+        ASSERT_TRUE(db->isLoadComplete()) << reporter.getText();
+        EXPECT_EQ(names(*db), c.order);
+        for (const auto& [text, index] : c.finds) EXPECT_EQ(db->findByName(text.c_str()), index) << text;
+
+        // Adding the same names one by one in the stored order gives the same order.
+        auto added = open("order-added.dat", true);
+        for (const std::string& name : c.stored) add(*added, name.c_str());
+        EXPECT_EQ(names(*added), c.order);
+    }
+}
+
+TEST_F(SimpleDBTest, RenamingMovesTheRecordAndReturnsItsNewPlace) {
+    auto db = open("rename.dat", true);
+    for (const char* name : {"Adam", "Bara", "Cyril"}) add(*db, name);
+    int index = 0;
+    db->setText(index, 0, "Zuzana");
+    EXPECT_EQ(index, 2);
+    EXPECT_EQ(names(*db), (std::vector<std::string>{"Bara", "Cyril", "Zuzana"}));
+    index = 1;
+    db->setText(index, 1, "jen komentar");
+    EXPECT_EQ(index, 1);
+    EXPECT_EQ(db->getText(1, 1).str(), "jen komentar");
+    index = 3;
+    db->setText(index, 0, "Nikdo");  // out of range: nothing happens
+    EXPECT_EQ(index, 3);
+    EXPECT_EQ(db->getN(), 3);
+    EXPECT_EQ(db->getText(3, 0).str(), "");
+    EXPECT_EQ(db->getProband(3), nullptr);
+    EXPECT_DEATH(db->getText(0, 2), "typ >= 0 && typ < R_A_Database::_textCount");
+}
+
+TEST_F(SimpleDBTest, GetIndexAcceptsOnlyIdTextsOfExistingRecords) {
+    auto db = open("ids.dat", true);
+    for (const char* name : {"A", "B", "C"}) add(*db, name);
+    struct Case {
+        const char* text;
+        int index;
+    } cases[] = {{"@0", 0},   {"@2", 2},  {"@3", -1}, {"3", -1}, {"@", -1},
+                 {"@-1", -1}, {"@2x", 2}, {"@ 1", 1}, {"", -1},  {"@99999999999", -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(db->getIndex(c.text, "any"), c.index);
+    }
+    char buffer[R_A_Security::kIdTextSize];
+    db->getIdText(2, "any", buffer);
+    EXPECT_STREQ(buffer, "@2");
+    EXPECT_EQ(db->getIndex(buffer, "any"), 2);
+
+    DenyingSecurity denying;
+    R_A_SimpleDB closed(denying, kb, dir.file("ids.dat"), true, &reporter);
+    closed.getIdText(0, "any", buffer);
+    EXPECT_STREQ(buffer, "");
+    EXPECT_EQ(closed.getIndex("@0", "any"), -1);
+}
+
+TEST_F(SimpleDBTest, SelectMatchesNameOrCommentAndAnEmptyTextSelectsAll) {
+    auto db = open("select.dat", true);
+    add(*db, "Anna Mala", 1, "");
+    add(*db, "Petr", 0, "bratr anny");
+    add(*db, "", 2, "");  // a record with no texts
+    add(*db, "Ota", 0, "");
+    struct Case {
+        const char* id;
+        const char* text;
+        std::vector<bool> selected;  // in name order: "", Anna Mala, Ota, Petr
+    } cases[] = {
+        {"none-given", nullptr, {true, true, true, true}},
+        // A user who clears the search box expects to see every child again.
+        {"empty-text", "", {true, true, true, true}},
+        {"name-or-comment-without-case", "aNN", {false, true, false, true}},
+        {"comment", "bratr", {false, false, false, true}},
+        {"no-match", "xyz", {false, false, false, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        db->select(c.text);
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(db->isSelected(i), c.selected[static_cast<size_t>(i)]) << i;
+        EXPECT_EQ(db->getSelectedCount(),
+                  static_cast<int>(std::count(c.selected.begin(), c.selected.end(), true)));
+    }
+    EXPECT_FALSE(db->isSelected(4));
+    db->select("a");
+    db->setSelected(2, false);
+    db->removeBySelection(true);
+    EXPECT_EQ(names(*db), (std::vector<std::string>{"", "Ota"}));
+    EXPECT_DEATH(db->setSelected(2, true), "index >= 0 && index < getN\\(\\)");
+}
+
+TEST_F(SimpleDBTest, BothFormsSaveAndReloadEveryRecordWhole) {
+    for (bool binary : bothForms) {
+        SCOPED_TRACE(formName(binary));
+        std::string file = binary ? "round.dat" : "round.xml";
+        auto db = open(file, binary);
+        fill(*db);
+        ASSERT_TRUE(db->save()) << reporter.getText();
+        std::string first = readWholeFile(dir.file(file));
+
+        auto back = open(file, binary);
+        ASSERT_TRUE(back->isLoadComplete()) << reporter.getText();
+        EXPECT_EQ(reporter.getText(), "");
+        expectSameDatabase(*db, *back);
+        EXPECT_EQ(back->getProband(back->findByName("Bez pohlavi"))->getSex(), 2);
+
+        // A second save of what was read writes the same bytes.
+        ASSERT_TRUE(back->save());
+        EXPECT_EQ(readWholeFile(dir.file(file)), first);
+    }
+}
+
+TEST_F(SimpleDBTest, XmlFileStartsWithTheDeclarationAndTheDocumentType) {
+    auto db = open("db.xml", false);
+    fill(*db);
+    ASSERT_TRUE(db->save());
+    std::string text = readWholeFile(dir.file("db.xml"));
+    EXPECT_EQ(text.substr(0, text.find("<p_database>")),
+              "<?xml version='1.0' encoding=\"Windows-1250\" standalone=\"no\"?>\r\n"
+              "<!DOCTYPE p_database SYSTEM \"proband.dtd\">\r\n");
+    // The child without sex is written whole: its date of birth and visits.
+    size_t at = text.find("Bez pohlavi");
+    ASSERT_NE(at, std::string::npos);
+    std::string child = text.substr(at, text.find("</p_record>", at) - at);
+    EXPECT_NE(child.find("dob=\"1.1.2010\""), std::string::npos) << child;
+    EXPECT_NE(child.find("<record"), std::string::npos) << child;
+}
+
+TEST_F(SimpleDBTest, XmlFileIsWellFormedForXmllint) {
+    if (std::system("command -v xmllint >/dev/null 2>&1") != 0) GTEST_SKIP() << "xmllint not installed";
+    auto db = open("lint.xml", false);
+    fill(*db);
+    ASSERT_TRUE(db->save());
+    std::string command = "xmllint --noout '" + dir.file("lint.xml") + "' 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0) << readWholeFile(dir.file("lint.xml"));
+}
+
+TEST_F(SimpleDBTest, EmptyProbandElementsLoadAsEmptyProbands) {
+    const char* forms[] = {"<proband></proband>", "<proband/>", "<proband>\r\n      </proband>",
+                           "<proband>ab</proband>", "<proband>\n\t \n</proband>"};
+    for (const char* form : forms) {
+        SCOPED_TRACE(form);
+        writeWholeFile(
+            dir.file("empty.xml"),
+            std::string("<?xml version='1.0'?>\r\n<p_database>\r\n <p_record>\r\n  <p_name>Prazdny</p_name>"
+                        "<p_comment>x</p_comment>") +
+                form + "</p_record>\r\n</p_database>\r\n");
+        auto db = open("empty.xml", false);
+        EXPECT_TRUE(db->isLoadComplete()) << reporter.getText();
+        ASSERT_EQ(db->getN(), 1);
+        EXPECT_EQ(db->getText(0, 0).str(), "Prazdny");
+        EXPECT_EQ(db->getProband(0)->getRecordCount(), 0);
+        EXPECT_FALSE(db->getProband(0)->isSexDefined());
+    }
+
+    // The writer's own form of an empty element, CR LF and indentation included.
+    {
+        R_XMLTextOutputFile out(dir.file("written.xml"));
+        out.openTag("p_database");
+        out.endOpenTag();
+        out.openTag("p_record");
+        out.endOpenTag();
+        for (const char* name : {"p_name", "p_comment", "proband"}) {
+            out.openTag(name);
+            out.endOpenTag();
+            out.closeTag(name);
+        }
+        out.closeTag("p_record");
+        out.closeTag("p_database");
+        ASSERT_TRUE(out.commit());
+    }
+    auto db = open("written.xml", false);
+    EXPECT_TRUE(db->isLoadComplete()) << reporter.getText();
+    EXPECT_EQ(db->getN(), 1);
+}
+
+TEST_F(SimpleDBTest, BadXmlRecordKeepsTheOthersAndBlocksSaving) {
+    std::string text =
+        "<?xml version='1.0'?>\r\n<p_database>\r\n"
+        "<p_record><p_name>Dobry</p_name><p_comment/><proband><info "
+        "sex=\"male\"/><data/></proband></p_record>\r\n"
+        "<p_record><p_name>Spatny</p_name><p_comment/><proband><info sex=\"male\"/>"
+        "<data><record comment=\"bez data\"></record></data></proband></p_record>\r\n"
+        "<p_record><p_name>Dalsi</p_name><p_comment/><proband><info "
+        "sex=\"female\"/><data/></proband></p_record>\r\n"
+        "</p_database>\r\n";
+    writeWholeFile(dir.file("bad.xml"), text);
+    auto db = open("bad.xml", false);
+    EXPECT_FALSE(db->isLoadComplete());
+    EXPECT_EQ(names(*db), (std::vector<std::string>{"Dalsi", "Dobry"}));
+    // The proband's own reader reports nothing; the record and the database do.
+    for (const char* message :
+         {"wrong proband data", "error while reading record", "Error while processing database record.",
+          "Error while processing database."}) {
+        EXPECT_NE(reporter.getText().find(message), std::string::npos) << message << "\n"
+                                                                       << reporter.getText();
+    }
+    EXPECT_FALSE(db->save());
+    EXPECT_FALSE(db->removeRecord(0));
+    EXPECT_NE(reporter.getText().find("was not saved: it did not load completely."), std::string::npos);
+    EXPECT_EQ(readWholeFile(dir.file("bad.xml")), text);
+}
+
+TEST_F(SimpleDBTest, TruncatedBinaryFileKeepsTheRecordsBeforeTheDamageAndIsNeverSavedOver) {
+    auto db = open("whole.dat", true);
+    fill(*db);
+    ASSERT_TRUE(db->save());
+    const std::string whole = readWholeFile(dir.file("whole.dat"));
+    // Where each record ends in the file.
+    std::vector<size_t> ends;
+    {
+        R_BufferOutputStream out;
+        out.putByte(R_A_SimpleDB::kTypeCode);
+        R_Integer(db->getN()).write(out);
+        for (int i = 0; i < db->getN(); ++i) {
+            R_A_SimpleDBRecord record(kb);
+            record.setText(0, db->getText(i, 0).c_str());
+            record.setText(1, db->getText(i, 1).c_str());
+            record.getProband().assign(*db->getProband(i));
+            record.writeBinary(out);
+            ends.push_back(out.getLength());
+        }
+        ASSERT_EQ(out.data(), whole);
+    }
+    for (size_t length = 0; length < whole.size(); ++length) {
+        SCOPED_TRACE(length);
+        std::string damaged = whole.substr(0, length);
+        // A new file each time: rewriting a truncated file in place waits for the disk.
+        std::filesystem::remove(dir.file("cut.dat"));
+        writeWholeFile(dir.file("cut.dat"), damaged);
+        auto cut = open("cut.dat", true);
+        if (length == 0) {  // an empty file: nothing to lose
+            EXPECT_TRUE(cut->isLoadComplete());
+            continue;
+        }
+        EXPECT_FALSE(cut->isLoadComplete());
+        size_t complete = 0;
+        while (complete < ends.size() && ends[complete] <= length) ++complete;
+        ASSERT_GE(cut->getN(), static_cast<int>(complete));
+        ASSERT_LE(cut->getN(), static_cast<int>(complete) + 1);
+        for (size_t i = 0; i < complete; ++i) {
+            int at = cut->findByName(db->getText(static_cast<int>(i), 0).c_str());
+            ASSERT_GE(at, 0);
+            expectSameProband(*db->getProband(static_cast<int>(i)), *cut->getProband(at));
+        }
+        EXPECT_FALSE(cut->save());
+        cut->addRecord(0);
+        EXPECT_FALSE(cut->removeRecord(0));
+        ASSERT_EQ(readWholeFile(dir.file("cut.dat")), damaged);
+    }
+}
+
+TEST_F(SimpleDBTest, DamagedBinaryFilesFailCleanly) {
+    std::string good = binaryFileOf({"Adam", "Bara"});
+    auto withCount = [&](int count) {
+        R_BufferOutputStream out;
+        R_Integer(count).write(out);
+        return good.substr(0, 1) + out.data() + good.substr(1 + out.data().size());
+    };
+    struct Case {
+        const char* id;
+        std::string bytes;
+        int records;
+    } cases[] = {
+        {"huge-count", withCount(0x7FFFFFFF), 2},
+        {"negative-count", withCount(-5), 0},
+        {"count-too-small", withCount(1), 1},
+        {"trailing-bytes", good + "x", 2},
+        {"wrong-file-code", "\x50" + good.substr(1), 0},
+        {"wrong-record-code", good.substr(0, 6) + "\x51" + good.substr(7), 0},
+        {"huge-name-length", good.substr(0, 8) + "\xFF\xFF" + good.substr(10), 0},
+        {"not-a-database", "<j2002></j2002>", 0},
+    };
+    ASSERT_EQ(static_cast<unsigned char>(good[6]), R_A_SimpleDBRecord::kTypeCode);
+    ASSERT_EQ(static_cast<unsigned char>(good[7]), 1);  // text code of the name
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        writeWholeFile(dir.file("damaged.dat"), c.bytes);
+        auto db = open("damaged.dat", true);
+        EXPECT_FALSE(db->isLoadComplete());
+        EXPECT_EQ(db->getN(), c.records);
+        EXPECT_FALSE(db->save());
+        EXPECT_EQ(readWholeFile(dir.file("damaged.dat")), c.bytes);
+    }
+}
+
+TEST_F(SimpleDBTest, FilesThatAreNotDatabasesAreNeverSavedOver) {
+    std::string knowledge = kbtest::minimalXml();
+    writeWholeFile(dir.file("kb.xml"), knowledge);
+    auto xml = open("kb.xml", false);
+    EXPECT_FALSE(xml->isLoadComplete());
+    EXPECT_FALSE(xml->save());
+    EXPECT_EQ(readWholeFile(dir.file("kb.xml")), knowledge);
+
+    std::filesystem::create_directory(dir.file("folder.dat"));
+    auto folder = open("folder.dat", true);
+    EXPECT_FALSE(folder->isLoadComplete());
+    EXPECT_FALSE(folder->save());
+    EXPECT_TRUE(std::filesystem::is_directory(dir.file("folder.dat")));
+}
+
+TEST_F(SimpleDBTest, MissingOrEmptyFileGivesAnEmptyDatabaseThatSaves) {
+    for (bool binary : bothForms) {
+        SCOPED_TRACE(formName(binary));
+        auto missing = open(binary ? "new.dat" : "new.xml", binary);
+        EXPECT_TRUE(missing->isLoadComplete());
+        EXPECT_EQ(missing->getN(), 0);
+        add(*missing, "Prvni");
+        ASSERT_TRUE(missing->save());
+        EXPECT_EQ(open(binary ? "new.dat" : "new.xml", binary)->getN(), 1);
+
+        writeWholeFile(dir.file("empty"), "");
+        auto empty = open("empty", binary);
+        EXPECT_TRUE(empty->isLoadComplete());
+        EXPECT_TRUE(empty->save());
+    }
+    EXPECT_EQ(reporter.getText(), "");
+}
+
+TEST_F(SimpleDBTest, FailedSaveLeavesThePreviousFileByteForByte) {
+    for (bool binary : bothForms) {
+        SCOPED_TRACE(formName(binary));
+        std::string file = binary ? "keep.dat" : "keep.xml";
+        {
+            auto db = open(file, binary);
+            add(*db, "Puvodni", 1, "stary");
+            ASSERT_TRUE(db->save());
+        }
+        const std::string before = readWholeFile(dir.file(file));
+        auto db = open(file, binary);
+        fill(*db);
+        size_t full = 0;
+        {
+            auto probe = open("probe", binary);
+            fill(*probe);
+            add(*probe, "Puvodni", 1, "stary");
+            ASSERT_TRUE(probe->save());
+            full = readWholeFile(dir.file("probe")).size();
+        }
+        // Every prefix of the new file fails; the old file stays and no
+        // temporary file is left behind.
+        for (size_t n = 0; n < full; n += binary ? 1 : 7) {
+            SCOPED_TRACE(n);
+            db->failWritesAfter(static_cast<long long>(n));
+            ASSERT_FALSE(db->save());
+            ASSERT_EQ(readWholeFile(dir.file(file)), before);
+        }
+        EXPECT_NE(reporter.getText().find("could not be written; the previous file stays."),
+                  std::string::npos);
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+            EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
+        db->failWritesAfter(static_cast<long long>(full));
+        EXPECT_TRUE(db->save());
+        std::filesystem::remove(dir.file("probe"));
+    }
+}
+
+TEST_F(SimpleDBTest, SaveIntoAFolderThatIsAFileFailsAndIsReported) {
+    writeWholeFile(dir.file("plain"), "x");
+    auto db = open("plain/db.dat", true);
+    EXPECT_TRUE(db->isLoadComplete());
+    add(*db, "Nekdo");
+    EXPECT_FALSE(db->save());
+    EXPECT_FALSE(db->removeRecord(0));
+    EXPECT_NE(reporter.getText().find("could not be written"), std::string::npos);
+    EXPECT_EQ(readWholeFile(dir.file("plain")), "x");
+}
+
+TEST_F(SimpleDBTest, RemoveRecordSavesTheDatabase) {
+    auto db = open("remove.dat", true);
+    for (const char* name : {"A", "B", "C"}) add(*db, name);
+    EXPECT_FALSE(db->removeRecord(3));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("remove.dat")));
+    EXPECT_TRUE(db->removeRecord(1));
+    EXPECT_EQ(names(*open("remove.dat", true)), (std::vector<std::string>{"A", "C"}));
+}
+
+TEST_F(SimpleDBTest, ExternalRecordFileLoadsOneRecord) {
+    R_A_SimpleDBRecord record(kb);
+    writeWholeFile(
+        dir.file("temp.xml"),
+        "<p_record><p_name> Host </p_name><p_comment>z webu</p_comment>"
+        "<proband><info sex=\"female\" dob=\"2.3.2015\"/><data>"
+        "<record date=\"2.3.2016\"><val var=\"WEIGHT\">9.5</val></record></data></proband></p_record>");
+    ASSERT_TRUE(record.loadXMLFile(dir.file("temp.xml"), &reporter)) << reporter.getText();
+    EXPECT_EQ(record.getText(0).str(), "Host");
+    EXPECT_EQ(record.getText(1).str(), "z webu");
+    ASSERT_EQ(record.getProband().getRecordCount(), 1);
+    EXPECT_EQ(record.getProband().getFollowedValue(0, 1).format(), "9.5");
+
+    writeWholeFile(dir.file("temp.xml"),
+                   "<p_record><proband><info/><data><record></record></data></proband></p_record>");
+    EXPECT_FALSE(record.loadXMLFile(dir.file("temp.xml"), &reporter));
+    EXPECT_EQ(record.getProband().getRecordCount(), 0);
+    EXPECT_NE(reporter.getText().find("Error while loading external file record."), std::string::npos);
+}
