@@ -8,6 +8,9 @@
 #include <cstring>
 
 #include "r_assert.h"
+#include "r_calcexpression.h"
+#include "r_calcvaluemethod.h"
+#include "r_stringlist.h"
 #include "r_textutil.h"
 #include "r_filestatistics.h"
 
@@ -34,39 +37,10 @@ constexpr std::array<Keyword, 13> kKeywords{{
     {"IS_PROBAND", "$I"},
 }};
 
-constexpr std::array<const char*, 9> kFunctions{
-    {"PI", "EXP", "SIN", "COS", "ABS", "LN", "LOG", "PSD", "SDP"}};
-
-// The method names that a variable reference may carry (the calculation
-// methods of a variable's values).
-constexpr std::array<const char*, 36> kMethods{{
-    "P",           "SD",         "N",          "PREV",          "NEXT",
-    "NOW",         "X_WINDOW",   "AGE_WINDOW", "SLOPE",         "DEFINED",
-    "ABOVE",       "BELOW",      "AGE_ABOVE",  "AGE_BELOW",     "X_ABOVE",
-    "X_BELOW",     "MAX",        "MIN",        "FIRST_DEFINED", "LAST_DEFINED",
-    "FIRST_VISIT", "LAST_VISIT", "AVG",        "STDEV",         "AGE",
-    "X",           "IS_POINT",   "ABOVEOR",    "BELOWOR",       "AGE_ABOVEOR",
-    "AGE_BELOWOR", "X_ABOVEOR",  "X_BELOWOR",  "VAL_BY_P",      "IS_LAST_VISIT",
-    "Y",
-}};
-
 constexpr const char* kOperators = "^+-*/=<>()&|!?@#";
 
 bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool isOperator(char c) { return c != 0 && std::strchr(kOperators, c) != nullptr; }
-
-// Splits a definition into its blank-separated words.
-std::vector<std::string_view> words(std::string_view s) {
-    std::vector<std::string_view> out;
-    size_t i = 0;
-    while (i < s.size()) {
-        while (i < s.size() && r_text::isNormSpace(s[i])) ++i;
-        size_t start = i;
-        while (i < s.size() && !r_text::isNormSpace(s[i])) ++i;
-        if (i > start) out.push_back(s.substr(start, i - start));
-    }
-    return out;
-}
 
 }  // namespace
 
@@ -86,12 +60,7 @@ const std::string& R_EquationTranslator::getText(int index) const {
 }
 
 bool R_EquationTranslator::isMethodWord(std::string_view word) {
-    size_t n = 0;
-    while (n < word.size() && (isLetter(word[n]) || word[n] == '_')) ++n;
-    std::string_view name = word.substr(0, n);
-    for (const char* m : kMethods)
-        if (name == m) return true;
-    return false;
+    return R_CalcValueMethod::Parse(word) != R_CalcValueMethod::kUnknown;
 }
 
 bool R_EquationTranslator::translate(const char* text, const R_FileStatistics& statistics) {
@@ -164,11 +133,11 @@ bool R_EquationTranslator::translateIdentifier(std::string_view token, const R_F
             return true;
         }
     }
-    for (const char* f : kFunctions) {
-        if (r_text::equalsNoCase(token, f)) {
-            out += f;
-            return true;
-        }
+    if (R_CalcExpression::functionCode(token) > 0) {
+        std::string name(token);
+        r_text::toUpper(name);
+        out += name;
+        return true;
     }
     std::string_view name = token.substr(0, token.find(':'));
     if (statistics.findVar(name) < 0) return false;
@@ -208,8 +177,9 @@ int R_EquationTranslator::assignSlot(std::string_view token) {
     r_text::toUpper(def);
     for (char& c : def)
         if (c == ':') c = ' ';
-    for (std::string_view w : words(def))
-        if (!isMethodWord(w)) return -1;
+    R_StringList words(def);
+    for (int w = 0; w < words.getCount(); ++w)
+        if (!isMethodWord(words.get(w))) return -1;
     slotNames_.push_back(std::move(upperName));
     slotDefinitions_.push_back(std::move(def));
     return getVarCount() - 1;

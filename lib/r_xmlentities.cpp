@@ -70,6 +70,8 @@ const char* escapeFor(char c, bool inAttribute) {
     }
 }
 
+unsigned long cp1250ToUnicode(unsigned char b) { return b < 0x80 ? b : kCP1250High[b - 0x80]; }
+
 unsigned char unicodeToCP1250(unsigned long codePoint) {
     if (codePoint < 0x80) return static_cast<unsigned char>(codePoint);
     for (int i = 0; i < 128; ++i)

@@ -16,6 +16,10 @@ const char* escapeFor(char c, bool inAttribute);
 // (and for code point 0).
 unsigned char unicodeToCP1250(unsigned long codePoint);
 
+// The Unicode code point of a Windows-1250 byte; 0 for the bytes that the code
+// page leaves unassigned (0x81, 0x83, 0x88, 0x90, 0x98) and for byte 0.
+unsigned long cp1250ToUnicode(unsigned char b);
+
 // Decodes the five predefined entities (&amp; &lt; &gt; &quot; &apos;) and
 // numeric references (&#NNN; and &#xHH;). A code point that Windows-1250
 // cannot show becomes '?'. Anything else that starts with '&' (an unknown

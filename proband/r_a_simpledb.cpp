@@ -16,7 +16,19 @@
 #include "r_xmltextoutputfile.h"
 
 namespace {
-enum XmlCode { kRecord, kRoot };
+// The record's own element codes (name, comment, proband) come first, so
+// that their events pass straight to the record being read.
+enum XmlCode {
+    kRecordName = R_A_SimpleDBRecord::kName,
+    kRecordComment = R_A_SimpleDBRecord::kComment,
+    kRecordProband = R_A_SimpleDBRecord::kProband,
+    kRecordOpen,
+    kRecordClose,
+    kRoot
+};
+const char* const kXmlPaths[] = {"p_database:p_record:p_name",  "p_database:p_record:p_comment",
+                                 "p_database:p_record:proband", "<p_database:p_record",
+                                 ">p_database:p_record",        "<p_database"};
 
 const char* const kDeclaration = "xml version='1.0' encoding=\"Windows-1250\" standalone=\"no\"";
 const char* const kDocType = "DOCTYPE p_database SYSTEM \"proband.dtd\"";
@@ -92,12 +104,12 @@ bool R_A_SimpleDB::loadBinary() {
 
 bool R_A_SimpleDB::loadXML() {
     R_XMLParser parser(8192, reporter);
-    setCodeCount(2);
-    setCode(kRecord, "p_database:p_record");
-    setCode(kRoot, "<p_database");
+    setCodeCount(6);
+    for (int i = 0; i < 6; ++i) setCode(i, kXmlPaths[i]);
     rootSeen = false;
     bool ok = parser.parseFile(fileName, *this);
     freeCodes();
+    reading.reset();
     if (!ok) {
         parser.error("Error while processing database.");
         return false;
@@ -109,12 +121,31 @@ bool R_A_SimpleDB::loadXML() {
     return true;
 }
 
-const char* R_A_SimpleDB::process(int code, const std::string& text, const R_XMLParameters&) {
+const char* R_A_SimpleDB::process(int code, const std::string& text, const R_XMLParameters& params) {
     switch (code) {
         case kRoot: rootSeen = true; return nullptr;
-        case kRecord: {
-            auto record = std::make_unique<R_A_SimpleDBRecord>(F);
-            if (!record->readXML(text.c_str(), reporter)) return "error while reading record";
+        // A record is read in the same pass as the file (each byte of the
+        // file is read once here and once more by the record's proband); it
+        // reads as the record's readXML would read the element's content.
+        case kRecordOpen:
+            reading = std::make_unique<R_A_SimpleDBRecord>(F);
+            readingFailed = false;
+            return nullptr;
+        case kRecordName:
+        case kRecordComment:
+        case kRecordProband: {
+            if (!reading) return nullptr;
+            const char* error = reading->process(code, text, params);
+            if (error) readingFailed = true;
+            return error;
+        }
+        case kRecordClose: {
+            std::unique_ptr<R_A_SimpleDBRecord> record = std::move(reading);
+            if (!record) return nullptr;
+            if (readingFailed) {
+                report("Error while processing database record.");
+                return "error while reading record";
+            }
             if (insertRecord(std::move(record)) < 0) return "no room for record";
             return nullptr;
         }

@@ -95,6 +95,10 @@ private:
     R_String emptyText;
     R_SortedFieldTemplate<R_A_SimpleDBRecord, NameOrder> records{kBaseSize};
     bool loadComplete = true;
-    bool rootSeen = false;  // the "p_database" element, during an XML load
+    // During an XML load: the "p_database" element was met; the record whose
+    // element is open and whether reading it failed.
+    bool rootSeen = false;
+    std::unique_ptr<R_A_SimpleDBRecord> reading;
+    bool readingFailed = false;
     long long faultAfter = -1;
 };

@@ -11,7 +11,6 @@
 #include "r_xmltextoutput.h"
 
 namespace {
-enum Code { kName, kComment, kProband };
 const char* const kRecordPaths[3] = {"p_name", "p_comment", "proband"};
 const char* const kFilePaths[3] = {"p_record:p_name", "p_record:p_comment", "p_record:proband"};
 

@@ -19,6 +19,8 @@ class R_XMLTextOutput;
 class R_A_SimpleDBRecord : public R_XMLRecipient {
 public:
     static constexpr int kTypeCode = 80;
+    // The codes of process: the elements "p_name", "p_comment" and "proband".
+    enum XmlCode { kName, kComment, kProband };
 
     explicit R_A_SimpleDBRecord(const R_File& file) : proband(file) {}
 

@@ -42,6 +42,11 @@ public:
                 return -1;
             }
         }
+        // Elements often come in order (a stored file is sorted): append them.
+        if (field_.empty() || !before_(*element, *field_.back())) {
+            field_.push_back(std::move(element));
+            return getCount() - 1;
+        }
         auto at = std::upper_bound(
             field_.begin(), field_.end(), element,
             [this](const std::unique_ptr<T>& a, const std::unique_ptr<T>& b) { return before_(*a, *b); });

@@ -584,6 +584,11 @@ TEST_F(SimpleDBTest, ExternalRecordFileLoadsOneRecord) {
     ASSERT_EQ(record.getProband().getRecordCount(), 1);
     EXPECT_EQ(record.getProband().getFollowedValue(0, 1).format(), "9.5");
 
+    // The content of a "p_record" element reads the same way.
+    R_A_SimpleDBRecord content(kb);
+    ASSERT_TRUE(content.readXML("<p_name>Jen jmeno</p_name><p_comment/><proband/>", &reporter));
+    EXPECT_EQ(content.getText(0).str(), "Jen jmeno");
+
     writeWholeFile(dir.file("temp.xml"),
                    "<p_record><proband><info/><data><record></record></data></proband></p_record>");
     EXPECT_FALSE(record.loadXMLFile(dir.file("temp.xml"), &reporter));

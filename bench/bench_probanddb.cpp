@@ -1,0 +1,110 @@
+// The proband database of a busy clinic: 10,000 children with 20 visits each
+// (height, weight and a comment now and then), loaded and saved in the binary
+// and in the XML form. Targets: binary load and save each below 150 ms, XML
+// each below 1.5 s. The file sizes are reported as counters.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include <unistd.h>
+
+#include "pelam_security.h"
+#include "r_a_errorreporter.h"
+#include "r_a_simpledb.h"
+#include "r_file.h"
+#include "r_fileinputstream.h"
+#include "r_proband.h"
+
+namespace {
+
+constexpr int kChildren = 10000;
+constexpr int kVisits = 20;
+
+struct Fixture {
+    R_File kb;
+    Pelam_Security security;
+    R_A_ErrorReporter reporter;
+    std::string binary, xml;
+
+    Fixture() {
+        std::string base = "/tmp/pelam_bench_db_" + std::to_string(::getpid());
+        binary = base + ".dat";
+        xml = base + ".xml";
+        if (!kb.LoadXML(PELAM_MINIMAL_KB, &reporter)) return;
+        R_A_SimpleDB db(security, kb, binary, true, &reporter);
+        for (int c = 0; c < kChildren; ++c) {
+            int index = db.addRecord(c % 2);
+            std::string name =
+                "Dite \x8A"
+                "ilhav\xE9 " +
+                std::to_string(c);
+            db.setText(index, 0, name.c_str());
+            db.setText(index, 1, c % 7 == 0 ? "sledovat r\xF9st & v\xE1hu" : "");
+            R_Proband& p = *db.getProband(index);
+            p.setId(std::to_string(100000 + c).c_str());
+            p.setDOB(R_Date(1 + c % 28, 1 + c % 12, 2000 + c % 10));
+            p.setAnamnesticValue("MOTHER_HEIGHT", R_Number(150.0 + c % 40));
+            for (int v = 0; v < kVisits; ++v) {
+                int r = p.addRecord(R_Number(), R_Date(1 + (c + v) % 28, 1 + v % 12, 2011 + v / 12));
+                p.setFollowedValue(r, "HEIGHT", R_Number(60.0 + v * 3.7 + c % 11 * 0.1));
+                p.setFollowedValue(r, "WEIGHT", R_Number(6.0 + v * 0.85 + c % 13 * 0.01));
+                if (v % 5 == 0) p.setRecordComment(r, "kontrola");
+            }
+        }
+        db.save();
+        // The same records in the XML form: read the binary file into a
+        // database over the XML file name.
+        R_A_SimpleDB target(security, kb, xml, false, &reporter);
+        R_FileInputStream in(binary);
+        bool ok = true;
+        target.readBinary(in, ok);
+        if (ok) target.save();
+    }
+    ~Fixture() {
+        ::unlink(binary.c_str());
+        ::unlink(xml.c_str());
+    }
+};
+
+Fixture& fixture() {
+    static Fixture f;
+    return f;
+}
+
+void load(benchmark::State& state, bool binary) {
+    Fixture& f = fixture();
+    const std::string& file = binary ? f.binary : f.xml;
+    for (auto _ : state) {
+        auto db = std::make_unique<R_A_SimpleDB>(f.security, f.kb, file, binary, &f.reporter);
+        if (db->getN() != kChildren || !db->isLoadComplete()) state.SkipWithError("load incomplete");
+        // Freeing the records is no part of the load.
+        state.PauseTiming();
+        db.reset();
+        state.ResumeTiming();
+    }
+    state.counters["file_bytes"] = static_cast<double>(std::filesystem::file_size(file));
+}
+
+void save(benchmark::State& state, bool binary) {
+    Fixture& f = fixture();
+    const std::string& file = binary ? f.binary : f.xml;
+    R_A_SimpleDB db(f.security, f.kb, file, binary, &f.reporter);
+    for (auto _ : state) {
+        if (!db.save()) state.SkipWithError("save failed");
+    }
+    state.counters["file_bytes"] = static_cast<double>(std::filesystem::file_size(file));
+}
+
+void BM_BinaryLoad(benchmark::State& state) { load(state, true); }
+void BM_BinarySave(benchmark::State& state) { save(state, true); }
+void BM_XmlLoad(benchmark::State& state) { load(state, false); }
+void BM_XmlSave(benchmark::State& state) { save(state, false); }
+
+}  // namespace
+
+BENCHMARK(BM_BinaryLoad)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BinarySave)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_XmlLoad)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_XmlSave)->Unit(benchmark::kMillisecond);

@@ -1,0 +1,81 @@
+// R_CalcResults (see r_calcresults.h).
+#include "r_calcresults.h"
+
+#include "r_assert.h"
+#include "r_calcexpression.h"
+#include "r_calcvalueproband.h"
+#include "r_calcvaluemethod.h"
+#include "r_equation.h"
+#include "r_proband.h"
+#include "r_stringlist.h"
+
+void R_CalcResults::create(const R_Equation& equation) {
+    equation_ = &equation;
+    result_.clear();
+    slots_.assign(static_cast<size_t>(equation.VariableCount() > 0 ? equation.VariableCount() : 0),
+                  R_CalcValue());
+}
+
+void R_CalcResults::destroy() {
+    slots_.clear();
+    result_.resize(0);
+}
+
+bool R_CalcResults::dependsOnVisit() const {
+    R_REQUIRE(equation_, "equation");
+    for (int i = 0; i < equation_->VariableCount(); ++i) {
+        R_StringList words(equation_->Definition(i).str());
+        for (int w = 0; w < words.getCount(); ++w) {
+            bool relative = false;
+            R_CalcValueMethod::Parse(words.get(w), &relative, nullptr);
+            if (relative) return true;
+        }
+    }
+    return false;
+}
+
+bool R_CalcResults::evaluate(const R_File& file, const R_Proband& proband, const R_Number& age, int visit,
+                             int depth) {
+    R_REQUIRE(equation_, "equation");
+    result_.clear();
+    if (depth > kMaxDepth) return false;
+    if (!equation_->IsOk()) return false;
+    int sex = proband.getSex();
+    for (int i = 0; i < static_cast<int>(slots_.size()); ++i) {
+        R_CalcValue& slot = slots_[static_cast<size_t>(i)];
+        int variable = equation_->VariableId(i);
+        if (!R_CalcValueProband::evaluate(slot, file, proband, age, variable, depth + 1)) return false;
+        R_CalcValueMethod::apply(slot, equation_->Definition(i).str(), variable, file, sex, age, visit);
+    }
+    int count = equation_->MethodCount();
+    if (count == 1) return evaluateText(0, false, sex, age, nullptr);
+    for (int k = 0; k < count; k += 2) {
+        bool holds = false;
+        if (!evaluateText(k, true, sex, age, &holds)) return false;
+        // A condition without its method cannot be evaluated.
+        if (k + 1 >= count) return false;
+        if (holds) return evaluateText(k + 1, false, sex, age, nullptr);
+    }
+    result_.clear();
+    return true;
+}
+
+bool R_CalcResults::evaluateText(int k, bool condition, int sex, const R_Number& age, bool* holds) {
+    R_CalcExpression expression(equation_->Method(k).str());
+    for (int i = 0; i < static_cast<int>(slots_.size()); ++i)
+        expression.setVariable(i, &slots_[static_cast<size_t>(i)]);
+    // A method sees no context for a proband of unknown sex: "$M", "$F" and
+    // "$I" give 0 and "$A" is undefined; a condition always sees it.
+    if (condition || sex == 0 || sex == 1) expression.setContext(sex, age);
+    if (!expression.evaluate()) {
+        result_.clear();
+        return false;
+    }
+    if (condition) {
+        *holds = expression.getResult().isTrue();
+        result_.clear();
+    } else {
+        result_.copy(expression.getResult());
+    }
+    return true;
+}

@@ -1,0 +1,206 @@
+// Single-instance channel over a Unix-domain stream socket. The second start
+// writes its argument and a zero byte and shuts down its sending side; the
+// first reads to the end, answers with one byte and delivers the argument.
+// A connection that closes without the zero byte (such as the probe of
+// claim()) delivers nothing.
+#include "r_instancechannel.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string_view>
+
+namespace {
+
+constexpr int kTimeoutMs = 5000;  // a partner that says nothing this long is dropped
+constexpr char kAck = 1;
+
+bool makeAddress(const std::string& path, sockaddr_un& addr) {
+    std::memset(&addr, 0, sizeof addr);
+    addr.sun_family = AF_UNIX;
+    if (path.empty() || path.size() >= sizeof addr.sun_path) return false;
+    std::memcpy(addr.sun_path, path.data(), path.size());
+    return true;
+}
+
+// A connected socket to path, or -1 with errno set.
+int connectTo(const std::string& path) {
+    sockaddr_un addr;
+    if (!makeAddress(path, addr)) {
+        errno = ENAMETOOLONG;
+        return -1;
+    }
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+        int e = errno;
+        ::close(fd);
+        errno = e;
+        return -1;
+    }
+    return fd;
+}
+
+bool waitFor(int fd, short events) {
+    pollfd p{fd, events, 0};
+    for (;;) {
+        int r = ::poll(&p, 1, kTimeoutMs);
+        if (r < 0 && errno == EINTR) continue;
+        return r > 0;
+    }
+}
+
+std::string folderOf(const char* variable) {
+    const char* value = std::getenv(variable);
+    return value && *value ? std::string(value) : std::string();
+}
+
+}  // namespace
+
+std::string R_InstanceChannel::defaultPath(const std::string& registryKey) {
+    std::string folder = folderOf("XDG_RUNTIME_DIR");
+    if (folder.empty()) folder = folderOf("TMPDIR");
+    if (folder.empty()) folder = "/tmp";
+    if (folder.back() != '/') folder += '/';
+    std::string key = registryKey;
+    for (char& c : key)
+        if (c == '/') c = '_';
+    return folder + key + "-" + std::to_string(getuid()) + ".socket";
+}
+
+std::string R_InstanceChannel::absoluteArgument(const std::string& argument) {
+    if (argument.empty() || argument.front() == '/') return argument;
+    std::error_code ec;
+    std::filesystem::path cwd = std::filesystem::current_path(ec);
+    if (ec) return argument;
+    return (cwd / argument).string();
+}
+
+R_InstanceChannel::R_InstanceChannel(std::string socketPath) : path_(std::move(socketPath)) {}
+
+R_InstanceChannel::~R_InstanceChannel() {
+    if (fd_ >= 0) ::close(fd_);
+    if (role_ == Role::First) ::unlink(path_.c_str());
+}
+
+R_InstanceChannel::Role R_InstanceChannel::fail(int error) {
+    error_ = error;
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    role_ = Role::Failed;
+    return role_;
+}
+
+R_InstanceChannel::Role R_InstanceChannel::claim() {
+    if (role_ != Role::Unclaimed) return role_;
+    sockaddr_un addr;
+    if (!makeAddress(path_, addr)) return fail(ENAMETOOLONG);
+    if (!wake_.isOk()) return fail(wake_.error());
+    // Two tries: a rival start may bind between our unlink and bind.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        struct stat st;
+        if (::lstat(path_.c_str(), &st) == 0) {
+            if (!S_ISSOCK(st.st_mode) || st.st_uid != getuid()) return fail(EPERM);
+            int probe = connectTo(path_);
+            if (probe >= 0) {
+                ::close(probe);
+                role_ = Role::Second;
+                return role_;
+            }
+            if (errno != ECONNREFUSED && errno != ENOENT) return fail(errno);
+            ::unlink(path_.c_str());  // stale: nobody listens
+        } else if (errno != ENOENT) {
+            return fail(errno);
+        }
+        fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        if (fd_ < 0) return fail(errno);
+        mode_t old = ::umask(0077);
+        int bound = ::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+        int bindError = errno;
+        ::umask(old);
+        if (bound == 0) {
+            if (::listen(fd_, 8) != 0) {
+                int e = errno;
+                ::unlink(path_.c_str());
+                return fail(e);
+            }
+            role_ = Role::First;
+            return role_;
+        }
+        ::close(fd_);
+        fd_ = -1;
+        if (bindError != EADDRINUSE) return fail(bindError);
+    }
+    return fail(EADDRINUSE);
+}
+
+bool R_InstanceChannel::handOver(const std::string& argument) {
+    if (role_ != Role::Second) return false;
+    int fd = connectTo(path_);
+    if (fd < 0) {
+        error_ = errno;
+        return false;
+    }
+    std::string message = absoluteArgument(argument) + '\0';
+    bool ok = true;
+    size_t sent = 0;
+    while (ok && sent < message.size()) {
+        ssize_t n = ::send(fd, message.data() + sent, message.size() - sent, MSG_NOSIGNAL);
+        if (n > 0)
+            sent += static_cast<size_t>(n);
+        else if (n < 0 && errno == EINTR)
+            continue;
+        else
+            ok = false;
+    }
+    char ack = 0;
+    ok = ok && ::shutdown(fd, SHUT_WR) == 0 && waitFor(fd, POLLIN) && ::recv(fd, &ack, 1, 0) == 1 &&
+         ack == kAck;
+    if (!ok) error_ = errno ? errno : EPROTO;
+    ::close(fd);
+    return ok;
+}
+
+void R_InstanceChannel::serve(const std::function<void(const std::string&)>& onArgument) {
+    if (role_ != Role::First) return;
+    for (;;) {
+        R_WakePipe::Wait wait = wake_.waitReadable(fd_);
+        if (wait != R_WakePipe::Wait::Readable) {
+            if (wait == R_WakePipe::Wait::Failed) error_ = errno;
+            return;
+        }
+        int client = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (client < 0) continue;
+        receiveOne(client, onArgument);
+        ::close(client);
+    }
+}
+
+void R_InstanceChannel::receiveOne(int client, const std::function<void(const std::string&)>& onArgument) {
+    ucred cred{};
+    socklen_t len = sizeof cred;
+    if (::getsockopt(client, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || cred.uid != getuid()) return;
+    std::string argument;
+    char buffer[1024];
+    for (;;) {
+        if (!waitFor(client, POLLIN)) return;
+        ssize_t n = ::recv(client, buffer, sizeof buffer, 0);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return;
+        if (n == 0) break;
+        argument.append(buffer, static_cast<size_t>(n));
+        if (argument.size() > kMaxArgument + 1) return;
+    }
+    if (argument.empty() || argument.find('\0') != argument.size() - 1) return;
+    argument.pop_back();
+    ::send(client, &kAck, 1, MSG_NOSIGNAL);
+    if (onArgument) onArgument(argument);
+}

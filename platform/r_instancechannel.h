@@ -1,0 +1,60 @@
+// The single-instance channel: a Unix-domain socket named after the registry
+// key and the user's id. The first start of the program listens on it; a
+// second start connects, hands over its argument and ends.
+// States: unclaimed -> First (listening; serve() delivers arguments until
+// stop()) or Second (another instance listens; handOver() sends) or Failed.
+// The First instance removes its socket file on destruction.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "r_wakepipe.h"
+
+class R_InstanceChannel {
+public:
+    enum class Role { Unclaimed, First, Second, Failed };
+
+    // The socket file: "<key>-<uid>.socket" in $XDG_RUNTIME_DIR, else in
+    // $TMPDIR, else in /tmp. A "/" in the key becomes "_".
+    static std::string defaultPath(const std::string& registryKey);
+    // A relative file argument made absolute against the current folder; an
+    // empty or already absolute argument is returned as it is.
+    static std::string absoluteArgument(const std::string& argument);
+
+    explicit R_InstanceChannel(std::string socketPath);
+    ~R_InstanceChannel();
+    R_InstanceChannel(const R_InstanceChannel&) = delete;
+    R_InstanceChannel& operator=(const R_InstanceChannel&) = delete;
+
+    // Decides the role. A socket file without a listener (left by a crash) is
+    // replaced. A file that is not a socket or belongs to another user is
+    // left alone and gives Failed; error() then holds errno or EPERM.
+    Role claim();
+    Role role() const { return role_; }
+    int error() const { return error_; }
+
+    // Second: sends the argument, made absolute first (it may be empty: the
+    // first only comes to the front), and waits until the first instance
+    // confirms it; false when the argument could not be delivered.
+    bool handOver(const std::string& argument);
+
+    // First: receives arguments and calls onArgument on this thread for each,
+    // until stop(). Connections from other users are ignored.
+    void serve(const std::function<void(const std::string&)>& onArgument);
+    // Ends serve() now or at its start. Async-signal-safe.
+    void stop() noexcept { wake_.wake(); }
+
+    // Longest argument accepted; longer ones are dropped.
+    static constexpr size_t kMaxArgument = 4096;
+
+private:
+    Role fail(int error);
+    void receiveOne(int client, const std::function<void(const std::string&)>& onArgument);
+
+    std::string path_;
+    Role role_ = Role::Unclaimed;
+    int fd_ = -1;
+    int error_ = 0;
+    R_WakePipe wake_;
+};

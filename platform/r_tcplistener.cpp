@@ -1,0 +1,62 @@
+// Listening socket over POSIX sockets: loopback only, non-blocking accept,
+// stop through the wake pipe.
+#include "r_tcplistener.h"
+
+#include <cerrno>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+R_TcpListener::~R_TcpListener() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+bool R_TcpListener::fail(Step step, int error) {
+    failed_ = step;
+    error_ = error;
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    return false;
+}
+
+bool R_TcpListener::open(int port, int backlog) {
+    if (!wake_.isOk()) return fail(Step::Wake, wake_.error());
+    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd_ < 0) return fail(Step::Socket, errno);
+    int on = 1;
+    ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    if (port < 0 || port > 65535) return fail(Step::Bind, EINVAL);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<uint16_t>(port));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) return fail(Step::Bind, errno);
+    if (::listen(fd_, backlog) != 0) return fail(Step::Listen, errno);
+    socklen_t len = sizeof addr;
+    if (getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len) != 0) return fail(Step::Bind, errno);
+    port_ = ntohs(addr.sin_port);
+    failed_ = Step::None;
+    error_ = 0;
+    return true;
+}
+
+R_TcpListener::Wait R_TcpListener::waitForConnection() {
+    if (fd_ < 0) return Wait::Failed;
+    switch (wake_.waitReadable(fd_)) {
+        case R_WakePipe::Wait::Readable: return Wait::Connection;
+        case R_WakePipe::Wait::Woken: return Wait::Stopped;
+        default: error_ = errno; return Wait::Failed;
+    }
+}
+
+std::unique_ptr<R_TcpConnection> R_TcpListener::accept() {
+    if (fd_ < 0) return nullptr;
+    for (;;) {
+        int client = ::accept4(fd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (client >= 0) return std::make_unique<R_TcpConnection>(client);
+        if (errno == EINTR) continue;
+        error_ = errno;
+        return nullptr;
+    }
+}

@@ -1,0 +1,51 @@
+// The listening TCP socket of the local HTTP server, bound to the loopback
+// address only, with a wake pipe so that the accept loop can be stopped from
+// any thread or a signal handler.
+// States: closed -> listening (open succeeded) -> closed (destruction);
+// stop() only wakes waitForConnection(), the socket stays open.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "r_tcpconnection.h"
+#include "r_wakepipe.h"
+
+class R_TcpListener {
+public:
+    // The step of open() that failed.
+    enum class Step { None, Socket, Bind, Listen, Wake };
+    enum class Wait { Connection, Stopped, Failed };
+
+    R_TcpListener() = default;
+    ~R_TcpListener();
+    R_TcpListener(const R_TcpListener&) = delete;
+    R_TcpListener& operator=(const R_TcpListener&) = delete;
+
+    // Creates the socket (SO_REUSEADDR), binds it to 127.0.0.1 on the port
+    // (0 picks a free port; outside 0..65535 fails at Bind with EINVAL) and
+    // listens. False on failure: failedStep() and error() (errno) tell why.
+    bool open(int port, int backlog);
+    Step failedStep() const { return failed_; }
+    int error() const { return error_; }
+    // The port actually bound; 0 before a successful open.
+    int port() const { return port_; }
+
+    // Blocks until a connection is pending or stop() was called.
+    Wait waitForConnection();
+    // Accepts one pending connection; nullptr when none could be accepted
+    // (error() then holds errno).
+    std::unique_ptr<R_TcpConnection> accept();
+    // Ends waitForConnection() now and every later call. Async-signal-safe.
+    void stop() noexcept { wake_.wake(); }
+    bool isStopped() const { return wake_.isWoken(); }
+
+private:
+    bool fail(Step step, int error);
+
+    int fd_ = -1;
+    int port_ = 0;
+    Step failed_ = Step::None;
+    int error_ = 0;
+    R_WakePipe wake_;
+};

@@ -1,0 +1,136 @@
+// One connection of the local HTTP server. Reading happens outside the
+// request lock, so a slow or idle client delays no one else; only the page
+// handler runs under the lock.
+#include "pelam_serverconnection.h"
+
+#include "pelam_httpreply.h"
+#include "pelam_requestline.h"
+#include "r_textutil.h"
+
+namespace {
+
+// The reply to a request that is neither "GET " nor "POST ".
+const char kErrorPage[] =
+    "HTTP/1.1 200 OK\r\nContent-type: text/html\r\nPragma: nocache\r\n\r\n"
+    "<html><body><h1>Chyba programu</h1><p>Do\x9Alo k neo\xE8"
+    "ek\xE1van\xE9 chyb\xEC"
+    " programu Velbrana 2005.</p></body></html>";
+
+// Position after the empty line that ends the header block; 0 if none yet.
+size_t headerEnd(std::string_view text) {
+    size_t end = Pelam_RequestLine::afterEmptyLine(text, 0);
+    return end == std::string_view::npos ? 0 : end;
+}
+
+std::string_view trimmed(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+    return s;
+}
+
+bool send(R_TcpConnection& connection, const std::string& reply) {
+    return connection.sendAll(reply.data(), reply.size());
+}
+
+}  // namespace
+
+Pelam_ServerConnection::Pelam_ServerConnection(const Services& services, int port)
+    : services_(services), port_(port) {}
+
+std::string Pelam_ServerConnection::headerValue(std::string_view request, std::string_view name) {
+    size_t end = headerEnd(request);
+    std::string_view header = request.substr(0, end ? end : request.size());
+    size_t line = header.find('\n');  // skip the request line
+    while (line != std::string_view::npos && line + 1 < header.size()) {
+        size_t start = line + 1;
+        line = header.find('\n', start);
+        std::string_view field =
+            header.substr(start, line == std::string_view::npos ? header.npos : line - start);
+        size_t colon = field.find(':');
+        if (colon == std::string_view::npos) continue;
+        if (r_text::equalsNoCase(trimmed(field.substr(0, colon)), name))
+            return std::string(trimmed(field.substr(colon + 1)));
+    }
+    return {};
+}
+
+size_t Pelam_ServerConnection::expectedLength(std::string_view received) {
+    size_t end = headerEnd(received);
+    if (end == 0) return 0;
+    std::string length = headerValue(received.substr(0, end), "Content-Length");
+    size_t body = 0;
+    for (char c : length) {
+        if (!r_text::isDigit(c)) break;
+        body = body * 10 + static_cast<size_t>(c - '0');
+        if (body > kRequestLimit) break;  // already too large; stop before any overflow
+    }
+    return end + body;
+}
+
+bool Pelam_ServerConnection::isAllowedHost(std::string_view request, int port) {
+    std::string host = headerValue(request, "Host");
+    std::string suffix = ":" + std::to_string(port);
+    for (std::string_view name : {"127.0.0.1", "localhost"}) {
+        if (r_text::equalsNoCase(host, std::string(name) + suffix)) return true;
+        if (port == 80 && r_text::equalsNoCase(host, name)) return true;
+    }
+    return false;
+}
+
+Pelam_ServerConnection::Read Pelam_ServerConnection::readRequest(R_TcpConnection& connection,
+                                                                 std::string& request, int timeoutMs) {
+    request.assign(kRequestLimit, '\0');
+    size_t total = 0;
+    for (;;) {
+        std::string_view received(request.data(), total);
+        size_t need = expectedLength(received);
+        if (need > kRequestLimit || (need == 0 && total == kRequestLimit)) return Read::TooLarge;
+        if (need != 0 && total >= need) break;
+        int n =
+            connection.receive(request.data() + total, static_cast<int>(kRequestLimit - total), timeoutMs);
+        if (n <= 0) break;
+        total += static_cast<size_t>(n);
+    }
+    request.resize(total);
+    return total == 0 ? Read::Nothing : Read::Complete;
+}
+
+void Pelam_ServerConnection::serve(R_TcpConnection& connection) const {
+    std::string request;
+    Read read = readRequest(connection, request, receiveTimeoutMs_);
+    if (read == Read::Nothing) {
+        services_.log.print(3, "Zero data from ServerAnswer...");
+        return;
+    }
+    if (read == Read::TooLarge) {
+        send(connection, pelam_http::plainReply("413 Payload Too Large", "Request too large"));
+        return;
+    }
+    if (!isAllowedHost(request, port_)) {
+        send(connection, pelam_http::plainReply("403 Forbidden", "Forbidden"));
+        return;
+    }
+    Pelam_RequestLine line(request);
+    const std::string& path = line.getPath();
+    if (path.empty()) {
+        connection.sendAll(kErrorPage, sizeof kErrorPage - 1);
+        return;
+    }
+    if (Pelam_StaticFiles::isStaticPath(path)) {
+        services_.files.serve(path, connection);
+        return;
+    }
+    handlePage(path, connection);
+}
+
+void Pelam_ServerConnection::handlePage(const std::string& path, R_TcpConnection& connection) const {
+    std::lock_guard<std::mutex> guard(services_.requestLock);
+    services_.parameters.parse(path, "");
+    // The sink writes to this connection only while the lock is held.
+    struct Attachment {
+        Pelam_ConnectionChannel& channel;
+        ~Attachment() { channel.attach(nullptr); }
+    } attachment{services_.channel};
+    services_.channel.attach(&connection);
+    services_.handler.handleRequest(services_.parameters, services_.sink);
+}

@@ -1,0 +1,52 @@
+// The listening socket of the local HTTP server with its status and the
+// error text that start-up logs when the socket cannot be set up.
+// Invariant: status is 0 exactly when the listener is open; the error text is
+// built the first time it is asked for and kept.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "r_tcpconnection.h"
+#include "r_tcplistener.h"
+
+class Pelam_ServerSocket {
+public:
+    // Status codes: the step that failed.
+    static constexpr int kOk = 0;
+    static constexpr int kNoSockets = 1;  // the socket library could not start
+    static constexpr int kNoSocket = 2;   // socket() failed
+    static constexpr int kNoBind = 3;     // bind() failed (port in use, port out of range)
+    static constexpr int kNoListen = 4;   // listen() failed
+    static constexpr int kNoNotices = 5;  // the accept loop's wake-up could not be set up
+    static constexpr int kBacklog = 5;
+
+    // Opens the listening socket on 127.0.0.1 and the port (0: any free port).
+    // The object exists in any case; isOk() tells whether it listens.
+    explicit Pelam_ServerSocket(int port);
+
+    bool isOk() const { return status_ == kOk; }
+    int getStatus() const { return status_; }
+    // The port actually listened on (the one the system chose for port 0).
+    int getPort() const { return listener_.port(); }
+
+    // Accepts one pending connection. A connection from any address but
+    // 127.0.0.1 is closed at once and gives nullptr, as does a failed accept;
+    // acceptFailed (when given) tells the two apart.
+    std::unique_ptr<R_TcpConnection> acceptLocal(bool* acceptFailed = nullptr);
+
+    // The text that explains a failed status: status text, " (", socket
+    // error text, ").". Built once and kept.
+    const std::string& errorText();
+    // The same text for a status and a WinSock error number.
+    static std::string errorTextFor(int status, int winSockError);
+
+    R_TcpListener& listener() { return listener_; }
+
+private:
+    int status_ = kOk;
+    int error_ = 0;  // WinSock number of the failed step
+    bool errorBuilt_ = false;
+    std::string errorText_;
+    R_TcpListener listener_;
+};

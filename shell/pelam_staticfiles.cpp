@@ -1,0 +1,125 @@
+// Static routes of the local HTTP server. The name is taken from the path
+// without its query, percent-decoded, and then checked, so that an encoded
+// "%2e%2e" or "%2f" is refused like the plain one.
+#include "pelam_staticfiles.h"
+
+#include <algorithm>
+#include <array>
+#include <fstream>
+#include <sys/stat.h>
+
+#include "pelam_httpreply.h"
+#include "r_textutil.h"
+
+namespace {
+
+struct Route {
+    std::string_view prefix;
+    int folder;  // 0 temporary, 1 knowledge base, 2 pages
+};
+constexpr std::array<Route, 3> kRoutes = {{{"/_tmp/", 0}, {"/_kb/", 1}, {"/_pg/", 2}}};
+
+struct Type {
+    std::string_view extension;
+    std::string_view contentType;
+};
+constexpr std::array<Type, 13> kTypes = {{
+    {"bmp", "image/bmp"},
+    {"pcx", "image/x-pcx"},
+    {"wmf", "image/wmf"},
+    {"png", "image/png"},
+    {"gif", "image/gif"},
+    {"jpg", "image/jpeg"},
+    {"jpeg", "image/jpeg"},
+    {"css", "text/css"},
+    {"js", "text/javascript"},
+    {"htm", "text/html; charset=windows-1250"},
+    {"html", "text/html; charset=windows-1250"},
+    {"ico", "image/x-icon"},
+    {"pdf", "application/pdf"},
+}};
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// Percent-decoding; false on a broken escape.
+bool decode(std::string_view in, std::string& out) {
+    out.clear();
+    for (size_t i = 0; i < in.size(); ++i) {
+        if (in[i] != '%') {
+            out += in[i];
+            continue;
+        }
+        if (i + 2 >= in.size()) return false;
+        int hi = hexValue(in[i + 1]), lo = hexValue(in[i + 2]);
+        if (hi < 0 || lo < 0) return false;
+        out += static_cast<char>(hi * 16 + lo);
+        i += 2;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool Pelam_StaticFiles::isStaticPath(std::string_view path) {
+    for (const Route& r : kRoutes)
+        if (path.substr(0, r.prefix.size()) == r.prefix) return true;
+    return false;
+}
+
+std::string Pelam_StaticFiles::contentType(std::string_view name) {
+    size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos) return {};
+    std::string_view extension = name.substr(dot + 1);
+    for (const Type& t : kTypes)
+        if (r_text::equalsNoCase(extension, t.extension)) return std::string(t.contentType);
+    return {};
+}
+
+bool Pelam_StaticFiles::isPlainName(std::string_view name) {
+    if (name.empty() || name.front() == '.') return false;
+    return name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
+}
+
+std::string Pelam_StaticFiles::fileFor(std::string_view path) const {
+    path = path.substr(0, path.find('?'));
+    for (const Route& r : kRoutes) {
+        if (path.substr(0, r.prefix.size()) != r.prefix) continue;
+        const std::string& folder = r.folder == 0 ? temp_ : r.folder == 1 ? kb_ : pages_;
+        std::string name;
+        if (folder.empty() || !decode(path.substr(r.prefix.size()), name)) return {};
+        if (!isPlainName(name) || contentType(name).empty()) return {};
+        return folder.back() == '/' ? folder + name : folder + "/" + name;
+    }
+    return {};
+}
+
+bool Pelam_StaticFiles::serve(std::string_view path, R_A_ByteChannel& out) const {
+    std::string file = fileFor(path);
+    struct stat st;
+    std::ifstream in;
+    if (!file.empty() && ::stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+        in.open(file, std::ios::binary);
+    if (!in.is_open()) {
+        std::string reply = pelam_http::plainReply("404 Not Found", "Not found");
+        return out.sendAll(reply.data(), reply.size());
+    }
+    std::string header = "HTTP/1.1 200 OK\r\nContent-Type: " + contentType(file) +
+                         "\r\nContent-Length: " + std::to_string(st.st_size) +
+                         "\r\nConnection: close\r\n\r\n";
+    if (!out.sendAll(header.data(), header.size())) return false;
+    char buffer[65536];
+    long long left = st.st_size;
+    while (left > 0 && in) {
+        in.read(buffer, static_cast<std::streamsize>(std::min<long long>(left, sizeof buffer)));
+        std::streamsize got = in.gcount();
+        if (got <= 0) break;
+        if (!out.sendAll(buffer, static_cast<size_t>(got))) return false;
+        left -= got;
+    }
+    return left == 0;  // a file that shrank while read leaves the reply short
+}

@@ -1,0 +1,42 @@
+// The static routes of the local HTTP server: pictures, style sheets and
+// other files of the temporary, knowledge-base and page folders, served under
+// "/_tmp/", "/_kb/" and "/_pg/". Only plain file names with the extensions
+// that pages use are served; every other name is not found.
+// The folders are set before the server runs and only read afterwards.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "r_a_bytechannel.h"
+
+class Pelam_StaticFiles {
+public:
+    // The folders; an empty folder serves nothing.
+    void setTempFolder(std::string folder) { temp_ = std::move(folder); }
+    void setKnowledgeBaseFolder(std::string folder) { kb_ = std::move(folder); }
+    void setPageFolder(std::string folder) { pages_ = std::move(folder); }
+
+    // True when the path belongs to one of the static routes.
+    static bool isStaticPath(std::string_view path);
+    // The file's content type by its extension (case ignored), or the empty
+    // text when the extension is not served.
+    static std::string contentType(std::string_view name);
+    // True for a plain file name: not empty, no "/", "\\" or zero byte, not
+    // starting with ".", so ".." and hidden files are refused too.
+    static bool isPlainName(std::string_view name);
+
+    // Replies to a static path: the file with its content type and length,
+    // or 404 when the route, name, extension or file is not servable.
+    // False when sending failed.
+    bool serve(std::string_view path, R_A_ByteChannel& out) const;
+
+    // The file that a static path names, or the empty text when none may be
+    // served (the checks of serve without the file itself).
+    std::string fileFor(std::string_view path) const;
+
+private:
+    std::string temp_;
+    std::string kb_;
+    std::string pages_;
+};

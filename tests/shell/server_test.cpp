@@ -1,0 +1,339 @@
+// The running server: a real listening socket on a free port, the accept
+// loop on a thread, plain-socket clients, and a fake page handler.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <mutex>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "pelam_output.h"
+#include "pelam_serverconnection.h"
+#include "pelam_serverloop.h"
+#include "pelam_serversocket.h"
+#include "pelam_staticfiles.h"
+#include "r_testtemp.h"
+#include "test_client.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The parameters of a request written back as page?name=value&...: the
+// known types in their order, then the further pairs in theirs.
+std::string digest(const R_A_Parameters& p) {
+    std::string text = p.getPage() + "?";
+    std::string pairs;
+    for (int type = 0; type < R_A_Parameters::_parTypeCount; ++type)
+        if (p.isDefined(type))
+            pairs += std::string(R_A_CGIParameters::getTypeName(type)) + "=" + p.get(type) + "&";
+    for (int i = 0; i < p.getCount(); ++i) pairs += p.getName(i) + "=" + p.getValue(i) + "&";
+    if (!pairs.empty()) pairs.pop_back();
+    return text + pairs;
+}
+
+// Records the parameters it is given and replies with them as the page.
+class FakeHandler : public Pelam_RequestHandler {
+public:
+    void handleRequest(R_A_Parameters& parameters, R_A_Output& sink) override {
+        int now = ++inside;
+        if (now > maxInside) maxInside = now;
+        std::string text = digest(parameters);
+        {
+            std::lock_guard<std::mutex> guard(mutex);
+            paths.push_back(text);
+        }
+        size_t size = replySize;
+        if (size == 0)
+            text = "[" + text + "]";
+        else
+            text.assign(size, 'x');
+        sink.begin();
+        for (char c : text) sink.putChar(c);
+        sink.end();
+        --inside;
+    }
+    std::vector<std::string> seen() {
+        std::lock_guard<std::mutex> guard(mutex);
+        return paths;
+    }
+
+    std::mutex mutex;
+    std::vector<std::string> paths;
+    std::atomic<int> inside{0};
+    std::atomic<int> maxInside{0};
+    std::atomic<size_t> replySize{0};
+};
+
+// The program's objects that serve pages, as start-up wires them.
+struct PageServices {
+    PageServices() { log.setLevel(3); }
+    Pelam_ServerConnection::Services services() {
+        return {requestLock, parameters, sink, channel, handler, files, log};
+    }
+    std::mutex requestLock;
+    R_A_CGIParameters parameters;
+    Pelam_Log log;
+    Pelam_ConnectionChannel channel;
+    Pelam_Output sink{channel, log};
+    FakeHandler handler;
+    Pelam_StaticFiles files;
+};
+
+class ServerTest : public testing::Test {
+protected:
+    void SetUp() override {
+        // The socket listens from its construction on, so clients may connect
+        // at once; the loop thread only has to be started.
+        page_.files.setTempFolder(folder_.path());
+        socket_ = std::make_unique<Pelam_ServerSocket>(0);
+        ASSERT_TRUE(socket_->isOk());
+        port_ = socket_->getPort();
+        connection_ = std::make_unique<Pelam_ServerConnection>(page_.services(), port_);
+        loop_ = std::make_unique<Pelam_ServerLoop>(*socket_, *connection_);
+        thread_ = std::thread([this] { stoppedCleanly_ = loop_->run(); });
+    }
+    void TearDown() override {
+        if (loop_) {
+            loop_->stop();
+            thread_.join();
+            EXPECT_TRUE(stoppedCleanly_);
+        }
+    }
+
+    std::string fetch(const std::string& request) {
+        TestClient client(port_);
+        EXPECT_TRUE(client.connected());
+        client.send(request);
+        return client.readAll();
+    }
+    std::string get(const std::string& path) { return fetch(getRequest(path, port_)); }
+    std::string post(const std::string& path, const std::string& body) {
+        return fetch("POST " + path + " HTTP/1.1\r\nHost: localhost:" + std::to_string(port_) +
+                     "\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+                     std::to_string(body.size()) + "\r\n\r\n" + body);
+    }
+    static std::string page(const std::string& path) {
+        return "HTTP/1.1 200 OK\r\nContent-type: text/html\r\n\r\n[" + path + "]";
+    }
+
+    R_TestTempDir folder_;
+    PageServices page_;
+    FakeHandler& handler_ = page_.handler;
+    std::unique_ptr<Pelam_ServerSocket> socket_;
+    int port_ = 0;
+    std::unique_ptr<Pelam_ServerConnection> connection_;
+    std::unique_ptr<Pelam_ServerLoop> loop_;
+    std::thread thread_;
+    bool stoppedCleanly_ = false;
+};
+
+TEST_F(ServerTest, GetReachesTheHandlerWithPathAndQuery) {
+    EXPECT_EQ(get("/htm?_page=start&_random=7"), page("/htm?_page=start&_random=7"));
+    EXPECT_EQ(handler_.seen(), std::vector<std::string>{"/htm?_page=start&_random=7"});
+}
+
+TEST_F(ServerTest, PostBodyBecomesTheQuery) {
+    EXPECT_EQ(post("/htm", "_cmd=save&_p_id=@3"), page("/htm?_p_id=@3&_cmd=save"));
+}
+
+TEST_F(ServerTest, PostSentInTwoPartsKeepsItsBody) {
+    TestClient client(port_);
+    client.send("POST /htm HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port_) +
+                "\r\nContent-Length: 18\r\n\r\n");
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    client.send("_cmd=save&_p_id=@3");
+    EXPECT_EQ(client.readAll(), page("/htm?_p_id=@3&_cmd=save"));
+}
+
+TEST_F(ServerTest, HeaderSplitAcrossPartsIsReadWhole) {
+    TestClient client(port_);
+    client.send("GET /htm?_page=a HTTP/1.1\r\nHo");
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    client.send("st: 127.0.0.1:" + std::to_string(port_) + "\r\n\r\n");
+    EXPECT_EQ(client.readAll(), page("/htm?_page=a"));
+}
+
+// A POST whose header and body together are exactly `total` bytes.
+std::string postOfLength(size_t total, int port, std::string& body) {
+    std::string head =
+        "POST /htm HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\nContent-Length: ";
+    size_t bodySize = total - head.size() - 5 - 4;  // five digits, empty line
+    body = "x=" + std::string(bodySize - 8, 'a') + "&end=1";
+    return head + std::to_string(bodySize) + "\r\n\r\n" + body;
+}
+
+TEST_F(ServerTest, RequestOfExactlyTheLimitIsReadWhole) {
+    std::string body;
+    std::string request = postOfLength(30000, port_, body);
+    ASSERT_EQ(request.size(), 30000u);
+    EXPECT_EQ(fetch(request), page("/htm?" + body));
+}
+
+TEST_F(ServerTest, RequestOverTheLimitIsRefusedAndNotHandled) {
+    std::string body;
+    std::string request = postOfLength(30001, port_, body);
+    std::string reply = fetch(request);
+    EXPECT_EQ(reply.rfind("HTTP/1.1 413 ", 0), 0u) << reply;
+    std::string endless = "GET /htm HTTP/1.1\r\nX: " + std::string(30000, 'a');
+    reply = fetch(endless);
+    EXPECT_EQ(reply.rfind("HTTP/1.1 413 ", 0), 0u) << reply;
+    EXPECT_TRUE(handler_.seen().empty());
+}
+
+TEST_F(ServerTest, ClientFromAnotherAddressIsClosedWithoutReplyAndTheNextIsServed) {
+    {
+        TestClient foreign(port_, "127.0.0.2");
+        ASSERT_TRUE(foreign.connected());
+        foreign.send(getRequest("/htm?_page=x", port_));
+        EXPECT_EQ(foreign.readAll(), "");
+    }
+    EXPECT_EQ(get("/htm?_page=start"), page("/htm?_page=start"));
+    EXPECT_EQ(handler_.seen(), std::vector<std::string>{"/htm?_page=start"});
+    EXPECT_EQ(page_.log.getText(), "<warning>Can not accept local connection.\r\n");
+}
+
+TEST_F(ServerTest, ForeignHostHeaderIsRefused) {
+    std::string reply =
+        fetch("GET /htm?_page=start HTTP/1.1\r\nHost: evil.example:" + std::to_string(port_) + "\r\n\r\n");
+    EXPECT_EQ(reply,
+              "HTTP/1.1 403 Forbidden\r\nContent-Type: text/plain\r\nContent-Length: 11\r\n"
+              "Connection: close\r\n\r\nForbidden\r\n");
+    EXPECT_TRUE(handler_.seen().empty());
+}
+
+TEST(ServerConnection, HostMustBeLoopbackWithTheServersPort) {
+    struct Case {
+        const char* header;
+        int port;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {"Host: 127.0.0.1:9999\r\n", 9999, true},
+        {"host:   LocalHost:9999  \r\n", 9999, true},
+        {"Host: localhost:9998\r\n", 9999, false},
+        {"Host: localhost\r\n", 9999, false},
+        {"Host: localhost\r\n", 80, true},
+        {"Host: 127.0.0.1\r\n", 80, true},
+        {"Host: evil.example:9999\r\n", 9999, false},
+        {"Host: 127.0.0.1.evil.example:9999\r\n", 9999, false},
+        {"Host: [::1]:9999\r\n", 9999, false},
+        {"", 9999, false},
+        {"X-Host: 127.0.0.1:9999\r\n", 9999, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.header);
+        std::string request = std::string("GET / HTTP/1.1\r\n") + c.header + "\r\n";
+        EXPECT_EQ(Pelam_ServerConnection::isAllowedHost(request, c.port), c.allowed);
+    }
+}
+
+TEST(ServerConnection, ExpectedLengthIsHeaderBlockPlusContentLength) {
+    struct Case {
+        const char* id;
+        const char* received;
+        size_t length;
+    };
+    const Case cases[] = {
+        {"no-empty-line", "GET / HTTP/1.1\r\nHost: h\r\n", 0},
+        {"get", "GET / HTTP/1.1\r\n\r\n", 18},
+        {"post", "POST / HTTP/1.1\r\nContent-Length: 5\r\n\r\nab", 43},
+        {"lower-case-name", "POST / HTTP/1.1\ncontent-length:5\n\n", 39},
+        {"no-digits", "POST / HTTP/1.1\r\nContent-Length: x\r\n\r\n", 38},
+        {"body-not-a-header", "POST / HTTP/1.1\r\n\r\nContent-Length: 5\r\n", 19},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        EXPECT_EQ(Pelam_ServerConnection::expectedLength(c.received), c.length);
+    }
+    EXPECT_GT(Pelam_ServerConnection::expectedLength(
+                  "POST / HTTP/1.1\r\nContent-Length: 99999999999999999999\r\n\r\n"),
+              Pelam_ServerConnection::kRequestLimit);
+}
+
+TEST_F(ServerTest, NeitherGetNorPostGetsTheErrorPage) {
+    EXPECT_EQ(fetch("PUT /htm HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port_) + "\r\n\r\n"),
+              "HTTP/1.1 200 OK\r\nContent-type: text/html\r\nPragma: nocache\r\n\r\n"
+              "<html><body><h1>Chyba programu</h1><p>Do\x9Alo k neo\xE8"
+              "ek\xE1van\xE9 chyb\xEC programu Velbrana 2005.</p></body></html>");
+    EXPECT_TRUE(handler_.seen().empty());
+}
+
+TEST_F(ServerTest, ConnectionWithoutDataIsClosedAndLogged) {
+    {
+        TestClient client(port_);
+        ASSERT_TRUE(client.connected());
+        client.shutdownSending();
+        EXPECT_EQ(client.readAll(), "");  // the server logs before it closes
+    }
+    EXPECT_EQ(get("/htm?_page=a"), page("/htm?_page=a"));  // the loop goes on
+    EXPECT_EQ(handler_.seen(), std::vector<std::string>{"/htm?_page=a"});
+    EXPECT_EQ(page_.log.getText(), "<warning>Zero data from ServerAnswer...\r\n");
+}
+
+TEST_F(ServerTest, TwoClientsAtOnceAreBothServedOneAfterTheOther) {
+    TestClient first(port_), second(port_);
+    ASSERT_TRUE(first.connected());
+    ASSERT_TRUE(second.connected());
+    first.send(getRequest("/htm?n=1", port_));
+    second.send(getRequest("/htm?n=2", port_));
+    EXPECT_EQ(second.readAll(), page("/htm?n=2"));
+    EXPECT_EQ(first.readAll(), page("/htm?n=1"));
+    EXPECT_EQ(handler_.maxInside, 1);
+}
+
+TEST_F(ServerTest, IdleConnectionDoesNotStallAnotherClient) {
+    TestClient idle(port_);
+    ASSERT_TRUE(idle.connected());
+    idle.send("GET /htm?_page=idle HTTP/1.1\r\n");  // and never the empty line
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // The client gives up after 10 s; an idle connection holding the server
+    // would keep it waiting 30 s.
+    EXPECT_EQ(get("/htm?_page=busy"), page("/htm?_page=busy"));
+}
+
+TEST_F(ServerTest, ClientThatLeavesEarlyDoesNotStopTheServer) {
+    handler_.replySize = 32 << 20;  // far more than the socket buffers hold
+    {
+        TestClient client(port_);
+        client.send(getRequest("/htm?_page=big", port_));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }  // closed unread: the server's sends fail, without SIGPIPE
+    handler_.replySize = 0;
+    EXPECT_EQ(get("/htm?_page=next"), page("/htm?_page=next"));
+    EXPECT_NE(page_.log.getText().find("<error>Network::Flush error (100"), std::string::npos);
+}
+
+TEST_F(ServerTest, StaticRoutesAreServedWithoutTheHandler) {
+    writeWholeFile(folder_.file("g1.bmp"), "BM");
+    std::string reply = get("/_tmp/g1.bmp");
+    EXPECT_EQ(reply,
+              "HTTP/1.1 200 OK\r\nContent-Type: image/bmp\r\nContent-Length: 2\r\n"
+              "Connection: close\r\n\r\nBM");
+    EXPECT_EQ(get("/_tmp/..%2fg1.bmp").rfind("HTTP/1.1 404 ", 0), 0u);
+    EXPECT_TRUE(handler_.seen().empty());
+}
+
+TEST(ServerLoop, StopBeforeRunMakesRunReturnAtOnce) {
+    Pelam_ServerSocket socket(0);
+    PageServices page;
+    Pelam_ServerConnection connection(page.services(), socket.getPort());
+    Pelam_ServerLoop loop(socket, connection);
+    loop.stop();
+    EXPECT_TRUE(loop.run());
+}
+
+TEST(ServerLoop, RunReturnsAtOnceWhenTheSocketDoesNotListen) {
+    Pelam_ServerSocket socket(-1);
+    ASSERT_FALSE(socket.isOk());
+    PageServices page;
+    Pelam_ServerConnection connection(page.services(), 0);
+    Pelam_ServerLoop loop(socket, connection);
+    EXPECT_FALSE(loop.run());
+}
+
+}  // namespace

@@ -1,0 +1,122 @@
+// Static routes: which names are served from which folder, and with what type.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <unistd.h>
+
+#include "pelam_staticfiles.h"
+#include "r_testtemp.h"
+#include "test_client.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class StaticFilesTest : public testing::Test {
+protected:
+    void SetUp() override {
+        root_ = temp_.path();
+        fs::create_directories(root_ / "tmp" / "sub.png");
+        fs::create_directories(root_ / "kb");
+        writeWholeFile((root_ / "tmp" / "a.png").string(), std::string("\x89PNG\0\1", 6));
+        writeWholeFile((root_ / "tmp" / "my pic.GIF").string(), "GIF");
+        writeWholeFile((root_ / "tmp" / "x.exe").string(), "MZ");
+        writeWholeFile((root_ / "tmp" / ".hidden.png").string(), "h");
+        writeWholeFile((root_ / "secret.png").string(), "secret");
+        writeWholeFile((root_ / "kb" / "style.css").string(), "body{}");
+        files_.setTempFolder((root_ / "tmp").string());
+        files_.setKnowledgeBaseFolder((root_ / "kb").string() + "/");
+    }
+    R_TestTempDir temp_;
+    fs::path root_;
+    Pelam_StaticFiles files_;
+};
+
+TEST_F(StaticFilesTest, ServesAFileWithItsTypeAndLength) {
+    RecordingChannel out;
+    EXPECT_TRUE(files_.serve("/_tmp/a.png?_random=3", out));
+    EXPECT_EQ(out.bytes,
+              "HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: 6\r\n"
+              "Connection: close\r\n\r\n" +
+                  std::string("\x89PNG\0\1", 6));
+}
+
+TEST_F(StaticFilesTest, ServesOnlyPlainNamesWithKnownExtensionsFromTheirFolder) {
+    struct Case {
+        const char* path;
+        const char* body;  // nullptr: not found
+    };
+    const Case cases[] = {
+        {"/_tmp/a.png", "\x89PNG"},
+        {"/_tmp/my%20pic.GIF", "GIF"},
+        {"/_kb/style.css", "body{}"},
+        {"/_kb/a.png", nullptr},
+        {"/_pg/a.png", nullptr},  // no page folder set
+        {"/_tmp/../secret.png", nullptr},
+        {"/_tmp/..", nullptr},
+        {"/_tmp/%2e%2e%2fsecret.png", nullptr},
+        {"/_tmp/sub/a.png", nullptr},
+        {"/_tmp/sub%2fa.png", nullptr},
+        {"/_tmp/..%5csecret.png", nullptr},
+        {"/_tmp/a.png%00.png", nullptr},
+        {"/_tmp/.hidden.png", nullptr},
+        {"/_tmp/x.exe", nullptr},
+        {"/_tmp/sub.png", nullptr},  // a folder
+        {"/_tmp/missing.png", nullptr},
+        {"/_tmp/", nullptr},
+        {"/_tmp/%zz.png", nullptr},
+        {"/_tmp/a.png%", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        RecordingChannel out;
+        files_.serve(c.path, out);
+        if (c.body) {
+            EXPECT_EQ(out.bytes.rfind("HTTP/1.1 200 OK\r\n", 0), 0u);
+            EXPECT_NE(out.bytes.find(std::string("\r\n\r\n") + c.body), std::string::npos);
+        } else {
+            EXPECT_EQ(out.bytes.rfind("HTTP/1.1 404 Not Found\r\n", 0), 0u);
+        }
+    }
+}
+
+TEST(StaticFiles, ContentTypeFollowsTheExtensionWithoutCase) {
+    struct Case {
+        const char* name;
+        const char* type;
+    };
+    const Case cases[] = {
+        {"a.bmp", "image/bmp"},
+        {"a.PCX", "image/x-pcx"},
+        {"a.wmf", "image/wmf"},
+        {"a.png", "image/png"},
+        {"a.gif", "image/gif"},
+        {"a.jpg", "image/jpeg"},
+        {"a.JPEG", "image/jpeg"},
+        {"a.css", "text/css"},
+        {"a.js", "text/javascript"},
+        {"a.htm", "text/html; charset=windows-1250"},
+        {"a.html", "text/html; charset=windows-1250"},
+        {"a.ico", "image/x-icon"},
+        {"help.pdf", "application/pdf"},
+        {"a.exe", ""},
+        {"a.png.sh", ""},
+        {"png", ""},
+        {"a.", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Pelam_StaticFiles::contentType(c.name), c.type);
+    }
+}
+
+TEST(StaticFiles, OnlyTheThreeFixedPrefixesAreStaticRoutes) {
+    EXPECT_TRUE(Pelam_StaticFiles::isStaticPath("/_tmp/a.png"));
+    EXPECT_TRUE(Pelam_StaticFiles::isStaticPath("/_kb/a.png"));
+    EXPECT_TRUE(Pelam_StaticFiles::isStaticPath("/_pg/a.png"));
+    EXPECT_FALSE(Pelam_StaticFiles::isStaticPath("/_tmp"));
+    EXPECT_FALSE(Pelam_StaticFiles::isStaticPath("/htm?_page=/_tmp/a.png"));
+    EXPECT_FALSE(Pelam_StaticFiles::isStaticPath("/_TMP/a.png"));
+}
+
+}  // namespace
