@@ -1,0 +1,100 @@
+// The bundled knowledge base, as the build leaves it next to the program:
+// both forms load, hold the same variables and references, and convert the
+// same ages and values to the same SD scores (and back).
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "kb_tool_support.h"
+#include "r_a_errorreporter.h"
+#include "r_file.h"
+#include "r_reference.h"
+#include "r_variable.h"
+
+namespace {
+
+class BundledKnowledgeBase : public ::testing::Test {
+protected:
+    void SetUp() override {
+        R_A_ErrorReporter reporter;
+        ASSERT_TRUE(xml.LoadXML(kbtool::bundledXml(), &reporter)) << reporter.getText();
+        ASSERT_TRUE(binary.ReadBinary(kbtool::bundledBinary()));
+    }
+    R_File xml, binary;
+};
+
+// Ages in years across 0 to 19, both sides of the joins (24 and 61 months)
+// and the ends of the references, and a few beyond them.
+const double kAges[] = {-0.01,  0,     0.01, 0.25,   0.5,    1,      1.5,     1.9986, 2,
+                        2.0014, 3.3,   4.9,  4.9993, 5.0007, 5.0833, 5.08334, 6.25,   9.99,
+                        10,     10.01, 12.5, 15,     18.5,   19,     19.001,  25};
+const char* const kVariables[] = {"HEIGHT", "WEIGHT", "BMI", "HEAD_CIRC"};
+
+}  // namespace
+
+TEST_F(BundledKnowledgeBase, BothFormsHoldTheSameVariablesAndReferences) {
+    ASSERT_EQ(xml.getStatistics().getVarCount(), binary.getStatistics().getVarCount());
+    ASSERT_EQ(xml.getStatistics().getRefCount(), binary.getStatistics().getRefCount());
+    EXPECT_EQ(xml.getStatistics().getRefCount(), 8);
+    for (int i = 0; i < xml.getStatistics().getVarCount(); ++i) {
+        EXPECT_STREQ(xml.getStatistics().getVarId(i), binary.getStatistics().getVarId(i));
+        EXPECT_EQ(xml.getVariable(i).getProperties(), binary.getVariable(i).getProperties());
+    }
+    for (int i = 0; i < xml.getStatistics().getRefCount(); ++i) {
+        EXPECT_EQ(xml.getReference(i).getName().str(), binary.getReference(i).getName().str());
+        EXPECT_EQ(xml.getReference(i).getFlags().get(), binary.getReference(i).getFlags().get());
+    }
+    EXPECT_EQ(xml.getAgeVariableIndex(), binary.getAgeVariableIndex());
+}
+
+TEST_F(BundledKnowledgeBase, BothFormsGiveTheSameSdScoresAndValues) {
+    int compared = 0;
+    for (const char* id : kVariables) {
+        int var = xml.getStatistics().findVar(id);
+        ASSERT_GE(var, 0) << id;
+        const R_XYVar& xy = xml.getVariable(var).getXYRef();
+        for (int sex = 0; sex < 2; ++sex) {
+            for (double age : kAges) {
+                SCOPED_TRACE(std::string(id) + " sex " + std::to_string(sex) + " age " + std::to_string(age));
+                int fromXml = xml.findReference(sex, R_Number(age), xy);
+                ASSERT_EQ(fromXml,
+                          binary.findReference(sex, R_Number(age), binary.getVariable(var).getXYRef()));
+                if (fromXml < 0) continue;
+                const R_RefData& a = xml.getReference(fromXml).getData();
+                const R_RefData& b = binary.getReference(fromXml).getData();
+                R_Number median;
+                a.followedValueAtSd(median, R_Number(0.0), R_Number(age));
+                ASSERT_TRUE(median.isDefined());
+                for (int k = -6; k <= 6; ++k) {
+                    R_Number value(median.get() * (1.0 + 0.06 * k)), sdA, sdB, backA, backB;
+                    a.followedSd(sdA, R_Number(age), value);
+                    b.followedSd(sdB, R_Number(age), value);
+                    ASSERT_EQ(sdA.isDefined(), sdB.isDefined()) << value.get();
+                    if (!sdA.isDefined()) continue;
+                    EXPECT_EQ(sdA.get(), sdB.get()) << value.get();
+                    a.followedValueAtSd(backA, sdA, R_Number(age));
+                    b.followedValueAtSd(backB, sdB, R_Number(age));
+                    ASSERT_TRUE(backA.isDefined() && backB.isDefined());
+                    EXPECT_EQ(backA.get(), backB.get());
+                    EXPECT_NEAR(backA.get(), value.get(), 1e-9 * value.get());
+                    ++compared;
+                }
+            }
+        }
+    }
+    EXPECT_GT(compared, 1000);
+}
+
+TEST_F(BundledKnowledgeBase, AgesOutsideEveryReferenceFindNone) {
+    for (const char* id : kVariables) {
+        SCOPED_TRACE(id);
+        const R_XYVar& xy = xml.getVariable(xml.getStatistics().findVar(id)).getXYRef();
+        for (int sex = 0; sex < 2; ++sex) {
+            EXPECT_LT(xml.findReference(sex, R_Number(-0.01), xy), 0);
+            EXPECT_LT(xml.findReference(sex, R_Number(19.001), xy), 0);
+            EXPECT_LT(binary.findReference(sex, R_Number(19.001),
+                                           binary.getVariable(binary.getStatistics().findVar(id)).getXYRef()),
+                      0);
+        }
+    }
+}
