@@ -19,6 +19,9 @@ TOLERANCE = 0.005
 # SD scores checked against the tolerance: every score from -Z_CHECK to Z_CHECK,
 # the span of the percentile nodes (beyond it scores are continued linearly).
 Z_CHECK = 3.0
+# An "sd" line's interpolation error grows with the score: these references are
+# checked out to -Z_CHECK_SD..Z_CHECK_SD, where a paediatrician still reads them.
+Z_CHECK_SD = 5.0
 # Checkpoints per interval between two table rows (the fine age grid).
 GRID_STEPS = 4
 
@@ -187,12 +190,13 @@ def value_of_percentile_line(values, sds, z):
 
 
 def line_error(kind, exact, approx, sds):
-    """Largest difference, over SD scores -Z_CHECK..Z_CHECK, between the score
+    """Largest difference, over SD scores -Z_CHECK..Z_CHECK (-Z_CHECK_SD..Z_CHECK_SD
+    for "sd" lines), between the score
     that the approximate line gives and the one the exact line gives."""
     if kind == "sd":
         m, sd = exact
         ma, sda = approx
-        return max(abs((m + z * sd - ma) / sda - z) for z in (-Z_CHECK, Z_CHECK))
+        return max(abs((m + z * sd - ma) / sda - z) for z in (-Z_CHECK_SD, Z_CHECK_SD))
     # Both scores are piecewise linear in the value; their difference is
     # largest at a node of either line or at an end of the checked range.
     lo = value_of_percentile_line(exact, sds, -Z_CHECK)

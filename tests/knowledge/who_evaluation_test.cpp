@@ -187,13 +187,13 @@ struct Worst {
 }  // namespace
 
 // The largest difference allowed. The references hold lines at chosen ages and
-// interpolate between them; the lines are chosen so that no SD score from -3
-// to +3 moves by more than 0.005. An "sd" line's error grows linearly with
-// the score beyond that; beyond +-3 the percentile lines extrapolate from their
-// two outer nodes (WHO's rule), each node off by up to 0.005.
+// interpolate between them; the lines are chosen so that no SD score moves by
+// more than 0.005 (from -5 to +5 for "sd" lines, from -3 to +3 for percentile
+// lines); beyond +-3 the percentile lines extrapolate from their two outer
+// nodes (WHO's rule), each node off by up to 0.005.
 double allowed(const Measure& m, double z) {
     double beyond = std::fabs(z) - 3;
-    if (!m.skewed) return beyond > 0 ? 0.005 * std::fabs(z) / 3 : 0.005;
+    if (!m.skewed) return 0.005;
     if (beyond > 0) return 0.005 + 0.01 * beyond;
     return z == std::floor(z) ? 0.005 : 0.1;
 }

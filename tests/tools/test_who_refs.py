@@ -127,10 +127,10 @@ def interpolate(points, x):
 
 
 def max_shift(kind, rows, lines, sds, x_from, x_to):
-    """Largest shift of an SD score in -3..3 at table rows and midpoints in
-    [x_from, x_to]: lines interpolated against the line built from LMS
-    parameters interpolated between the table rows."""
-    zs = [z / 4 for z in range(-12, 13)]
+    """Largest shift of an SD score in -3..3 (-5..5 for "sd" lines) at table
+    rows and midpoints in [x_from, x_to]: lines interpolated against the line
+    built from LMS parameters interpolated between the table rows."""
+    zs = [z / 4 for z in range(-20, 21)] if kind == "sd" else [z / 4 for z in range(-12, 13)]
     worst = 0.0
     for k in range(len(rows)):
         for f in (0.0, 0.5):
