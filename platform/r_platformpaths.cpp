@@ -113,4 +113,17 @@ std::string getUpdaterFallbackFile() {
     return dir + "pelam2002.dat";
 }
 
+std::string getSystemTempDir() {
+    std::string dir = envText("TMPDIR");
+    return withSeparator(isFolder(dir) ? dir : std::string("/tmp"));
+}
+
+std::string createPrivateTempDir(std::string_view prefix) {
+    std::string pattern = getSystemTempDir();
+    pattern.append(prefix);
+    pattern += "XXXXXX";
+    if (!::mkdtemp(pattern.data())) return std::string();
+    return withSeparator(pattern);
+}
+
 bool deleteOnReboot(const std::string& path) { return ::unlink(path.c_str()) == 0; }

@@ -31,6 +31,13 @@ std::unique_ptr<R_A_KeyStore> newMachineKeyStore(const std::string& productKey);
 std::string getUserFallbackFile();
 // The settings-store fallback of the updater: "pelam2002.dat" beside it.
 std::string getUpdaterFallbackFile();
+// The system's temporary folder with a trailing separator: $TMPDIR when it
+// names a folder, else /tmp.
+std::string getSystemTempDir();
+// Creates a new folder "<prefix>XXXXXX" with mode 0700 in the system's
+// temporary folder, so that nobody else can read or plant files in it; its
+// path with a trailing separator, or the empty text (errno kept) on failure.
+std::string createPrivateTempDir(std::string_view prefix);
 // Files meant to go at the next restart go at once here; false when the file
 // could not be deleted.
 bool deleteOnReboot(const std::string& path);

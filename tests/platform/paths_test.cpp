@@ -1,6 +1,7 @@
 // Folders of this machine: the program's own path, the XDG user folders, the
 // redirections used by tests, deletion in place of deletion at reboot.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -59,4 +60,18 @@ TEST(Paths, DeleteOnRebootDeletesAtOnce) {
     EXPECT_TRUE(deleteOnReboot(dir.file("old.exe")));
     EXPECT_FALSE(std::filesystem::exists(dir.file("old.exe")));
     EXPECT_FALSE(deleteOnReboot(dir.file("old.exe")));
+}
+
+TEST(Paths, PrivateTempFolderIsNewAndOnlyTheOwnersInTheSystemTempFolder) {
+    R_TestTempDir dir;
+    R_TestEnv tmp("TMPDIR", dir.path());
+    std::string a = createPrivateTempDir("pelam2002-");
+    std::string b = createPrivateTempDir("pelam2002-");
+    ASSERT_FALSE(a.empty());
+    EXPECT_NE(a, b);
+    EXPECT_EQ(a.rfind(dir.path() + "/pelam2002-", 0), 0u) << a;
+    EXPECT_EQ(a.back(), '/');
+    struct stat st;
+    ASSERT_EQ(::stat(a.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
 }

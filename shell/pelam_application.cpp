@@ -1,0 +1,365 @@
+// Start-up and shutdown of the main program (see pelam_application.h). The
+// log lines are the program's own texts; the folders' URLs are the server's
+// static routes, since a page served over HTTP may not load file addresses.
+#include "pelam_application.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "pelam_strings.h"
+#include "r_assert.h"
+#include "r_pathutil.h"
+#include "r_platformpaths.h"
+
+Pelam_Application::Pelam_Application(R_A_UiHost& host) : host_(host) {
+    getModulePath(programDir_, programName_);
+}
+
+Pelam_Application::~Pelam_Application() { ExitInstance(); }
+
+std::string Pelam_Application::settingsFileFor(const std::string& programDir,
+                                               const std::string& programName) {
+    std::string path = programDir + programName;
+    setExtension(path, "ini");
+    return path;
+}
+
+void Pelam_Application::setProgramFile(const std::string& dir, const std::string& name) {
+    programDir_ = dir;
+    programName_ = name;
+}
+
+int Pelam_Application::settingInt(const char* key, int def) const {
+    return texts_->getInt(R_A_SetupFile::findIntKey(key), def);
+}
+
+const char* Pelam_Application::settingText(const char* key, const char* def) const {
+    return texts_->getString(R_A_SetupFile::findStringKey(key), def);
+}
+
+// ---- Start-up ----
+
+bool Pelam_Application::InitInstance() {
+    R_REQUIRE(!instanceStarted_, "!hInst");
+    instanceStarted_ = true;
+    log_ = std::make_unique<Pelam_Log>(Pelam_Log::kDefaultCapacity);
+    if (!InitDirectoriesAndSetup()) {
+        log_->print(1, "Can not initialize directories and setup.");
+        return false;
+    }
+    ApplyGraphOverride();
+    log_->print(4, "Initializing knowledge base.");
+    if (!InitKnowledgeBase()) {
+        log_->print(1, "Can not initialize knowledge base.");
+        return false;
+    }
+    log_->print(4, "Initializing proband database.");
+    if (!InitProbandDatabase()) {
+        log_->print(1, "Can not initialize proband database.");
+        return false;
+    }
+    log_->print(4, "Instance initialization finished OK.");
+    return true;
+}
+
+bool Pelam_Application::InitDirectoriesAndSetup() {
+    addBackslash(programDir_);
+    settingsFile_ = settingsFileFor(programDir_, programName_);
+    if (programName_.empty() || !fileExists(settingsFile_)) return false;
+
+    texts_ = std::make_unique<R_A_SetupFile>(settingsFile_);
+    log_->setLevel(settingInt("log-level", 3));
+    log_->print(4, "Log started for instance #%lx.", static_cast<unsigned long>(::getpid()));
+    log_->print(4, "Using file %s.", settingsFile_.c_str());
+
+    startupFlags_ = settingInt("startup-flags", 0);
+    log_->print(4, "Startup flags = %x.", static_cast<unsigned>(startupFlags_));
+    if (HasStartupFlag(kFlagLogFile)) log_->setFile(Pelam_Log::fileBeside(settingsFile_));
+
+    std::string key = settingText("registry-key", "j2002");
+    log_->print(4, "Using registry key %s.", key.c_str());
+    settings_ = std::make_unique<R_A_Registry>(newMachineKeyStore(key), getUserFallbackFile());
+    settings_->setString("dir", programDir_);
+    settings_->setString("exe", programDir_ + programName_);
+
+    // The temporary folder: as the settings give it, else a private folder of
+    // this run (picture names are predictable, so a shared folder will not do).
+    const char* tempSetting = settingText("temp-dir", nullptr);
+    if (tempSetting) {
+        tempDir_ = tempSetting;
+    } else {
+        tempDir_ = createPrivateTempDir("pelam2002-");
+        if (tempDir_.empty()) {
+            log_->print(1, "Can not create temp directory in %s.", getSystemTempDir().c_str());
+            return false;
+        }
+        ownTempDir_ = true;
+    }
+    log_->print(4, "Temp directory is %s.", tempDir_.c_str());
+    log_->print(4, "Temp URL is %s.", kTempUrl);
+
+    knowledgeBaseDir_ = programDir_ + settingText("knowledge-base-dir", "");
+    addBackslash(knowledgeBaseDir_);
+    log_->print(4, "Knowledge base directory is %s.", knowledgeBaseDir_.c_str());
+    log_->print(4, "Knowledge base URL is %s.", kKnowledgeBaseUrl);
+
+    pageDir_ = programDir_ + settingText("page-directory", "");
+    addBackslash(pageDir_);
+    log_->print(4, "Page directory is %s.", pageDir_.c_str());
+    log_->print(4, "Page URL is %s.", kPageUrl);
+
+    files_.setTempFolder(tempDir_);
+    files_.setKnowledgeBaseFolder(knowledgeBaseDir_);
+    files_.setPageFolder(pageDir_);
+
+    std::string database;
+    if (settings_->getString("database", database) && !database.empty()) {
+        userDatabasePath_ = database;
+        log_->print(4, "User database in registry %s.", userDatabasePath_.c_str());
+    } else {
+        log_->print(4, "First run - trying to find user directory.");
+        std::string userDir = getDocumentsDir();
+        log_->print(4, "User dir seems to be %s.", userDir.c_str());
+        userDatabasePath_ = userDir + settingText("proband-data-file", "j2002probands.dat");
+        settings_->setString("database", userDatabasePath_);
+        log_->print(4, "User database now %s.", userDatabasePath_.c_str());
+        firstRun_ = true;
+    }
+
+    std::string styleList = programDir_ + settingText("ie-style-list", "style.ini");
+    log_->print(4, "Style list is %s.", styleList.c_str());
+    styles_ = std::make_unique<R_A_StyleList>(styleList);
+    if (styles_->getCount() == 0) log_->print(3, "No styles found.");
+    return true;
+}
+
+void Pelam_Application::ApplyGraphOverride() {
+    R_REQUIRE(settings_, "pRegistry");
+    int graphs = settings_->getInt("graphs", -1);
+    if (graphs < 0) {
+        log_->print(4, "Registry graph override undefined.");
+        return;
+    }
+    log_->print(4, "Registry graph override is 0x%x.", static_cast<unsigned>(graphs));
+    int code = R_A_SetupFile::findIntKey("graph-in-sd");
+    switch (graphs & 3) {
+        case 1:
+            log_->print(4, "Override SD on.");
+            texts_->setInt(code, 1);
+            break;
+        case 0:
+            log_->print(4, "Override SD off.");
+            texts_->setInt(code, 0);
+            break;
+        default: break;
+    }
+}
+
+bool Pelam_Application::InitKnowledgeBase() {
+    knowledge_ = std::make_unique<R_File>();
+    reporter_ = std::make_unique<Pelam_ErrorReporter>(*log_);
+    std::string path = knowledgeBaseDir_ + settingText("knowledge-file-name", "advisor.dat");
+    log_->print(4, "Knowledge base is %s.", path.c_str());
+    bool loaded;
+    if (settingInt("knowledge-file-binary", 0) == 0) {
+        log_->print(4, "Loading XML.");
+        loaded = knowledge_->LoadXML(path, reporter_.get());
+    } else {
+        log_->print(4, "Loading binary stream.");
+        loaded = knowledge_->ReadBinary(path);
+    }
+    if (!loaded || !reporter_->isOk()) return false;
+    log_->print(4, "Knowledge base loaded.");
+    return true;
+}
+
+bool Pelam_Application::InitProbandDatabase() {
+    security_ = std::make_unique<Pelam_Security>();
+    bool binary = settingInt("proband-file-binary", 1) != 0;
+    log_->print(4, "Proband database format is %s.", binary ? "BINARY" : "XML");
+    log_->print(4, "Proband database created OK");
+    return true;
+}
+
+bool Pelam_Application::InitWindow() {
+    R_REQUIRE(instanceStarted_ && texts_, "hInst");
+    R_REQUIRE(!socket_, "!hMainWindow");
+    log_->print(4, "Started initialization for window #%x.", 0u);
+    socket_ = std::make_unique<Pelam_ServerSocket>(settingInt("port-number", 9999));
+    if (!socket_->isOk()) {
+        log_->print(1, "Can not create socket (%s).", socket_->errorText().c_str());
+        return false;
+    }
+    log_->print(4, "Socket at port %d created OK.", socket_->getPort());
+    log_->print(4, "Initializing advisor.");
+    if (!InitAdvisor()) {
+        log_->print(1, "Can not initialize advisor.");
+        return false;
+    }
+    log_->print(4, "Window initialization finished OK.");
+    return true;
+}
+
+bool Pelam_Application::InitAdvisor() {
+    log_->print(4, "Object Advisor:: created.");
+    const char* page = settingText("page-default", nullptr);
+    if (!page) {
+        log_->print(1, "Can not initialize default page.");
+        return false;
+    }
+    defaultPage_ = page;
+    log_->print(4, "Default page is %s.", page);
+    log_->print(4, "Date format is %s.", settingText("date-format", "%d.%m.%Y"));
+    pageExtension_ = settingText("page-extension", ".htm");
+    log_->print(4, "Page extension is [%s].", pageExtension_.c_str());
+
+    parameters_ = std::make_unique<R_A_CGIParameters>();
+    output_ = std::make_unique<Pelam_Output>(channel_, *log_);
+    log_->print(4, "Output and parameter objects created.");
+    connection_ = std::make_unique<Pelam_ServerConnection>(
+        Pelam_ServerConnection::Services{requestLock_, *parameters_, *output_, channel_, *this, files_,
+                                         *log_},
+        socket_->getPort());
+    loop_ = std::make_unique<Pelam_ServerLoop>(*socket_, *connection_);
+    stopTarget_ = loop_.get();
+    if (stopRequested_) loop_->stop();  // a stop asked for during start-up
+    return true;
+}
+
+// ---- Running ----
+
+bool Pelam_Application::Serve() {
+    R_REQUIRE(loop_, "pServerSocket");
+    served_ = true;
+    return loop_->run();
+}
+
+void Pelam_Application::Stop() noexcept {
+    stopRequested_ = true;
+    if (Pelam_ServerLoop* loop = stopTarget_.load()) loop->stop();
+}
+
+void Pelam_Application::handleRequest(R_A_Parameters&, R_A_Output& sink) {
+    sink.error(R_A_Output::kNotInitialized, "advisor");
+}
+
+std::string Pelam_Application::NavigateToPage() const {
+    return "http://127.0.0.1:" + std::to_string(GetPort()) + "/htm?_page=" + defaultPage_;
+}
+
+std::string Pelam_Application::OpenCommandLinePage(const std::string& file) {
+    if (!file.empty() && fileExists(file) && LoadTempProband(file)) {
+        // The proband's data as a link to the page that shows it.
+    }
+    return "http://127.0.0.1:" + std::to_string(GetPort()) +
+           "/temp?_page=" + settingText("temp-proband-error-page", "temperr");
+}
+
+bool Pelam_Application::LoadTempProband(const std::string&) { return false; }
+
+int Pelam_Application::GetCurrentStyle() {
+    int style = GetSettings().getInt("style", -1);
+    if (style >= 0) return style;
+    style = GetStyleList().getStyleForSize(screenWidth_);
+    log_->print(4, "Style guessed by ScreenX: %d.", style);
+    settings_->setInt("style", style);
+    return style;
+}
+
+std::string Pelam_Application::GetStyleSheetName() {
+    if (!styles_) return "default.css";
+    int style = GetCurrentStyle();
+    if (style < 0 || style >= styles_->getCount()) return "default.css";
+    return styles_->getFile(style).str();
+}
+
+const char* Pelam_Application::GetHomePageUrl() const { return settingText("home-page-url", nullptr); }
+
+bool Pelam_Application::IsFirstRun() const { return !HasStartupFlag(kFlagNeverFirstRun) && firstRun_; }
+
+// ---- Shutdown ----
+
+void Pelam_Application::SaveProbandDatabase() {}
+
+void Pelam_Application::ExitInstance() {
+    if (ended_) return;
+    ended_ = true;
+    // The server has stopped (Serve returned, its threads joined); nothing
+    // uses the database any more when it is saved.
+    stopTarget_ = nullptr;
+    loop_.reset();
+    connection_.reset();
+    SaveProbandDatabase();
+    if (served_) log_->showErrors(host_, true, pelam_strings::kRunReport);
+    output_.reset();  // deletes the temporary files that pages listed
+    parameters_.reset();
+    socket_.reset();
+    knowledge_.reset();
+    reporter_.reset();
+    security_.reset();
+    if (ownTempDir_) {
+        std::error_code ec;
+        std::filesystem::remove_all(tempDir_, ec);
+    }
+    styles_.reset();
+    settings_.reset();
+    texts_.reset();
+    log_.reset();  // writes the log file when asked to
+}
+
+// ---- Accessors ----
+
+Pelam_Log& Pelam_Application::GetLog() const {
+    R_REQUIRE(log_, "pLog");
+    return *log_;
+}
+Pelam_ServerSocket& Pelam_Application::GetServerSocket() const {
+    R_REQUIRE(socket_, "pServerSocket");
+    return *socket_;
+}
+const std::string& Pelam_Application::GetTempDir() const {
+    R_REQUIRE(!tempDir_.empty(), "tempDir");
+    return tempDir_;
+}
+const std::string& Pelam_Application::GetKnowledgeBaseDir() const {
+    R_REQUIRE(!knowledgeBaseDir_.empty(), "knowledgeBaseDir");
+    return knowledgeBaseDir_;
+}
+const std::string& Pelam_Application::GetUserDatabasePath() const {
+    R_REQUIRE(!userDatabasePath_.empty(), "userDatabasePath");
+    return userDatabasePath_;
+}
+const std::string& Pelam_Application::GetProgramDir() const {
+    R_REQUIRE(!programDir_.empty(), "programDir");
+    return programDir_;
+}
+R_A_SetupFile& Pelam_Application::GetTexts() const {
+    R_REQUIRE(texts_, "pSetup");
+    return *texts_;
+}
+R_A_Registry& Pelam_Application::GetSettings() const {
+    R_REQUIRE(settings_, "pRegistry");
+    return *settings_;
+}
+R_A_StyleList& Pelam_Application::GetStyleList() const {
+    R_REQUIRE(styles_, "pStyleList");
+    return *styles_;
+}
+R_File& Pelam_Application::GetKnowledgeFile() const {
+    R_REQUIRE(knowledge_, "pKnowledgeFile");
+    return *knowledge_;
+}
+R_A_CGIParameters& Pelam_Application::GetCgiParameters() const {
+    R_REQUIRE(parameters_, "pCgiParameters");
+    return *parameters_;
+}
+Pelam_Output& Pelam_Application::GetPageOutput() const {
+    R_REQUIRE(output_, "pPageOutput");
+    return *output_;
+}
+Pelam_Security& Pelam_Application::GetSecurity() const {
+    R_REQUIRE(security_, "pSecurity");
+    return *security_;
+}
+int Pelam_Application::GetPort() const { return GetServerSocket().getPort(); }

@@ -1,0 +1,21 @@
+// Small helpers that several commands and dialogs of the main program share:
+// the fatal error box that ends the program, the installed test of the
+// settings store and the filter text of a file-choice dialog.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "r_a_registry.h"
+#include "r_a_uihost.h"
+
+// Shows text in an error box titled "Velbrana 2005" and ends the process
+// with exit code 0, without running any further clean-up.
+[[noreturn]] void FatalError(R_A_UiHost& host, std::string_view text);
+
+// True when the settings store's integer "is-installed" is above 0.
+bool IsInstalled(const R_A_Registry& settings);
+
+// The filter of a file-choice dialog: the description, a zero byte, the
+// pattern, then four zero bytes (the whole text holds the zero bytes).
+std::string BuildFileFilter(std::string_view description, std::string_view pattern);

@@ -1,0 +1,114 @@
+// The program entry (see pelam_winmain.h). Without a window, the accept loop
+// of the local server takes the place of the message loop, and "navigating"
+// means printing the address to open on standard output, one line each.
+#include "pelam_winmain.h"
+
+#include <signal.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "pelam_application.h"
+#include "pelam_strings.h"
+#include "r_a_setupfile.h"
+#include "r_instancechannel.h"
+#include "r_platformpaths.h"
+
+namespace {
+
+// The command-line argument is at most this long, as a window message's copy.
+constexpr size_t kMaxArgument = 256;
+
+std::atomic<Pelam_Application*> g_application{nullptr};
+std::atomic<R_InstanceChannel*> g_channel{nullptr};
+
+void onStopSignal(int) {
+    if (Pelam_Application* app = g_application.load()) app->Stop();
+    if (R_InstanceChannel* channel = g_channel.load()) channel->stop();
+}
+
+void setStopHandler(void (*handler)(int)) {
+    struct sigaction action;
+    std::memset(&action, 0, sizeof action);
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+void navigate(const std::string& url) {
+    std::fputs(url.c_str(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+// The registry key that names the instance channel, read ahead of start-up
+// from the settings file beside the program.
+std::string registryKey() {
+    std::string dir, name;
+    getModulePath(dir, name);
+    R_A_SetupFile settings(Pelam_Application::settingsFileFor(dir, name));
+    return settings.getString(R_A_SetupFile::findStringKey("registry-key"), "j2002");
+}
+
+}  // namespace
+
+int Pelam_WinMain(R_A_UiHost& host, int argc, char** argv) {
+    std::string argument = argc > 1 ? std::string(argv[1]).substr(0, kMaxArgument) : std::string();
+
+    R_InstanceChannel channel(R_InstanceChannel::defaultPath(registryKey()));
+    R_InstanceChannel::Role role = channel.claim();
+    if (role == R_InstanceChannel::Role::Second) {
+        if (channel.handOver(argument)) return 0;
+        std::fprintf(stderr, "pelam2002: the running instance did not take the argument.\n");
+        return 1;
+    }
+
+    Pelam_Application app(host);
+    g_application = &app;
+    g_channel = &channel;
+    setStopHandler(onStopSignal);
+
+    bool started = app.InitInstance() && app.InitWindow();
+    if (!started) {
+        setStopHandler(SIG_IGN);
+        g_application = nullptr;
+        g_channel = nullptr;
+        app.GetLog().showErrors(host, false, pelam_strings::kCannotStart);
+        return 1;
+    }
+    if (role == R_InstanceChannel::Role::Failed)
+        app.GetLog().print(3, "Can not open single instance channel (%s).", std::strerror(channel.error()));
+
+    // Completion of start-up: report what start-up noted, show the default
+    // page, then the file of the command line.
+    app.GetLog().showErrors(host, true, pelam_strings::kStartupReport);
+    navigate(app.NavigateToPage());
+    if (!argument.empty()) navigate(app.OpenCommandLinePage(R_InstanceChannel::absoluteArgument(argument)));
+
+    std::thread instances;
+    if (role == R_InstanceChannel::Role::First) {
+        instances = std::thread([&channel, &app] {
+            channel.serve([&app](const std::string& file) {
+                std::lock_guard<std::mutex> guard(app.GetRequestLock());
+                navigate(app.OpenCommandLinePage(file));
+            });
+        });
+    }
+
+    bool stopped = app.Serve();
+    channel.stop();
+    if (instances.joinable()) instances.join();
+    // From here on the shutdown runs to its end: the database is being saved.
+    setStopHandler(SIG_IGN);
+    g_application = nullptr;
+    g_channel = nullptr;
+    if (!stopped)
+        host.messageBox(pelam_strings::kSystemFailure, pelam_strings::kProgramTitle, R_A_UiHost::Buttons::Ok,
+                        R_A_UiHost::Icon::Error, R_A_UiHost::Answer::Ok);
+    app.ExitInstance();
+    return 0;
+}

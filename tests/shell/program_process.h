@@ -1,0 +1,168 @@
+// Test support for the process-level tests of the main program: a temporary
+// installation (a copy of the program, its settings file, the knowledge base,
+// page templates, private settings-store, documents, runtime and temporary
+// folders) and a running program in it whose output goes to files.
+#pragma once
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "r_testtemp.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+// Paths set by the build.
+inline std::string programFile() { return PELAM_PROGRAM; }
+inline std::string contentDir() { return PELAM_CONTENT; }
+
+class TempInstallation {
+public:
+    TempInstallation() {
+        for (const char* sub : {"etc", "docs", "run", "tmp", "pages"}) fs::create_directory(dir(sub));
+        fs::copy_file(programFile(), file("pelam2002"));
+        fs::permissions(file("pelam2002"), fs::perms::owner_all);
+    }
+
+    std::string dir(const std::string& sub) const { return temp_.file(sub); }
+    std::string file(const std::string& name) const { return temp_.file(name); }
+    const std::string& root() const { return temp_.path(); }
+
+    // The settings file: the given lines (without line ends).
+    void writeSettings(const std::vector<std::string>& lines) const {
+        std::string text;
+        for (const std::string& line : lines) text += line + "\r\n";
+        writeWholeFile(file("pelam2002.ini"), text);
+    }
+    // The bundled knowledge base (XML) as "advisor.xml" beside the program.
+    void copyKnowledgeBase() const { fs::copy_file(contentDir() + "/advisor.xml", file("advisor.xml")); }
+
+    // The environment of the program: the private folders of this installation.
+    std::vector<std::string> environment() const {
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e) {
+            std::string entry = *e;
+            bool replaced = false;
+            for (const char* name :
+                 {"PELAM_MACHINE_SETTINGS_DIR=", "PELAM_DOCUMENTS_DIR=", "XDG_RUNTIME_DIR=", "TMPDIR="})
+                replaced = replaced || entry.rfind(name, 0) == 0;
+            if (!replaced) env.push_back(entry);
+        }
+        env.push_back("PELAM_MACHINE_SETTINGS_DIR=" + dir("etc"));
+        env.push_back("PELAM_DOCUMENTS_DIR=" + dir("docs"));
+        env.push_back("XDG_RUNTIME_DIR=" + dir("run"));
+        env.push_back("TMPDIR=" + dir("tmp"));
+        return env;
+    }
+
+private:
+    R_TestTempDir temp_;
+};
+
+// One run of the program in an installation; standard output and error go to
+// files named after the run. The destructor kills a program still running.
+class ProgramRun {
+public:
+    ProgramRun(const TempInstallation& inst, const std::string& name,
+               const std::vector<std::string>& args = {})
+        : out_(inst.file(name + ".out")), err_(inst.file(name + ".err")) {
+        std::vector<std::string> argStrings{inst.file("pelam2002")};
+        argStrings.insert(argStrings.end(), args.begin(), args.end());
+        std::vector<std::string> env = inst.environment();
+        std::vector<char*> argv, envp;
+        for (std::string& a : argStrings) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        for (std::string& e : env) envp.push_back(e.data());
+        envp.push_back(nullptr);
+
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen(&actions, 2, err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addchdir_np(&actions, inst.root().c_str());
+        if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~ProgramRun() {
+        if (running()) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+
+    bool started() const { return pid_ > 0; }
+    bool running() const { return pid_ > 0 && !status_; }
+    std::string output() const { return readWholeFile(out_); }
+    std::string errors() const { return readWholeFile(err_); }
+
+    // The exit code once the program has ended by itself, within the time;
+    // nullopt when it still runs or ended by a signal.
+    std::optional<int> waitForExit(std::chrono::seconds limit = std::chrono::seconds(60)) {
+        auto end = std::chrono::steady_clock::now() + limit;
+        while (running()) {
+            int status = 0;
+            pid_t r = ::waitpid(pid_, &status, WNOHANG);
+            if (r == pid_) {
+                status_ = status;
+                break;
+            }
+            if (std::chrono::steady_clock::now() > end) return std::nullopt;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        if (!status_ || !WIFEXITED(*status_)) return std::nullopt;
+        return WEXITSTATUS(*status_);
+    }
+
+    // The n-th line (from 0) of standard output once it is complete; empty
+    // when the program ends or the time passes first.
+    std::string waitForLine(size_t n, std::chrono::seconds limit = std::chrono::seconds(60)) {
+        auto end = std::chrono::steady_clock::now() + limit;
+        for (;;) {
+            std::string out = output();
+            size_t start = 0;
+            for (size_t i = 0;; ++i) {
+                size_t eol = out.find('\n', start);
+                if (eol == std::string::npos) break;
+                if (i == n) return out.substr(start, eol - start);
+                start = eol + 1;
+            }
+            if (!running() || std::chrono::steady_clock::now() > end) return std::string();
+            int status = 0;
+            if (::waitpid(pid_, &status, WNOHANG) == pid_) status_ = status;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+
+    // The port of the first address line, which the program prints once it
+    // serves; 0 when none came.
+    int waitForPort() {
+        std::string line = waitForLine(0);
+        const std::string prefix = "http://127.0.0.1:";
+        if (line.rfind(prefix, 0) != 0) return 0;
+        return std::atoi(line.c_str() + prefix.size());
+    }
+
+    // The signal (SIGTERM by default) and the exit code of the orderly end.
+    std::optional<int> stopWith(int signal) {
+        if (running()) ::kill(pid_, signal);
+        return waitForExit();
+    }
+    std::optional<int> terminate() { return stopWith(SIGTERM); }
+
+private:
+    std::string out_;
+    std::string err_;
+    pid_t pid_ = -1;
+    std::optional<int> status_;
+};
