@@ -178,6 +178,10 @@ bool Pelam_Application::InitProbandDatabase() {
     security_ = std::make_unique<Pelam_Security>();
     bool binary = settingInt("proband-file-binary", 1) != 0;
     log_->print(4, "Proband database format is %s.", binary ? "BINARY" : "XML");
+    // The database loads its file at once; a damaged file is reported by it
+    // and will not be saved over.
+    database_ =
+        std::make_unique<R_A_SimpleDB>(*security_, *knowledge_, userDatabasePath_, binary, reporter_.get());
     log_->print(4, "Proband database created OK");
     return true;
 }
@@ -210,7 +214,8 @@ bool Pelam_Application::InitAdvisor() {
     }
     defaultPage_ = page;
     log_->print(4, "Default page is %s.", page);
-    log_->print(4, "Date format is %s.", settingText("date-format", "%d.%m.%Y"));
+    const char* dateFormat = settingText("date-format", "%d.%m.%Y");
+    log_->print(4, "Date format is %s.", dateFormat);
     pageExtension_ = settingText("page-extension", ".htm");
     log_->print(4, "Page extension is [%s].", pageExtension_.c_str());
 
@@ -240,7 +245,8 @@ void Pelam_Application::Stop() noexcept {
     if (Pelam_ServerLoop* loop = stopTarget_.load()) loop->stop();
 }
 
-void Pelam_Application::handleRequest(R_A_Parameters&, R_A_Output& sink) {
+void Pelam_Application::handleRequest(R_A_Parameters& parameters, R_A_Output& sink) {
+    (void)parameters;
     sink.error(R_A_Output::kNotInitialized, "advisor");
 }
 
@@ -256,7 +262,11 @@ std::string Pelam_Application::OpenCommandLinePage(const std::string& file) {
            "/temp?_page=" + settingText("temp-proband-error-page", "temperr");
 }
 
-bool Pelam_Application::LoadTempProband(const std::string&) { return false; }
+bool Pelam_Application::LoadTempProband(const std::string& fileName) {
+    tempRecord_ = std::make_unique<R_A_SimpleDBRecord>(GetKnowledgeFile());
+    log_->print(4, "Loaded TEMP proband.");
+    return tempRecord_->loadXMLFile(fileName, reporter_.get());
+}
 
 int Pelam_Application::GetCurrentStyle() {
     int style = GetSettings().getInt("style", -1);
@@ -280,7 +290,12 @@ bool Pelam_Application::IsFirstRun() const { return !HasStartupFlag(kFlagNeverFi
 
 // ---- Shutdown ----
 
-void Pelam_Application::SaveProbandDatabase() {}
+void Pelam_Application::SaveProbandDatabase() {
+    if (!database_) return;
+    // A database that did not load whole is never written over its file.
+    if (database_->isLoadComplete()) database_->save();
+    database_.reset();
+}
 
 void Pelam_Application::ExitInstance() {
     if (ended_) return;
@@ -291,6 +306,7 @@ void Pelam_Application::ExitInstance() {
     loop_.reset();
     connection_.reset();
     SaveProbandDatabase();
+    tempRecord_.reset();
     if (served_) log_->showErrors(host_, true, pelam_strings::kRunReport);
     output_.reset();  // deletes the temporary files that pages listed
     parameters_.reset();
@@ -353,6 +369,14 @@ R_File& Pelam_Application::GetKnowledgeFile() const {
 R_A_CGIParameters& Pelam_Application::GetCgiParameters() const {
     R_REQUIRE(parameters_, "pCgiParameters");
     return *parameters_;
+}
+R_A_SimpleDB& Pelam_Application::GetProbandDatabase() const {
+    R_REQUIRE(database_, "pProbandDatabase");
+    return *database_;
+}
+R_A_SimpleDBRecord& Pelam_Application::GetTempProband() const {
+    R_REQUIRE(tempRecord_, "tempDBRec");
+    return *tempRecord_;
 }
 Pelam_Output& Pelam_Application::GetPageOutput() const {
     R_REQUIRE(output_, "pPageOutput");

@@ -28,6 +28,8 @@
 #include "pelam_staticfiles.h"
 #include "r_a_cgiparameters.h"
 #include "r_a_registry.h"
+#include "r_a_simpledb.h"
+#include "r_a_simpledbrecord.h"
 #include "r_a_setupfile.h"
 #include "r_a_stylelist.h"
 #include "r_a_uihost.h"
@@ -89,7 +91,10 @@ public:
     const char* GetHomePageUrl() const;
     bool IsFirstRun() const;
     bool HasStartupFlag(int bit) const { return (startupFlags_ & bit) != 0; }
+    // Reads the TEMP proband record from a file of one "p_record", replacing
+    // the previous one; false when it could not be read.
     bool LoadTempProband(const std::string& fileName);
+    R_A_SimpleDBRecord& GetTempProband() const;
 
     // Accessors of the global objects; each but GetLog, GetErrorReporter and
     // HasStartupFlag needs its object to exist.
@@ -104,6 +109,7 @@ public:
     R_A_Registry& GetSettings() const;
     R_A_StyleList& GetStyleList() const;
     R_File& GetKnowledgeFile() const;
+    R_A_SimpleDB& GetProbandDatabase() const;
     R_A_CGIParameters& GetCgiParameters() const;
     Pelam_Output& GetPageOutput() const;
     Pelam_Security& GetSecurity() const;
@@ -146,6 +152,8 @@ private:
     std::unique_ptr<R_File> knowledge_;
     std::unique_ptr<Pelam_ErrorReporter> reporter_;
     std::unique_ptr<Pelam_Security> security_;
+    std::unique_ptr<R_A_SimpleDB> database_;
+    std::unique_ptr<R_A_SimpleDBRecord> tempRecord_;
 
     std::mutex requestLock_;
     std::unique_ptr<Pelam_ServerSocket> socket_;

@@ -157,3 +157,25 @@ TEST(Program, SecondStartHandsItsArgumentToTheFirstAndEnds) {
     EXPECT_TRUE(first.running());
     EXPECT_EQ(first.terminate(), 0);
 }
+
+TEST(Program, DamagedDatabaseFileIsNotOverwrittenAtExit) {
+    const std::vector<std::pair<const char*, std::string>> cases = {
+        {"binary-not-a-database", std::string("garbage, not a proband database")},
+        {"binary-truncated", std::string("\x51\x02\x05\x00\x00\x00\x50\x01", 8)},
+    };
+    for (const auto& [id, bytes] : cases) {
+        SCOPED_TRACE(id);
+        TempInstallation inst;
+        inst.writeSettings(baseSettings());
+        inst.copyKnowledgeBase();
+        std::string database = inst.dir("docs") + "/j2002probands.dat";
+        writeWholeFile(database, bytes);
+
+        ProgramRun run(inst, "first");
+        int port = run.waitForPort();
+        ASSERT_GT(port, 0) << run.errors();
+        EXPECT_EQ(run.terminate(), 0);
+        EXPECT_EQ(readWholeFile(database), bytes);
+        EXPECT_TRUE(contains(run.errors(), "did not load completely")) << run.errors();
+    }
+}
