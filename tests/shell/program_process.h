@@ -47,6 +47,11 @@ public:
     }
     // The bundled knowledge base (XML) as "advisor.xml" beside the program.
     void copyKnowledgeBase() const { fs::copy_file(contentDir() + "/advisor.xml", file("advisor.xml")); }
+    // The page templates of the fixture (tests/data/shell/pages).
+    void copyPages() const {
+        fs::copy(std::string(std::getenv("PELAM_TEST_DATA")) + "/shell/pages", dir("pages"),
+                 fs::copy_options::overwrite_existing);
+    }
 
     // The environment of the program: the private folders of this installation.
     std::vector<std::string> environment() const {
