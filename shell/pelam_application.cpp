@@ -206,6 +206,7 @@ bool Pelam_Application::InitWindow() {
 }
 
 bool Pelam_Application::InitAdvisor() {
+    advisor_ = std::make_unique<Pelam_Advisor>(*knowledge_, *database_);
     log_->print(4, "Object Advisor:: created.");
     const char* page = settingText("page-default", nullptr);
     if (!page) {
@@ -214,10 +215,15 @@ bool Pelam_Application::InitAdvisor() {
     }
     defaultPage_ = page;
     log_->print(4, "Default page is %s.", page);
+    advisor_->setDefaultPage(page);
     const char* dateFormat = settingText("date-format", "%d.%m.%Y");
     log_->print(4, "Date format is %s.", dateFormat);
+    advisor_->setDateFormat(dateFormat);
     pageExtension_ = settingText("page-extension", ".htm");
     log_->print(4, "Page extension is [%s].", pageExtension_.c_str());
+    advisor_->setStartValue(kKnowledgeBaseUrl);
+    advisor_->setPageNaming(kPageUrl, pageDir_, pageExtension_);
+    advisor_->setOptionPair(tempDir_, kTempUrl);
 
     parameters_ = std::make_unique<R_A_CGIParameters>();
     output_ = std::make_unique<Pelam_Output>(channel_, *log_);
@@ -246,8 +252,8 @@ void Pelam_Application::Stop() noexcept {
 }
 
 void Pelam_Application::handleRequest(R_A_Parameters& parameters, R_A_Output& sink) {
-    (void)parameters;
-    sink.error(R_A_Output::kNotInitialized, "advisor");
+    advisor_->setRequestValue(GetStyleSheetName());
+    advisor_->handleRequest(parameters, sink, *texts_);
 }
 
 std::string Pelam_Application::NavigateToPage() const {
@@ -257,6 +263,11 @@ std::string Pelam_Application::NavigateToPage() const {
 std::string Pelam_Application::OpenCommandLinePage(const std::string& file) {
     if (!file.empty() && fileExists(file) && LoadTempProband(file)) {
         // The proband's data as a link to the page that shows it.
+        std::string link;
+        if (Pelam_Advisor::writeCGI(tempRecord_->getProband(), tempRecord_->getText(0).str(),
+                                    tempRecord_->getText(1).str(), settingText("temp-proband-page", "temp"),
+                                    link))
+            return "http://127.0.0.1:" + std::to_string(GetPort()) + link;
     }
     return "http://127.0.0.1:" + std::to_string(GetPort()) +
            "/temp?_page=" + settingText("temp-proband-error-page", "temperr");
@@ -305,6 +316,7 @@ void Pelam_Application::ExitInstance() {
     stopTarget_ = nullptr;
     loop_.reset();
     connection_.reset();
+    advisor_.reset();
     SaveProbandDatabase();
     tempRecord_.reset();
     if (served_) log_->showErrors(host_, true, pelam_strings::kRunReport);
@@ -377,6 +389,10 @@ R_A_SimpleDB& Pelam_Application::GetProbandDatabase() const {
 R_A_SimpleDBRecord& Pelam_Application::GetTempProband() const {
     R_REQUIRE(tempRecord_, "tempDBRec");
     return *tempRecord_;
+}
+Pelam_Advisor& Pelam_Application::GetAdvisor() const {
+    R_REQUIRE(advisor_, "pAdvisor");
+    return *advisor_;
 }
 Pelam_Output& Pelam_Application::GetPageOutput() const {
     R_REQUIRE(output_, "pPageOutput");

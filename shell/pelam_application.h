@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 
+#include "pelam_advisor.h"
 #include "pelam_connectionchannel.h"
 #include "pelam_errorreporter.h"
 #include "pelam_log.h"
@@ -110,6 +111,7 @@ public:
     R_A_StyleList& GetStyleList() const;
     R_File& GetKnowledgeFile() const;
     R_A_SimpleDB& GetProbandDatabase() const;
+    Pelam_Advisor& GetAdvisor() const;
     R_A_CGIParameters& GetCgiParameters() const;
     Pelam_Output& GetPageOutput() const;
     Pelam_Security& GetSecurity() const;
@@ -160,6 +162,7 @@ private:
     Pelam_ConnectionChannel channel_;
     std::unique_ptr<R_A_CGIParameters> parameters_;
     std::unique_ptr<Pelam_Output> output_;
+    std::unique_ptr<Pelam_Advisor> advisor_;
     Pelam_StaticFiles files_;
     std::unique_ptr<Pelam_ServerConnection> connection_;
     std::unique_ptr<Pelam_ServerLoop> loop_;

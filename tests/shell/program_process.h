@@ -50,7 +50,7 @@ public:
     // The page templates of the fixture (tests/data/shell/pages).
     void copyPages() const {
         fs::copy(std::string(std::getenv("PELAM_TEST_DATA")) + "/shell/pages", dir("pages"),
-                 fs::copy_options::overwrite_existing);
+                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     }
 
     // The environment of the program: the private folders of this installation.

@@ -14,7 +14,7 @@ namespace {
 std::vector<std::string> baseSettings() {
     return {"log-level=3",
             "port-number=0",
-            "page-default=start",
+            "page-default=echo",
             "page-directory=pages",
             "knowledge-file-name=advisor.xml",
             "registry-key=j2002test"};
@@ -122,7 +122,7 @@ TEST(Program, ServesOnTheBoundPortAndEndsInOrderOnASignal) {
         ProgramRun run(inst, "first");
         int port = run.waitForPort();
         ASSERT_GT(port, 0) << run.errors();
-        EXPECT_EQ(run.waitForLine(0), "http://127.0.0.1:" + std::to_string(port) + "/htm?_page=start");
+        EXPECT_EQ(run.waitForLine(0), "http://127.0.0.1:" + std::to_string(port) + "/htm?_page=echo");
         EXPECT_TRUE(contains(run.errors(), "Socket at port " + std::to_string(port) + " created OK."));
         // The private temporary folder of this run exists while it runs.
         EXPECT_FALSE(fs::is_empty(inst.dir("tmp")));
@@ -144,6 +144,7 @@ TEST(Program, SecondStartHandsItsArgumentToTheFirstAndEnds) {
     TempInstallation inst;
     inst.writeSettings(baseSettings());
     inst.copyKnowledgeBase();
+    inst.copyPages();
     ProgramRun first(inst, "first");
     int port = first.waitForPort();
     ASSERT_GT(port, 0) << first.errors();
@@ -153,7 +154,9 @@ TEST(Program, SecondStartHandsItsArgumentToTheFirstAndEnds) {
     ProgramRun second(inst, "second", {"missing-child.xml"});
     EXPECT_EQ(second.waitForExit(), 0) << second.errors();
     EXPECT_EQ(second.output(), "");
-    EXPECT_EQ(first.waitForLine(1), "http://127.0.0.1:" + std::to_string(port) + "/temp?_page=temperr");
+    std::string errorPage = "/temp?_page=temperr";
+    EXPECT_EQ(first.waitForLine(1), "http://127.0.0.1:" + std::to_string(port) + errorPage);
+    EXPECT_TRUE(contains(get(port, errorPage), "temp-error-page"));
     EXPECT_TRUE(first.running());
     EXPECT_EQ(first.terminate(), 0);
 }
@@ -178,4 +181,126 @@ TEST(Program, DamagedDatabaseFileIsNotOverwrittenAtExit) {
         EXPECT_EQ(readWholeFile(database), bytes);
         EXPECT_TRUE(contains(run.errors(), "did not load completely")) << run.errors();
     }
+}
+
+namespace {
+
+std::string post(int port, const std::string& path, const std::string& body) {
+    TestClient client(port);
+    std::string request = "POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+                          "\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+                          std::to_string(body.size()) + "\r\n\r\n" + body;
+    if (!client.connected() || !client.send(request)) return std::string();
+    return client.readAll();
+}
+
+// The text between "<name>=[" and "]" in a fixture page.
+std::string field(const std::string& page, const std::string& name) {
+    size_t at = page.find(name + "=[");
+    if (at == std::string::npos) return std::string();
+    at += name.size() + 2;
+    return page.substr(at, page.find(']', at) - at);
+}
+
+// A child entered through the page command "new", guarded by the order that
+// the previous page carried.
+void addChild(int port, const std::string& name, const std::string& sex) {
+    std::string order = field(get(port, "/htm?_page=echo"), "order");
+    ASSERT_FALSE(order.empty());
+    std::string reply = post(
+        port, "/htm", "_cmd=new&_order=" + order + "&_p_sex=" + sex + "&_p_name=" + name + "&_page=echo");
+    ASSERT_TRUE(contains(reply, "name=[" + name + "]")) << reply;
+}
+
+}  // namespace
+
+TEST(Program, GetAndPostReachTheAdvisorWithTheirQuery) {
+    TempInstallation inst;
+    inst.writeSettings(baseSettings());
+    inst.copyKnowledgeBase();
+    inst.copyPages();
+    ProgramRun run(inst, "first");
+    int port = run.waitForPort();
+    ASSERT_GT(port, 0) << run.errors();
+
+    std::string reply = get(port, "/htm?_page=echo&_srch=Anna");
+    EXPECT_TRUE(contains(reply, "HTTP/1.1 200 OK\r\nContent-type: text/html")) << reply;
+    EXPECT_EQ(field(reply, "srch"), "Anna");
+    EXPECT_EQ(field(post(port, "/htm", "_page=echo&_srch=Bert"), "srch"), "Bert");
+    // Without "_page" the default page of the settings is shown.
+    EXPECT_EQ(field(get(port, "/htm?_srch=Cyril"), "srch"), "Cyril");
+    EXPECT_EQ(run.terminate(), 0) << run.errors();
+}
+
+TEST(Program, SigtermSavesTheDatabaseAndARestartShowsTheSameChildren) {
+    TempInstallation inst;
+    inst.writeSettings(baseSettings());
+    inst.copyKnowledgeBase();
+    inst.copyPages();
+    {
+        ProgramRun run(inst, "first");
+        int port = run.waitForPort();
+        ASSERT_GT(port, 0) << run.errors();
+        addChild(port, "Bert", "M");
+        addChild(port, "Anna", "F");
+        EXPECT_EQ(run.terminate(), 0) << run.errors();
+    }
+    EXPECT_TRUE(fs::exists(inst.dir("docs") + "/j2002probands.dat"));
+    ProgramRun again(inst, "again");
+    int port = again.waitForPort();
+    ASSERT_GT(port, 0) << again.errors();
+    std::string page = get(port, "/htm?_page=echo");
+    EXPECT_EQ(field(page, "count"), "2");
+    size_t anna = page.find("name=[Anna]");
+    size_t bert = page.find("name=[Bert]");
+    EXPECT_NE(anna, std::string::npos) << page;
+    EXPECT_NE(bert, std::string::npos) << page;
+    EXPECT_LT(anna, bert);
+    EXPECT_EQ(again.terminate(), 0) << again.errors();
+}
+
+TEST(Program, ProbandFileOfASecondStartIsShownThroughTheTempPage) {
+    TempInstallation inst;
+    inst.writeSettings(baseSettings());
+    inst.copyKnowledgeBase();
+    inst.copyPages();
+    writeWholeFile(inst.file("cyril.xml"),
+                   "<p_record><p_name>Cyril</p_name><p_comment>z disku</p_comment>"
+                   "<proband><info sex=\"male\" dob=\"1.2.2020\"/><data/></proband></p_record>");
+    ProgramRun first(inst, "first");
+    int port = first.waitForPort();
+    ASSERT_GT(port, 0) << first.errors();
+
+    ProgramRun second(inst, "second", {"cyril.xml"});
+    EXPECT_EQ(second.waitForExit(), 0) << second.errors();
+    std::string url = first.waitForLine(1);
+    std::string prefix = "http://127.0.0.1:" + std::to_string(port) + "/temp?";
+    ASSERT_EQ(url.rfind(prefix, 0), 0u) << url;
+    EXPECT_TRUE(contains(url, "Cyril")) << url;
+    EXPECT_TRUE(contains(get(port, url.substr(prefix.size() - 6)), "temp-page"));
+    EXPECT_EQ(first.terminate(), 0) << first.errors();
+}
+
+TEST(Program, BundledInstallationServesItsStartPageAndStyleSheet) {
+    TempInstallation inst;
+    for (const auto& entry : fs::directory_iterator(contentDir())) {
+        fs::path target = fs::path(inst.root()) / entry.path().filename();
+        fs::copy(entry.path(), target, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    }
+    // The bundled settings, on a free port and a key of the tests.
+    writeWholeFile(inst.file("pelam2002.ini"), readWholeFile(contentDir() + "/pelam2002.ini") +
+                                                   "\r\nport-number=0\r\nregistry-key=j2002test\r\n");
+    ProgramRun run(inst, "first");
+    int port = run.waitForPort();
+    ASSERT_GT(port, 0) << run.errors();
+    EXPECT_EQ(run.waitForLine(0), "http://127.0.0.1:" + std::to_string(port) + "/htm?_page=start");
+
+    std::string start = get(port, "/htm?_page=start");
+    EXPECT_TRUE(contains(start, "HTTP/1.1 200 OK")) << start;
+    EXPECT_TRUE(contains(start, "<h1>D\xECti</h1>")) << start;
+    EXPECT_TRUE(contains(start, "/_pg/pelam.css")) << start;
+    std::string css = get(port, "/_pg/pelam.css");
+    EXPECT_TRUE(contains(css, "HTTP/1.1 200")) << css;
+    EXPECT_TRUE(contains(css, "text/css")) << css;
+    EXPECT_EQ(run.terminate(), 0) << run.errors();
 }
