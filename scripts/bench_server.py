@@ -81,6 +81,9 @@ def fill(port, children):
         form = urllib.parse.urlencode({"_cmd": "new", "_order": command_order(port), "_p_sex": "MF"[i % 2],
                                        "_p_name": "Child %04d" % i, "_p_dob": "1.1.2020", "_page": "start"})
         request(port, "POST", "/htm", form)
+    start = request(port, "GET", "/htm?_page=start").decode("cp1250", "replace")
+    if "%d</p>" % children not in start:
+        sys.exit("the children were not entered:\n" + start)
 
 
 def wrk(url, seconds, connections):
