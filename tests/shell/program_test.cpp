@@ -20,6 +20,13 @@ std::vector<std::string> baseSettings() {
             "registry-key=j2002test"};
 }
 
+// The settings above, the bundled knowledge base and the page fixture.
+void installFixture(const TempInstallation& inst) {
+    inst.writeSettings(baseSettings());
+    inst.copyKnowledgeBase();
+    inst.copyPages();
+}
+
 std::string get(int port, const std::string& path) {
     TestClient client(port);
     if (!client.connected() || !client.send(getRequest(path, port))) return std::string();
@@ -142,9 +149,7 @@ TEST(Program, ServesOnTheBoundPortAndEndsInOrderOnASignal) {
 
 TEST(Program, SecondStartHandsItsArgumentToTheFirstAndEnds) {
     TempInstallation inst;
-    inst.writeSettings(baseSettings());
-    inst.copyKnowledgeBase();
-    inst.copyPages();
+    installFixture(inst);
     ProgramRun first(inst, "first");
     int port = first.waitForPort();
     ASSERT_GT(port, 0) << first.errors();
@@ -169,8 +174,7 @@ TEST(Program, DamagedDatabaseFileIsNotOverwrittenAtExit) {
     for (const auto& [id, bytes] : cases) {
         SCOPED_TRACE(id);
         TempInstallation inst;
-        inst.writeSettings(baseSettings());
-        inst.copyKnowledgeBase();
+        installFixture(inst);
         std::string database = inst.dir("docs") + "/j2002probands.dat";
         writeWholeFile(database, bytes);
 
@@ -216,9 +220,7 @@ void addChild(int port, const std::string& name, const std::string& sex) {
 
 TEST(Program, GetAndPostReachTheAdvisorWithTheirQuery) {
     TempInstallation inst;
-    inst.writeSettings(baseSettings());
-    inst.copyKnowledgeBase();
-    inst.copyPages();
+    installFixture(inst);
     ProgramRun run(inst, "first");
     int port = run.waitForPort();
     ASSERT_GT(port, 0) << run.errors();
@@ -234,9 +236,7 @@ TEST(Program, GetAndPostReachTheAdvisorWithTheirQuery) {
 
 TEST(Program, SigtermSavesTheDatabaseAndARestartShowsTheSameChildren) {
     TempInstallation inst;
-    inst.writeSettings(baseSettings());
-    inst.copyKnowledgeBase();
-    inst.copyPages();
+    installFixture(inst);
     {
         ProgramRun run(inst, "first");
         int port = run.waitForPort();
@@ -261,9 +261,7 @@ TEST(Program, SigtermSavesTheDatabaseAndARestartShowsTheSameChildren) {
 
 TEST(Program, ProbandFileOfASecondStartIsShownThroughTheTempPage) {
     TempInstallation inst;
-    inst.writeSettings(baseSettings());
-    inst.copyKnowledgeBase();
-    inst.copyPages();
+    installFixture(inst);
     writeWholeFile(inst.file("cyril.xml"),
                    "<p_record><p_name>Cyril</p_name><p_comment>z disku</p_comment>"
                    "<proband><info sex=\"male\" dob=\"1.2.2020\"/><data/></proband></p_record>");
