@@ -22,5 +22,6 @@ R_A_RequestCounter::R_A_RequestCounter(const std::tm& now) {
 
 bool R_A_RequestCounter::matches(int32_t id) const {
     if (id < 0) return false;
-    return id / 4096 == start_ && id % 1024 == counter_;
+    // The whole low 12 bits: ids with bits 10 and 11 set were never handed out.
+    return id / 4096 == start_ && id % 4096 == counter_;
 }

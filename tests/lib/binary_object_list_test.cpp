@@ -274,6 +274,21 @@ TEST(RequestCounter, IdsAdvanceAndAReplayedIdIsRefused) {
     EXPECT_FALSE(counter.matches(-1));
 }
 
+TEST(RequestCounter, OnlyTheIdHandedOutMatchesNotItsTwinsInTheUnusedBits) {
+    std::tm t{};
+    t.tm_hour = 11;
+    t.tm_year = 124;
+    R_A_RequestCounter counter(t);
+    for (int i = 0; i < 5; ++i) counter.next();
+    int32_t id = counter.getId();
+    EXPECT_TRUE(counter.matches(id));
+    // Bits 10 and 11 are never set in an id that a page received.
+    for (int32_t twin : {id + 1024, id + 2048, id + 3072}) {
+        SCOPED_TRACE(twin);
+        EXPECT_FALSE(counter.matches(twin));
+    }
+}
+
 TEST(RequestCounter, CounterWrapsAfter1024) {
     R_A_RequestCounter counter(std::tm{});
     int32_t first = counter.getId();
