@@ -29,6 +29,9 @@ void R_XMLTextOutput::putChar(char c) {
 
 void R_XMLTextOutput::putEscaped(std::string_view text, bool inAttribute) {
     for (char c : text) {
+        // XML forbids the other control characters even as references.
+        unsigned char u = static_cast<unsigned char>(c);
+        if (u < 32 && c != '\t' && c != '\n' && c != '\r') c = ' ';
         const char* entity = r_xml::escapeFor(c, inAttribute);
         if (!entity) {
             putChar(c);

@@ -131,6 +131,31 @@ TEST(XMLWriter, BufferHoldsTheDocumentOnOneLine) {
     EXPECT_EQ(out.getLength(), std::string(buf).size());
 }
 
+TEST(XMLWriter, ControlCharactersThatXMLForbidsBecomeBlanks) {
+    // A name typed with a stray control byte must not make the file
+    // unreadable for XML tools; readers normalise blanks anyway.
+    struct Case {
+        const char* id;
+        std::string in;
+        const char* text;
+    } cases[] = {
+        {"C0 bytes", std::string("a\x01" "b\x1f" "c\x7f"), "<r v=\"a b c\x7f\">a b c\x7f</r>"},
+        {"tab and line ends stay", "a\tb\r\nc", "<r v=\"a\tb\r\nc\">a\tb\r\nc</r>"},
+        {"zero byte", std::string("x\0y", 3), "<r v=\"x y\">x y</r>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        char buf[64];
+        R_XMLTextOutputBuffer out(buf, sizeof buf);
+        out.openTag("r");
+        out.putAttribute("v", c.in);
+        out.endOpenTag();
+        out.putText(c.in);
+        out.closeTag("r");
+        EXPECT_STREQ(buf, c.text);
+    }
+}
+
 TEST(XMLWriter, BufferKeepsWhatFitsAndReportsTheOverflow) {
     char buf[10];
     R_XMLTextOutputBuffer out(buf, sizeof buf);
