@@ -33,7 +33,17 @@ R_FileOutputStream::R_FileOutputStream(const std::string& filename, Mode mode)
         file_ = std::fopen(filename.c_str(), "wb");
         return;
     }
-    std::string pattern = filename + ".tmp-XXXXXX";
+    // A link is kept: the file it leads to is the one replaced, and the
+    // temporary file goes beside that file so that the rename stays in one
+    // file system.
+    struct stat st;
+    if (::lstat(filename.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        if (char* real = ::realpath(filename.c_str(), nullptr)) {
+            target_ = real;
+            ::free(real);
+        }
+    }
+    std::string pattern = target_ + ".tmp-XXXXXX";
     int fd = ::mkstemp(pattern.data());
     if (fd < 0) return;
     file_ = ::fdopen(fd, "wb");

@@ -2,7 +2,8 @@
 // Direct mode creates or truncates the target at once. Atomic mode writes a
 // temporary file in the target's folder and renames it over the target only in
 // commit(), after everything was written, flushed and synced; until then, and
-// whenever anything fails, the previous target stays exactly as it was.
+// whenever anything fails, the previous target stays exactly as it was. A
+// target that is a symbolic link stays one: the file it leads to is replaced.
 #pragma once
 
 #include <cstdio>

@@ -1,6 +1,7 @@
 // The tagged binary encoding: golden bytes both ways, the ok-flag rule, buffer
 // and file streams, and the atomic file write.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -231,6 +232,32 @@ TEST(FileStreams, AtomicWriteReplacesOnlyWhenComplete) {
     EXPECT_EQ(readFile(path), newBytes);
     // No temporary file is left beside the target.
     EXPECT_EQ(std::system(("test $(ls -A " + dir + " | wc -l) -eq 1").c_str()), 0);
+}
+
+TEST(FileStreams, AtomicWriteThroughASymbolicLinkReplacesTheLinkedFile) {
+    // A database kept elsewhere (a synchronised or backed-up folder) through
+    // a link: saving must update that file, not put a local copy in the
+    // link's place.
+    std::string dir = tempDir();
+    ASSERT_EQ(::mkdir((dir + "/elsewhere").c_str(), 0700), 0);
+    std::string real = dir + "/elsewhere/db.dat";
+    std::string link = dir + "/db.dat";
+    {
+        R_FileOutputStream out(real, R_FileOutputStream::Mode::Atomic);
+        R_String("old").write(out);
+        ASSERT_TRUE(out.commit());
+    }
+    ASSERT_EQ(::symlink("elsewhere/db.dat", link.c_str()), 0);
+    {
+        R_FileOutputStream out(link, R_FileOutputStream::Mode::Atomic);
+        R_String("new").write(out);
+        ASSERT_TRUE(out.commit());
+    }
+    struct stat st;
+    ASSERT_EQ(::lstat(link.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(readFile(real), unhex("01 03 00 6E 65 77"));
+    EXPECT_EQ(readFile(link), unhex("01 03 00 6E 65 77"));
 }
 
 TEST(FileStreams, AtomicWriteOfAnUnencodableValueKeepsTheOldFile) {
