@@ -219,6 +219,13 @@ int R_Proband::addRecord(const R_Number& age, const R_Date& date) {
     return insertRecord(std::move(record));
 }
 
+int R_Proband::addStoredRecord(const R_Number& age, const R_Date& date) {
+    if (!hasRecordArray) return -1;
+    auto record = std::make_unique<R_ProbandRecord>(F.getFollowedVars().getCount());
+    setTime(*record, age, date);
+    return insertRecord(std::move(record));
+}
+
 int R_Proband::setRecordTime(int rec_index, const R_Number& age, const R_Date& date) {
     checkRecordIndex(rec_index);
     std::unique_ptr<R_ProbandRecord> record = std::move(records[static_cast<size_t>(rec_index)]);
@@ -297,7 +304,7 @@ void R_Proband::readBinary(R_InputStream& in, bool& ok) {
         R_Date date(in, ok);
         R_String comment(in, ok);
         if (!ok) break;
-        int index = addRecord(age, date);
+        int index = addStoredRecord(age, date);
         setRecordComment(index, comment.c_str());
         for (int i = 0; i < followedNames.getSize() && ok; ++i) {
             R_Number value(in, ok);
@@ -420,7 +427,7 @@ const char* R_Proband::process(int code, const std::string& text, const R_XMLPar
             if (const char* a = params.getParam("age")) age.parseText(a);
             if (const char* d = params.getParam("date")) date.parseText(d);
             if (!age.isDefined() && !date.isDefined()) return "record must have age or date";
-            openRecord = addRecord(age, date);
+            openRecord = addStoredRecord(age, date);
             const char* comment = params.getParam("comment");
             setRecordCommentTrimmed(openRecord, comment ? comment : "");
             return nullptr;

@@ -118,6 +118,10 @@ private:
     bool canWriteBuffer() const;
     void setTime(R_ProbandRecord& record, const R_Number& age, const R_Date& date) const;
     int insertRecord(std::unique_ptr<R_ProbandRecord> record);
+    // A record read from a stored form: put in record order as it is, never
+    // merged with another of the same occasion (two may share a date after
+    // setRecordTime); -1 when there are no followed variables.
+    int addStoredRecord(const R_Number& age, const R_Date& date);
     void checkRecordIndex(int index) const;
     bool storable(int varIndex, const R_Number& value) const;
 

@@ -302,3 +302,45 @@ TEST_F(ProbandTest, AssignCopiesAcrossKnowledgeBasesByName) {
     EXPECT_TRUE(v.equals(96.5));
     EXPECT_EQ(copy.getRecordComment(0).str(), source.getRecordComment(0).str());
 }
+
+TEST_F(ProbandTest, StoredFormsKeepTwoMeasurementsThatAMoveBroughtToOneDate) {
+    // A measurement whose date is corrected onto the date of another one
+    // stays a measurement of its own; reading the stored forms back must not
+    // merge the two and lose the values of one of them.
+    R_Proband p(*kb);
+    p.setDOB("1.1.2020");
+    p.setSex(0);
+    int a = p.addRecord(R_Number(), R_Date(1, 3, 2021));
+    p.setFollowedValue(a, "HEIGHT", R_Number(80.0));
+    p.setRecordComment(a, "first");
+    int b = p.addRecord(R_Number(), R_Date(1, 6, 2021));
+    p.setFollowedValue(b, "WEIGHT", R_Number(11.0));
+    p.setRecordComment(b, "second");
+    p.setRecordTime(b, R_Number(), R_Date(1, 3, 2021));
+    ASSERT_EQ(p.getRecordCount(), 2);
+
+    std::vector<unsigned char> buffer(4096);
+    size_t written = 0;
+    ASSERT_TRUE(p.writeBinaryBuffer(buffer.data(), written, buffer.size()));
+    R_Proband fromBinary(*kb);
+    ASSERT_TRUE(fromBinary.readBinaryBuffer(buffer.data(), written));
+    R_Proband fromXml(*kb);
+    std::string xml = xmlOf(p);
+    ASSERT_TRUE(fromXml.readXML(xml.c_str())) << xml;
+
+    for (const R_Proband* back : {&fromBinary, &fromXml}) {
+        SCOPED_TRACE(back == &fromBinary ? "binary" : "xml");
+        ASSERT_EQ(back->getRecordCount(), 2);
+        for (int r = 0; r < 2; ++r) {
+            R_Number height, weight;
+            back->getFollowedValue(r, "HEIGHT", height);
+            back->getFollowedValue(r, "WEIGHT", weight);
+            R_Number wantHeight, wantWeight;
+            p.getFollowedValue(r, "HEIGHT", wantHeight);
+            p.getFollowedValue(r, "WEIGHT", wantWeight);
+            EXPECT_EQ(back->getRecordComment(r).str(), p.getRecordComment(r).str());
+            EXPECT_EQ(height.isDefined(), wantHeight.isDefined());
+            EXPECT_EQ(weight.isDefined(), wantWeight.isDefined());
+        }
+    }
+}
