@@ -151,9 +151,12 @@ void Pelam_Advisor::commandNew(const R_A_Parameters& params) {
     timeFromRequest(params, date, age);
     if (!params.isDefined(P::kMId) && (date.isDefined() || age.isDefined()))
         measureIndex_ = currentProband_->addRecord(age, date);
-    if (measureIndex_ >= 0 && params.isDefined(P::kMCmt))
-        currentProband_->setRecordComment(measureIndex_, safeText(params, P::kMCmt).c_str());
-    valuesFromRequest(params);
+    // The new measurement may be merged with one of the same day: the blank
+    // fields of the form must not erase what that one holds.
+    std::string comment = safeText(params, P::kMCmt);
+    if (measureIndex_ >= 0 && !comment.empty())
+        currentProband_->setRecordComment(measureIndex_, comment.c_str());
+    valuesFromRequest(params, false);
     database_.save();
 }
 
@@ -177,7 +180,7 @@ void Pelam_Advisor::commandSet(const R_A_Parameters& params) {
         if (date.isDefined() || age.isDefined())
             measureIndex_ = currentProband_->setRecordTime(measureIndex_, age, date);
     }
-    valuesFromRequest(params);
+    valuesFromRequest(params, true);
     database_.save();
 }
 
@@ -227,12 +230,13 @@ void Pelam_Advisor::timeFromRequest(const R_A_Parameters& params, R_Date& date, 
     }
 }
 
-void Pelam_Advisor::valuesFromRequest(const R_A_Parameters& params) {
+void Pelam_Advisor::valuesFromRequest(const R_A_Parameters& params, bool blankErases) {
     if (!currentProband_ || probandIndex_ < 0) return;
     for (int i = 0; i < params.getCount(); ++i) {
         const char* name = params.getName(i).c_str();
         R_Number value;
         value.parseText(params.getValue(i));
+        if (!blankErases && !value.isDefined()) continue;
         if (currentProband_->isAnamnesticVar(name)) {
             currentProband_->setAnamnesticValue(name, value);
         } else if (measureIndex_ >= 0 && currentProband_->isFollowedVar(name)) {

@@ -102,7 +102,9 @@ private:
     // "_m_id" as a measurement of the current proband, -1 when it is not one.
     int measureFromRequest(const R_A_Parameters& params) const;
     void textsFromRequest(const R_A_Parameters& params);
-    void valuesFromRequest(const R_A_Parameters& params);
+    // The request's values of the current proband and measurement. With
+    // blankErases false a value that is not a number changes nothing.
+    void valuesFromRequest(const R_A_Parameters& params, bool blankErases);
     void serveTemp(const R_A_Parameters& params);
     void serveXml(const R_A_Parameters& params);
     static int sexFromRequest(const R_A_Parameters& params);

@@ -76,6 +76,14 @@ TEST_F(PageAdvisor, CommandsChangeTheDatabaseAsRequested) {
          [](R_A_SimpleDB& db) {
              EXPECT_EQ(describe(*db.getProband(1), "Bara"), "Bara|1||?,?,?,\n 3.5 [] ? 15 ?");
          }},
+        {"new-measurement-on-the-day-of-another-adds-and-erases-nothing",
+         "_cmd=new&_p_id=@0&_m_date=1.12.2022&HEIGHT=&WEIGHT=12&HEALTH=&_m_cmt=&MOTHER_HEIGHT=",
+         "child:Adam:2:",
+         [](R_A_SimpleDB& db) {
+             EXPECT_EQ(describe(*db.getProband(0), ""),
+                       "|0|1.6.2020|165,1,?,\n1.6.2021 0.999 [] 75.25 9.5 ?\n"
+                       "1.12.2022 2.5 [kontrola] 90 12 1");
+         }},
         {"set-with-rename-moves-the-index",
          "_cmd=set&_p_id=@0&_p_name=Zdenek&_p_sex=F&MOTHER_HEIGHT=", "child:Zdenek:2:",
          [](R_A_SimpleDB& db) {
