@@ -303,8 +303,10 @@ bool Pelam_Application::IsFirstRun() const { return !HasStartupFlag(kFlagNeverFi
 
 void Pelam_Application::SaveProbandDatabase() {
     if (!database_) return;
-    // A database that did not load whole is never written over its file.
-    if (database_->isLoadComplete()) database_->save();
+    // A database that did not load whole is never written over its file. Nor
+    // is one that no request could change (the server never ran): its copy
+    // would only replace what another run may have saved meanwhile.
+    if (served_ && database_->isLoadComplete()) database_->save();
     database_.reset();
 }
 

@@ -7,7 +7,7 @@
 // -> serving (Serve) -> ended (ExitInstance, also run by the destructor).
 // Shutdown order: the server has stopped and joined its connection threads
 // before ExitInstance saves the database, which is saved only when it loaded
-// completely, and the log goes last.
+// completely and the server ran, and the log goes last.
 #pragma once
 
 #include <atomic>

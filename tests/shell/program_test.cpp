@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 
 #include "program_process.h"
 #include "test_client.h"
@@ -217,6 +218,33 @@ void addChild(int port, const std::string& name, const std::string& sex) {
 }
 
 }  // namespace
+
+TEST(Program, AStartThatFailsAfterLoadingTheDatabaseDoesNotWriteIt) {
+    // Nothing can have changed the children before the server runs; a write
+    // would only put this run's copy over what another run saved meanwhile.
+    TakenPort taken;
+    TempInstallation inst;
+    installFixture(inst);
+    std::string database = inst.dir("docs") + "/j2002probands.dat";
+    {
+        ProgramRun run(inst, "first");
+        int port = run.waitForPort();
+        ASSERT_GT(port, 0) << run.errors();
+        addChild(port, "Anna", "F");
+        EXPECT_EQ(run.terminate(), 0) << run.errors();
+    }
+    std::vector<std::string> settings = baseSettings();
+    settings.push_back("port-number=" + std::to_string(taken.port()));
+    inst.writeSettings(settings);
+    ASSERT_TRUE(fs::exists(database));
+    struct stat before;
+    ASSERT_EQ(::stat(database.c_str(), &before), 0);
+    ProgramRun failing(inst, "failing");
+    EXPECT_EQ(failing.waitForExit(), 1);
+    struct stat after;
+    ASSERT_EQ(::stat(database.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << failing.errors();
+}
 
 TEST(Program, GetAndPostReachTheAdvisorWithTheirQuery) {
     TempInstallation inst;
