@@ -62,6 +62,7 @@ void Pelam_Advisor::handleRequest(const R_A_Parameters& params, R_A_Output& sink
     probandIndex_ = measureIndex_ = anamnesticIndex_ = followedIndex_ = textIndex_ = itemIndex_ = -1;
     currentProband_ = nullptr;
     commandRefused_ = false;
+    saveFailed_ = false;
     bool errorPageGiven = params.isDefined(P::kErrorPage) && isIdentifier(params.get(P::kErrorPage));
 
     bool commandOk = true;
@@ -157,7 +158,7 @@ void Pelam_Advisor::commandNew(const R_A_Parameters& params) {
     if (measureIndex_ >= 0 && !comment.empty())
         currentProband_->setRecordComment(measureIndex_, comment.c_str());
     valuesFromRequest(params, false);
-    database_.save();
+    saveFailed_ = !database_.save();
 }
 
 void Pelam_Advisor::commandSet(const R_A_Parameters& params) {
@@ -181,7 +182,7 @@ void Pelam_Advisor::commandSet(const R_A_Parameters& params) {
             measureIndex_ = currentProband_->setRecordTime(measureIndex_, age, date);
     }
     valuesFromRequest(params, true);
-    database_.save();
+    saveFailed_ = !database_.save();
 }
 
 void Pelam_Advisor::commandDelete(const R_A_Parameters& params) {
@@ -189,7 +190,8 @@ void Pelam_Advisor::commandDelete(const R_A_Parameters& params) {
     probandFromRequest(params);
     if (!params.isDefined(P::kMId)) {
         // Only a request without any measurement id deletes the whole child.
-        if (probandIndex_ >= 0 && probandIndex_ < database_.getN()) database_.removeRecord(probandIndex_);
+        if (probandIndex_ >= 0 && probandIndex_ < database_.getN())
+            saveFailed_ = !database_.removeRecord(probandIndex_);
         probandIndex_ = measureIndex_ = -1;
         return;
     }
@@ -197,7 +199,7 @@ void Pelam_Advisor::commandDelete(const R_A_Parameters& params) {
     int m = measureFromRequest(params);
     if (m >= 0) {
         currentProband_->removeRecord(m);
-        database_.save();
+        saveFailed_ = !database_.save();
     }
     measureIndex_ = -1;
 }

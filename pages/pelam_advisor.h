@@ -5,8 +5,8 @@
 // template interpreter (execute) and the command table into the page sink.
 // State kept between requests: the request counter, the TEMP proband with its
 // name and comment, the configuration. State of one request: the loop context
-// (the six indices, currentProband, useTemp), searchNotFound and
-// commandRefused, all set again by handleRequest.
+// (the six indices, currentProband, useTemp), searchNotFound,
+// commandRefused and saveFailed, all set again by handleRequest.
 // Callers hold the request lock; nothing here locks by itself.
 #pragma once
 
@@ -151,6 +151,10 @@ private:
     // The request asked for a database command that its "_order" did not
     // allow (stale, replayed or missing): nothing was changed.
     bool commandRefused_ = false;
+    // The request's command changed the database in memory but the file could
+    // not be written (full disk, or a file that did not load completely): the
+    // page must not look as if the change were stored.
+    bool saveFailed_ = false;
     std::string defaultPage_;
     std::string knowledgeBaseUrl_;
     std::string pageUrl_;

@@ -160,6 +160,31 @@ TEST_F(PageAdvisor, ReplayedStaleOrMissingOrderChangesNothingAndThePageSaysSo) {
     EXPECT_EQ(db->getN(), 3);
 }
 
+TEST_F(PageAdvisor, ACommandWhoseSaveFailsSaysSoOnThePage) {
+    writePage("saved", "saved:$get-proband-count$if-save-failed not stored$end");
+    struct Case {
+        const char* id;
+        std::string query;  // without _order
+    } cases[] = {
+        {"new", "_cmd=new&_p_sex=f&_p_name=Dana"},
+        {"set", "_cmd=set&_p_id=@0&_p_name=Adam%20B"},
+        {"delete-measurement", "_cmd=del&_p_id=@0&_m_id=0"},
+        {"delete-child", "_cmd=del&_p_id=@1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        const std::string before = readWholeFile(dir.file("children.dat"));
+        db->failWritesAfter(10);
+        std::string page = request("/htm?_page=saved&" + c.query + "&_order=" + order());
+        EXPECT_NE(page.find(" not stored"), std::string::npos) << page;
+        EXPECT_EQ(readWholeFile(dir.file("children.dat")), before);
+        db->failWritesAfter(-1);
+        EXPECT_EQ(request("/htm?_page=saved"), "saved:" + std::to_string(db->getN()))
+            << "the next request without a command says nothing";
+        openDatabase();
+    }
+}
+
 TEST_F(PageAdvisor, ChoosesTheDefaultPageForANameThatIsNoIdentifier) {
     for (const char* page : {"../start", "a%20b", "", "st%2Fart"}) {
         SCOPED_TRACE(page);
