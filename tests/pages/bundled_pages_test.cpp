@@ -105,6 +105,31 @@ TEST_F(BundledPages, UserRoundGivesWellFormedPagesWithTheirContent) {
     EXPECT_EQ(db->getProband(0)->getRecordCount(), 2);
     page = request("/htm?_page=measure&_p_id=@0&_m_id=1");
     EXPECT_TRUE(contains(page, "name=\"HEIGHT\" value=\"80.0\"")) << page;
+    // A dated measurement's age follows from the dates and is not offered
+    // for editing; the page offers the deletion of just this measurement.
+    EXPECT_FALSE(contains(page, "name=\"_m_age\"")) << page;
+    EXPECT_TRUE(contains(page, "name=\"_cmd\" value=\"del\"")) << page;
+    EXPECT_TRUE(contains(page, "name=\"_m_id\" value=\"1\"")) << page;
+    // The child's page deletes nothing in one click: its links lead to the
+    // measurement's page and to the confirmation of the child's deletion.
+    page = request("/htm?_page=child&_p_id=@0");
+    EXPECT_FALSE(contains(page, "_cmd=del")) << page;
+    EXPECT_TRUE(contains(page, "_page=delete&amp;_p_id=@0")) << page;
+    page = request("/htm?_page=delete&_p_id=@0");
+    EXPECT_TRUE(contains(page, "Smazat dítě Jan Novák?")) << page;
+    EXPECT_TRUE(contains(page, "name=\"_cmd\" value=\"del\"")) << page;
+    // A measurement form whose measurement is gone sends an empty id, which
+    // deletes neither a measurement nor the child.
+    request("/htm?_page=child&_cmd=del&_p_id=@0&_m_id=&_order=" + order());
+    ASSERT_EQ(db->getN(), 1);
+    EXPECT_EQ(db->getProband(0)->getRecordCount(), 2);
+    // An undated measurement keeps its age field.
+    page = request("/htm?_page=child&_cmd=new&_p_id=@0&_order=" + order() + "&_m_date=&_m_age=2%2C5&HEIGHT=90");
+    EXPECT_EQ(db->getProband(0)->getRecordCount(), 3);
+    page = request("/htm?_page=measure&_p_id=@0&_m_id=2");
+    EXPECT_TRUE(contains(page, "name=\"_m_age\" value=\"2.5\"")) << page;
+    request("/htm?_page=child&_cmd=del&_p_id=@0&_m_id=2&_order=" + order());
+    EXPECT_EQ(db->getProband(0)->getRecordCount(), 2);
     page = request("/htm?_page=child&_cmd=set&_p_id=@0&_m_id=1&_order=" + order() +
                    "&_m_date=1.12.2021&_m_age=%3F&HEIGHT=81&WEIGHT=&HEAD_CIRC=&_m_cmt=");
     EXPECT_TRUE(contains(page, "81.0")) << page;
@@ -128,9 +153,9 @@ TEST_F(BundledPages, UserRoundGivesWellFormedPagesWithTheirContent) {
     for (int k = 0; k < 120; ++k)
         db->setText(i = db->addRecord(k % 2), 0, ("Dite " + std::to_string(k)).c_str());
     page = request("/htm?_page=start");
-    EXPECT_TRUE(contains(page, ">Další</a>"));
+    EXPECT_TRUE(contains(page, "Další \xBB</a>"));
     page = request("/htm?_page=start&_top=50&_srch=");
-    EXPECT_TRUE(contains(page, ">Předchozí</a>"));
+    EXPECT_TRUE(contains(page, "\xAB Předchozí</a>"));
     page = request("/htm?_page=start&_srch=%22%3E%3Cb%3E");
     EXPECT_TRUE(contains(page, "Hledanému textu neodpovídá žádné dítě"));
     page = request("/htm?_page=start&_srch=Dite+11");

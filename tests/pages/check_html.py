@@ -10,7 +10,7 @@ import sys
 
 VOID = {"meta", "link", "input", "br", "hr", "img"}
 ATTRIBUTES = {"lang", "charset", "rel", "href", "class", "action", "method", "type", "name", "value",
-              "for", "id", "required", "placeholder", "size", "selected", "checked"}
+              "for", "id", "required", "placeholder", "size", "selected", "checked", "colspan"}
 
 
 class Checker(html.parser.HTMLParser):
