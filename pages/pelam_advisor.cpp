@@ -63,6 +63,7 @@ void Pelam_Advisor::handleRequest(const R_A_Parameters& params, R_A_Output& sink
     currentProband_ = nullptr;
     commandRefused_ = false;
     saveFailed_ = false;
+    inputIgnored_ = false;
     bool errorPageGiven = params.isDefined(P::kErrorPage) && isIdentifier(params.get(P::kErrorPage));
 
     bool commandOk = true;
@@ -146,7 +147,7 @@ void Pelam_Advisor::commandNew(const R_A_Parameters& params) {
     if (probandIndex_ < 0) return;
     currentProband_ = database_.getProband(probandIndex_);
     if (!currentProband_) return;
-    if (params.isDefined(P::kPDob)) currentProband_->setDOB(params.get(P::kPDob).c_str());
+    dobFromRequest(params, *currentProband_);
     R_Date date;
     R_Number age;
     timeFromRequest(params, date, age);
@@ -169,7 +170,7 @@ void Pelam_Advisor::commandSet(const R_A_Parameters& params) {
     if (!currentProband_) return;
     int sex = sexFromRequest(params);
     if (sex != 2) currentProband_->setSex(sex);
-    if (params.isDefined(P::kPDob)) currentProband_->setDOB(params.get(P::kPDob).c_str());
+    dobFromRequest(params, *currentProband_);
     // An id that names no measurement of this child changes no measurement.
     if (params.isDefined(P::kMId)) measureIndex_ = measureFromRequest(params);
     if (measureIndex_ >= 0) {
@@ -224,25 +225,67 @@ void Pelam_Advisor::textsFromRequest(const R_A_Parameters& params) {
     if (params.isDefined(P::kPName)) database_.setText(probandIndex_, 0, safeText(params, P::kPName).c_str());
 }
 
+// A field left empty clears its value; a text that is no date or number
+// leaves the value as it was and marks the input as ignored, so that a typing
+// error never wipes what is stored.
 void Pelam_Advisor::timeFromRequest(const R_A_Parameters& params, R_Date& date, R_Number& age) {
-    if (params.isDefined(P::kMDate)) date = R_Date(params.get(P::kMDate));
-    if (params.isDefined(P::kMAge)) {
-        age = R_Number();
-        age.parseText(params.get(P::kMAge));
+    if (params.isDefined(P::kMDate)) {
+        std::string text = r_text::normalizedSpace(params.get(P::kMDate));
+        R_Date parsed;
+        if (text.empty() || parsed.parse(text))
+            date = parsed;
+        else
+            inputIgnored_ = true;
     }
+    if (params.isDefined(P::kMAge)) {
+        R_Number parsed;
+        if (parsed.parseText(params.get(P::kMAge)) || r_text::normalizedSpace(params.get(P::kMAge)).empty())
+            age = parsed;
+        else
+            inputIgnored_ = true;
+    }
+}
+
+void Pelam_Advisor::dobFromRequest(const R_A_Parameters& params, R_Proband& proband) {
+    if (!params.isDefined(P::kPDob)) return;
+    std::string text = r_text::normalizedSpace(params.get(P::kPDob));
+    R_Date parsed;
+    if (text.empty() || parsed.parse(text))
+        proband.setDOB(parsed);
+    else
+        inputIgnored_ = true;
 }
 
 void Pelam_Advisor::valuesFromRequest(const R_A_Parameters& params, bool blankErases) {
     if (!currentProband_ || probandIndex_ < 0) return;
     for (int i = 0; i < params.getCount(); ++i) {
         const char* name = params.getName(i).c_str();
+        bool anamnestic = currentProband_->isAnamnesticVar(name);
+        bool followed = !anamnestic && measureIndex_ >= 0 && currentProband_->isFollowedVar(name);
+        if (!anamnestic && !followed) continue;
         R_Number value;
-        value.parseText(params.getValue(i));
+        if (!value.parseText(params.getValue(i)) && !r_text::normalizedSpace(params.getValue(i)).empty()) {
+            inputIgnored_ = true;  // not a number: the stored value stays
+            continue;
+        }
         if (!blankErases && !value.isDefined()) continue;
-        if (currentProband_->isAnamnesticVar(name)) {
+        R_Number old, stored;
+        if (anamnestic) {
+            currentProband_->getAnamnesticValue(name, old);
             currentProband_->setAnamnesticValue(name, value);
-        } else if (measureIndex_ >= 0 && currentProband_->isFollowedVar(name)) {
+            currentProband_->getAnamnesticValue(name, stored);
+        } else {
+            currentProband_->getFollowedValue(measureIndex_, name, old);
             currentProband_->setFollowedValue(measureIndex_, name, value);
+            currentProband_->getFollowedValue(measureIndex_, name, stored);
+        }
+        if (value.isDefined() && !stored.isDefined()) {
+            // Outside the variable's valid values: keep what was stored.
+            inputIgnored_ = true;
+            if (anamnestic)
+                currentProband_->setAnamnesticValue(name, old);
+            else
+                currentProband_->setFollowedValue(measureIndex_, name, old);
         }
     }
 }

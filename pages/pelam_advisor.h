@@ -6,7 +6,7 @@
 // State kept between requests: the request counter, the TEMP proband with its
 // name and comment, the configuration. State of one request: the loop context
 // (the six indices, currentProband, useTemp), searchNotFound,
-// commandRefused and saveFailed, all set again by handleRequest.
+// commandRefused, saveFailed and inputIgnored, all set again by handleRequest.
 // Callers hold the request lock; nothing here locks by itself.
 #pragma once
 
@@ -102,13 +102,16 @@ private:
     // "_m_id" as a measurement of the current proband, -1 when it is not one.
     int measureFromRequest(const R_A_Parameters& params) const;
     void textsFromRequest(const R_A_Parameters& params);
-    // The request's values of the current proband and measurement. With
-    // blankErases false a value that is not a number changes nothing.
+    // The request's values of the current proband and measurement. An empty
+    // field (or "?") erases only with blankErases; a text that is no number,
+    // or a value outside the variable's valid values, changes nothing and
+    // marks the input as ignored.
     void valuesFromRequest(const R_A_Parameters& params, bool blankErases);
     void serveTemp(const R_A_Parameters& params);
     void serveXml(const R_A_Parameters& params);
     static int sexFromRequest(const R_A_Parameters& params);
-    static void timeFromRequest(const R_A_Parameters& params, R_Date& date, R_Number& age);
+    void timeFromRequest(const R_A_Parameters& params, R_Date& date, R_Number& age);
+    void dobFromRequest(const R_A_Parameters& params, R_Proband& proband);
 
     // Interpreter.
     bool contextHolds(int bits) const;
@@ -155,6 +158,9 @@ private:
     // not be written (full disk, or a file that did not load completely): the
     // page must not look as if the change were stored.
     bool saveFailed_ = false;
+    // Some field of the command's form was not understood (no date, no number,
+    // outside the variable's valid values) and its stored value was kept.
+    bool inputIgnored_ = false;
     std::string defaultPage_;
     std::string knowledgeBaseUrl_;
     std::string pageUrl_;

@@ -356,6 +356,8 @@ const Pelam_Advisor::Command* Pelam_Advisor::findCommand(std::string_view lowerN
              [](A& a, Frame& f) { a.runCondition(f, 0, [](A& a, Frame&) { return a.searchNotFound_; }); }},
             {"if-command-refused",
              [](A& a, Frame& f) { a.runCondition(f, 0, [](A& a, Frame&) { return a.commandRefused_; }); }},
+            {"if-input-ignored",
+             [](A& a, Frame& f) { a.runCondition(f, 0, [](A& a, Frame&) { return a.inputIgnored_; }); }},
             {"if-save-failed",
              [](A& a, Frame& f) { a.runCondition(f, 0, [](A& a, Frame&) { return a.saveFailed_; }); }},
             {"if-measure-date-defined",

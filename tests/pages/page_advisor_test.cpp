@@ -185,6 +185,39 @@ TEST_F(PageAdvisor, ACommandWhoseSaveFailsSaysSoOnThePage) {
     }
 }
 
+TEST_F(PageAdvisor, ATypingErrorNeverWipesAStoredValue) {
+    writePage("typed", "typed$if-input-ignored ignored$end");
+    struct Case {
+        const char* id;
+        std::string query;  // a "set" of Adam, without _order
+        bool ignored;
+        bool changes;
+    } cases[] = {
+        {"value-not-a-number", "_m_id=1&HEIGHT=abc", true, false},
+        {"value-outside-valid-values", "_m_id=1&HEIGHT=9000", true, false},
+        {"anamnestic-not-a-number", "MOTHER_HEIGHT=x", true, false},
+        {"anamnestic-outside-valid-values", "MOTHER_HEIGHT=20", true, false},
+        {"date-that-does-not-exist", "_m_id=1&_m_date=31.2.2022", true, false},
+        {"age-not-a-number", "_m_id=1&_m_age=abc", true, false},
+        {"birth-date-not-a-date", "_p_dob=1.13.2020", true, false},
+        {"empty-value-erases-on-purpose", "_m_id=1&HEIGHT=", false, true},
+        {"unknown-value-erases-on-purpose", "_m_id=1&HEIGHT=%3F", false, true},
+        {"valid-value-is-stored", "_m_id=1&HEIGHT=91,5", false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        std::filesystem::remove(dir.file("children.dat"));  // a fresh database for each case
+        openDatabase();
+        fillThree();
+        const std::string before = describe(*db->getProband(0), "Adam");
+        std::string page = request("/htm?_page=typed&_cmd=set&_p_id=@0&" + c.query + "&_order=" + order());
+        EXPECT_EQ(page, c.ignored ? "typed ignored" : "typed");
+        EXPECT_EQ(describe(*db->getProband(0), "Adam") != before, c.changes);
+        openDatabase();
+        EXPECT_EQ(describe(*db->getProband(0), "Adam") != before, c.changes) << "as stored in the file";
+    }
+}
+
 TEST_F(PageAdvisor, ChoosesTheDefaultPageForANameThatIsNoIdentifier) {
     for (const char* page : {"../start", "a%20b", "", "st%2Fart"}) {
         SCOPED_TRACE(page);
