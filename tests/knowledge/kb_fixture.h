@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "r_testtemp.h"
+
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -33,11 +35,12 @@ inline void writeFile(const std::string& path, const std::string& bytes) {
     out << bytes;
 }
 
-// A temporary file name of its own for the running test (tests run in parallel).
+// A temporary file name of its own for the running test (tests run in
+// parallel), in a folder of the test process that is removed when it ends.
 inline std::string tempPath(const std::string& name) {
+    static R_TestTempDir folder;
     const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    return ::testing::TempDir() + "pelam_" + std::to_string(::getpid()) + "_" + (info ? info->name() : "") +
-           "_" + name;
+    return folder.file(std::string(info ? info->name() : "") + "_" + name);
 }
 
 inline std::string minimalXml() { return readFile(dataPath("minimal.xml")); }

@@ -18,13 +18,17 @@
 #include "r_number.h"
 #include "r_string.h"
 #include "r_testhex.h"
+#include "r_testtemp.h"
 
 namespace {
+// A fresh folder for one test, inside a folder of the test process that is
+// removed when it ends.
 std::string tempDir() {
-    std::string pattern = ::testing::TempDir() + "streamXXXXXX";
-    char* made = ::mkdtemp(pattern.data());
-    EXPECT_NE(made, nullptr);
-    return pattern;
+    static R_TestTempDir folder;
+    static int count = 0;
+    std::string dir = folder.file(std::to_string(++count));
+    EXPECT_EQ(::mkdir(dir.c_str(), 0700), 0);
+    return dir;
 }
 
 std::string readFile(const std::string& path) {

@@ -2,6 +2,8 @@
 // event it receives, a reporter that keeps every message, temporary files.
 #pragma once
 
+#include "r_testtemp.h"
+
 #include <unistd.h>
 
 #include <cstdlib>
@@ -45,11 +47,12 @@ public:
     std::vector<std::string> messages;
 };
 
-// A new temporary file holding bytes; the caller removes it.
+// A new temporary file holding bytes, in a folder of the test process that is
+// removed when it ends.
 inline std::string writeTempFile(const std::string& bytes) {
-    char name[] = "/tmp/pelam-xml-XXXXXX";
-    int fd = ::mkstemp(name);
-    if (fd >= 0) ::close(fd);
+    static R_TestTempDir folder;
+    static int count = 0;
+    std::string name = folder.file("doc" + std::to_string(++count) + ".xml");
     std::ofstream(name, std::ios::binary) << bytes;
     return name;
 }
