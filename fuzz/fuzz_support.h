@@ -1,0 +1,56 @@
+// Helpers shared by the fuzz targets: the test fixtures' folder, knowledge
+// bases loaded once per process, and a temporary file per process for the
+// readers that only take a file name.
+#pragma once
+
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "r_a_errorreporter.h"
+#include "r_file.h"
+
+namespace fuzz {
+
+// A file of the test fixtures (tests/data/<name>).
+inline std::string dataPath(const std::string& name) { return std::string(PELAM_TEST_DATA) + "/" + name; }
+
+// A knowledge base of the fixtures, loaded on first use; aborts when the
+// fixture does not load, so that a target never fuzzes an empty base.
+inline const R_File& knowledgeBase(const std::string& name) {
+    static std::map<std::string, std::unique_ptr<R_File>> loaded;
+    std::unique_ptr<R_File>& file = loaded[name];
+    if (!file) {
+        file = std::make_unique<R_File>();
+        R_A_ErrorReporter reporter;
+        if (!file->LoadXML(dataPath("knowledge/" + name), &reporter)) std::abort();
+    }
+    return *file;
+}
+
+// Writes the bytes to this process's temporary file of that name; returns its path.
+inline std::string tempFile(const std::string& name, const uint8_t* data, size_t size) {
+    static const std::string dir = ::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+    std::string path = dir + "/pelam-fuzz-" + std::to_string(::getpid()) + "-" + name;
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    return path;
+}
+
+inline std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+inline std::string text(const uint8_t* data, size_t size) {
+    return std::string(reinterpret_cast<const char*>(data), size);
+}
+
+}  // namespace fuzz

@@ -1,0 +1,13 @@
+// Fuzzes the reader of the compiled knowledge base: a damaged file must fail
+// its load, and a file that loads must write out a file that loads again.
+#include "fuzz_support.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    R_File file;
+    if (!file.ReadBinary(fuzz::tempFile("kb.bin", data, size))) return 0;
+    std::string again = fuzz::tempFile("kb-again.bin", nullptr, 0);
+    if (!file.WriteBinary(again)) std::abort();
+    R_File copy;
+    if (!copy.ReadBinary(again)) std::abort();
+    return 0;
+}

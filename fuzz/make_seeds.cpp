@@ -1,0 +1,144 @@
+// Writes the seed corpora of the fuzz targets into one folder per target: the
+// test fixtures, the binary forms written from them, and small samples of
+// each text form. Usage: make_seeds <corpus-folder>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "fuzz_support.h"
+#include "pelam_security.h"
+#include "r_a_simpledb.h"
+#include "r_binaryobjectlist.h"
+#include "r_bufferoutputstream.h"
+#include "r_equation.h"
+#include "r_interval.h"
+#include "r_list.h"
+#include "r_proband.h"
+#include "r_refdata.h"
+#include "r_refdataline.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+fs::path root;
+
+void seed(const std::string& target, const std::string& name, const std::string& bytes) {
+    fs::create_directories(root / target);
+    std::ofstream(root / target / name, std::ios::binary) << bytes;
+}
+
+void seeds(const std::string& target, const std::vector<std::string>& texts) {
+    for (size_t i = 0; i < texts.size(); ++i) seed(target, "sample" + std::to_string(i), texts[i]);
+}
+
+// A girl with an id, a birth date, an anamnestic value and two visits.
+void fillChild(R_Proband& p) {
+    p.setId("ID & <1>");
+    p.setDOB("3.4.2001");
+    p.setSex(1);
+    p.setAnamnesticValue("MOTHER_HEIGHT", R_Number(165.5));
+    int r = p.addRecord(R_Number(), R_Date(1, 2, 2003));
+    p.setFollowedValue(r, "HEIGHT", R_Number(88.5));
+    p.setRecordComment(r, "kontrola \"1\"");
+    r = p.addRecord(R_Number(3.5), R_Date());
+    p.setFollowedValue(r, "WEIGHT", R_Number(15.25));
+}
+
+void knowledgeSeeds() {
+    for (const char* name : {"minimal.xml", "calc_kb.xml"}) {
+        std::string xml = fuzz::readFile(fuzz::dataPath(std::string("knowledge/") + name));
+        seed("kb_xml", name, xml);
+        seed("xml_parser", name, xml);
+        std::string bin = (root / "kb.bin").string();
+        fuzz::knowledgeBase(name).WriteBinary(bin);
+        seed("kb_binary", std::string(name) + ".bin", fuzz::readFile(bin));
+        fs::remove(bin);
+    }
+}
+
+void probandSeeds() {
+    static Pelam_Security security;
+    const R_File& kb = fuzz::knowledgeBase("minimal.xml");
+    R_Proband child(kb);
+    fillChild(child);
+    std::string buffer(65536, '\0');
+    size_t n = 0;
+    child.writeBinaryBuffer(buffer.data(), n, buffer.size());
+    seed("proband_binary", "child", buffer.substr(0, n));
+    child.writeXMLBuffer(buffer.data(), &n, buffer.size());
+    seed("proband_xml", "child", buffer.substr(0, n));
+    for (bool binary : {true, false}) {
+        std::string path = (root / "db").string();
+        R_A_SimpleDB db(security, kb, path, binary, nullptr);
+        int i = db.addRecord(1);
+        db.setText(i, 0, "Novak & syn");
+        fillChild(*db.getProband(i));
+        int j = db.addRecord(2);
+        db.setText(j, 0, "\x8Ailhav\xFD");
+        db.save();
+        seed(binary ? "simpledb_binary" : "simpledb_xml", "db", fuzz::readFile(path));
+        fs::remove(path);
+    }
+}
+
+void binarySeeds() {
+    R_BinaryObjectList list;
+    list.setName("update 1");
+    list.addFile(fuzz::dataPath("knowledge/minimal.xml"), "kb/minimal.xml");
+    list.addFile(fuzz::dataPath("knowledge/calc_kb.xml"), "calc.xml");
+    R_BufferOutputStream objects;
+    list.write(objects);
+    seed("binary_object_list", "list", objects.data());
+
+    R_List items;
+    items.parseXML("<item value=\"1\">I</item><item value=\"2.5\">II &amp; III</item>", nullptr);
+    R_Interval range;
+    range.parseXML("<min boundary=\"closed\">30</min><max>250</max>", nullptr);
+    const char* lines[] = {
+        "<line x=\"0\"><x>50</x><sd>2</sd></line><line x=\"18\"><x>176</x><sd>7</sd></line>",
+        "<line x=\"0\"><x>3</x><sd>0.2</sd></line><line x=\"2\"><x>3.2</x><sd>0.3</sd></line>",
+        "<percentiles><list><item value=\"3\">P3</item><item value=\"50\">P50</item>"
+        "<item value=\"97\">P97</item></list></percentiles>"
+        "<line x=\"0\"><perc>45 50 55</perc></line><line x=\"1\"><perc>70 75 80</perc></line>"};
+    R_Equation equation;
+    equation.LoadText("HEIGHT:SD:LAST_DEFINED + (WEIGHT / 2) ^ 2",
+                      fuzz::knowledgeBase("minimal.xml").getStatistics());
+    for (int kind = 0; kind < 6; ++kind) {
+        R_BufferOutputStream out;
+        out.putByte(static_cast<unsigned char>(kind));
+        if (kind == 0) items.write(out);
+        if (kind == 1) range.write(out);
+        if (kind >= 2 && kind <= 4) {
+            R_RefData data(kind - 2);
+            data.loadXML(lines[kind - 2], nullptr);
+            data.writeBinary(out);
+        }
+        if (kind == 5) equation.WriteBinary(out);
+        seed("value_binary", "kind" + std::to_string(kind), out.data());
+    }
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) return 2;
+    root = argv[1];
+    knowledgeSeeds();
+    probandSeeds();
+    binarySeeds();
+    seeds("xml_parser",
+          {"<a><b x=\"1\">t&amp;<c>u</c></b><c/></a>",
+           "<?xml version='1.0'?><!-- c --><a y='1'><b>bad</b></a>", "<a><b><b>x</b>&#x10D;</b></a>"});
+    seeds(
+        "formula",
+        {"HEIGHT", "HEIGHT / 100", "WEIGHT - HEIGHT:NOW", "BMI:SD:LAST_DEFINED", "HEIGHT:X_WINDOW[1]",
+         "HEIGHT:AGE_WINDOW[2]:N", "HEIGHT:ABOVEOR[95]", "PSD(HEIGHT:P) + SDP(1.5)",
+         "ABS(WEIGHT:SLOPE) ^ 0.5", "STAGE:LAST_DEFINED", "VELOCITY:AVG", "BIRTH_KG gt 3 and male",
+         "<compute if=\"HEIGHT:N gt 2 and not female\">HEIGHT:STDEV</compute><compute>AGE_TODAY</compute>"});
+    seeds("request", {"GET /htm?_page=start&_random=5 HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n",
+                      "POST /htm HTTP/1.1\r\nContent-Length: 30\r\n\r\n_p_id=%401&_p_name=Nov%E1k+Jan&x=",
+                      "GET /htm?_cmd=save&_m_age=3.5&_graph_width=640&a=b&a=c HTTP/1.0\r\n\r\n"});
+    seeds("setup", {"port-number = 8080\n; comment\n# comment\nknowledge-file-name = {kb.bin}\n",
+                    "html-document-start = {<html>\n<body \\} >}\r\nlog-level=3\r\n", "{temp dir} = x\n"});
+    return 0;
+}

@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang into build-fuzz and runs one target,
+# or all of them (at most FUZZ_JOBS at a time, default 4), for a given time.
+# Usage: scripts/fuzz.sh [target|all] [seconds]   e.g. scripts/fuzz.sh formula 300
+# Corpora grow in build-fuzz/corpus/<target>; crashes, hangs and leaks are
+# written to build-fuzz/artifacts/ and the target's log to build-fuzz/logs/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+target="${1:-all}"
+seconds="${2:-60}"
+dir=build-fuzz
+if [ ! -f "$dir/build.ninja" ]; then
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DPELAM_FUZZ=ON -DPELAM_BENCH=OFF \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+fi
+cmake --build "$dir" --target fuzz_all -- -j"${FUZZ_JOBS:-4}" | grep -v '^\[' || true
+test "${PIPESTATUS[0]}" -eq 0
+rm -rf "$dir/seeds"
+"$dir/fuzz/make_seeds" "$dir/seeds"
+mkdir -p "$dir/corpus" "$dir/artifacts" "$dir/logs"
+
+run_one() {
+  local t="$1" dict=()
+  case "$t" in
+    xml_parser) dict=(-dict=fuzz/dict/xml.dict) ;;
+    kb_xml | simpledb_xml | proband_xml) dict=(-dict=fuzz/dict/kb.dict) ;;
+    formula) dict=(-dict=fuzz/dict/formula.dict) ;;
+    request) dict=(-dict=fuzz/dict/request.dict) ;;
+    setup) dict=(-dict=fuzz/dict/setup.dict) ;;
+  esac
+  mkdir -p "$dir/corpus/$t" "$dir/seeds/$t"
+  "$dir/fuzz/${t}_fuzz" "$dir/corpus/$t" "$dir/seeds/$t" "${dict[@]}" -max_total_time="$seconds" \
+    -timeout=10 -rss_limit_mb=2048 -max_len=16384 -print_final_stats=1 \
+    -artifact_prefix="$dir/artifacts/$t-" >"$dir/logs/$t.log" 2>&1
+  local rc=$?
+  echo "$t: exit $rc, $(grep -o 'cov: [0-9]*' "$dir/logs/$t.log" | tail -1), corpus $(ls "$dir/corpus/$t" | wc -l) files"
+  return $rc
+}
+
+if [ "$target" = all ]; then
+  targets=$(sed -n '/set(PELAM_FUZZ_TARGETS/,/)/p' fuzz/CMakeLists.txt | tr -d '()' | sed 's/^set//; s/PELAM_FUZZ_TARGETS//')
+  export -f run_one
+  export dir seconds
+  echo $targets | tr ' ' '\n' | xargs -P "${FUZZ_JOBS:-4}" -I{} bash -c 'run_one {}'
+else
+  run_one "$target"
+fi
