@@ -241,13 +241,17 @@ void R_Reference::WriteXML(R_XMLTextOutput& out, const R_FileStatistics& statist
     out.endOpenTag();
     xyvar.WriteXML(out, statistics);
     out.closeTag("xyref");
-    out.openTag("age");
-    out.endOpenTag();
-    out.openTag("interval");
-    out.endOpenTag();
-    age.writeXML(out);
-    out.closeTag("interval");
-    out.closeTag("age");
+    // A reference for all ages has no age element: an empty interval would
+    // not load again.
+    if (age.isDefined()) {
+        out.openTag("age");
+        out.endOpenTag();
+        out.openTag("interval");
+        out.endOpenTag();
+        age.writeXML(out);
+        out.closeTag("interval");
+        out.closeTag("age");
+    }
     if (data) {
         const char* type = flags.testBits(kSd) ? "sd" : flags.testBits(kLogSd) ? "logsd" : "percentiles";
         out.openTag("data");

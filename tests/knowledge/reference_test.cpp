@@ -219,6 +219,22 @@ TEST(Reference, ChoosesVariants) {
     EXPECT_EQ(marked.findVariantCoveringY(50, 100), 0);
 }
 
+namespace {
+// The XML form of ref loads again into the same reference (compared in the
+// binary form).
+void expectXmlReadsBack(const R_Reference& ref) {
+    static const R_FileStatistics stats = makeStatistics();
+    char buffer[8192];
+    R_XMLTextOutputBuffer out(buffer, sizeof buffer);
+    ref.WriteXML(out, stats);
+    ASSERT_TRUE(out.isOk());
+    R_Reference back;
+    std::string messages;
+    ASSERT_TRUE(load(back, buffer, &messages)) << messages << "\n" << buffer;
+    EXPECT_EQ(toBinary(back), toBinary(ref));
+}
+}  // namespace
+
 TEST(Reference, BinaryAndXmlFormsRoundTrip) {
     R_Reference ref;
     const std::string variants =
@@ -247,15 +263,17 @@ TEST(Reference, BinaryAndXmlFormsRoundTrip) {
         EXPECT_FALSE(cutOk) << "cut at " << n;
     }
 
-    static const R_FileStatistics stats = makeStatistics();
-    char buffer[8192];
-    R_XMLTextOutputBuffer out(buffer, sizeof buffer);
-    ref.WriteXML(out, stats);
-    ASSERT_TRUE(out.isOk());
-    R_Reference fromXml;
-    std::string messages;
-    ASSERT_TRUE(load(fromXml, buffer, &messages)) << messages << "\n" << buffer;
-    EXPECT_EQ(toBinary(fromXml), bytes);
+    expectXmlReadsBack(ref);
+}
+
+TEST(Reference, XmlFormOfAReferenceForAllAgesLoadsAgain) {
+    // Found by fuzzing: an empty age interval was written, which fails to load.
+    for (const std::string& age : {std::string(), kAge0to3}) {
+        SCOPED_TRACE(age);
+        R_Reference ref;
+        ASSERT_TRUE(load(ref, refXml(kBoys, age)));
+        expectXmlReadsBack(ref);
+    }
 }
 
 TEST(Reference, DamagedBinaryFailsThroughTheOkFlag) {
