@@ -15,7 +15,11 @@
 #include <string>
 
 #include "r_a_errorreporter.h"
+#include "r_calcresults.h"
+#include "r_date.h"
+#include "r_equation.h"
 #include "r_file.h"
+#include "r_proband.h"
 
 namespace fuzz {
 
@@ -51,6 +55,27 @@ inline std::string readFile(const std::string& path) {
 
 inline std::string text(const uint8_t* data, size_t size) {
     return std::string(reinterpret_cast<const char*>(data), size);
+}
+
+// Uses a knowledge base as the program would: a boy with two visits is
+// evaluated for every variable, raw, as SD score and as percentile.
+inline void evaluateAll(const R_File& kb) {
+    R_Proband child(kb);
+    child.setSex(0);
+    child.setDOB(R_Date(1, 1, 2000));
+    for (double age : {0.5, 3.0}) {
+        int r = child.addRecord(R_Number(age), R_Date());
+        for (int i = 0; r >= 0 && i < kb.getFollowedVars().getCount(); ++i)
+            child.setFollowedValueAt(r, i, R_Number(10.0 * age + i));
+    }
+    const R_FileStatistics& stats = kb.getStatistics();
+    for (int i = 0; i < stats.getVarCount(); ++i) {
+        for (const char* method : {"", ":SD", ":P", ":VAL_BY_P[50]"}) {
+            R_Equation eq;
+            if (eq.LoadText((std::string(stats.getVarId(i)) + method).c_str(), stats))
+                R_CalcResults(eq).evaluate(kb, child, R_Number(4.0), 1, 0);
+        }
+    }
 }
 
 }  // namespace fuzz

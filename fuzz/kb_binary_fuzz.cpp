@@ -1,10 +1,11 @@
 // Fuzzes the reader of the compiled knowledge base: a damaged file must fail
-// its load, and a file that loads must write out a file that loads again.
+// its load; a file that loads must evaluate, and write out a file that loads again.
 #include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     R_File file;
     if (!file.ReadBinary(fuzz::tempFile("kb.bin", data, size))) return 0;
+    fuzz::evaluateAll(file);
     std::string again = fuzz::tempFile("kb-again.bin", nullptr, 0);
     if (!file.WriteBinary(again)) std::abort();
     R_File copy;

@@ -1,11 +1,12 @@
 // Fuzzes the XML load of the knowledge base: a damaged text must fail with
-// messages, and a text that loads must write out a file that loads again.
+// messages; a text that loads must evaluate, and write out a file that loads again.
 #include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     R_File file;
     R_A_ErrorReporter reporter;
     if (!file.LoadXML(fuzz::tempFile("kb.xml", data, size), &reporter)) return 0;
+    fuzz::evaluateAll(file);
     std::string again = fuzz::tempFile("kb-again.xml", nullptr, 0);
     if (!file.WriteXML(again)) std::abort();
     R_File copy;

@@ -1,6 +1,6 @@
 // Writes the seed corpora of the fuzz targets into one folder per target: the
-// test fixtures, the binary forms written from them, and small samples of
-// each text form. Usage: make_seeds <corpus-folder>
+// test fixtures and the bundled knowledge base, the binary forms written from
+// them, and small samples of each text form. Usage: make_seeds <corpus-folder>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -53,6 +53,15 @@ void knowledgeSeeds() {
         std::string bin = (root / "kb.bin").string();
         fuzz::knowledgeBase(name).WriteBinary(bin);
         seed("kb_binary", std::string(name) + ".bin", fuzz::readFile(bin));
+        fs::remove(bin);
+    }
+    // The bundled knowledge base, when it has been generated.
+    R_File bundled;
+    R_A_ErrorReporter reporter;
+    std::string bin = (root / "kb.bin").string();
+    if (bundled.LoadXML(PELAM_CONTENT_DIR "/advisor.xml", &reporter) && bundled.WriteBinary(bin)) {
+        seed("kb_xml", "advisor.xml", fuzz::readFile(PELAM_CONTENT_DIR "/advisor.xml"));
+        seed("kb_binary", "advisor.bin", fuzz::readFile(bin));
         fs::remove(bin);
     }
 }

@@ -20,17 +20,19 @@ rm -rf "$dir/seeds"
 mkdir -p "$dir/corpus" "$dir/artifacts" "$dir/logs"
 
 run_one() {
-  local t="$1" dict=()
+  local t="$1" dict=() max_len=16384
   case "$t" in
     xml_parser) dict=(-dict=fuzz/dict/xml.dict) ;;
-    kb_xml | simpledb_xml | proband_xml) dict=(-dict=fuzz/dict/kb.dict) ;;
+    kb_xml) dict=(-dict=fuzz/dict/kb.dict) max_len=65536 ;;
+    kb_binary) max_len=65536 ;;
+    simpledb_xml | proband_xml) dict=(-dict=fuzz/dict/kb.dict) ;;
     formula) dict=(-dict=fuzz/dict/formula.dict) ;;
     request) dict=(-dict=fuzz/dict/request.dict) ;;
     setup) dict=(-dict=fuzz/dict/setup.dict) ;;
   esac
   mkdir -p "$dir/corpus/$t" "$dir/seeds/$t"
   "$dir/fuzz/${t}_fuzz" "$dir/corpus/$t" "$dir/seeds/$t" "${dict[@]}" -max_total_time="$seconds" \
-    -timeout=10 -rss_limit_mb=2048 -max_len=16384 -print_final_stats=1 \
+    -timeout=10 -rss_limit_mb=2048 -max_len=$max_len -print_final_stats=1 \
     -artifact_prefix="$dir/artifacts/$t-" >"$dir/logs/$t.log" 2>&1
   local rc=$?
   echo "$t: exit $rc, $(grep -o 'cov: [0-9]*' "$dir/logs/$t.log" | tail -1), corpus $(ls "$dir/corpus/$t" | wc -l) files"
