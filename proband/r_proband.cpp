@@ -195,8 +195,12 @@ void R_Proband::setTime(R_ProbandRecord& record, const R_Number& age, const R_Da
 }
 
 int R_Proband::insertRecord(std::unique_ptr<R_ProbandRecord> record) {
-    size_t at = 0;
-    while (at < records.size() && !record->comesBefore(*records[at])) ++at;
+    // Searched from the end: the record goes after every record it does not
+    // come before. Where ages and dates disagree (no birth date) the order is
+    // not transitive; searching from the end still keeps the order of records
+    // read from a file as stored, so a save and a load never reorder visits.
+    size_t at = records.size();
+    while (at > 0 && record->comesBefore(*records[at - 1])) --at;
     records.insert(records.begin() + static_cast<std::ptrdiff_t>(at), std::move(record));
     return static_cast<int>(at);
 }

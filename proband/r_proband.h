@@ -5,7 +5,8 @@
 // given at construction decides it, and every stored form (binary and XML)
 // names its variables, so that data written under one knowledge base reads
 // under another by name, values of unknown variables being dropped.
-// Invariants: records are kept in record order (R_ProbandRecord::comesBefore);
+// Invariants: records are kept in record order (R_ProbandRecord::comesBefore):
+// no record comes before the one preceding it;
 // stored sex is 1 (male), 2 (female) or -1 (undefined); the open record is -1
 // outside readXML.
 #pragma once

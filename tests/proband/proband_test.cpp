@@ -201,6 +201,29 @@ TEST_F(ProbandTest, XmlFormRoundTripsEveryCharacterOfTheComment) {
     EXPECT_EQ(xmlOf(wrapped), xml);
 }
 
+TEST_F(ProbandTest, StoredRecordsReadBackInTheirOrderWhenAgesAndDatesDisagree) {
+    // Found by fuzzing: without a birth date, records ordered by age and by
+    // date can form a cycle, and each save and load turned the visits around.
+    const char* xml =
+        "<info sex=\"male\"/><data><record date=\"1.6.2003\" age=\"0\"></record>"
+        "<record date=\"1.1.2003\" age=\"2\"></record><record date=\"1.2.2003\"></record></data>";
+    R_Proband p(*kb);
+    ASSERT_TRUE(p.readXML(xml));
+    ASSERT_EQ(p.getRecordCount(), 3);
+    const R_Date dates[] = {R_Date(1, 6, 2003), R_Date(1, 1, 2003), R_Date(1, 2, 2003)};
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(p.getRecordDate(i), dates[i]) << i;
+    std::string written = xmlOf(p);
+    R_Proband back(*kb);
+    ASSERT_TRUE(back.readXML(written.c_str()));
+    EXPECT_EQ(xmlOf(back), written);
+    std::vector<char> bytes(4096);
+    size_t n = 0;
+    ASSERT_TRUE(p.writeBinaryBuffer(bytes.data(), n, bytes.size()));
+    R_Proband fromBinary(*kb);
+    ASSERT_TRUE(fromBinary.readBinaryBuffer(bytes.data(), n));
+    EXPECT_EQ(xmlOf(fromBinary), written);
+}
+
 TEST_F(ProbandTest, XmlReadFailuresLeaveTheProbandCleared) {
     const struct {
         const char* id;
