@@ -149,5 +149,9 @@ int main(int argc, char** argv) {
                       "GET /htm?_cmd=save&_m_age=3.5&_graph_width=640&a=b&a=c HTTP/1.0\r\n\r\n"});
     seeds("setup", {"port-number = 8080\n; comment\n# comment\nknowledge-file-name = {kb.bin}\n",
                     "html-document-start = {<html>\n<body \\} >}\r\nlog-level=3\r\n", "{temp dir} = x\n"});
+    seeds("profile",
+          {"[Section]\nName=1\nOther = \"two \"\n", "; comment\nTop=x\n[Other]\nName=a\\nb\n[section]\n"});
+    seeds("static_files",
+          {"/_tmp/graph1.png", "/_kb/help.htm", "/_pg/style.css", "/_pg/../x.css", "/_tmp/.hidden"});
     return 0;
 }

@@ -27,8 +27,8 @@ run_one() {
     kb_binary) max_len=65536 ;;
     simpledb_xml | proband_xml) dict=(-dict=fuzz/dict/kb.dict) ;;
     formula) dict=(-dict=fuzz/dict/formula.dict) ;;
-    request) dict=(-dict=fuzz/dict/request.dict) ;;
-    setup) dict=(-dict=fuzz/dict/setup.dict) ;;
+    request | static_files) dict=(-dict=fuzz/dict/request.dict) ;;
+    setup | profile) dict=(-dict=fuzz/dict/setup.dict) ;;
   esac
   mkdir -p "$dir/corpus/$t" "$dir/seeds/$t"
   "$dir/fuzz/${t}_fuzz" "$dir/corpus/$t" "$dir/seeds/$t" "${dict[@]}" -max_total_time="$seconds" \
