@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -46,6 +47,14 @@ inline std::string tempFile(const std::string& name, const uint8_t* data, size_t
     std::ofstream(path, std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     return path;
+}
+
+// This process's temporary folder of that name, created; its path ends in '/'.
+inline std::string tempFolder(const std::string& name) {
+    std::string path = tempFile(name, nullptr, 0);
+    std::filesystem::remove(path);
+    std::filesystem::create_directories(path);
+    return path + "/";
 }
 
 inline std::string readFile(const std::string& path) {

@@ -1,5 +1,5 @@
 // Writes the seed corpora of the fuzz targets into one folder per target: the
-// test fixtures and the bundled knowledge base, the binary forms written from
+// test fixtures, the bundled knowledge base and pages, the binary forms written from
 // them, and small samples of each text form. Usage: make_seeds <corpus-folder>
 #include <filesystem>
 #include <fstream>
@@ -153,5 +153,11 @@ int main(int argc, char** argv) {
           {"[Section]\nName=1\nOther = \"two \"\n", "; comment\nTop=x\n[Other]\nName=a\\nb\n[section]\n"});
     seeds("static_files",
           {"/_tmp/graph1.png", "/_kb/help.htm", "/_pg/style.css", "/_pg/../x.css", "/_tmp/.hidden"});
+    // The bundled pages, their settings files and style list.
+    for (const auto& entry : fs::directory_iterator(PELAM_SOURCE_DIR "/content/pages")) {
+        std::string name = entry.path().filename().string();
+        std::string ext = entry.path().extension().string();
+        seed(ext == ".htm" ? "template" : "setup", name, fuzz::readFile(entry.path().string()));
+    }
     return 0;
 }

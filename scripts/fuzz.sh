@@ -27,6 +27,7 @@ run_one() {
     kb_binary) max_len=65536 ;;
     simpledb_xml | proband_xml) dict=(-dict=fuzz/dict/kb.dict) ;;
     formula) dict=(-dict=fuzz/dict/formula.dict) ;;
+    template) dict=(-dict=fuzz/dict/template.dict) ;;
     request | static_files) dict=(-dict=fuzz/dict/request.dict) ;;
     setup | profile) dict=(-dict=fuzz/dict/setup.dict) ;;
   esac

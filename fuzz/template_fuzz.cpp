@@ -1,0 +1,42 @@
+// Fuzzes the page templates: any template text runs through the interpreter
+// over the pages' test knowledge base and a database in memory with one child
+// selected by the request, and ends with a page or an error, never a crash.
+#include "fuzz_support.h"
+#include "pelam_advisor.h"
+#include "pelam_security.h"
+#include "r_a_cgiparameters.h"
+#include "r_a_output.h"
+#include "r_a_parser.h"
+#include "r_a_setupfile.h"
+#include "r_a_simpledb.h"
+
+namespace {
+class Sink : public R_A_Output {
+public:
+    void error(int, const char*) override {}
+    void begin() override {}
+    void putChar(char) override {}
+    void end() override {}
+    void addTempFile(std::string_view) override {}
+};
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static Pelam_Security security;
+    static const R_A_SetupFile settings;
+    static const std::string temp = fuzz::tempFolder("pages");
+    const R_File& kb = fuzz::knowledgeBase("../pages/pages_kb.xml");
+    R_A_SimpleDB db(security, kb, "", true, nullptr);
+    int index = db.addRecord(0);
+    db.setText(index, 0, "Adam");
+    db.getProband(index)->setDOB("1.6.2020");
+    db.getProband(index)->addRecord(R_Number(1.5), R_Date());
+    Pelam_Advisor advisor(kb, db);
+    advisor.setOptionPair(temp, "http://127.0.0.1/temp/");
+    R_A_CGIParameters params;
+    params.parse("/htm?_page=t&_p_id=@0&_m_id=@0", nullptr);
+    R_A_Parser parser = R_A_Parser::fromText(fuzz::text(data, size));
+    Sink sink;
+    advisor.execute(params, sink, parser, settings, 0);
+    return 0;
+}
