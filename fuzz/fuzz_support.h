@@ -40,9 +40,11 @@ inline const R_File& knowledgeBase(const std::string& name) {
     return *file;
 }
 
-// Writes the bytes to this process's temporary file of that name; returns its path.
+// Writes the bytes to this process's temporary file of that name (in
+// $PELAM_FUZZ_TMP, else /dev/shm or /tmp); returns its path.
 inline std::string tempFile(const std::string& name, const uint8_t* data, size_t size) {
-    static const std::string dir = ::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+    static const char* folder = std::getenv("PELAM_FUZZ_TMP");
+    static const std::string dir = folder ? folder : ::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
     std::string path = dir + "/pelam-fuzz-" + std::to_string(::getpid()) + "-" + name;
     std::ofstream(path, std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));

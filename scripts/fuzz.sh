@@ -18,6 +18,10 @@ test "${PIPESTATUS[0]}" -eq 0
 rm -rf "$dir/seeds"
 "$dir/fuzz/make_seeds" "$dir/seeds"
 mkdir -p "$dir/corpus" "$dir/artifacts" "$dir/logs"
+# The targets' temporary files, removed when the run ends.
+PELAM_FUZZ_TMP=$(mktemp -d "$( [ -w /dev/shm ] && echo /dev/shm || echo /tmp )/pelam-fuzz.XXXXXX")
+export PELAM_FUZZ_TMP
+trap 'rm -rf "$PELAM_FUZZ_TMP"' EXIT
 
 run_one() {
   local t="$1" dict=() max_len=16384
