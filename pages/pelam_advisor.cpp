@@ -11,6 +11,7 @@
 #include "r_a_setup.h"
 #include "r_file.h"
 #include "r_textutil.h"
+#include "r_variable.h"
 
 namespace {
 using P = R_A_Parameters;
@@ -270,12 +271,20 @@ void Pelam_Advisor::valuesFromRequest(const R_A_Parameters& params, bool blankEr
         }
         if (!blankErases && !value.isDefined()) continue;
         R_Number old, stored;
-        if (anamnestic) {
+        if (anamnestic)
             currentProband_->getAnamnesticValue(name, old);
+        else
+            currentProband_->getFollowedValue(measureIndex_, name, old);
+        // A form shows values rounded to their variable's precision: sent back
+        // unchanged, such a value keeps the stored one with its full precision.
+        int var = anamnestic ? file_.getAnamnesticVars().getIndex(currentProband_->findAnamnesticVar(name))
+                             : file_.getFollowedVars().getIndex(currentProband_->findFollowedVar(name));
+        R_Number shown(file_.getVariable(var).formatValue(old, false));
+        if (old.isDefined() && value.isDefined() && shown.equals(value.get())) continue;
+        if (anamnestic) {
             currentProband_->setAnamnesticValue(name, value);
             currentProband_->getAnamnesticValue(name, stored);
         } else {
-            currentProband_->getFollowedValue(measureIndex_, name, old);
             currentProband_->setFollowedValue(measureIndex_, name, value);
             currentProband_->getFollowedValue(measureIndex_, name, stored);
         }

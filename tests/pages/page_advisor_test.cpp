@@ -218,6 +218,19 @@ TEST_F(PageAdvisor, ATypingErrorNeverWipesAStoredValue) {
     }
 }
 
+TEST_F(PageAdvisor, AValueSentBackAsTheFormShowedItKeepsItsFullPrecision) {
+    // Adam's first height, 75.25 cm, is shown as 75.3 (precision 0.1).
+    auto height = [&] {
+        R_Number h;
+        db->getProband(0)->getFollowedValue(0, "HEIGHT", h);
+        return h.isDefined() ? h.get() : -1.0;
+    };
+    request("/htm?_page=start&_cmd=set&_p_id=@0&_m_id=0&HEIGHT=75,3&_m_cmt=ok&_order=" + order());
+    EXPECT_DOUBLE_EQ(height(), 75.25);
+    request("/htm?_page=start&_cmd=set&_p_id=@0&_m_id=0&HEIGHT=75.2&_order=" + order());
+    EXPECT_DOUBLE_EQ(height(), 75.2) << "a real change of one step is stored";
+}
+
 TEST_F(PageAdvisor, ChoosesTheDefaultPageForANameThatIsNoIdentifier) {
     for (const char* page : {"../start", "a%20b", "", "st%2Fart"}) {
         SCOPED_TRACE(page);
