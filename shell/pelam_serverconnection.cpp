@@ -77,6 +77,19 @@ bool Pelam_ServerConnection::isAllowedHost(std::string_view request, int port) {
     return false;
 }
 
+bool Pelam_ServerConnection::isOwnSiteRequest(std::string_view request, int port) {
+    std::string site = headerValue(request, "Sec-Fetch-Site");
+    if (r_text::equalsNoCase(site, "cross-site") || r_text::equalsNoCase(site, "same-site")) return false;
+    std::string origin = headerValue(request, "Origin");
+    if (origin.empty()) return true;
+    std::string suffix = ":" + std::to_string(port);
+    for (std::string_view name : {"http://127.0.0.1", "http://localhost"}) {
+        if (r_text::equalsNoCase(origin, std::string(name) + suffix)) return true;
+        if (port == 80 && r_text::equalsNoCase(origin, name)) return true;
+    }
+    return false;
+}
+
 Pelam_ServerConnection::Read Pelam_ServerConnection::readRequest(R_TcpConnection& connection,
                                                                  std::string& request, int timeoutMs) {
     request.assign(kRequestLimit, '\0');
@@ -118,6 +131,11 @@ void Pelam_ServerConnection::serve(R_TcpConnection& connection) const {
     }
     if (Pelam_StaticFiles::isStaticPath(path)) {
         services_.files.serve(path, connection);
+        return;
+    }
+    if (!isOwnSiteRequest(request, port_)) {
+        services_.log.print(3, "Request from another site refused.");
+        send(connection, pelam_http::plainReply("403 Forbidden", "Forbidden"));
         return;
     }
     handlePage(path, connection);

@@ -57,6 +57,11 @@ public:
     // True when the Host header names 127.0.0.1 or localhost with the port
     // (the port may be left out only for port 80).
     static bool isAllowedHost(std::string_view request, int port);
+    // False for a request that a browser marks as sent by another site
+    // ("Sec-Fetch-Site" cross-site or same-site, or an "Origin" other than this
+    // server): a page elsewhere must not drive the database through the
+    // user's browser. Requests without these headers are allowed.
+    static bool isOwnSiteRequest(std::string_view request, int port);
 
     Pelam_Log& log() const { return services_.log; }
 

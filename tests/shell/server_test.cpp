@@ -206,6 +206,14 @@ TEST_F(ServerTest, ForeignHostHeaderIsRefused) {
     EXPECT_TRUE(handler_.seen().empty());
 }
 
+TEST_F(ServerTest, CommandFromAnotherSiteIsRefused) {
+    std::string reply =
+        fetch("GET /htm?_cmd=del&_p_id=@0 HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port_) +
+              "\r\nSec-Fetch-Site: cross-site\r\n\r\n");
+    EXPECT_EQ(reply.substr(0, 22), "HTTP/1.1 403 Forbidden");
+    EXPECT_TRUE(handler_.seen().empty());
+}
+
 TEST(ServerConnection, HostMustBeLoopbackWithTheServersPort) {
     struct Case {
         const char* header;
@@ -229,6 +237,33 @@ TEST(ServerConnection, HostMustBeLoopbackWithTheServersPort) {
         SCOPED_TRACE(c.header);
         std::string request = std::string("GET / HTTP/1.1\r\n") + c.header + "\r\n";
         EXPECT_EQ(Pelam_ServerConnection::isAllowedHost(request, c.port), c.allowed);
+    }
+}
+
+TEST(ServerConnection, PagesAreNotServedToRequestsFromAnotherSite) {
+    struct Case {
+        const char* headers;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {"", true},
+        {"Sec-Fetch-Site: same-origin\r\n", true},
+        {"Sec-Fetch-Site: none\r\n", true},
+        {"Sec-Fetch-Site: cross-site\r\n", false},
+        {"sec-fetch-site: Cross-Site\r\n", false},
+        {"Sec-Fetch-Site: same-site\r\n", false},
+        {"Origin: http://127.0.0.1:9999\r\n", true},
+        {"Origin: http://localhost:9999\r\n", true},
+        {"Origin: http://127.0.0.1:8080\r\n", false},
+        {"Origin: https://evil.example\r\n", false},
+        {"Origin: null\r\n", false},
+        {"Sec-Fetch-Site: same-origin\r\nOrigin: http://evil.example\r\n", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.headers);
+        std::string request =
+            std::string("GET /htm HTTP/1.1\r\nHost: 127.0.0.1:9999\r\n") + c.headers + "\r\n";
+        EXPECT_EQ(Pelam_ServerConnection::isOwnSiteRequest(request, 9999), c.allowed);
     }
 }
 
