@@ -263,7 +263,14 @@ void Pelam_Advisor::valuesFromRequest(const R_A_Parameters& params, bool blankEr
         const char* name = params.getName(i).c_str();
         bool anamnestic = currentProband_->isAnamnesticVar(name);
         bool followed = !anamnestic && measureIndex_ >= 0 && currentProband_->isFollowedVar(name);
-        if (!anamnestic && !followed) continue;
+        if (!anamnestic && !followed) {
+            // A measured value without a measurement (no date and no age) has
+            // nowhere to go: say so rather than drop it silently.
+            if (measureIndex_ < 0 && currentProband_->isFollowedVar(name) &&
+                !r_text::normalizedSpace(params.getValue(i)).empty())
+                inputIgnored_ = true;
+            continue;
+        }
         R_Number value;
         if (!value.parseText(params.getValue(i)) && !r_text::normalizedSpace(params.getValue(i)).empty()) {
             inputIgnored_ = true;  // not a number: the stored value stays

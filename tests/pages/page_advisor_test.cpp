@@ -203,6 +203,8 @@ TEST_F(PageAdvisor, ATypingErrorNeverWipesAStoredValue) {
         {"empty-value-erases-on-purpose", "_m_id=1&HEIGHT=", false, true},
         {"unknown-value-erases-on-purpose", "_m_id=1&HEIGHT=%3F", false, true},
         {"valid-value-is-stored", "_m_id=1&HEIGHT=91,5", false, true},
+        {"measured-value-without-a-measurement", "HEIGHT=91", true, false},
+        {"empty-measured-field-without-a-measurement", "HEIGHT=&_p_name=Adam", false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.id);
