@@ -2,15 +2,19 @@
 """Puts the bundled page content in place: the page templates and their style
 sheet (content/pages/*.htm, *.css) into <out>/pages/, the style list and the
 settings file (*.ini) into <out>/, each converted from its UTF-8 source to
-Windows-1250. Every template must declare <meta charset="windows-1250">, since
+Windows-1250. A template line "<!--include NAME-->" is replaced by the
+fragment content/pages/parts/NAME, so that blocks shared by several pages are
+written once. Every template must declare <meta charset="windows-1250">, since
 the reply header carries no charset. Python 3 standard library only.
 """
 
 import argparse
 import os
+import re
 import sys
 
 META = '<meta charset="windows-1250">'
+INCLUDE = re.compile(r"^<!--include ([A-Za-z0-9_.-]+)-->\n", re.M)
 
 
 class PagesError(Exception):
@@ -29,6 +33,18 @@ def convert(name, text):
         raise PagesError("%s: character not in Windows-1250: %r" % (name, e.object[e.start:e.end]))
 
 
+def expand(name, text, parts):
+    """The template with its include lines replaced by their fragments."""
+    def fragment(m):
+        path = os.path.join(parts, m.group(1))
+        try:
+            with open(path, encoding="utf-8") as f:
+                return f.read()
+        except OSError:
+            raise PagesError("%s: no fragment %s" % (name, path))
+    return INCLUDE.sub(fragment, text)
+
+
 def target(out, name):
     return os.path.join(out, name) if name.endswith(".ini") else os.path.join(out, "pages", name)
 
@@ -43,7 +59,8 @@ def main(argv):
         for path in args.sources:
             name = os.path.basename(path)
             with open(path, encoding="utf-8") as f:
-                data = convert(name, f.read())
+                text = expand(name, f.read(), os.path.join(os.path.dirname(path), "parts"))
+            data = convert(name, text)
             dest = target(args.out, name)
             tmp = dest + ".tmp"
             with open(tmp, "wb") as f:
