@@ -155,6 +155,7 @@ int main(int argc, char** argv) {
           {"/_tmp/graph1.png", "/_kb/help.htm", "/_pg/style.css", "/_pg/../x.css", "/_tmp/.hidden"});
     // The bundled pages, their settings files and style list.
     for (const auto& entry : fs::directory_iterator(PELAM_SOURCE_DIR "/content/pages")) {
+        if (!entry.is_regular_file()) continue;  // the shared fragments' folder
         std::string name = entry.path().filename().string();
         std::string ext = entry.path().extension().string();
         seed(ext == ".htm" ? "template" : "setup", name, fuzz::readFile(entry.path().string()));
