@@ -4,8 +4,5 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup-deps.sh
 scripts/build.sh build
-if [ -x build/shell/pelam2002 ]; then
-  echo "Starting pelam2002 on the bundled content: open the address it prints in a browser; Ctrl-C ends it." >&2
-  exec build/shell/pelam2002 "$@"
-fi
-echo "The main program is not built yet: only the foundation library exists so far."
+echo "Starting pelam2002 on the bundled content: open the address it prints in a browser; Ctrl-C ends it." >&2
+exec build/shell/pelam2002 "$@"
