@@ -1,6 +1,7 @@
 // Private-profile settings file (see r_a_profilefile.h).
 #include "r_a_profilefile.h"
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -120,7 +121,12 @@ bool R_A_ProfileFile::names(std::string_view section, std::vector<std::string>& 
 
 bool R_A_ProfileFile::set(std::string_view section, std::string_view name, std::string_view value) const {
     std::vector<std::string> lines;
-    readLines(path_, lines);
+    // A missing file starts empty; a file that exists but cannot be read is
+    // never replaced by one holding only the new entry.
+    if (!readLines(path_, lines)) {
+        std::error_code ec;
+        if (std::filesystem::exists(path_, ec) || ec) return false;
+    }
     std::string entry = std::string(name) + "=" + encodeValue(value);
     // Find the entry, or else the end of its section (after its last entry).
     bool inSection = section.empty();

@@ -1,5 +1,6 @@
 // The settings store: machine-wide key when usable, the fallback file
 // otherwise; the private-profile file form it falls back to.
+#include <filesystem>
 #include <gtest/gtest.h>
 
 #include <map>
@@ -196,4 +197,13 @@ TEST(ProfileFile, UnwritableFileReportsFailureAndMissingFileReadsNothing) {
     EXPECT_FALSE(file.get("data", "a", value));
     std::vector<std::string> names;
     EXPECT_FALSE(file.names("data", names));
+}
+
+TEST(ProfileFile, FileThatExistsButCannotBeReadIsNotReplaced) {
+    R_TestTempDir dir;
+    // A link to itself exists as a name but cannot be opened or read.
+    std::filesystem::create_symlink("settings.ini", dir.file("settings.ini"));
+    R_A_ProfileFile file(dir.file("settings.ini"));
+    EXPECT_FALSE(file.set("data", "a", "1"));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.file("settings.ini")));
 }
