@@ -159,6 +159,8 @@ void Pelam_Advisor::commandNew(const R_A_Parameters& params) {
     std::string comment = safeText(params, P::kMCmt);
     if (measureIndex_ >= 0 && !comment.empty())
         currentProband_->setRecordComment(measureIndex_, comment.c_str());
+    else if (!r_text::normalizedSpace(comment).empty())
+        inputIgnored_ = true;  // a comment without a measurement to hold it
     valuesFromRequest(params, false);
     saveFailed_ = !database_.save();
 }

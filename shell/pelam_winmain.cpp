@@ -5,6 +5,8 @@
 
 #include <signal.h>
 
+#include <csignal>
+
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -70,6 +72,9 @@ int Pelam_WinMain(R_A_UiHost& host, int argc, char** argv) {
     Pelam_Application app(host);
     g_application = &app;
     g_channel = &channel;
+    // A closed standard output (the address lines) must not end the program
+    // before its shutdown has saved the database.
+    std::signal(SIGPIPE, SIG_IGN);
     setStopHandler(onStopSignal);
 
     bool started = app.InitInstance() && app.InitWindow();
@@ -110,5 +115,5 @@ int Pelam_WinMain(R_A_UiHost& host, int argc, char** argv) {
         host.messageBox(pelam_strings::kSystemFailure, pelam_strings::kProgramTitle, R_A_UiHost::Buttons::Ok,
                         R_A_UiHost::Icon::Error, R_A_UiHost::Answer::Ok);
     app.ExitInstance();
-    return 0;
+    return stopped ? 0 : 1;
 }

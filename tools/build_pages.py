@@ -42,7 +42,10 @@ def expand(name, text, parts):
                 return f.read()
         except OSError:
             raise PagesError("%s: no fragment %s" % (name, path))
-    return INCLUDE.sub(fragment, text)
+    text = INCLUDE.sub(fragment, text)
+    if "<!--include" in text:
+        raise PagesError("%s: an include line must stand alone: <!--include NAME-->" % name)
+    return text
 
 
 def target(out, name):

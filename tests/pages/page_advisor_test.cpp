@@ -220,6 +220,12 @@ TEST_F(PageAdvisor, ATypingErrorNeverWipesAStoredValue) {
     }
 }
 
+TEST_F(PageAdvisor, ANewMeasurementCommentWithoutDateOrAgeIsReported) {
+    writePage("typed", "typed$if-input-ignored ignored$end");
+    EXPECT_EQ(request("/htm?_page=typed&_cmd=new&_p_id=@0&_m_cmt=kontrola&_order=" + order()), "typed ignored");
+    EXPECT_EQ(request("/htm?_page=typed&_cmd=new&_p_id=@0&_m_cmt=&_order=" + order()), "typed");
+}
+
 TEST_F(PageAdvisor, AValueSentBackAsTheFormShowedItKeepsItsFullPrecision) {
     // Adam's first height, 75.25 cm, is shown as 75.3 (precision 0.1).
     auto height = [&] {
