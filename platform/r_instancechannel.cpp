@@ -4,6 +4,8 @@
 // A connection that closes without the zero byte (such as the probe of
 // claim()) delivers nothing.
 #include "r_instancechannel.h"
+#include "r_platformpaths.h"
+#include "r_pathutil.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -58,18 +60,12 @@ bool waitFor(int fd, short events) {
     }
 }
 
-std::string folderOf(const char* variable) {
-    const char* value = std::getenv(variable);
-    return value && *value ? std::string(value) : std::string();
-}
-
 }  // namespace
 
 std::string R_InstanceChannel::defaultPath(const std::string& registryKey) {
-    std::string folder = folderOf("XDG_RUNTIME_DIR");
-    if (folder.empty()) folder = folderOf("TMPDIR");
-    if (folder.empty()) folder = "/tmp";
-    if (folder.back() != '/') folder += '/';
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    std::string folder = runtime && *runtime ? std::string(runtime) : getSystemTempDir();
+    addBackslash(folder);
     std::string key = registryKey;
     for (char& c : key)
         if (c == '/') c = '_';
