@@ -232,14 +232,7 @@ void Pelam_Advisor::textsFromRequest(const R_A_Parameters& params) {
 // leaves the value as it was and marks the input as ignored, so that a typing
 // error never wipes what is stored.
 void Pelam_Advisor::timeFromRequest(const R_A_Parameters& params, R_Date& date, R_Number& age) {
-    if (params.isDefined(P::kMDate)) {
-        std::string text = r_text::normalizedSpace(params.get(P::kMDate));
-        R_Date parsed;
-        if (text.empty() || parsed.parse(text))
-            date = parsed;
-        else
-            inputIgnored_ = true;
-    }
+    if (params.isDefined(P::kMDate)) dateFromField(params.get(P::kMDate), date);
     if (params.isDefined(P::kMAge)) {
         R_Number parsed;
         if (parsed.parseText(params.get(P::kMAge)) || r_text::normalizedSpace(params.get(P::kMAge)).empty())
@@ -251,10 +244,20 @@ void Pelam_Advisor::timeFromRequest(const R_A_Parameters& params, R_Date& date, 
 
 void Pelam_Advisor::dobFromRequest(const R_A_Parameters& params, R_Proband& proband) {
     if (!params.isDefined(P::kPDob)) return;
-    std::string text = r_text::normalizedSpace(params.get(P::kPDob));
+    R_Date dob = proband.getDOB();
+    dateFromField(params.get(P::kPDob), dob);
+    if (dob != proband.getDOB()) proband.setDOB(dob);
+}
+
+// The page shows dates in the configured format, which need not be the
+// day-month-year order that parsing reads: a date sent back as it was shown
+// keeps the stored date.
+void Pelam_Advisor::dateFromField(std::string_view raw, R_Date& date) {
+    std::string text = r_text::normalizedSpace(raw);
+    if (date.isDefined() && text == date.format(dateFormat_)) return;
     R_Date parsed;
     if (text.empty() || parsed.parse(text))
-        proband.setDOB(parsed);
+        date = parsed;
     else
         inputIgnored_ = true;
 }

@@ -112,6 +112,7 @@ private:
     static int sexFromRequest(const R_A_Parameters& params);
     void timeFromRequest(const R_A_Parameters& params, R_Date& date, R_Number& age);
     void dobFromRequest(const R_A_Parameters& params, R_Proband& proband);
+    void dateFromField(std::string_view raw, R_Date& date);
 
     // Interpreter.
     bool contextHolds(int bits) const;

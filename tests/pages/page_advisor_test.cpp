@@ -220,6 +220,15 @@ TEST_F(PageAdvisor, ATypingErrorNeverWipesAStoredValue) {
     }
 }
 
+TEST_F(PageAdvisor, DatesSentBackAsShownInAnotherFormatKeepTheStoredDates) {
+    advisor->setDateFormat("%M/%D/%Y");  // 1.6.2020 shows as 06/01/2020, read back as 6 January
+    request("/htm?_page=start&_cmd=set&_p_id=@0&_p_dob=06/01/2020&_m_id=0&_m_date=06/01/2021&_order=" + order());
+    EXPECT_EQ(db->getProband(0)->getDOB(), R_Date(1, 6, 2020));
+    EXPECT_EQ(db->getProband(0)->getRecordDate(0), R_Date(1, 6, 2021));
+    request("/htm?_page=start&_cmd=set&_p_id=@0&_p_dob=2.6.2020&_order=" + order());
+    EXPECT_EQ(db->getProband(0)->getDOB(), R_Date(2, 6, 2020)) << "a changed date is read day first";
+}
+
 TEST_F(PageAdvisor, ANewMeasurementCommentWithoutDateOrAgeIsReported) {
     writePage("typed", "typed$if-input-ignored ignored$end");
     EXPECT_EQ(request("/htm?_page=typed&_cmd=new&_p_id=@0&_m_cmt=kontrola&_order=" + order()), "typed ignored");
