@@ -51,14 +51,6 @@ public:
     const R_CalcItem& itemAt(int index) const;
     // The scalar cell for writing; the kind is left to the caller.
     R_Number& scalarCell() { return scalar_; }
-    // Makes the value a scalar holding whatever the scalar cell holds; the
-    // caller normalises afterwards.
-    void markScalar() { kind_ = kScalar; }
-    // Makes the value a list over its present items; the caller normalises.
-    void markXY() { kind_ = items_.empty() ? kUndefined : kXY; }
-
-    static bool isItemComplete(const R_CalcItem& item) { return item.isComplete(); }
-    static void clearItem(R_CalcItem& item) { item.clearY(); }
 
     // Index of the only complete item; -1 when none, several or no items.
     int singleItemIndex() const;

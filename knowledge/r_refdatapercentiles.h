@@ -20,7 +20,6 @@ public:
     const R_Number& getSd(int index) const;
     // The SD table as one array, in list order (precondition "sd_table").
     const R_Number* sdTable() const;
-    bool hasSdTable() const { return built_; }
 
     // Checks the percentiles and builds the SD table; false (nothing built)
     // when they are not strictly increasing inside (0, 100). Preconditions

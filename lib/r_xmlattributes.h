@@ -35,8 +35,6 @@ public:
     const std::string& getName() const;
     const std::string& getValue() const;
     int getElement() const;
-    bool nameIs(std::string_view text) const { return getName() == text; }
-    bool valueIs(std::string_view text) const { return getValue() == text; }
 
     // The newest attribute of that name, restricted to one level unless level
     // is negative; nullptr when none.

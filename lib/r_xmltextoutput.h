@@ -54,7 +54,6 @@ public:
     // "type == '?' || type == '!'".
     void putSpecialTag(char type, std::string_view inside);
 
-    int getDepth() const { return depth_; }
 
 protected:
     virtual void putNewline() {}

@@ -84,7 +84,6 @@ public:
 
     // For tests and the shell: the TEMP proband and the request counter.
     const R_Proband& getTempProband() const { return tempProband_; }
-    const R_String& getTempName() const { return tempName_; }
     const R_A_RequestCounter& getRequestCounter() const { return counter_; }
 
 private:

@@ -63,7 +63,6 @@ struct Pelam_Advisor::Frame {
     const R_A_Setup& settings;
     int depth;
     int& rememberedProband;  // what this execute puts back at its end
-    R_Number ageToday;
     int top = 0;
     int size = 50;
     int anamnesticVar = -1;
@@ -99,8 +98,7 @@ void Pelam_Advisor::execute(const R_A_Parameters& params, R_A_Output& sink, R_A_
     } else {
         currentProband_ = useTemp_ ? &tempProband_ : nullptr;
     }
-    Frame f{params, sink, parser, settings, depth, savedProband, R_Number(), 0, 50, -1, -1};
-    if (currentProband_) params.getToday().decimalYearsSince(currentProband_->getDOB(), f.ageToday);
+    Frame f{params, sink, parser, settings, depth, savedProband, 0, 50, -1, -1};
     int n = database_.getN();
     f.size = settings.getInt(probandsPerPageCode(), 50);
     if (params.isDefined(P::kTop)) {

@@ -25,7 +25,6 @@ public:
     bool valueNames(std::vector<std::string>& names) const override;
     bool remove() override;
 
-    const std::string& folder() const { return folder_; }
 
 private:
     bool valid_ = false;
