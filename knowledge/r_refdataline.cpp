@@ -2,7 +2,6 @@
 #include "r_refdataline.h"
 
 #include <cmath>
-#include <sstream>
 
 #include "r_assert.h"
 #include "r_inputstream.h"
@@ -10,7 +9,7 @@
 #include "r_outputstream.h"
 #include "r_probability.h"
 #include "r_refdatapercentiles.h"
-#include "r_textutil.h"
+#include "r_stringlist.h"
 #include "r_xmlparser.h"
 #include "r_xmltextoutput.h"
 
@@ -191,12 +190,9 @@ const char* R_RefDataLine::process(int code, const std::string& text, const R_XM
         }
         case kCodePerc: {
             if (type != kTypePercentiles) return "percentile values error";
-            std::istringstream words(r_text::normalizedSpace(text));
-            std::vector<std::string> list;
-            for (std::string w; std::getline(words, w, ' ');) list.push_back(w);
-            if (static_cast<int>(list.size()) != count) return "percentile values error";
-            for (int i = 0; i < count; ++i)
-                values[static_cast<size_t>(i)].parseText(list[static_cast<size_t>(i)]);
+            R_StringList words(text);
+            if (words.getCount() != count) return "percentile values error";
+            for (int i = 0; i < count; ++i) values[static_cast<size_t>(i)].parseText(words.get(i));
             return nullptr;
         }
         default: return "unexpected code in data";

@@ -139,20 +139,15 @@ const char* R_Reference::process(int code, const std::string& text, const R_XMLP
             return nullptr;
         case kCodeData: {
             if (data) return "duplicate data";
-            int kind;
-            if (parameters.isParam("type", "sd")) {
-                flags.setBits(kSd);
-                kind = R_RefDataLine::kTypeSd;
-            } else if (parameters.isParam("type", "logsd")) {
-                flags.setBits(kLogSd);
-                kind = R_RefDataLine::kTypeLogSd;
-            } else if (parameters.isParam("type", "percentiles")) {
-                flags.setBits(kPercentiles);
-                kind = R_RefDataLine::kTypePercentiles;
-            } else {
-                return "unknown reference data type";
-            }
-            data = std::make_unique<R_RefData>(kind);
+            static const struct {
+                const char* name;
+                int32_t bit;
+            } kTypes[] = {{"sd", kSd}, {"logsd", kLogSd}, {"percentiles", kPercentiles}};
+            const auto* type = std::find_if(std::begin(kTypes), std::end(kTypes),
+                                            [&](const auto& t) { return parameters.isParam("type", t.name); });
+            if (type == std::end(kTypes)) return "unknown reference data type";
+            flags.setBits(type->bit);
+            data = std::make_unique<R_RefData>(dataKind(flags));
             if (!data->loadXML(text.c_str(), reporter)) return "data load error";
             return nullptr;
         }
