@@ -13,6 +13,8 @@
 #include "r_reference.h"
 #include "r_variable.h"
 #include "r_xyvar.h"
+#include "r_calcvaluemethod.h"
+#include "r_stringlist.h"
 
 namespace {
 
@@ -33,14 +35,12 @@ std::string describeXY(const R_XYVar& xy, const R_FileStatistics& stats) {
 // Whether a slot definition (blank-separated method words, each perhaps with a
 // bracketed argument) holds a method that converts through the references.
 bool asksForReference(std::string_view definition) {
-    size_t i = 0;
-    while (i < definition.size()) {
-        while (i < definition.size() && static_cast<unsigned char>(definition[i]) <= 32) ++i;
-        size_t start = i;
-        while (i < definition.size() && static_cast<unsigned char>(definition[i]) > 32) ++i;
-        std::string_view word = definition.substr(start, i - start);
-        std::string_view name = word.substr(0, word.find('['));
-        if (name == "SD" || name == "P" || name == "VAL_BY_P") return true;
+    R_StringList words(definition);
+    for (int i = 0; i < words.getCount(); ++i) {
+        int method = R_CalcValueMethod::Parse(words.get(i));
+        if (method == R_CalcValueMethod::kSD || method == R_CalcValueMethod::kP ||
+            method == R_CalcValueMethod::kValByP)
+            return true;
     }
     return false;
 }
