@@ -21,9 +21,6 @@
 
 namespace {
 
-// The command-line argument is at most this long, as a window message's copy.
-constexpr size_t kMaxArgument = 256;
-
 std::atomic<Pelam_Application*> g_application{nullptr};
 std::atomic<R_InstanceChannel*> g_channel{nullptr};
 
@@ -47,27 +44,35 @@ void navigate(const std::string& url) {
     std::fflush(stdout);
 }
 
-// The registry key that names the instance channel, read ahead of start-up
-// from the settings file beside the program.
-std::string registryKey() {
+}  // namespace
+
+Pelam_CommandLine Pelam_CommandLine::parse(int argc, char** argv) {
+    Pelam_CommandLine line;
+    int next = 1;
+    if (next < argc && std::strcmp(argv[next], "--headless") == 0) {
+        line.headless = true;
+        ++next;
+    }
+    if (next < argc) line.argument = std::string(argv[next]).substr(0, kMaxArgument);
+    return line;
+}
+
+std::string Pelam_RegistryKey() {
     std::string dir, name;
     getModulePath(dir, name);
     R_A_SetupFile settings(Pelam_Application::settingsFileFor(dir, name));
     return settings.getString(R_A_SetupFile::findStringKey("registry-key"), "j2002");
 }
 
-}  // namespace
+int Pelam_HandOver(R_InstanceChannel& channel, const std::string& argument) {
+    if (channel.handOver(argument)) return 0;
+    std::fprintf(stderr, "pelam2002: the running instance did not take the argument.\n");
+    return 1;
+}
 
-int Pelam_WinMain(R_A_UiHost& host, int argc, char** argv) {
-    std::string argument = argc > 1 ? std::string(argv[1]).substr(0, kMaxArgument) : std::string();
-
-    R_InstanceChannel channel(R_InstanceChannel::defaultPath(registryKey()));
-    R_InstanceChannel::Role role = channel.claim();
-    if (role == R_InstanceChannel::Role::Second) {
-        if (channel.handOver(argument)) return 0;
-        std::fprintf(stderr, "pelam2002: the running instance did not take the argument.\n");
-        return 1;
-    }
+int Pelam_WinMain(R_A_UiHost& host, const Pelam_CommandLine& line, R_InstanceChannel& channel) {
+    const std::string& argument = line.argument;
+    R_InstanceChannel::Role role = channel.role();
 
     Pelam_Application app(host);
     app.setInstanceLockHeld(role == R_InstanceChannel::Role::First);
@@ -99,6 +104,7 @@ int Pelam_WinMain(R_A_UiHost& host, int argc, char** argv) {
     if (role == R_InstanceChannel::Role::First) {
         instances = std::thread([&channel, &app] {
             channel.serve([&app](const std::string& file) {
+                if (file.empty()) return;  // a second start without a file: nothing to show
                 std::lock_guard<std::mutex> guard(app.GetRequestLock());
                 navigate(app.OpenCommandLinePage(file));
             });
