@@ -93,9 +93,8 @@ Pelam_BrowserView::~Pelam_BrowserView() {
 void Pelam_BrowserView::setOwnSite(int port) {
     ownSite_ = "http://127.0.0.1:" + std::to_string(port) + "/";
     ownSiteByName_ = "http://localhost:" + std::to_string(port) + "/";
-    std::string pattern = ownSite_ + "*";
-    std::string patternByName = ownSiteByName_ + "*";
-    const char* allowed[] = {pattern.c_str(), patternByName.c_str(), nullptr};
+    // The view's patterns cannot name a port; other ports never load in it.
+    const char* allowed[] = {"http://127.0.0.1/*", "http://localhost/*", nullptr};
     WebKitUserScript* script =
         webkit_user_script_new(kExternalScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allowed, nullptr);
