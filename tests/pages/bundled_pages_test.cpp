@@ -73,7 +73,7 @@ protected:
 
     R_TestTempDir dir;
     R_File kb;
-    Pelam_Security security;
+    Pelam_Security security{0};  // ids "@N" without a run token
     std::unique_ptr<R_A_SetupFile> settings;
     std::unique_ptr<R_A_SimpleDB> db;
     std::unique_ptr<Pelam_Advisor> advisor;
@@ -170,7 +170,8 @@ TEST_F(BundledPages, UserRoundGivesWellFormedPagesWithTheirContent) {
     EXPECT_TRUE(contains(page, "86.0"));
     request("/temp?_p_id=temperr&_page=temperr");
     page = request("/htm?_page=child&_p_id=@999");
-    EXPECT_TRUE(contains(page, "Dítě nenalezeno"));
+    EXPECT_TRUE(contains(page, "Odkaz vede na dítě, které v databázi není")) << page;
+    EXPECT_TRUE(contains(page, "<h1>Děti</h1>")) << "the list instead";
     request("/htm?_page=measure&_p_id=@0&_m_id=7");
 
     // Deleting a child leads back to the list.

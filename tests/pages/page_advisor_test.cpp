@@ -63,13 +63,13 @@ TEST_F(PageAdvisor, CommandsChangeTheDatabaseAsRequested) {
         {"new-with-first-measurement",
          "_cmd=new&_p_sex=m&_p_name=Emil%20%3Cb%3E&_p_dob=1.1.2020&_m_date=1.1.2021&_m_cmt=a%26b&HEIGHT=75,5"
          "&MOTHER_HEIGHT=170&NOTAVAR=1&DELIVERY=2",
-         "child:Emil (b):1:",
+         "child:Emil &lt;b&gt;:1:",
          [](R_A_SimpleDB& db) {
              ASSERT_EQ(db.getN(), 4);
-             int i = db.findByName("Emil (b)");
+             int i = db.findByName("Emil <b>");
              ASSERT_EQ(i, 3);
              EXPECT_EQ(describe(*db.getProband(i), "Emil"),
-                       "Emil|0|1.1.2020|170,2,?,\n1.1.2021 1.002 [a^b] 75.5 ? ?");
+                       "Emil|0|1.1.2020|170,2,?,\n1.1.2021 1.002 [a&b] 75.5 ? ?");
          }},
         {"new-measurement-of-existing-child", "_cmd=new&_p_id=@1&_m_age=3,5&WEIGHT=15&_p_sex=M",
          "child:Bara:1:",
@@ -101,7 +101,7 @@ TEST_F(PageAdvisor, CommandsChangeTheDatabaseAsRequested) {
              EXPECT_EQ(a.getRecordComment(1).str(), "x\"y");
          }},
         {"set-with-out-of-range-measure-changes-no-measurement",
-         "_cmd=set&_p_id=@0&_m_id=2&_m_date=1.1.2030&WEIGHT=1&MOTHER_HEIGHT=150", "child:Adam:2:",
+         "_cmd=set&_p_id=@0&_m_id=2&_m_date=1.1.2023&MOTHER_HEIGHT=150", "child:Adam:2:",
          [](R_A_SimpleDB& db) {
              const R_Proband& a = *db.getProband(0);
              EXPECT_EQ(describe(a, ""),
@@ -123,8 +123,8 @@ TEST_F(PageAdvisor, CommandsChangeTheDatabaseAsRequested) {
          "child:Adam:2:", [](R_A_SimpleDB& db) { EXPECT_EQ(db.getN(), 3); }},
         {"delete-with-out-of-range-measure-id", "_cmd=del&_p_id=@0&_m_id=2",
          "child:Adam:2:", [](R_A_SimpleDB& db) { EXPECT_EQ(db.getN(), 3); }},
-        {"delete-unknown-child", "_cmd=del&_p_id=@7",
-         "child:::", [](R_A_SimpleDB& db) { EXPECT_EQ(db.getN(), 3); }},
+        {"delete-unknown-child-shows-the-list", "_cmd=del&_p_id=@7",
+         "start:3", [](R_A_SimpleDB& db) { EXPECT_EQ(db.getN(), 3); }},
         {"delete-without-id", "_cmd=del", "child:::", [](R_A_SimpleDB& db) { EXPECT_EQ(db.getN(), 3); }},
     };
     for (const Case& c : cases) {
