@@ -213,7 +213,7 @@ void Pelam_Advisor::newToProband(const R_A_Parameters& params, R_Proband& proban
     std::string comment = requestText(params, P::kMCmt);
     if (measure >= 0 && !comment.empty())
         proband.setRecordComment(measure, comment.c_str());
-    else if (!comment.empty())
+    else if (!comment.empty() && !timeIgnored())
         ignoreField(R_A_CGIParameters::getTypeName(P::kMCmt));  // no measurement to hold it
     valuesFromRequest(params, proband, measure, false);
 }
@@ -351,6 +351,13 @@ bool Pelam_Advisor::dateFromField(std::string_view raw, R_Date& date) const {
     return true;
 }
 
+bool Pelam_Advisor::timeIgnored() const {
+    for (const std::string& f : ignoredFields_)
+        if (f == R_A_CGIParameters::getTypeName(P::kMDate) || f == R_A_CGIParameters::getTypeName(P::kMAge))
+            return true;
+    return false;
+}
+
 void Pelam_Advisor::ignoreField(std::string_view name) {
     inputIgnored_ = true;
     for (const std::string& f : ignoredFields_)
@@ -406,8 +413,9 @@ void Pelam_Advisor::valuesFromRequest(const R_A_Parameters& params, R_Proband& p
         bool blank = r_text::normalizedSpace(params.getValue(i)).empty();
         if (!anamnestic && !followed) {
             // A measured value without a measurement (no date and no age) has
-            // nowhere to go: say so rather than drop it silently.
-            if (measure < 0 && proband.isFollowedVar(name) && !blank) ignoreField(name);
+            // nowhere to go: say so rather than drop it silently, unless the
+            // date or age that would have held it is already named.
+            if (measure < 0 && proband.isFollowedVar(name) && !blank && !timeIgnored()) ignoreField(name);
             continue;
         }
         R_Number value;

@@ -132,6 +132,8 @@ private:
     bool dateFromField(std::string_view raw, R_Date& date) const;
     // Notes a field (its parameter name) that was not understood.
     void ignoreField(std::string_view name);
+    // The date or the age of the measurement was not understood.
+    bool timeIgnored() const;
     // The labels of the fields not understood, joined by ", "; the label of
     // one field (its variable's name for a value).
     std::string ignoredFieldLabels() const;
