@@ -193,6 +193,11 @@ bool Pelam_Application::InitProbandDatabase() {
     database_ =
         std::make_unique<R_A_SimpleDB>(*security_, *knowledge_, userDatabasePath_, binary, reporter_.get());
     log_->print(4, "Proband database created OK");
+    if (!database_->isLoadComplete()) {
+        // Said at start-up in the user's words, as every page says it.
+        log_->print(2, pelam_strings::kDatabaseDamaged, userDatabasePath_.c_str());
+        log_->print(2, "%s", pelam_strings::kDatabaseNotSaved);
+    }
     return true;
 }
 

@@ -6,8 +6,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <random>
 
+#include "r_systemrandom.h"
 #include "r_textutil.h"
 
 namespace {
@@ -15,15 +15,12 @@ constexpr int kTokenDigits = 16;
 
 uint64_t newRunToken() {
     uint64_t token = 0;
-    try {
-        std::random_device device;
-        token = (uint64_t(device()) << 32) ^ device();
-    } catch (...) {
+    if (!getSystemRandom(&token, sizeof token)) {
         // No random source: the clock and the process id still differ
         // between runs.
+        token = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+                (static_cast<uint64_t>(::getpid()) << 40);
     }
-    token ^= static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-    token ^= static_cast<uint64_t>(::getpid()) << 40;
     return token ? token : 1;
 }
 
