@@ -54,6 +54,13 @@ protected:
 
     std::string order() const { return std::to_string(advisor->getRequestCounter().getId()); }
 
+    // Every page served so far is well-formed markup.
+    void checkMarkup() const {
+        std::string command = "python3 " + std::string(PELAM_PAGES_CHECKER);
+        for (const std::string& p : pages) command += " " + p;
+        EXPECT_EQ(std::system(command.c_str()), 0) << "see the faults printed above";
+    }
+
     static std::string toUtf8(const std::string& cp1250) {
         std::string s;
         for (unsigned char c : cp1250) {
@@ -180,9 +187,7 @@ TEST_F(BundledPages, UserRoundGivesWellFormedPagesWithTheirContent) {
     page = request("/htm?_page=start&_cmd=del&_p_id=@0&_order=" + order());
     EXPECT_EQ(db->getN(), before - 1);
 
-    std::string command = "python3 " + std::string(PELAM_PAGES_CHECKER);
-    for (const std::string& p : pages) command += " " + p;
-    EXPECT_EQ(std::system(command.c_str()), 0) << "see the faults printed above";
+    checkMarkup();
 }
 
 TEST_F(BundledPages, ADamagedDatabaseIsNamedOnEveryPageAndAcceptsNoChange) {
@@ -208,9 +213,7 @@ TEST_F(BundledPages, ADamagedDatabaseIsNamedOnEveryPageAndAcceptsNoChange) {
     EXPECT_EQ(db->getN(), 0);
     EXPECT_EQ(readWholeFile(file), bytes);
 
-    std::string command = "python3 " + std::string(PELAM_PAGES_CHECKER);
-    for (const std::string& p : pages) command += " " + p;
-    EXPECT_EQ(std::system(command.c_str()), 0) << "see the faults printed above";
+    checkMarkup();
 }
 
 TEST_F(BundledPages, AFormWithAFieldNotUnderstoodComesBackAsTypedWithTheFieldNamed) {
@@ -245,9 +248,7 @@ TEST_F(BundledPages, AFormWithAFieldNotUnderstoodComesBackAsTypedWithTheFieldNam
     EXPECT_TRUE(contains(page, "name=\"HEIGHT\" value=\"80\"")) << page;
     EXPECT_EQ(db->getProband(0)->getRecordDate(0), R_Date(1, 6, 2021));
 
-    std::string command = "python3 " + std::string(PELAM_PAGES_CHECKER);
-    for (const std::string& p : pages) command += " " + p;
-    EXPECT_EQ(std::system(command.c_str()), 0) << "see the faults printed above";
+    checkMarkup();
 }
 
 TEST_F(BundledPages, CheckerRejectsBrokenMarkup) {
