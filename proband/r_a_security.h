@@ -5,8 +5,8 @@
 
 class R_A_Security {
 public:
-    // Room for '@', any 32-bit integer and the zero byte.
-    static constexpr int kIdTextSize = 13;
+    // Room for any id text and its zero byte.
+    static constexpr int kIdTextSize = 32;
 
     virtual ~R_A_Security() = default;
     // True when access to the key is allowed.

@@ -243,6 +243,34 @@ TEST(Program, SecondStartHandsItsArgumentToTheFirstAndEnds) {
     EXPECT_EQ(first.terminate(), 0);
 }
 
+TEST(Program, SecondStartWithoutAFileOnlyBringsTheFirstToTheFrontAndSaysWhereItRuns) {
+    TempInstallation inst;
+    installFixture(inst);
+    ProgramRun first(inst, "first");
+    int port = first.waitForPort();
+    ASSERT_GT(port, 0) << first.errors();
+    const std::string start = first.waitForLine(0);
+    ProgramRun second(inst, "second");
+    EXPECT_EQ(second.waitForExit(), 0) << second.errors();
+    EXPECT_EQ(second.output(), start + "\n");
+    EXPECT_EQ(first.waitForLine(1), start) << "the start page, not the error page";
+    EXPECT_EQ(first.terminate(), 0);
+}
+
+TEST(Program, APageThatDoesNotExistGetsNotFoundWithALinkToTheStart) {
+    TempInstallation inst;
+    installFixture(inst);
+    ProgramRun run(inst, "first");
+    ASSERT_GT(run.waitForPort(), 0) << run.errors();
+    std::string reply = get(run, "/htm?_page=nosuchpage");
+    EXPECT_EQ(reply.rfind("HTTP/1.1 404 Not Found\r\n", 0), 0u) << reply;
+    EXPECT_TRUE(contains(reply, "Content-Type: text/html; charset=windows-1250")) << reply;
+    EXPECT_TRUE(contains(reply, "<h1>Str\xE1nka nenalezena</h1>")) << reply;
+    EXPECT_TRUE(contains(reply, "<a href=\"/htm\">")) << reply;
+    EXPECT_TRUE(contains(get(run, "/htm?_page=echo"), "HTTP/1.1 200 OK")) << "the next page is served";
+    EXPECT_EQ(run.terminate(), 0);
+}
+
 TEST(Program, DamagedDatabaseFileIsNotOverwrittenAtExit) {
     const std::vector<std::pair<const char*, std::string>> cases = {
         {"binary-not-a-database", std::string("garbage, not a proband database")},
@@ -261,6 +289,12 @@ TEST(Program, DamagedDatabaseFileIsNotOverwrittenAtExit) {
         EXPECT_EQ(run.terminate(), 0);
         EXPECT_EQ(readWholeFile(database), bytes);
         EXPECT_TRUE(contains(run.errors(), "did not load completely")) << run.errors();
+        // Standard error says it in the user's words, with the file, as the pages do.
+        EXPECT_TRUE(contains(run.errors(), "Soubor datab\xC3\xA1ze d\xC4\x9Bt\xC3\xAD se nepoda\xC5\x99ilo "
+                                           "na\xC4\x8D\xC3\xADst cel\xC3\xBD"))
+            << run.errors();
+        EXPECT_TRUE(contains(run.errors(), database)) << run.errors();
+        EXPECT_TRUE(contains(run.errors(), "Zm\xC4\x9Bny nelze ulo\xC5\xBEit")) << run.errors();
     }
 }
 
