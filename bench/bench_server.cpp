@@ -4,8 +4,6 @@
 // (a starved server makes it wait for the crowd's deadlines instead).
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <chrono>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -47,19 +45,9 @@ void BM_OrdinaryRequestAmongIdleAndSlowConnections(benchmark::State& state) {
     Pelam_ServerLoop loop(socket, connection);
     std::thread server([&] { loop.run(); });
 
-    std::vector<std::unique_ptr<TestClient>> idle, slow;
+    std::vector<std::unique_ptr<TestClient>> idle;
     for (int i = 0; i < 100; ++i) idle.push_back(std::make_unique<TestClient>(port));
-    for (int i = 0; i < 64; ++i) {
-        slow.push_back(std::make_unique<TestClient>(port));
-        slow.back()->send("GET /htm?_page=slow HTTP/1.1\r\nX-Slow: ");
-    }
-    std::atomic<bool> done{false};
-    std::thread trickle([&] {
-        while (!done) {
-            for (auto& c : slow) c->send("a");
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-    });
+    auto slow = std::make_unique<TricklingClients>(port, 64);
     const std::string request = getRequest("/htm?_page=ordinary", port);
     for (auto _ : state) {
         TestClient client(port);
@@ -68,8 +56,7 @@ void BM_OrdinaryRequestAmongIdleAndSlowConnections(benchmark::State& state) {
         if (reply.size() < 2000) state.SkipWithError("no reply");
         benchmark::DoNotOptimize(reply);
     }
-    done = true;
-    trickle.join();
+    slow.reset();
     loop.stop();
     server.join();
 }
