@@ -324,6 +324,32 @@ TEST(Program, AStartThatFailsAfterLoadingTheDatabaseDoesNotWriteIt) {
     EXPECT_EQ(after.st_ino, before.st_ino) << failing.errors();
 }
 
+TEST(Program, ValuesTheKnowledgeBaseCannotTakeAreCountedAndSavedUnchanged) {
+    TempInstallation inst;
+    installFixture(inst);
+    std::vector<std::string> settings = baseSettings();
+    settings.push_back("proband-file-binary=0");
+    inst.writeSettings(settings);
+    std::string database = inst.dir("docs") + "/j2002probands.dat";
+    writeWholeFile(database,
+                   "<?xml version='1.0' encoding=\"Windows-1250\" standalone=\"no\"?>\n"
+                   "<!DOCTYPE p_database SYSTEM \"proband.dtd\">\n<p_database><p_record><p_name>Bert</p_name>"
+                   "<p_comment></p_comment><proband><info sex=\"male\"/><data><val var=\"NO_SUCH_VARIABLE\">9.5</val>"
+                   "</data></proband></p_record></p_database>\n");
+    ProgramRun run(inst, "first");
+    ASSERT_GT(run.waitForPort(), 0) << run.errors();
+    EXPECT_TRUE(contains(run.errors(), "<warning>Kept aside 1 stored values that the knowledge base does not know"))
+        << run.errors();
+    addChild(run, "Anna", "F");
+    EXPECT_EQ(run.terminate(), 0) << run.errors();
+    // The file is indented; the value's element is compared without blanks.
+    std::string saved;
+    for (char c : readWholeFile(database))
+        if (c != ' ' && c != '\r' && c != '\n') saved += c;
+    EXPECT_TRUE(contains(saved, "<p_name>Anna</p_name>")) << saved;
+    EXPECT_TRUE(contains(saved, "<valvar=\"NO_SUCH_VARIABLE\">9.5</val>")) << saved;
+}
+
 TEST(Program, GetAndPostReachTheAdvisorWithTheirQuery) {
     TempInstallation inst;
     installFixture(inst);
