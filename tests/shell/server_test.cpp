@@ -447,26 +447,14 @@ protected:
 };
 
 TEST_F(CrowdedServerTest, IdleAndSlowConnectionsDoNotStarveAnOrdinaryRequest) {
-    std::vector<std::unique_ptr<TestClient>> idle, slow;
+    std::vector<std::unique_ptr<TestClient>> idle;
     for (int i = 0; i < 100; ++i) {
         idle.push_back(std::make_unique<TestClient>(port_));
         ASSERT_TRUE(idle.back()->connected());
     }
-    for (int i = 0; i < 64; ++i) {
-        slow.push_back(std::make_unique<TestClient>(port_));
-        ASSERT_TRUE(slow.back()->connected());
-        slow.back()->send("GET /htm?_page=slow HTTP/1.1\r\nX-Slow: ");
-    }
-    std::atomic<bool> done{false};
-    std::thread trickle([&] {
-        while (!done) {
-            for (auto& c : slow) c->send("a");
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-    });
+    TricklingClients slow(port_, 64);
+    ASSERT_TRUE(slow.allConnected());
     for (int i = 0; i < 3; ++i) EXPECT_EQ(get("/htm?_page=ordinary"), page("/htm?_page=ordinary"));
-    done = true;
-    trickle.join();
     EXPECT_EQ(handler_.seen(), std::vector<std::string>(3, "/htm?_page=ordinary"));
 }
 
