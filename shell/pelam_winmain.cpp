@@ -65,7 +65,13 @@ std::string Pelam_RegistryKey() {
 }
 
 int Pelam_HandOver(R_InstanceChannel& channel, const std::string& argument) {
-    if (channel.handOver(argument)) return 0;
+    // Without a file the running program only comes to the front; a running
+    // program without a window answers where it runs, and this start says so.
+    std::string running;
+    if (channel.handOver(argument, &running)) {
+        if (argument.empty() && !running.empty()) navigate(running);
+        return 0;
+    }
     std::fprintf(stderr, "pelam2002: the running instance did not take the argument.\n");
     return 1;
 }
@@ -103,10 +109,12 @@ int Pelam_WinMain(R_A_UiHost& host, const Pelam_CommandLine& line, R_InstanceCha
     std::thread instances;
     if (role == R_InstanceChannel::Role::First) {
         instances = std::thread([&channel, &app] {
-            channel.serve([&app](const std::string& file) {
-                if (file.empty()) return;  // a second start without a file: nothing to show
+            channel.serveAnswering([&app](const std::string& file) {
                 std::lock_guard<std::mutex> guard(app.GetRequestLock());
-                navigate(app.OpenCommandLinePage(file));
+                // No file: the start page again, in place of raising a window.
+                std::string page = file.empty() ? app.NavigateToPage() : app.OpenCommandLinePage(file);
+                navigate(page);
+                return file.empty() ? page : std::string();
             });
         });
     }
