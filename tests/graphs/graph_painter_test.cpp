@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "canvas_output.h"
+#include "graph_output.h"
 #include "graph_test_support.h"
 #include "picture_ppm.h"
 #include "r_graphpainter.h"
