@@ -1,6 +1,7 @@
 // Page advisor, request side (see pelam_advisor.h): the database commands
-// under the request counter's guard, the TEMP proband of "/temp" and "/xml",
-// the search and the choice and reading of the page's template.
+// under the request counter's guard, each tried on a copy of the child before
+// it is applied, the TEMP proband of "/temp" and "/xml", the search and the
+// choice and reading of the page's template.
 #include "pelam_advisor.h"
 
 #include "r_a_cgiparameters.h"

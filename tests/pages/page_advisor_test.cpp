@@ -254,7 +254,7 @@ TEST_F(PageAdvisor, ChoosesTheDefaultPageForANameThatIsNoIdentifier) {
         EXPECT_EQ(request(std::string("/htm?_page=") + page), "start:3");
     }
     EXPECT_EQ(request("/htm"), "start:3");
-    EXPECT_EQ(request("/htm?_page=child&_errorpage=start"), "child:::") << "commands never fail";
+    EXPECT_EQ(request("/htm?_page=child&_errorpage=start"), "child:::") << "no command, no failure";
 }
 
 TEST_F(PageAdvisor, MissingTemplateIsReportedAndNothingIsWritten) {
