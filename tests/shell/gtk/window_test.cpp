@@ -208,6 +208,91 @@ protected:
 
 }  // namespace
 
+namespace {
+
+// Answers the first dialog with this title that comes up (polled from the
+// main loop, so also inside a modal dialog's own loop): inspect sees it,
+// then it gets the response.
+class DialogResponder {
+public:
+    DialogResponder(std::string title, std::function<void(GtkWindow*)> inspect, int response)
+        : title_(std::move(title)), inspect_(std::move(inspect)), response_(response) {
+        source_ = g_timeout_add(20, poll, this);
+    }
+    ~DialogResponder() {
+        if (source_) g_source_remove(source_);
+    }
+    bool answered() const { return answered_; }
+
+private:
+    static gboolean poll(gpointer data) {
+        auto* self = static_cast<DialogResponder*>(data);
+        GList* windows = gtk_window_list_toplevels();
+        GtkWindow* found = nullptr;
+        for (GList* w = windows; w && !found; w = w->next) {
+            GtkWindow* window = GTK_WINDOW(w->data);
+            const char* title = gtk_window_get_title(window);
+            if (GTK_IS_DIALOG(window) && gtk_widget_get_mapped(GTK_WIDGET(window)) && title && self->title_ == title)
+                found = window;
+        }
+        g_list_free(windows);
+        if (!found) return G_SOURCE_CONTINUE;
+        if (self->inspect_) self->inspect_(found);
+        self->answered_ = true;
+        self->source_ = 0;
+        gtk_dialog_response(GTK_DIALOG(found), self->response_);
+        return G_SOURCE_REMOVE;
+    }
+
+    std::string title_;
+    std::function<void(GtkWindow*)> inspect_;
+    int response_;
+    guint source_ = 0;
+    bool answered_ = false;
+};
+
+// Every widget under a container, depth first.
+void collect(GtkWidget* widget, std::vector<GtkWidget*>& all) {
+    all.push_back(widget);
+    if (GTK_IS_CONTAINER(widget)) {
+        GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+        for (GList* c = children; c; c = c->next) collect(GTK_WIDGET(c->data), all);
+        g_list_free(children);
+    }
+}
+
+// "label" for each button, "label!" for a disabled one, "=text" for each
+// entry, "~text" for each text field, "'text" for each label.
+std::vector<std::string> describe(GtkWindow* dialog) {
+    std::vector<GtkWidget*> all;
+    collect(GTK_WIDGET(dialog), all);
+    std::vector<std::string> parts;
+    for (GtkWidget* w : all) {
+        if (GTK_IS_BUTTON(w) && gtk_button_get_label(GTK_BUTTON(w)))
+            parts.push_back(std::string(gtk_button_get_label(GTK_BUTTON(w))) + (gtk_widget_get_sensitive(w) ? "" : "!"));
+        else if (GTK_IS_ENTRY(w))
+            parts.push_back("=" + std::string(gtk_entry_get_text(GTK_ENTRY(w))));
+        else if (GTK_IS_TEXT_VIEW(w)) {
+            GtkTextBuffer* buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(w));
+            GtkTextIter from, to;
+            gtk_text_buffer_get_bounds(buffer, &from, &to);
+            gchar* text = gtk_text_buffer_get_text(buffer, &from, &to, FALSE);
+            parts.push_back("~" + std::string(text));
+            g_free(text);
+        } else if (GTK_IS_LABEL(w) && !GTK_IS_ACCEL_LABEL(w) && !GTK_IS_BUTTON(gtk_widget_get_parent(w)))
+            parts.push_back("'" + std::string(gtk_label_get_text(GTK_LABEL(w))));
+    }
+    return parts;
+}
+
+bool has(const std::vector<std::string>& parts, const std::string& part) {
+    for (const std::string& p : parts)
+        if (p == part) return true;
+    return false;
+}
+
+}  // namespace
+
 TEST_F(WindowTest, ShowsTheStartPageUnderItsMenu) {
     start();
     ASSERT_TRUE(showsTitle("D\xC4\x9Bti")) << app_->GetLog().getText();
@@ -259,8 +344,20 @@ TEST_F(WindowTest, ExitJ2002EndsTheWindowAndOtherNamesAreErrors) {
     EXPECT_EQ(evaluate(view_, "try { window.external.ExitJ2002(); 'called' } catch (e) { e.name }"), "TypeError");
     EXPECT_EQ(evaluate(view_, "try { window.external.exitj2002(); 'called' } catch (e) { e.name }"), "TypeError");
     EXPECT_FALSE(program_->ended());
+    // The run's problems show in the log box when the window ends, after the view has gone.
+    app_->GetLog().print(3, "Something to report.");
+    std::vector<std::string> parts;
+    bool viewGone = false;
+    DialogResponder endBox("Velbrana 2005", [&](GtkWindow* box) {
+        parts = describe(box);
+        viewGone = program_->window()->browser() == nullptr;
+    }, GTK_RESPONSE_OK);
     evaluate(view_, "window.external.exitJ2002(); 'sent'");
     EXPECT_TRUE(runUntil([&] { return program_->ended(); }));
+    EXPECT_TRUE(endBox.answered());
+    EXPECT_TRUE(viewGone);
+    EXPECT_TRUE(has(parts, "=P\xC5\x99i b\xC4\x9Bhu programu Velbrana 2005 do\xC5\xA1lo k n\xC4\x9Bkolika probl\xC3\xA9m\xC5\xAFm:"));
+    EXPECT_TRUE(has(parts, "~<warning>Something to report.\n"));
     EXPECT_EQ(program_->window()->browser(), nullptr) << "the view is torn down when the window ends";
     EXPECT_FALSE(gtk_widget_get_visible(GTK_WIDGET(program_->window()->window())));
 }
@@ -441,91 +538,6 @@ TEST_F(WindowTest, EveryBundledPageLoadsWithoutBrokenImagesOrScriptErrors) {
     for (const std::string& name : templates) EXPECT_TRUE(seen.count(name)) << name;
     g_signal_handler_disconnect(view_, handler);
 }
-
-namespace {
-
-// Answers the first dialog with this title that comes up (polled from the
-// main loop, so also inside a modal dialog's own loop): inspect sees it,
-// then it gets the response.
-class DialogResponder {
-public:
-    DialogResponder(std::string title, std::function<void(GtkWindow*)> inspect, int response)
-        : title_(std::move(title)), inspect_(std::move(inspect)), response_(response) {
-        source_ = g_timeout_add(20, poll, this);
-    }
-    ~DialogResponder() {
-        if (source_) g_source_remove(source_);
-    }
-    bool answered() const { return answered_; }
-
-private:
-    static gboolean poll(gpointer data) {
-        auto* self = static_cast<DialogResponder*>(data);
-        GList* windows = gtk_window_list_toplevels();
-        GtkWindow* found = nullptr;
-        for (GList* w = windows; w && !found; w = w->next) {
-            GtkWindow* window = GTK_WINDOW(w->data);
-            const char* title = gtk_window_get_title(window);
-            if (GTK_IS_DIALOG(window) && gtk_widget_get_mapped(GTK_WIDGET(window)) && title && self->title_ == title)
-                found = window;
-        }
-        g_list_free(windows);
-        if (!found) return G_SOURCE_CONTINUE;
-        if (self->inspect_) self->inspect_(found);
-        self->answered_ = true;
-        self->source_ = 0;
-        gtk_dialog_response(GTK_DIALOG(found), self->response_);
-        return G_SOURCE_REMOVE;
-    }
-
-    std::string title_;
-    std::function<void(GtkWindow*)> inspect_;
-    int response_;
-    guint source_ = 0;
-    bool answered_ = false;
-};
-
-// Every widget under a container, depth first.
-void collect(GtkWidget* widget, std::vector<GtkWidget*>& all) {
-    all.push_back(widget);
-    if (GTK_IS_CONTAINER(widget)) {
-        GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
-        for (GList* c = children; c; c = c->next) collect(GTK_WIDGET(c->data), all);
-        g_list_free(children);
-    }
-}
-
-// "label" for each button, "label!" for a disabled one, "=text" for each
-// entry, "~text" for each text field, "'text" for each label.
-std::vector<std::string> describe(GtkWindow* dialog) {
-    std::vector<GtkWidget*> all;
-    collect(GTK_WIDGET(dialog), all);
-    std::vector<std::string> parts;
-    for (GtkWidget* w : all) {
-        if (GTK_IS_BUTTON(w) && gtk_button_get_label(GTK_BUTTON(w)))
-            parts.push_back(std::string(gtk_button_get_label(GTK_BUTTON(w))) + (gtk_widget_get_sensitive(w) ? "" : "!"));
-        else if (GTK_IS_ENTRY(w))
-            parts.push_back("=" + std::string(gtk_entry_get_text(GTK_ENTRY(w))));
-        else if (GTK_IS_TEXT_VIEW(w)) {
-            GtkTextBuffer* buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(w));
-            GtkTextIter from, to;
-            gtk_text_buffer_get_bounds(buffer, &from, &to);
-            gchar* text = gtk_text_buffer_get_text(buffer, &from, &to, FALSE);
-            parts.push_back("~" + std::string(text));
-            g_free(text);
-        } else if (GTK_IS_LABEL(w) && !GTK_IS_ACCEL_LABEL(w) && !GTK_IS_BUTTON(gtk_widget_get_parent(w)))
-            parts.push_back("'" + std::string(gtk_label_get_text(GTK_LABEL(w))));
-    }
-    return parts;
-}
-
-bool has(const std::vector<std::string>& parts, const std::string& part) {
-    for (const std::string& p : parts)
-        if (p == part) return true;
-    return false;
-}
-
-}  // namespace
 
 TEST_F(WindowTest, SmallCommandsShowTheirDialogs) {
     const std::string base = settings_ + "page-default=stay\r\n";
