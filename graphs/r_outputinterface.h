@@ -1,0 +1,55 @@
+// R_OutputInterface: the abstract output device through which texts, tables,
+// graphs and auxograms are written and drawn; the page output implements it.
+// Coordinates are pixels of the open picture.
+#pragma once
+
+#include <string>
+
+class R_OutputInterface {
+public:
+    virtual ~R_OutputInterface() = default;
+
+    virtual void DocumentBegin() = 0;
+    virtual void DocumentEnd() = 0;
+    virtual void BlockBegin(int layoutKind) = 0;
+    virtual void BlockEnd() = 0;
+    virtual void ParagraphBegin() = 0;
+    virtual void ParagraphEnd() = 0;
+    virtual void TextChar(int style, char c) = 0;
+    virtual void FontSwitch(int code) = 0;
+    virtual void Anchor(const char* target, bool internal) = 0;
+    virtual void NumericResult(const char* text) = 0;
+    virtual void Header(int level, const char* text) = 0;
+    virtual void HRule() = 0;
+    virtual void TableBegin(int rows, int columns, int mode) = 0;
+    virtual void TableEnd(int mode) = 0;
+    virtual void RowBegin(int row, int mode) = 0;
+    virtual void RowEnd(int row, int mode) = 0;
+    virtual void CellBegin(int row, int column, int mode) = 0;
+    virtual void CellEnd(int row, int column, int mode) = 0;
+    virtual void SeparatorCell(int row, int column, int mode) = 0;
+    virtual int InvertedColumnCount() = 0;
+    virtual void InvertedBetween() = 0;
+    virtual void CellData(int row, int column, const char* text) = 0;
+    virtual void Image(const char* name) = 0;
+    virtual bool GraphInSD() = 0;
+    virtual int HorizontalMetric(int kind) = 0;
+    virtual int VerticalMetric(int kind) = 0;
+    virtual void PictureBegin(int kind, const char* caption, int width, int height) = 0;
+    virtual void PictureEnd(int kind, const char* caption) = 0;
+    virtual std::string DateFormat() = 0;
+    virtual void DrawText(int x, int y, int valign, int halign, int kind, const char* text) = 0;
+    virtual std::string SDAppend(int ignored) = 0;
+    virtual int TextHeight(int kind) = 0;
+    virtual int TextWidth(int kind, const char* text) = 0;
+    virtual void FillRectangle(int x1, int y1, int x2, int y2, int kind, int ignored) = 0;
+    virtual void FrameRectangle(int x1, int y1, int x2, int y2, int flag, int ignored) = 0;
+    virtual void RasterLine(int x1, int y1, int x2, int y2, int style) = 0;
+    virtual void RefLine(int x1, int y1, int x2, int y2, bool other) = 0;
+    virtual void FillBand(int x1, int top1, int bottom1, int x2, int top2, int bottom2, int kind) = 0;
+    virtual void SetClip(int x1, int y1, int x2, int y2) = 0;
+    virtual void ErrorBar(int x, int y1, int y2, int mode) = 0;
+    virtual void DataLine(int x1, int y1, int x2, int y2, int which) = 0;
+    virtual void Arrow(int x1, int y1, int x2, int y2, int which) = 0;
+    virtual void Marker(int x, int y, int which, bool small) = 0;
+};
