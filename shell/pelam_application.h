@@ -26,6 +26,7 @@
 #include "pelam_serverconnection.h"
 #include "pelam_serverloop.h"
 #include "pelam_serversocket.h"
+#include "pelam_sessionkey.h"
 #include "pelam_staticfiles.h"
 #include "r_a_cgiparameters.h"
 #include "r_a_registry.h"
@@ -68,7 +69,9 @@ public:
     // True when the settings file exists and the folders are set.
     bool InitDirectoriesAndSetup();
     void ApplyGraphOverride();
-    // The listening socket and the page advisor; false with the reason logged.
+    // The session key, the listening socket and the page advisor; false with
+    // the reason logged. A configured port that is taken gives way to a free
+    // one, with a warning that names the setting.
     bool InitWindow();
     // Accepts and serves requests until Stop(); true when stopped, false when
     // the server failed and cannot serve any more.
@@ -82,8 +85,9 @@ public:
     // sheet. Called by the server under the request lock.
     void handleRequest(R_A_Parameters& parameters, R_A_Output& sink) override;
 
-    // The address of the default page, and the one that shows a proband file
-    // given on the command line (the error page when it cannot be read).
+    // The address of the default page, the first one opened: it carries the
+    // session key. And the address that shows a proband file given on the
+    // command line (the error page when it cannot be read).
     std::string NavigateToPage() const;
     std::string OpenCommandLinePage(const std::string& file);
 
@@ -124,6 +128,7 @@ public:
 private:
     bool InitKnowledgeBase();
     bool InitProbandDatabase();
+    bool OpenServerSocket();
     bool InitAdvisor();
     void SaveProbandDatabase();
     int settingInt(const char* key, int def) const;
@@ -158,6 +163,7 @@ private:
     std::unique_ptr<R_A_SimpleDBRecord> tempRecord_;
 
     std::mutex requestLock_;
+    std::unique_ptr<Pelam_SessionKey> session_;
     std::unique_ptr<Pelam_ServerSocket> socket_;
     Pelam_ConnectionChannel channel_;
     std::unique_ptr<R_A_CGIParameters> parameters_;

@@ -9,7 +9,7 @@
 
 namespace {
 
-// The reply to a request that is neither "GET " nor "POST ".
+// The reply to a GET or POST whose path is empty.
 const char kErrorPage[] =
     "HTTP/1.1 200 OK\r\nContent-type: text/html\r\nPragma: nocache\r\n\r\n"
     "<html><body><h1>Chyba programu</h1><p>Do\x9Alo k neo\xE8"
@@ -124,6 +124,7 @@ void Pelam_ServerConnection::serve(R_TcpConnection& connection) const {
         return;
     }
     Pelam_RequestLine line(request);
+    if (!admitted(request, line, connection)) return;
     const std::string& path = line.getPath();
     if (path.empty()) {
         connection.sendAll(kErrorPage, sizeof kErrorPage - 1);
@@ -139,6 +140,31 @@ void Pelam_ServerConnection::serve(R_TcpConnection& connection) const {
         return;
     }
     handlePage(path, connection);
+}
+
+bool Pelam_ServerConnection::admitted(std::string_view request, const Pelam_RequestLine& line,
+                                      R_TcpConnection& connection) const {
+    using Method = Pelam_RequestLine::Method;
+    if (line.getMethod() == Method::Malformed) {
+        send(connection, pelam_http::plainReply("400 Bad Request", "Bad request"));
+        return false;
+    }
+    if (line.getMethod() == Method::Other) {
+        send(connection, pelam_http::reply("405 Method Not Allowed", "text/plain", "Method not allowed\r\n",
+                                           "Allow: GET, POST\r\n"));
+        return false;
+    }
+    std::string location;
+    std::string_view target = line.getMethod() == Method::Get ? std::string_view(line.getPath()) : "";
+    switch (services_.session.check(request, target, location)) {
+        case Pelam_SessionKey::Verdict::Allowed: return true;
+        case Pelam_SessionKey::Verdict::Admit: send(connection, services_.session.admitReply(location)); break;
+        case Pelam_SessionKey::Verdict::Refused:
+            services_.log.print(3, "Request without the session cookie refused.");
+            send(connection, Pelam_SessionKey::refusedReply());
+            break;
+    }
+    return false;
 }
 
 void Pelam_ServerConnection::handlePage(const std::string& path, R_TcpConnection& connection) const {

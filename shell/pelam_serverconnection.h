@@ -1,7 +1,8 @@
 // What the server does with one accepted local connection: read the whole
 // request (header block and body, within the request limit), refuse foreign
-// Host headers, serve static files, and hand page requests to the request
-// handler under the request lock. The connection is closed by the caller.
+// Host headers, malformed requests and requests without the session cookie,
+// serve static files, and hand page requests to the request handler under the
+// request lock. The connection is closed by the caller.
 #pragma once
 
 #include <mutex>
@@ -11,6 +12,8 @@
 #include "pelam_connectionchannel.h"
 #include "pelam_log.h"
 #include "pelam_requesthandler.h"
+#include "pelam_requestline.h"
+#include "pelam_sessionkey.h"
 #include "pelam_staticfiles.h"
 #include "r_a_cgiparameters.h"
 #include "r_tcpconnection.h"
@@ -31,6 +34,8 @@ public:
         Pelam_RequestHandler& handler;
         const Pelam_StaticFiles& files;
         Pelam_Log& log;
+        // Every route, present and future, is behind this key.
+        const Pelam_SessionKey& session;
     };
 
     // port: the port the server listens on (for the Host check).
@@ -66,6 +71,10 @@ public:
     Pelam_Log& log() const { return services_.log; }
 
 private:
+    // Refuses a malformed request, another method and a request without the
+    // session cookie, and admits the first address; true when the request
+    // is to be served.
+    bool admitted(std::string_view request, const Pelam_RequestLine& line, R_TcpConnection& connection) const;
     void handlePage(const std::string& path, R_TcpConnection& connection) const;
 
     Services services_;

@@ -27,6 +27,8 @@ public:
 
     bool isOk() const { return status_ == kOk; }
     int getStatus() const { return status_; }
+    // True when binding failed because another socket holds the port.
+    bool isPortInUse() const { return status_ == kNoBind && error_ == 10048; }
     // The port actually listened on (the one the system chose for port 0).
     int getPort() const { return listener_.port(); }
 
