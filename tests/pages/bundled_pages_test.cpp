@@ -15,6 +15,7 @@
 #include "r_a_setupfile.h"
 #include "r_a_simpledb.h"
 #include "r_file.h"
+#include "r_supertextfactory.h"
 #include "r_testtemp.h"
 #include "advisor_fixture.h"
 
@@ -72,7 +73,7 @@ protected:
     }
 
     R_TestTempDir dir;
-    R_File kb;
+    R_File kb{&R_SuperTextFactory::instance()};
     Pelam_Security security;
     std::unique_ptr<R_A_SetupFile> settings;
     std::unique_ptr<R_A_SimpleDB> db;
