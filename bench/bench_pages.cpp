@@ -16,6 +16,7 @@
 #include "r_a_setupfile.h"
 #include "r_a_simpledb.h"
 #include "r_file.h"
+#include "r_supertextfactory.h"
 #include "r_proband.h"
 
 namespace {
@@ -33,7 +34,7 @@ public:
 };
 
 struct World {
-    R_File kb;
+    R_File kb{&R_SuperTextFactory::instance()};
     Pelam_Security security;
     R_A_SetupFile settings{kContent + "/pelam2002.ini"};
     std::string dbFile = "/tmp/pelam_bench_pages_" + std::to_string(::getpid()) + ".dat";

@@ -21,6 +21,7 @@
 #include "r_equation.h"
 #include "r_file.h"
 #include "r_proband.h"
+#include "r_supertextfactory.h"
 
 namespace fuzz {
 
@@ -33,7 +34,7 @@ inline const R_File& knowledgeBase(const std::string& name) {
     static std::map<std::string, std::unique_ptr<R_File>> loaded;
     std::unique_ptr<R_File>& file = loaded[name];
     if (!file) {
-        file = std::make_unique<R_File>();
+        file = std::make_unique<R_File>(&R_SuperTextFactory::instance());
         R_A_ErrorReporter reporter;
         if (!file->LoadXML(dataPath("knowledge/" + name), &reporter)) std::abort();
     }

@@ -56,7 +56,7 @@ void knowledgeSeeds() {
         fs::remove(bin);
     }
     // The bundled knowledge base, when it has been generated.
-    R_File bundled;
+    R_File bundled(&R_SuperTextFactory::instance());
     R_A_ErrorReporter reporter;
     std::string bin = (root / "kb.bin").string();
     if (bundled.LoadXML(PELAM_CONTENT_DIR "/advisor.xml", &reporter) && bundled.WriteBinary(bin)) {

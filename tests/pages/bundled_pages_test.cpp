@@ -15,6 +15,7 @@
 #include "r_a_setupfile.h"
 #include "r_a_simpledb.h"
 #include "r_file.h"
+#include "r_supertextfactory.h"
 #include "r_testtemp.h"
 #include "advisor_fixture.h"
 
@@ -64,6 +65,10 @@ protected:
                 case 0x9A: s += "\xC5\xA1"; break;  // š
                 case 0xEC: s += "\xC4\x9B"; break;  // ě
                 case 0xF8: s += "\xC5\x99"; break;  // ř
+                case 0xF9: s += "\xC5\xAF"; break;  // ů
+                case 0xFD: s += "\xC3\xBD"; break;  // ý
+                case 0xF2: s += "\xC5\x88"; break;  // ň
+                case 0xF3: s += "\xC3\xB3"; break;  // ó
                 case 0x9E: s += "\xC5\xBE"; break;  // ž
                 default: s += static_cast<char>(c);
             }
@@ -72,7 +77,7 @@ protected:
     }
 
     R_TestTempDir dir;
-    R_File kb;
+    R_File kb{&R_SuperTextFactory::instance()};
     Pelam_Security security;
     std::unique_ptr<R_A_SetupFile> settings;
     std::unique_ptr<R_A_SimpleDB> db;
@@ -177,6 +182,36 @@ TEST_F(BundledPages, UserRoundGivesWellFormedPagesWithTheirContent) {
     int before = db->getN();
     page = request("/htm?_page=start&_cmd=del&_p_id=@0&_order=" + order());
     EXPECT_EQ(db->getN(), before - 1);
+
+    std::string command = "python3 " + std::string(PELAM_PAGES_CHECKER);
+    for (const std::string& p : pages) command += " " + p;
+    EXPECT_EQ(std::system(command.c_str()), 0) << "see the faults printed above";
+}
+
+TEST_F(BundledPages, ChildPageShowsTheGrowthSummaryUnderItsConditions) {
+    // A boy of 4 years today: one short (about -4.5 SD), one of median height.
+    request("/htm?_page=start&_cmd=new&_order=" + order() +
+            "&_p_name=Maly&_p_sex=M&_p_dob=1.6.2020&_m_date=1.5.2024&HEIGHT=85&WEIGHT=12");
+    request("/htm?_page=start&_cmd=new&_order=" + order() +
+            "&_p_name=Stredni&_p_sex=M&_p_dob=1.6.2020&_m_date=1.5.2024&HEIGHT=103&WEIGHT=16.3");
+    ASSERT_EQ(db->getN(), 2);
+    std::string shortBoy = request("/htm?_page=child&_p_id=@" + std::to_string(db->findByName("Maly")));
+    std::string medianBoy = request("/htm?_page=child&_p_id=@" + std::to_string(db->findByName("Stredni")));
+    for (const std::string* page : {&shortBoy, &medianBoy}) {
+        EXPECT_TRUE(contains(*page, "<h2>Souhrn růstu</h2>")) << *page;
+        EXPECT_TRUE(contains(*page, "<span class=\"value\">4.00 r.</span>")) << *page;
+    }
+    EXPECT_TRUE(contains(shortBoy, "Poslední výška <span class=\"value\">85.0 cm</span>")) << shortBoy;
+    EXPECT_TRUE(contains(shortBoy, "<b>Upozornění:</b>")) << shortBoy;
+    // 85 cm at 47 months lies about 4.3 SD below the WHO median.
+    EXPECT_TRUE(contains(shortBoy, "85.0 cm</span>, SD skóre <span class=\"value\">-4.")) << shortBoy;
+    EXPECT_TRUE(contains(medianBoy, "Poslední hmotnost <span class=\"value\">16.30 kg</span>")) << medianBoy;
+    EXPECT_FALSE(contains(medianBoy, "Upozornění")) << medianBoy;
+    // A child without measurements shows the age and no value paragraphs.
+    request("/htm?_page=start&_cmd=new&_order=" + order() + "&_p_name=Novy&_p_sex=F&_p_dob=1.6.2023");
+    std::string fresh = request("/htm?_page=child&_p_id=@" + std::to_string(db->findByName("Novy")));
+    EXPECT_TRUE(contains(fresh, "<span class=\"value\">1.00 r.</span>")) << fresh;
+    EXPECT_FALSE(contains(fresh, "Poslední výška")) << fresh;
 
     std::string command = "python3 " + std::string(PELAM_PAGES_CHECKER);
     for (const std::string& p : pages) command += " " + p;

@@ -9,6 +9,7 @@
 #include "r_a_errorreporter.h"
 #include "r_file.h"
 #include "r_reference.h"
+#include "r_supertextfactory.h"
 #include "r_variable.h"
 
 namespace {
@@ -20,7 +21,7 @@ protected:
         ASSERT_TRUE(xml.LoadXML(kbtool::bundledXml(), &reporter)) << reporter.getText();
         ASSERT_TRUE(binary.ReadBinary(kbtool::bundledBinary()));
     }
-    R_File xml, binary;
+    R_File xml{&R_SuperTextFactory::instance()}, binary{&R_SuperTextFactory::instance()};
 };
 
 // Ages in years across 0 to 19, both sides of the joins (24 and 61 months)
