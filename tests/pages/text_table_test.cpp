@@ -119,12 +119,11 @@ protected:
         return t;
     }
 
-    static R_TableColumn column(const std::string& attributes, bool* valid) {
+    static bool columnValid(const std::string& attributes) {
         R_XMLParameters params;
         params.pushElement("<column " + attributes + "/>");
         R_TableColumn c;
-        *valid = c.LoadXML(params, *file_);
-        return c;
+        return c.LoadXML(params, *file_);
     }
 
     std::vector<Table> rendered(const R_TextTable& t, const R_Proband& p, RecordingOutput& out) {
@@ -169,9 +168,7 @@ TEST_F(TextTable, ColumnAttributesMustSuitTheirType) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
-        bool valid = false;
-        column(c.attributes, &valid);
-        EXPECT_EQ(valid, c.valid);
+        EXPECT_EQ(columnValid(c.attributes), c.valid);
     }
 }
 
@@ -302,7 +299,7 @@ TEST_F(TextTable, InvertedLayoutComesInChunksOfTheOutputsColumnCount) {
 }
 
 TEST_F(TextTable, RoundTripsThroughBothForms) {
-    std::string content = std::string("<select method=\"HEIGHT:SD > -2\"/>") + kColumns;
+    std::string content = std::string("<select method=\"HEIGHT:SD GT -2\"/>") + kColumns;
     auto original = table(content, "inverted");
     ASSERT_TRUE(original->isOk());
     R_BufferOutputStream first;
