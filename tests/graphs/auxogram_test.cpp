@@ -25,7 +25,7 @@
 #include "r_xmlerrorreporter.h"
 #include "r_xmlparameters.h"
 #include "r_xmltextoutputbuffer.h"
-#include "recording_output.h"
+#include "drawing_recorder.h"
 
 namespace {
 
@@ -204,7 +204,7 @@ TEST_F(Auxogram, ColumnsAreTheRecordsWithAValueHeadedByDateOrAge) {
     ASSERT_TRUE(d->collectColumns(*child_));
     ASSERT_TRUE(d->hasColumns());
     ASSERT_EQ(d->getColumnCount(), 3);
-    RecordingOutput out;
+    DrawingRecorder out;
     EXPECT_EQ(d->getColumnHeader(*file_, *child_, out, 0), "1.3.2001");
     EXPECT_EQ(d->getColumnHeader(*file_, *child_, out, 1), "3.00");  // no date: the age
     out.dateFormat = "%D.%M.%Y";
@@ -228,7 +228,7 @@ TEST_F(Auxogram, ScalarLinesGiveOneColumnWithoutHeader) {
     ASSERT_TRUE(d->collectColumns(*child_));
     EXPECT_FALSE(d->hasColumns());
     EXPECT_EQ(d->getColumnCount(), 1);
-    RecordingOutput out;
+    DrawingRecorder out;
     EXPECT_EQ(d->getColumnHeader(*file_, *child_, out, 0), "");
     EXPECT_DOUBLE_EQ(d->getValue(0, 0), 1.5);
     EXPECT_DOUBLE_EQ(d->getValue(1, 0), -0.5);
@@ -280,7 +280,7 @@ TEST_F(Auxogram, LayoutPlacesLinesAndColumnsByTheMetrics) {
     auto d = data({{"HEIGHT", "HEIGHT:SD"}, {"WEIGHT", "WEIGHT:SD"}, {"BMI", "BMI:SD"}});
     ASSERT_TRUE(d->collectColumns(*child_));
     ASSERT_EQ(d->getColumnCount(), 4);
-    RecordingOutput out;
+    DrawingRecorder out;
     R_AuxogramLayout layout(*d, out, *file_, *child_);
     // Gap 3, texts 10 high: line area 13 .. 13 + 3 * 10 + 4 * 3 = 55.
     EXPECT_EQ(layout.getHeight(), 55 + 3 + 10 + 2);
@@ -320,7 +320,7 @@ TEST_F(Auxogram, LayoutFitsOnlyWhenScaleAndHeadersFitTheColumns) {
         auto d = data({{"HEIGHT", "HEIGHT:SD"}});
         ASSERT_TRUE(d->collectColumns(*child_));
         ASSERT_EQ(d->getColumnCount(), 4);
-        RecordingOutput out;
+        DrawingRecorder out;
         out.horizontal[0] = c.width;
         out.horizontal[5] = c.separator;
         out.dateFormat = c.dateFormat;
@@ -333,7 +333,7 @@ TEST_F(Auxogram, LayoutFitsOnlyWhenScaleAndHeadersFitTheColumns) {
 TEST_F(Auxogram, PainterDrawsScaleBarsAndZeroLines) {
     auto d = data({{"HEIGHT", "0.4"}, {"WEIGHT", "0 - 2.2"}});
     ASSERT_TRUE(d->collectColumns(*child_));
-    RecordingOutput out;
+    DrawingRecorder out;
     R_AuxogramLayout layout(*d, out, *file_, *child_);
     ASSERT_TRUE(layout.fits());
     R_AuxogramPainter(layout, *d, out).draw(*file_, *child_, "Auxogram");
@@ -376,7 +376,7 @@ TEST_F(Auxogram, PainterDrawsScaleBarsAndZeroLines) {
 TEST_F(Auxogram, BarOfAScoreBeyondTheScaleEndsPastTheColumn) {
     auto d = data({{"HEIGHT", "5.8"}});
     ASSERT_TRUE(d->collectColumns(*child_));
-    RecordingOutput out;
+    DrawingRecorder out;
     R_AuxogramLayout layout(*d, out, *file_, *child_);
     R_AuxogramPainter(layout, *d, out).draw(*file_, *child_, "A");
     std::vector<std::string> bands = out.callsStartingWith("FillBand");
@@ -388,7 +388,7 @@ TEST_F(Auxogram, BarOfAScoreBeyondTheScaleEndsPastTheColumn) {
 TEST_F(Auxogram, ChildAtTheMedianIsDrawnOnTheZeroLine) {
     auto d = data({{"HEIGHT", "HEIGHT:SD"}});
     ASSERT_TRUE(d->collectColumns(*child_));
-    RecordingOutput out;
+    DrawingRecorder out;
     R_AuxogramLayout layout(*d, out, *file_, *child_);
     R_AuxogramPainter(layout, *d, out).draw(*file_, *child_, "A");
     int m = (layout.getColumnLeft(1) + layout.getColumnRight(1)) / 2;

@@ -19,12 +19,13 @@
 #include "r_number.h"
 #include "r_proband.h"
 #include "r_string.h"
+#include "r_supertextfactory.h"
 #include "r_tablecolumn.h"
 #include "r_texttable.h"
 #include "r_xmlerrorreporter.h"
 #include "r_xmlparameters.h"
 #include "r_xmltextoutputbuffer.h"
-#include "recording_output.h"
+#include "drawing_recorder.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ using Table = std::vector<Row>;
 
 // The recorded tables: per table its rows, per row the CellData texts, "|"
 // for a separator cell.
-std::vector<Table> tablesOf(const RecordingOutput& out) {
+std::vector<Table> tablesOf(const DrawingRecorder& out) {
     std::vector<Table> tables;
     for (const std::string& call : out.calls) {
         if (call.rfind("TableBegin", 0) == 0) tables.emplace_back();
@@ -59,7 +60,7 @@ std::vector<Table> tablesOf(const RecordingOutput& out) {
 }
 
 // The row numbers handed to RowBegin.
-std::vector<int> rowNumbers(const RecordingOutput& out) {
+std::vector<int> rowNumbers(const DrawingRecorder& out) {
     std::vector<int> rows;
     for (const std::string& call : out.calls)
         if (call.rfind("RowBegin", 0) == 0) rows.push_back(std::stoi(call.substr(9)));
@@ -80,7 +81,7 @@ const char* const kColumns =
 class TextTable : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        file_ = new R_File();
+        file_ = new R_File(&R_SuperTextFactory::instance());
         std::string path = std::string(std::getenv("PELAM_TEST_DATA")) + "/pages/blocks_kb.xml";
         CollectingReporter reporter;
         ASSERT_TRUE(file_->LoadXML(path, &reporter)) << reporter.all();
@@ -126,7 +127,7 @@ protected:
         return c.LoadXML(params, *file_);
     }
 
-    std::vector<Table> rendered(const R_TextTable& t, const R_Proband& p, RecordingOutput& out) {
+    std::vector<Table> rendered(const R_TextTable& t, const R_Proband& p, DrawingRecorder& out) {
         t.render(*file_, p, R_Number(5.0), out);
         return tablesOf(out);
     }
@@ -197,7 +198,7 @@ TEST_F(TextTable, TableLoadErrorsAreReported) {
 TEST_F(TextTable, NormalLayoutShowsOneRowPerRecord) {
     auto t = table(kColumns);
     ASSERT_TRUE(t->isOk());
-    RecordingOutput out;
+    DrawingRecorder out;
     std::vector<Table> tables = rendered(*t, *child_, out);
     ASSERT_EQ(tables.size(), 1u);
     Table expected = {
@@ -216,7 +217,7 @@ TEST_F(TextTable, NormalLayoutShowsOneRowPerRecord) {
 TEST_F(TextTable, InvertedLayoutShowsOneColumnPerRecord) {
     auto t = table(kColumns, "inverted");
     ASSERT_TRUE(t->isInverted());
-    RecordingOutput out;
+    DrawingRecorder out;
     std::vector<Table> tables = rendered(*t, *child_, out);
     ASSERT_EQ(tables.size(), 1u);
     Table expected = {
@@ -243,33 +244,33 @@ TEST_F(TextTable, RowSelectorChoosesTheRecordsInBothLayouts) {
     }
     std::string content = "<select method=\"(HEIGHT:AGE = 3) OR (HEIGHT:AGE = 6)\"/>"
                           "<column type=\"date\" format=\"%Y\"/><column type=\"values\" method=\"HEIGHT\" precision=\"1\"/>";
-    RecordingOutput normal;
+    DrawingRecorder normal;
     EXPECT_EQ(rendered(*table(content), six, normal)[0], (Table{{"", ""}, {"2003", "76"}, {"2006", "100"}}));
     // Rows are numbered by record: records 2 and 5 give rows 3 and 6.
     EXPECT_EQ(rowNumbers(normal), (std::vector<int>{0, 3, 6}));
 
-    RecordingOutput inverted;
+    DrawingRecorder inverted;
     EXPECT_EQ(rendered(*table(content, "inverted"), six, inverted)[0], (Table{{"", "2003", "2006"}, {"", "76", "100"}}));
 }
 
 TEST_F(TextTable, NothingSelectedStillWritesTheHeaderAndAnEmptyLine) {
     R_Proband none(*file_);
     none.setSex(0);
-    RecordingOutput normal;
+    DrawingRecorder normal;
     std::vector<Table> n = rendered(*table(kColumns), none, normal);
     ASSERT_EQ(n.size(), 1u);
     EXPECT_EQ(n[0].size(), 2u);
     EXPECT_EQ(n[0][1], (Row{"", "", "|", "", "", "", ""}));
     EXPECT_EQ(normal.calls.front(), "TableBegin 1 7 1");
 
-    RecordingOutput inverted;
+    DrawingRecorder inverted;
     std::vector<Table> i = rendered(*table(kColumns, "inverted"), none, inverted);
     ASSERT_EQ(i.size(), 1u);
     EXPECT_EQ(i[0][0], (Row{"Date", ""}));
     EXPECT_EQ(i[0][2], (Row{"|", "|"}));
 
     // A selector that cannot be evaluated selects nothing.
-    RecordingOutput failing;
+    DrawingRecorder failing;
     std::string content = "<select method=\"HEIGHT:SD:NOW\"/><column type=\"date\" format=\"%Y\"/>";
     EXPECT_EQ(rendered(*table(content), *child_, failing)[0], (Table{{""}, {""}}));
 }
@@ -282,7 +283,7 @@ TEST_F(TextTable, InvertedLayoutComesInChunksOfTheOutputsColumnCount) {
         many.setFollowedValue(i, "HEIGHT", R_Number(60.0 + i));
     }
     auto t = table("<column type=\"values\" header=\"H\" method=\"HEIGHT\" precision=\"1\"/>", "inverted");
-    RecordingOutput out;
+    DrawingRecorder out;
     std::vector<Table> tables = rendered(*t, many, out);
     ASSERT_EQ(tables.size(), 3u);
     EXPECT_EQ(tables[0][0], (Row{"H", "60", "61", "62", "63", "64", "65"}));
@@ -293,7 +294,7 @@ TEST_F(TextTable, InvertedLayoutComesInChunksOfTheOutputsColumnCount) {
               (std::vector<std::string>{"TableBegin 1 7 0", "TableBegin 1 7 0", "TableBegin 1 2 0"}));
 
     // A count below 1 from the settings does not loop: one record per table.
-    RecordingOutput one;
+    DrawingRecorder one;
     one.invertedColumns = 0;
     EXPECT_EQ(rendered(*t, many, one).size(), 13u);
 }
@@ -329,7 +330,7 @@ TEST_F(TextTable, RoundTripsThroughBothForms) {
     R_BufferOutputStream third;
     reloaded->writeBinary(third);
     EXPECT_EQ(third.data(), first.data()) << body;
-    RecordingOutput a, b;
+    DrawingRecorder a, b;
     EXPECT_EQ(rendered(*original, *child_, a), rendered(*reloaded, *child_, b));
 }
 
@@ -389,6 +390,6 @@ TEST_F(TextTable, ColumnsWithoutEquationFromTheBinaryFormShowEmptyCells) {
     bool ok = true;
     t.readBinary(in, ok);
     ASSERT_TRUE(ok);
-    RecordingOutput rec;
+    DrawingRecorder rec;
     EXPECT_EQ(rendered(t, *child_, rec)[0], (Table{{"V"}, {""}}));
 }

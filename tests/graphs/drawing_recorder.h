@@ -1,4 +1,4 @@
-// A recording output device for the drawing tests: every call is kept as one
+// A recording output device for the drawing and block tests: every call is kept as one
 // line of text ("RasterLine 1 2 3 4 0"); the metrics and text sizes are those
 // of the raster pictures with their defaults (text 10 pixels high, 8 pixels a
 // character), and each can be changed by a test.
@@ -11,7 +11,7 @@
 
 #include "r_outputinterface.h"
 
-class RecordingOutput : public R_OutputInterface {
+class DrawingRecorder : public R_OutputInterface {
 public:
     std::vector<std::string> calls;
     std::map<int, int> horizontal{{0, 512}, {1, 10}, {2, 8}, {3, 16}, {4, 3}, {5, 6}};
