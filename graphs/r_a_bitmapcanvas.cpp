@@ -98,8 +98,17 @@ void R_A_BitmapCanvas::fillRect(int x0, int y0, int x1, int y1, int colour) {
     int right = std::min(std::max(x0, x1), width_ - 1);
     int top = std::max(std::min(y0, y1), 0);
     int bottom = std::min(std::max(y0, y1), height_ - 1);
-    for (int y = top; y <= bottom; ++y)
-        for (int x = left; x <= right; ++x) setPixel(x, y, colour);
+    if (left > right) return;
+    unsigned c = static_cast<unsigned>(colour) & 15;
+    unsigned char both = static_cast<unsigned char>(c << 4 | c);
+    // Odd ends by pixel, the whole bytes between them at once.
+    int firstWhole = (left + 1) / 2, endWhole = (right + 1) / 2;
+    for (int y = top; y <= bottom; ++y) {
+        if (left % 2 == 1) setPixel(left, y, colour);
+        if (right % 2 == 0) setPixel(right, y, colour);
+        unsigned char* r = &pixels_[static_cast<size_t>(y) * static_cast<size_t>(bytesPerLine_)];
+        if (endWhole > firstWhole) std::fill(r + firstWhole, r + endWhole, both);
+    }
 }
 
 void R_A_BitmapCanvas::plotPen(int x, int y, int colour, int width) {

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "r_textutil.h"
+
 namespace r_xml {
 
 namespace {
@@ -35,11 +37,8 @@ struct NamedEntity {
 const NamedEntity kNamed[] = {{"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"quot", '"'}, {"apos", '\''}};
 
 int digitValue(char c, bool hex) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (!hex) return -1;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
+    if (hex) return r_text::hexDigitValue(c);
+    return r_text::isDigit(c) ? c - '0' : -1;
 }
 
 // The byte for the numeric reference body (after "&#", before ';'), or -1

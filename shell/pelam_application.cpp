@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "pelam_strings.h"
+#include "r_fileoutputstream.h"
 #include "r_assert.h"
 #include "r_pathutil.h"
 #include "r_platformpaths.h"
@@ -90,7 +91,11 @@ bool Pelam_Application::InitDirectoriesAndSetup() {
     if (tempSetting) {
         tempDir_ = tempSetting;
     } else {
-        tempDir_ = createPrivateTempDir("pelam2002-");
+        // Runs that were killed left their folders; this one's instance lock
+        // is held, and each folder names the process that made it.
+        if (int removed = instanceLockHeld_ ? removeOrphanedTempDirs(kTempDirPrefix) : 0)
+            log_->print(4, "Removed %d temp directories of ended runs.", removed);
+        tempDir_ = createPrivateTempDir(kTempDirPrefix);
         if (tempDir_.empty()) {
             log_->print(1, "Can not create temp directory in %s.", getSystemTempDir().c_str());
             return false;
@@ -176,6 +181,11 @@ bool Pelam_Application::InitKnowledgeBase() {
 }
 
 bool Pelam_Application::InitProbandDatabase() {
+    // A save that was killed left its temporary file beside the database;
+    // nothing else writes it while this instance holds its lock.
+    if (int removed = instanceLockHeld_ ? R_FileOutputStream::removeStaleTemporaries(userDatabasePath_) : 0)
+        log_->print(3, "Removed %d temporary files of an unfinished save of %s.", removed,
+                    userDatabasePath_.c_str());
     security_ = std::make_unique<Pelam_Security>();
     bool binary = settingInt("proband-file-binary", 1) != 0;
     log_->print(4, "Proband database format is %s.", binary ? "BINARY" : "XML");

@@ -49,6 +49,8 @@ public:
     static constexpr const char* kTempUrl = "/_tmp/";
     static constexpr const char* kKnowledgeBaseUrl = "/_kb/";
     static constexpr const char* kPageUrl = "/_pg/";
+    // The name of a run's private temporary folder begins with this.
+    static constexpr const char* kTempDirPrefix = "pelam2002-";
 
     // host: where boxes go; not owned, outlives the application.
     explicit Pelam_Application(R_A_UiHost& host);
@@ -62,6 +64,10 @@ public:
     // The program file that start-up uses; the running program's own file
     // unless a caller sets another (tests).
     void setProgramFile(const std::string& dir, const std::string& name);
+
+    // Set when this run holds the single-instance lock: only then does
+    // start-up remove what killed runs left behind.
+    void setInstanceLockHeld(bool held) { instanceLockHeld_ = held; }
 
     // Log, folders and settings, graph override, knowledge base, proband
     // database. False, with the reason logged at level 1, on any failure.
@@ -136,6 +142,7 @@ private:
 
     R_A_UiHost& host_;
     bool instanceStarted_ = false;
+    bool instanceLockHeld_ = false;
     bool served_ = false;
     bool ended_ = false;
     std::string programDir_;

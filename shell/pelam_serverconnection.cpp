@@ -1,6 +1,6 @@
-// One connection of the local HTTP server. Reading happens outside the
-// request lock, so a slow or idle client delays no one else; only the page
-// handler runs under the lock.
+// One request of the local HTTP server. The accept loop reads requests
+// without any thread or lock, so a slow or idle client delays no one else;
+// only the page handler runs under the request lock.
 #include "pelam_serverconnection.h"
 
 #include "pelam_httpreply.h"
@@ -90,33 +90,23 @@ bool Pelam_ServerConnection::isOwnSiteRequest(std::string_view request, int port
     return false;
 }
 
-Pelam_ServerConnection::Read Pelam_ServerConnection::readRequest(R_TcpConnection& connection,
-                                                                 std::string& request, int timeoutMs) {
-    request.assign(kRequestLimit, '\0');
-    size_t total = 0;
-    for (;;) {
-        std::string_view received(request.data(), total);
-        size_t need = expectedLength(received);
-        if (need > kRequestLimit || (need == 0 && total == kRequestLimit)) return Read::TooLarge;
-        if (need != 0 && total >= need) break;
-        int n =
-            connection.receive(request.data() + total, static_cast<int>(kRequestLimit - total), timeoutMs);
-        if (n <= 0) break;
-        total += static_cast<size_t>(n);
-    }
-    request.resize(total);
-    return total == 0 ? Read::Nothing : Read::Complete;
+Pelam_ServerConnection::Read Pelam_ServerConnection::assess(std::string_view received) {
+    size_t need = expectedLength(received);
+    if (need > kRequestLimit || (need == 0 && received.size() >= kRequestLimit)) return Read::TooLarge;
+    return need != 0 && received.size() >= need ? Read::Complete : Read::Partial;
 }
 
-void Pelam_ServerConnection::serve(R_TcpConnection& connection) const {
-    std::string request;
-    Read read = readRequest(connection, request, receiveTimeoutMs_);
+void Pelam_ServerConnection::serve(const std::string& request, Read read, R_TcpConnection& connection) const {
     if (read == Read::Nothing) {
         services_.log.print(3, "Zero data from ServerAnswer...");
         return;
     }
     if (read == Read::TooLarge) {
         send(connection, pelam_http::plainReply("413 Payload Too Large", "Request too large"));
+        return;
+    }
+    if (read == Read::TimedOut) {
+        send(connection, pelam_http::plainReply("408 Request Timeout", "Request timeout"));
         return;
     }
     if (!isAllowedHost(request, port_)) {

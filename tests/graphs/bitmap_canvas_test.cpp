@@ -100,14 +100,26 @@ TEST(BitmapCanvas, PixelsArePackedHighNibbleFirst) {
 }
 
 TEST(BitmapCanvas, FillRectangleTakesCornersInAnyOrderAndClips) {
-    R_A_BitmapCanvas canvas(8, 4);
-    canvas.fillRect(5, 2, 2, 1, 1);
-    EXPECT_EQ(rowText(canvas, 0, 8), "........");
-    EXPECT_EQ(rowText(canvas, 1, 8), "..####..");
-    EXPECT_EQ(rowText(canvas, 2, 8), "..####..");
-    EXPECT_EQ(rowText(canvas, 3, 8), "........");
+    const struct {
+        int x0, x1;
+        const char* row;
+    } cases[] = {
+        {5, 2, "..####..."}, {2, 5, "..####..."}, {3, 3, "...#....."}, {2, 2, "..#......"},
+        {1, 6, ".######.."}, {3, 4, "...##...."}, {-5, 0, "#........"}, {7, 20, ".......##"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.x0) + ".." + std::to_string(c.x1));
+        R_A_BitmapCanvas canvas(9, 4);
+        canvas.fillRect(c.x0, 2, c.x1, 1, 1);
+        EXPECT_EQ(rowText(canvas, 0, 9), ".........");
+        EXPECT_EQ(rowText(canvas, 1, 9), c.row);
+        EXPECT_EQ(rowText(canvas, 2, 9), c.row);
+        EXPECT_EQ(rowText(canvas, 3, 9), ".........");
+    }
+    R_A_BitmapCanvas canvas(9, 4);
     canvas.fillRect(INT_MIN, 3, INT_MAX, INT_MAX, 2);
-    EXPECT_EQ(rowText(canvas, 3, 8, 2), "########");
+    EXPECT_EQ(rowText(canvas, 3, 9, 2), "#########");
+    EXPECT_EQ(rowText(canvas, 2, 9, 0), "#########");
 }
 
 TEST(BitmapCanvas, LinesDrawTheStartNotTheEndWithPatternAndPen) {

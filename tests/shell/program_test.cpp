@@ -155,6 +155,33 @@ TEST(Program, ServesOnTheBoundPortAndEndsInOrderOnASignal) {
     }
 }
 
+TEST(Program, StartRemovesWhatKilledRunsLeftBehind) {
+    TempInstallation inst;
+    installFixture(inst);
+    {
+        ProgramRun killed(inst, "killed");
+        ASSERT_GT(killed.waitForPort(), 0) << killed.errors();
+    }  // killed with SIGKILL: its private temporary folder stays
+    ASSERT_FALSE(fs::is_empty(inst.dir("tmp")));
+    std::string stale = inst.dir("docs") + "/j2002probands.dat.tmp-Ab12Cd";
+    writeWholeFile(stale, "part of a database");
+    std::string unrelated = inst.dir("docs") + "/letter.txt.tmp-Ab12Cd";
+    writeWholeFile(unrelated, "not ours");
+
+    ProgramRun run(inst, "next");
+    ASSERT_GT(run.waitForPort(), 0) << run.errors();
+    EXPECT_FALSE(fs::exists(stale));
+    EXPECT_TRUE(fs::exists(unrelated));
+    EXPECT_TRUE(contains(run.errors(), "<warning>Removed 1 temporary files of an unfinished save of ")) << run.errors();
+    size_t folders = 0;
+    for (const auto& entry : fs::directory_iterator(inst.dir("tmp"))) {
+        (void)entry;
+        ++folders;
+    }
+    EXPECT_EQ(folders, 1u) << "only this run's own folder";
+    EXPECT_EQ(run.terminate(), 0) << run.errors();
+}
+
 TEST(Program, TakenPortGivesWayToAFreeOneWithAWarningNamingTheSetting) {
     TakenPort taken;
     TempInstallation inst;

@@ -97,6 +97,8 @@ protected:
         port_ = socket_->getPort();
         connection_ = std::make_unique<Pelam_ServerConnection>(page_.services(), port_);
         loop_ = std::make_unique<Pelam_ServerLoop>(*socket_, *connection_);
+        if (deadlineMs_) loop_->setRequestDeadline(deadlineMs_);
+        if (maxReading_) loop_->setMaxReading(maxReading_);
         thread_ = std::thread([this] { stoppedCleanly_ = loop_->run(); });
     }
     void TearDown() override {
@@ -121,6 +123,8 @@ protected:
         return "HTTP/1.1 200 OK\r\nContent-type: text/html\r\n\r\n[" + path + "]";
     }
 
+    int deadlineMs_ = 0;     // limits of the loop other than the defaults
+    size_t maxReading_ = 0;
     R_TestTempDir folder_;
     PageServices page_;
     FakeHandler& handler_ = page_.handler;
@@ -419,6 +423,94 @@ TEST_F(ServerTest, StaticRoutesAreServedWithoutTheHandler) {
               "Connection: close\r\n\r\nBM");
     EXPECT_EQ(get("/_tmp/..%2fg1.bmp").rfind("HTTP/1.1 404 ", 0), 0u);
     EXPECT_TRUE(handler_.seen().empty());
+}
+
+// Idle and slow clients against a server whose requests may take a minute:
+// an ordinary request that had to wait for any of them would time out.
+class CrowdedServerTest : public ServerTest {
+protected:
+    CrowdedServerTest() { deadlineMs_ = 60000; }
+};
+
+TEST_F(CrowdedServerTest, IdleAndSlowConnectionsDoNotStarveAnOrdinaryRequest) {
+    std::vector<std::unique_ptr<TestClient>> idle, slow;
+    for (int i = 0; i < 100; ++i) {
+        idle.push_back(std::make_unique<TestClient>(port_));
+        ASSERT_TRUE(idle.back()->connected());
+    }
+    for (int i = 0; i < 64; ++i) {
+        slow.push_back(std::make_unique<TestClient>(port_));
+        ASSERT_TRUE(slow.back()->connected());
+        slow.back()->send("GET /htm?_page=slow HTTP/1.1\r\nX-Slow: ");
+    }
+    std::atomic<bool> done{false};
+    std::thread trickle([&] {
+        while (!done) {
+            for (auto& c : slow) c->send("a");
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(get("/htm?_page=ordinary"), page("/htm?_page=ordinary"));
+    done = true;
+    trickle.join();
+    EXPECT_EQ(handler_.seen(), std::vector<std::string>(3, "/htm?_page=ordinary"));
+}
+
+// A server whose requests have 300 ms from connection to their last byte.
+class DeadlineServerTest : public ServerTest {
+protected:
+    DeadlineServerTest() { deadlineMs_ = 300; }
+};
+
+TEST_F(DeadlineServerTest, RequestNotCompleteInTimeGetsTimeoutAndIsNotHandled) {
+    const std::string timeout =
+        "HTTP/1.1 408 Request Timeout\r\nContent-Type: text/plain\r\nContent-Length: 17\r\n"
+        "Connection: close\r\n\r\nRequest timeout\r\n";
+    {
+        SCOPED_TRACE("silent after part of the header");
+        TestClient client(port_);
+        client.send("GET /htm?_page=a HTTP/1.1\r\n");
+        EXPECT_EQ(client.readAll(), timeout);
+    }
+    {
+        // Each byte comes well within the time; the request as a whole does not.
+        SCOPED_TRACE("one byte at a time");
+        TestClient client(port_);
+        std::atomic<bool> done{false};
+        std::thread trickle([&] {
+            for (int i = 0; i < 100 && !done && client.send("x"); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        });
+        client.send("GET /htm?_page=b HTTP/1.1\r\nX: ");
+        EXPECT_EQ(client.readAll(), timeout);
+        done = true;
+        trickle.join();
+    }
+    {
+        SCOPED_TRACE("nothing sent");
+        TestClient client(port_);
+        EXPECT_EQ(client.readAll(), "");
+    }
+    EXPECT_TRUE(handler_.seen().empty());
+    EXPECT_EQ(page_.log.getText(), "<warning>Zero data from ServerAnswer...\r\n");
+}
+
+// A server that reads at most four connections at once.
+class SmallServerTest : public ServerTest {
+protected:
+    SmallServerTest() { maxReading_ = 4; }
+};
+
+TEST_F(SmallServerTest, SilentConnectionsGiveWayToNewOnesAndOnesThatSentBytesStay) {
+    TestClient started(port_);
+    started.send("GET /htm?_page=started HTTP/1.1\r\n");
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // read before the silent ones come
+    std::vector<std::unique_ptr<TestClient>> silent;
+    for (int i = 0; i < 10; ++i) silent.push_back(std::make_unique<TestClient>(port_));
+    EXPECT_EQ(get("/htm?_page=ordinary"), page("/htm?_page=ordinary"));
+    EXPECT_TRUE(silent.front()->closedByPeer());  // the oldest silent one made room
+    started.send(testHeaders(port_) + "\r\n");
+    EXPECT_EQ(started.readAll(), page("/htm?_page=started"));
 }
 
 TEST(ServerLoop, StopBeforeRunMakesRunReturnAtOnce) {

@@ -54,6 +54,12 @@ public:
         }
         return reply;
     }
+    // True when the server has closed the connection without sending
+    // anything (more); false when data comes or the read times out.
+    bool closedByPeer() {
+        char byte;
+        return ::recv(fd_, &byte, 1, 0) == 0;
+    }
     // Ends the request side; the server sees the end of the data.
     void shutdownSending() { ::shutdown(fd_, SHUT_WR); }
     void close() {
