@@ -1,6 +1,7 @@
 // Byte sink into a file, direct or atomic (see r_fileoutputstream.h).
 #include "r_fileoutputstream.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <stdlib.h>
@@ -11,6 +12,9 @@
 #include "r_assert.h"
 
 namespace {
+// A temporary file is named after its target plus this and six characters.
+const std::string kTempSuffix = ".tmp-";
+
 std::string folderOf(const std::string& path) {
     size_t slash = path.rfind('/');
     if (slash == std::string::npos) return ".";
@@ -33,17 +37,8 @@ R_FileOutputStream::R_FileOutputStream(const std::string& filename, Mode mode)
         file_ = std::fopen(filename.c_str(), "wb");
         return;
     }
-    // A link is kept: the file it leads to is the one replaced, and the
-    // temporary file goes beside that file so that the rename stays in one
-    // file system.
-    struct stat st;
-    if (::lstat(filename.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-        if (char* real = ::realpath(filename.c_str(), nullptr)) {
-            target_ = real;
-            ::free(real);
-        }
-    }
-    std::string pattern = target_ + ".tmp-XXXXXX";
+    target_ = replacedFile(filename);
+    std::string pattern = target_ + kTempSuffix + "XXXXXX";
     int fd = ::mkstemp(pattern.data());
     if (fd < 0) return;
     file_ = ::fdopen(fd, "wb");
@@ -53,6 +48,41 @@ R_FileOutputStream::R_FileOutputStream(const std::string& filename, Mode mode)
         return;
     }
     temp_ = pattern;
+}
+
+std::string R_FileOutputStream::replacedFile(const std::string& filename) {
+    // A link is kept: the file it leads to is the one replaced, and the
+    // temporary file goes beside that file so that the rename stays in one
+    // file system.
+    struct stat st;
+    if (::lstat(filename.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        if (char* real = ::realpath(filename.c_str(), nullptr)) {
+            std::string target = real;
+            ::free(real);
+            return target;
+        }
+    }
+    return filename;
+}
+
+int R_FileOutputStream::removeStaleTemporaries(const std::string& filename) {
+    std::string target = replacedFile(filename);
+    std::string folder = folderOf(target);
+    size_t slash = target.rfind('/');
+    std::string prefix = (slash == std::string::npos ? target : target.substr(slash + 1)) + kTempSuffix;
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return 0;
+    int removed = 0;
+    while (dirent* entry = ::readdir(dir)) {
+        std::string name = entry->d_name;
+        if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) continue;
+        std::string path = folder + "/" + name;
+        struct stat st;
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::getuid()) continue;
+        if (::unlink(path.c_str()) == 0) ++removed;
+    }
+    ::closedir(dir);
+    return removed;
 }
 
 R_FileOutputStream::~R_FileOutputStream() {

@@ -30,7 +30,16 @@ public:
     // For fault-injection tests: every byte after the first n fails.
     void failAfter(long long n) { faultAfter_ = n; }
 
+    // Removes the temporary files that atomic writes of this target left
+    // behind when they were killed before commit (regular files of this user
+    // only). The caller must make sure that nobody is writing the target.
+    // Returns how many were removed.
+    static int removeStaleTemporaries(const std::string& filename);
+
 private:
+    // The file that an atomic write replaces: the target, or the file that
+    // the target links to.
+    static std::string replacedFile(const std::string& filename);
     void discard();
 
     std::string target_;

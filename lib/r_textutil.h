@@ -9,6 +9,14 @@ namespace r_text {
 
 inline bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
+// The value of a hexadecimal digit (0-9, a-f, A-F), or -1 for any other character.
+inline int hexDigitValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
 // The white space that a leading-number scan skips (as strtol does in "C").
 inline bool isScanSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';

@@ -1,11 +1,15 @@
 // Folders and files of this machine (see r_platformpaths.h).
 #include "r_platformpaths.h"
 
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "r_filekeystore.h"
 #include "r_pathutil.h"
@@ -121,9 +125,33 @@ std::string getSystemTempDir() {
 std::string createPrivateTempDir(std::string_view prefix) {
     std::string pattern = getSystemTempDir();
     pattern.append(prefix);
-    pattern += "XXXXXX";
+    pattern += std::to_string(::getpid()) + "-XXXXXX";
     if (!::mkdtemp(pattern.data())) return std::string();
     return withSeparator(pattern);
+}
+
+int removeOrphanedTempDirs(std::string_view prefix) {
+    std::string folder = getSystemTempDir();
+    std::error_code ec;
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
+        names.push_back(entry.path().filename().string());
+    int removed = 0;
+    for (const std::string& name : names) {
+        if (name.compare(0, prefix.size(), prefix) != 0) continue;
+        // "<pid>-" and six characters after the prefix.
+        size_t dash = name.find('-', prefix.size());
+        if (dash == std::string::npos || dash == prefix.size() || name.size() != dash + 7) continue;
+        std::string_view digits(name.data() + prefix.size(), dash - prefix.size());
+        if (digits.find_first_not_of("0123456789") != std::string_view::npos || digits.size() > 9) continue;
+        pid_t pid = static_cast<pid_t>(std::stol(std::string(digits)));
+        if (pid <= 0 || pid == ::getpid() || ::kill(pid, 0) == 0 || errno != ESRCH) continue;
+        std::string path = folder + name;
+        struct stat st;
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) continue;
+        if (std::filesystem::remove_all(path, ec) != static_cast<std::uintmax_t>(-1) && !ec) ++removed;
+    }
+    return removed;
 }
 
 bool deleteOnReboot(const std::string& path) { return ::unlink(path.c_str()) == 0; }

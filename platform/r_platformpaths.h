@@ -34,10 +34,15 @@ std::string getUpdaterFallbackFile();
 // The system's temporary folder with a trailing separator: $TMPDIR when it
 // names a folder, else /tmp.
 std::string getSystemTempDir();
-// Creates a new folder "<prefix>XXXXXX" with mode 0700 in the system's
-// temporary folder, so that nobody else can read or plant files in it; its
-// path with a trailing separator, or the empty text (errno kept) on failure.
+// Creates a new folder "<prefix><process id>-XXXXXX" with mode 0700 in the
+// system's temporary folder, so that nobody else can read or plant files in
+// it; its path with a trailing separator, or the empty text (errno kept) on
+// failure.
 std::string createPrivateTempDir(std::string_view prefix);
+// Removes the folders that createPrivateTempDir made with this prefix for
+// processes that no longer exist (runs that were killed): only this user's
+// own folders, never through a link. Returns how many were removed.
+int removeOrphanedTempDirs(std::string_view prefix);
 // Files meant to go at the next restart go at once here; false when the file
 // could not be deleted.
 bool deleteOnReboot(const std::string& path);

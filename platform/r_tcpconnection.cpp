@@ -45,6 +45,18 @@ int R_TcpConnection::receive(char* buffer, int size, int timeoutMs) {
     }
 }
 
+int R_TcpConnection::receiveAvailable(char* buffer, int size) {
+    if (fd_ < 0 || size <= 0) return -1;
+    for (;;) {
+        ssize_t n = ::recv(fd_, buffer, static_cast<size_t>(size), 0);
+        if (n >= 0) return static_cast<int>(n);
+        if (errno == EINTR) continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK) return kNothingYet;
+        error_ = errno;
+        return -1;
+    }
+}
+
 bool R_TcpConnection::sendAll(const char* data, size_t length) {
     if (fd_ < 0) {
         error_ = ENOTCONN;

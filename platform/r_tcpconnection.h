@@ -25,6 +25,11 @@ public:
     // Returns the number of bytes (1..size), 0 when the peer closed its side,
     // -1 on an error or when the time passed without data.
     int receive(char* buffer, int size, int timeoutMs);
+    // What has arrived, without waiting: the number of bytes (1..size), 0
+    // when the peer closed its side, -1 on an error, kNothingYet when no
+    // byte is there.
+    static constexpr int kNothingYet = -2;
+    int receiveAvailable(char* buffer, int size);
     // Sends everything; a send that would block waits up to the send timeout
     // for the socket to become writable. A peer that has gone gives false,
     // never SIGPIPE.
@@ -39,6 +44,7 @@ public:
     void close();
 
 private:
+    friend class R_TcpListener;  // polls the socket with the listener's
     int fd_;
     int error_ = 0;
     int sendTimeoutMs_ = 1000;

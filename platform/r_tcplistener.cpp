@@ -50,6 +50,32 @@ R_TcpListener::Wait R_TcpListener::waitForConnection() {
     }
 }
 
+R_TcpListener::Wait R_TcpListener::waitForEvents(const std::vector<const R_TcpConnection*>& connections,
+                                                 int timeoutMs, std::vector<char>& readable, bool& pending) {
+    readable.assign(connections.size(), 0);
+    pending = false;
+    if (fd_ < 0) return Wait::Failed;
+    std::vector<pollfd> fds;
+    fds.reserve(connections.size() + 2);
+    fds.push_back({wake_.readFd(), POLLIN, 0});
+    fds.push_back({fd_, POLLIN, 0});
+    for (const R_TcpConnection* c : connections) fds.push_back({c->fd_, POLLIN, 0});
+    int r;
+    do {
+        r = ::poll(fds.data(), fds.size(), timeoutMs);
+    } while (r < 0 && errno == EINTR);
+    if (r < 0) {
+        error_ = errno;
+        return Wait::Failed;
+    }
+    if (fds[0].revents & POLLIN) return Wait::Stopped;
+    pending = (fds[1].revents & POLLIN) != 0;
+    for (size_t i = 0; i < connections.size(); ++i) readable[i] = fds[i + 2].revents != 0;
+    return Wait::Connection;
+}
+
+bool R_TcpListener::nothingToAccept() const { return error_ == EAGAIN || error_ == EWOULDBLOCK; }
+
 std::unique_ptr<R_TcpConnection> R_TcpListener::accept() {
     if (fd_ < 0) return nullptr;
     for (;;) {

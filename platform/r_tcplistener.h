@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "r_tcpconnection.h"
 #include "r_wakepipe.h"
@@ -33,6 +34,15 @@ public:
 
     // Blocks until a connection is pending or stop() was called.
     Wait waitForConnection();
+    // Blocks until a connection is pending, one of the open connections has
+    // bytes (or an end or error) to read, stop() was called, or timeoutMs
+    // passed (-1 waits without limit). readable gets one flag per connection;
+    // pending tells whether a connection waits to be accepted. Stopped wins
+    // over everything else; Failed when poll fails (errno in error()).
+    Wait waitForEvents(const std::vector<const R_TcpConnection*>& connections, int timeoutMs,
+                       std::vector<char>& readable, bool& pending);
+    // True when accept() found nothing more to accept (rather than failing).
+    bool nothingToAccept() const;
     // Accepts one pending connection; nullptr when none could be accepted
     // (error() then holds errno).
     std::unique_ptr<R_TcpConnection> accept();

@@ -52,16 +52,24 @@ def start(root):
     proc = subprocess.Popen([os.path.join(root, "pelam2002")], cwd=root, env=env,
                             stdout=subprocess.PIPE, stderr=open(os.path.join(root, "err.txt"), "wb"))
     line = proc.stdout.readline().decode("ascii", "replace").strip()
-    m = re.match(r"http://127\.0\.0\.1:(\d+)/", line)
+    m = re.match(r"http://127\.0\.0\.1:(\d+)/.*[?&]_session=(\w+)", line)
     if not m:
         proc.kill()
         sys.exit("the program did not start: " + open(os.path.join(root, "err.txt"), "rb").read().decode("cp1250"))
+    global COOKIE
+    COOKIE = "pelam_session=" + m.group(2)
     return proc, int(m.group(1))
+
+
+# The session cookie that every request carries, from the first address.
+COOKIE = ""
 
 
 def request(port, method, path, body=None):
     conn = http.client.HTTPConnection("127.0.0.1", port, timeout=30)
-    headers = {"Content-Type": "application/x-www-form-urlencoded"} if body else {}
+    headers = {"Cookie": COOKIE}
+    if body:
+        headers["Content-Type"] = "application/x-www-form-urlencoded"
     conn.request(method, path, body=body, headers=headers)
     data = conn.getresponse().read()
     conn.close()
@@ -87,7 +95,8 @@ def fill(port, children):
 
 
 def wrk(url, seconds, connections):
-    out = subprocess.run(["wrk", "-t", "2", "-c", str(connections), "-d", "%ds" % seconds, "--latency", url],
+    out = subprocess.run(["wrk", "-t", "2", "-c", str(connections), "-d", "%ds" % seconds, "--latency",
+                          "-H", "Cookie: " + COOKIE, url],
                          check=True, capture_output=True, text=True).stdout
     rps = re.search(r"Requests/sec:\s+([\d.]+)", out).group(1)
     median = re.search(r"50%\s+([\d.]+\w+)", out).group(1)

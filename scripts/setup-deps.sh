@@ -7,6 +7,8 @@ PACKAGES=(
   cmake ninja-build g++
   libgtest-dev libgmock-dev libbenchmark-dev
   libxml2-utils python3
+  imagemagick netpbm libwmf-bin
+  console-setup-linux x11-common
 )
 
 missing=()

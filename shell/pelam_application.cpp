@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "pelam_strings.h"
+#include "r_fileoutputstream.h"
 #include "r_assert.h"
 #include "r_pathutil.h"
 #include "r_platformpaths.h"
@@ -90,7 +91,11 @@ bool Pelam_Application::InitDirectoriesAndSetup() {
     if (tempSetting) {
         tempDir_ = tempSetting;
     } else {
-        tempDir_ = createPrivateTempDir("pelam2002-");
+        // Runs that were killed left their folders; this one's instance lock
+        // is held, and each folder names the process that made it.
+        if (int removed = instanceLockHeld_ ? removeOrphanedTempDirs(kTempDirPrefix) : 0)
+            log_->print(4, "Removed %d temp directories of ended runs.", removed);
+        tempDir_ = createPrivateTempDir(kTempDirPrefix);
         if (tempDir_.empty()) {
             log_->print(1, "Can not create temp directory in %s.", getSystemTempDir().c_str());
             return false;
@@ -176,6 +181,11 @@ bool Pelam_Application::InitKnowledgeBase() {
 }
 
 bool Pelam_Application::InitProbandDatabase() {
+    // A save that was killed left its temporary file beside the database;
+    // nothing else writes it while this instance holds its lock.
+    if (int removed = instanceLockHeld_ ? R_FileOutputStream::removeStaleTemporaries(userDatabasePath_) : 0)
+        log_->print(3, "Removed %d temporary files of an unfinished save of %s.", removed,
+                    userDatabasePath_.c_str());
     security_ = std::make_unique<Pelam_Security>();
     bool binary = settingInt("proband-file-binary", 1) != 0;
     log_->print(4, "Proband database format is %s.", binary ? "BINARY" : "XML");
@@ -191,8 +201,13 @@ bool Pelam_Application::InitWindow() {
     R_REQUIRE(instanceStarted_ && texts_, "hInst");
     R_REQUIRE(!socket_, "!hMainWindow");
     log_->print(4, "Started initialization for window #%x.", 0u);
-    socket_ = std::make_unique<Pelam_ServerSocket>(settingInt("port-number", 9999));
-    if (!socket_->isOk()) {
+    std::string key = Pelam_SessionKey::generate();
+    if (key.empty()) {
+        log_->print(1, "Can not create session key.");
+        return false;
+    }
+    session_ = std::make_unique<Pelam_SessionKey>(std::move(key));
+    if (!OpenServerSocket()) {
         log_->print(1, "Can not create socket (%s).", socket_->errorText().c_str());
         return false;
     }
@@ -203,6 +218,22 @@ bool Pelam_Application::InitWindow() {
         return false;
     }
     log_->print(4, "Window initialization finished OK.");
+    return true;
+}
+
+bool Pelam_Application::OpenServerSocket() {
+    int port = settingInt("port-number", 9999);
+    socket_ = std::make_unique<Pelam_ServerSocket>(port);
+    if (socket_->isOk()) return true;
+    // A port taken by another program (or another user's instance) need not
+    // stop this one: any free port serves, since the address is printed or
+    // navigated to.
+    if (!socket_->isPortInUse()) return false;
+    std::string reason = socket_->errorText();
+    socket_ = std::make_unique<Pelam_ServerSocket>(0);
+    if (!socket_->isOk()) return false;
+    log_->print(3, "Port %d is taken: %s Serving on port %d; set \"port-number\" in the settings file %s.", port,
+                reason.c_str(), socket_->getPort(), settingsFile_.c_str());
     return true;
 }
 
@@ -231,7 +262,7 @@ bool Pelam_Application::InitAdvisor() {
     log_->print(4, "Output and parameter objects created.");
     connection_ = std::make_unique<Pelam_ServerConnection>(
         Pelam_ServerConnection::Services{requestLock_, *parameters_, *output_, channel_, *this, files_,
-                                         *log_},
+                                         *log_, *session_},
         socket_->getPort());
     loop_ = std::make_unique<Pelam_ServerLoop>(*socket_, *connection_);
     stopTarget_ = loop_.get();
@@ -258,7 +289,8 @@ void Pelam_Application::handleRequest(R_A_Parameters& parameters, R_A_Output& si
 }
 
 std::string Pelam_Application::NavigateToPage() const {
-    return "http://127.0.0.1:" + std::to_string(GetPort()) + "/htm?_page=" + defaultPage_;
+    R_REQUIRE(session_, "sessionKey");
+    return session_->addTo("http://127.0.0.1:" + std::to_string(GetPort()) + "/htm?_page=" + defaultPage_);
 }
 
 std::string Pelam_Application::OpenCommandLinePage(const std::string& file) {
@@ -326,6 +358,7 @@ void Pelam_Application::ExitInstance() {
     output_.reset();  // deletes the temporary files that pages listed
     parameters_.reset();
     socket_.reset();
+    session_.reset();
     knowledge_.reset();
     reporter_.reset();
     security_.reset();

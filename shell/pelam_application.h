@@ -26,6 +26,7 @@
 #include "pelam_serverconnection.h"
 #include "pelam_serverloop.h"
 #include "pelam_serversocket.h"
+#include "pelam_sessionkey.h"
 #include "pelam_staticfiles.h"
 #include "r_a_cgiparameters.h"
 #include "r_a_registry.h"
@@ -48,6 +49,8 @@ public:
     static constexpr const char* kTempUrl = "/_tmp/";
     static constexpr const char* kKnowledgeBaseUrl = "/_kb/";
     static constexpr const char* kPageUrl = "/_pg/";
+    // The name of a run's private temporary folder begins with this.
+    static constexpr const char* kTempDirPrefix = "pelam2002-";
 
     // host: where boxes go; not owned, outlives the application.
     explicit Pelam_Application(R_A_UiHost& host);
@@ -62,13 +65,19 @@ public:
     // unless a caller sets another (tests).
     void setProgramFile(const std::string& dir, const std::string& name);
 
+    // Set when this run holds the single-instance lock: only then does
+    // start-up remove what killed runs left behind.
+    void setInstanceLockHeld(bool held) { instanceLockHeld_ = held; }
+
     // Log, folders and settings, graph override, knowledge base, proband
     // database. False, with the reason logged at level 1, on any failure.
     bool InitInstance();
     // True when the settings file exists and the folders are set.
     bool InitDirectoriesAndSetup();
     void ApplyGraphOverride();
-    // The listening socket and the page advisor; false with the reason logged.
+    // The session key, the listening socket and the page advisor; false with
+    // the reason logged. A configured port that is taken gives way to a free
+    // one, with a warning that names the setting.
     bool InitWindow();
     // Accepts and serves requests until Stop(); true when stopped, false when
     // the server failed and cannot serve any more.
@@ -82,8 +91,9 @@ public:
     // sheet. Called by the server under the request lock.
     void handleRequest(R_A_Parameters& parameters, R_A_Output& sink) override;
 
-    // The address of the default page, and the one that shows a proband file
-    // given on the command line (the error page when it cannot be read).
+    // The address of the default page, the first one opened: it carries the
+    // session key. And the address that shows a proband file given on the
+    // command line (the error page when it cannot be read).
     std::string NavigateToPage() const;
     std::string OpenCommandLinePage(const std::string& file);
 
@@ -124,6 +134,7 @@ public:
 private:
     bool InitKnowledgeBase();
     bool InitProbandDatabase();
+    bool OpenServerSocket();
     bool InitAdvisor();
     void SaveProbandDatabase();
     int settingInt(const char* key, int def) const;
@@ -131,6 +142,7 @@ private:
 
     R_A_UiHost& host_;
     bool instanceStarted_ = false;
+    bool instanceLockHeld_ = false;
     bool served_ = false;
     bool ended_ = false;
     std::string programDir_;
@@ -158,6 +170,7 @@ private:
     std::unique_ptr<R_A_SimpleDBRecord> tempRecord_;
 
     std::mutex requestLock_;
+    std::unique_ptr<Pelam_SessionKey> session_;
     std::unique_ptr<Pelam_ServerSocket> socket_;
     Pelam_ConnectionChannel channel_;
     std::unique_ptr<R_A_CGIParameters> parameters_;

@@ -31,17 +31,23 @@ size_t Pelam_RequestLine::afterEmptyLine(std::string_view text, size_t from) {
 
 Pelam_RequestLine::Pelam_RequestLine(std::string_view request) {
     std::string_view text = request.substr(0, request.find('\0'));
-    size_t get = text.find("GET ");
-    if (get != std::string_view::npos) {
-        path_ = wordAt(text, get + 4);
+    if (text.substr(0, 4) == "GET ") {
+        method_ = Method::Get;
+        path_ = wordAt(text, 4);
         return;
     }
-    size_t post = text.find("POST ");
-    if (post == std::string_view::npos) return;
-    std::string_view path = wordAt(text, post + 5);
+    if (text.substr(0, 5) != "POST ") {
+        size_t letters = 0;
+        while (letters < text.size() && text[letters] >= 'A' && text[letters] <= 'Z') ++letters;
+        bool word = letters > 0 && letters < text.size() && text[letters] == ' ';
+        method_ = word ? Method::Other : Method::Malformed;
+        return;
+    }
+    method_ = Method::Post;
+    std::string_view path = wordAt(text, 5);
     path_.assign(path);
     path_ += '?';
-    size_t body = afterEmptyLine(text, post + 5 + path.size());
+    size_t body = afterEmptyLine(text, 5 + path.size());
     if (body == std::string_view::npos) return;
     while (body < text.size() && endsPath(text[body])) ++body;
     path_ += wordAt(text, body);

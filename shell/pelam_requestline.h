@@ -1,6 +1,7 @@
 // The path of one HTTP request, taken from its request line: for "GET " the
 // path and query as sent, for "POST " the path, "?" and the form body, so
-// that both read the same to the request parameters.
+// that both read the same to the request parameters. The method must open
+// the request; "GET " further on in it counts for nothing.
 #pragma once
 
 #include <string>
@@ -8,8 +9,16 @@
 
 class Pelam_RequestLine {
 public:
+    enum class Method {
+        Get,
+        Post,
+        Other,      // another method word (capital letters and a blank)
+        Malformed,  // the request does not open with a method word
+    };
+
     // request: the received bytes; the text ends at the first zero byte.
     explicit Pelam_RequestLine(std::string_view request);
+    Method getMethod() const { return method_; }
     // The path; empty when the request is neither "GET " nor "POST ".
     const std::string& getPath() const { return path_; }
 
@@ -19,5 +28,6 @@ public:
     static size_t afterEmptyLine(std::string_view text, size_t from);
 
 private:
+    Method method_ = Method::Malformed;
     std::string path_;
 };

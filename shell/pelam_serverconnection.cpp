@@ -1,6 +1,6 @@
-// One connection of the local HTTP server. Reading happens outside the
-// request lock, so a slow or idle client delays no one else; only the page
-// handler runs under the lock.
+// One request of the local HTTP server. The accept loop reads requests
+// without any thread or lock, so a slow or idle client delays no one else;
+// only the page handler runs under the request lock.
 #include "pelam_serverconnection.h"
 
 #include "pelam_httpreply.h"
@@ -9,7 +9,7 @@
 
 namespace {
 
-// The reply to a request that is neither "GET " nor "POST ".
+// The reply to a GET or POST whose path is empty.
 const char kErrorPage[] =
     "HTTP/1.1 200 OK\r\nContent-type: text/html\r\nPragma: nocache\r\n\r\n"
     "<html><body><h1>Chyba programu</h1><p>Do\x9Alo k neo\xE8"
@@ -90,27 +90,13 @@ bool Pelam_ServerConnection::isOwnSiteRequest(std::string_view request, int port
     return false;
 }
 
-Pelam_ServerConnection::Read Pelam_ServerConnection::readRequest(R_TcpConnection& connection,
-                                                                 std::string& request, int timeoutMs) {
-    request.assign(kRequestLimit, '\0');
-    size_t total = 0;
-    for (;;) {
-        std::string_view received(request.data(), total);
-        size_t need = expectedLength(received);
-        if (need > kRequestLimit || (need == 0 && total == kRequestLimit)) return Read::TooLarge;
-        if (need != 0 && total >= need) break;
-        int n =
-            connection.receive(request.data() + total, static_cast<int>(kRequestLimit - total), timeoutMs);
-        if (n <= 0) break;
-        total += static_cast<size_t>(n);
-    }
-    request.resize(total);
-    return total == 0 ? Read::Nothing : Read::Complete;
+Pelam_ServerConnection::Read Pelam_ServerConnection::assess(std::string_view received) {
+    size_t need = expectedLength(received);
+    if (need > kRequestLimit || (need == 0 && received.size() >= kRequestLimit)) return Read::TooLarge;
+    return need != 0 && received.size() >= need ? Read::Complete : Read::Partial;
 }
 
-void Pelam_ServerConnection::serve(R_TcpConnection& connection) const {
-    std::string request;
-    Read read = readRequest(connection, request, receiveTimeoutMs_);
+void Pelam_ServerConnection::serve(const std::string& request, Read read, R_TcpConnection& connection) const {
     if (read == Read::Nothing) {
         services_.log.print(3, "Zero data from ServerAnswer...");
         return;
@@ -119,11 +105,16 @@ void Pelam_ServerConnection::serve(R_TcpConnection& connection) const {
         send(connection, pelam_http::plainReply("413 Payload Too Large", "Request too large"));
         return;
     }
+    if (read == Read::TimedOut) {
+        send(connection, pelam_http::plainReply("408 Request Timeout", "Request timeout"));
+        return;
+    }
     if (!isAllowedHost(request, port_)) {
         send(connection, pelam_http::plainReply("403 Forbidden", "Forbidden"));
         return;
     }
     Pelam_RequestLine line(request);
+    if (!admitted(request, line, connection)) return;
     const std::string& path = line.getPath();
     if (path.empty()) {
         connection.sendAll(kErrorPage, sizeof kErrorPage - 1);
@@ -139,6 +130,31 @@ void Pelam_ServerConnection::serve(R_TcpConnection& connection) const {
         return;
     }
     handlePage(path, connection);
+}
+
+bool Pelam_ServerConnection::admitted(std::string_view request, const Pelam_RequestLine& line,
+                                      R_TcpConnection& connection) const {
+    using Method = Pelam_RequestLine::Method;
+    if (line.getMethod() == Method::Malformed) {
+        send(connection, pelam_http::plainReply("400 Bad Request", "Bad request"));
+        return false;
+    }
+    if (line.getMethod() == Method::Other) {
+        send(connection, pelam_http::reply("405 Method Not Allowed", "text/plain", "Method not allowed\r\n",
+                                           "Allow: GET, POST\r\n"));
+        return false;
+    }
+    std::string location;
+    std::string_view target = line.getMethod() == Method::Get ? std::string_view(line.getPath()) : "";
+    switch (services_.session.check(request, target, location)) {
+        case Pelam_SessionKey::Verdict::Allowed: return true;
+        case Pelam_SessionKey::Verdict::Admit: send(connection, services_.session.admitReply(location)); break;
+        case Pelam_SessionKey::Verdict::Refused:
+            services_.log.print(3, "Request without the session cookie refused.");
+            send(connection, Pelam_SessionKey::refusedReply());
+            break;
+    }
+    return false;
 }
 
 void Pelam_ServerConnection::handlePage(const std::string& path, R_TcpConnection& connection) const {

@@ -1,6 +1,7 @@
-// What the server does with one accepted local connection: read the whole
-// request (header block and body, within the request limit), refuse foreign
-// Host headers, serve static files, and hand page requests to the request
+// What the server does with one request of a local connection once the
+// accept loop has read it (whole, too large, or cut off by its deadline):
+// refuse foreign Host headers, malformed requests and requests without the
+// session cookie, serve static files, and hand page requests to the request
 // handler under the request lock. The connection is closed by the caller.
 #pragma once
 
@@ -11,6 +12,8 @@
 #include "pelam_connectionchannel.h"
 #include "pelam_log.h"
 #include "pelam_requesthandler.h"
+#include "pelam_requestline.h"
+#include "pelam_sessionkey.h"
 #include "pelam_staticfiles.h"
 #include "r_a_cgiparameters.h"
 #include "r_tcpconnection.h"
@@ -18,7 +21,6 @@
 class Pelam_ServerConnection {
 public:
     static constexpr size_t kRequestLimit = 30000;
-    static constexpr int kReceiveTimeoutMs = 30000;
 
     // The program's objects that serve page requests. The request lock
     // guards the parameters, the sink, the channel and the handler's data;
@@ -31,23 +33,29 @@ public:
         Pelam_RequestHandler& handler;
         const Pelam_StaticFiles& files;
         Pelam_Log& log;
+        // Every route, present and future, is behind this key.
+        const Pelam_SessionKey& session;
     };
 
     // port: the port the server listens on (for the Host check).
     Pelam_ServerConnection(const Services& services, int port);
 
-    // Serves one request on the connection; never throws, never closes it.
-    void serve(R_TcpConnection& connection) const;
+    // How much of a request has come.
+    enum class Read {
+        Partial,   // the header block or the body is not complete yet
+        Complete,  // the header block and Content-Length bytes of body
+        TooLarge,  // more than kRequestLimit bytes, or would be
+        Nothing,   // the peer closed or the time passed before any byte came
+        TimedOut,  // the time passed with the request incomplete
+    };
+    // Partial, Complete or TooLarge for the bytes received so far.
+    static Read assess(std::string_view received);
 
-    // Time a read waits for the next bytes (30 s by default).
-    void setReceiveTimeout(int ms) { receiveTimeoutMs_ = ms; }
+    // Answers one request read as `read` says (a Partial one is served from
+    // what came, as when the peer closed early); never throws, never closes
+    // the connection.
+    void serve(const std::string& request, Read read, R_TcpConnection& connection) const;
 
-    enum class Read { Complete, TooLarge, Nothing };
-    // Reads until the empty line after the header and then the number of
-    // body bytes that Content-Length gives. A peer that closes or falls silent
-    // earlier leaves what came so far (Nothing when nothing came). A request
-    // longer than the limit gives TooLarge.
-    static Read readRequest(R_TcpConnection& connection, std::string& request, int timeoutMs);
     // The length of the whole request once its header block is complete
     // (header block plus Content-Length); 0 while the empty line is missing.
     static size_t expectedLength(std::string_view received);
@@ -66,9 +74,12 @@ public:
     Pelam_Log& log() const { return services_.log; }
 
 private:
+    // Refuses a malformed request, another method and a request without the
+    // session cookie, and admits the first address; true when the request
+    // is to be served.
+    bool admitted(std::string_view request, const Pelam_RequestLine& line, R_TcpConnection& connection) const;
     void handlePage(const std::string& path, R_TcpConnection& connection) const;
 
     Services services_;
     int port_;
-    int receiveTimeoutMs_ = kReceiveTimeoutMs;
 };

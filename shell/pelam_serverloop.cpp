@@ -1,9 +1,10 @@
-// Accept loop with one thread per connection. A thread per connection keeps
-// one idle or slow client from holding up the others (they spend their time
-// waiting for bytes, not computing); the cap bounds what a flood can take.
+// Accept loop: one poll over the listener and every connection being read,
+// serving threads only for requests that have been read. An idle or slow
+// client costs a place in the reading list until its deadline, never a
+// serving thread, and reading one client never waits on another.
 #include "pelam_serverloop.h"
 
-#include <chrono>
+#include <algorithm>
 
 Pelam_ServerLoop::Pelam_ServerLoop(Pelam_ServerSocket& socket, const Pelam_ServerConnection& connection)
     : socket_(socket), connection_(connection) {}
@@ -17,24 +18,29 @@ Pelam_ServerLoop::~Pelam_ServerLoop() {
 bool Pelam_ServerLoop::run() {
     if (!socket_.isOk()) return false;
     bool stopped = true;
+    std::vector<const R_TcpConnection*> connections;
+    std::vector<char> readable;
     for (;;) {
-        if (!waitForFreeSlot()) break;
-        R_TcpListener::Wait wait = socket_.listener().waitForConnection();
+        connections.clear();
+        for (const Reading& r : reading_) connections.push_back(r.connection.get());
+        bool pending = false;
+        R_TcpListener::Wait wait =
+            socket_.listener().waitForEvents(connections, waitTime(Clock::now()), readable, pending);
         if (wait != R_TcpListener::Wait::Connection) {
             stopped = wait == R_TcpListener::Wait::Stopped;
             break;
         }
-        bool acceptFailed = false;
-        std::unique_ptr<R_TcpConnection> client = socket_.acceptLocal(&acceptFailed);
-        reapFinished();
-        if (!client) {
-            connection_.log().print(3, "Can not accept local connection.");
-            // Out of descriptors or similar: do not spin on a queue that stays readable.
-            if (acceptFailed) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            continue;
+        size_t i = 0;
+        for (auto it = reading_.begin(); i < readable.size(); ++i) {
+            auto next = std::next(it);
+            if (readable[i] && readFrom(*it)) reading_.erase(it);
+            it = next;
         }
-        start(std::move(client));
+        expire(Clock::now());
+        reapFinished();
+        if (pending) acceptAll();
     }
+    reading_.clear();  // closes them
     shutDownAll();
     std::list<Worker> all;
     {
@@ -45,20 +51,98 @@ bool Pelam_ServerLoop::run() {
     return stopped;
 }
 
-void Pelam_ServerLoop::start(std::unique_ptr<R_TcpConnection> connection) {
+void Pelam_ServerLoop::acceptAll() {
+    for (;;) {
+        bool failed = false;
+        std::unique_ptr<R_TcpConnection> client = socket_.acceptLocal(&failed);
+        if (!client) {
+            if (failed && socket_.nothingToAccept()) return;
+            connection_.log().print(3, "Can not accept local connection.");
+            if (!failed) continue;  // a foreign peer, closed
+            // Out of descriptors or similar: leave the rest to the next round
+            // rather than spin here.
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            return;
+        }
+        makeRoom();
+        reading_.push_back({std::move(client), std::string(), Clock::now() + deadline_});
+    }
+}
+
+void Pelam_ServerLoop::makeRoom() {
+    if (reading_.size() < maxReading_) return;
+    auto silent = std::find_if(reading_.begin(), reading_.end(),
+                               [](const Reading& r) { return r.request.empty(); });
+    reading_.erase(silent != reading_.end() ? silent : reading_.begin());  // closed without a reply
+}
+
+bool Pelam_ServerLoop::readFrom(Reading& reading) {
+    using Read = Pelam_ServerConnection::Read;
+    size_t had = reading.request.size();
+    reading.request.resize(Pelam_ServerConnection::kRequestLimit);
+    int n = reading.connection->receiveAvailable(reading.request.data() + had,
+                                                 static_cast<int>(reading.request.size() - had));
+    reading.request.resize(had + static_cast<size_t>(std::max(n, 0)));
+    if (n == R_TcpConnection::kNothingYet) return false;
+    if (n <= 0) {  // the peer closed or failed: serve what came, as it is
+        finish(reading, reading.request.empty() ? Read::Nothing : Read::Partial);
+        return true;
+    }
+    Read read = Pelam_ServerConnection::assess(reading.request);
+    if (read == Read::Partial) return false;
+    finish(reading, read);
+    return true;
+}
+
+void Pelam_ServerLoop::expire(Clock::time_point now) {
+    using Read = Pelam_ServerConnection::Read;
+    for (auto it = reading_.begin(); it != reading_.end();) {
+        auto next = std::next(it);
+        if (it->deadline <= now) {
+            finish(*it, it->request.empty() ? Read::Nothing : Read::TimedOut);
+            reading_.erase(it);
+        }
+        it = next;
+    }
+}
+
+int Pelam_ServerLoop::waitTime(Clock::time_point now) const {
+    if (reading_.empty()) return -1;
+    Clock::time_point first = reading_.front().deadline;  // all have the same allowance
+    if (first <= now) return 0;
+    auto ms = std::chrono::ceil<std::chrono::milliseconds>(first - now).count();
+    return static_cast<int>(std::min<decltype(ms)>(ms, 1 << 30));
+}
+
+void Pelam_ServerLoop::finish(Reading& reading, Pelam_ServerConnection::Read read) {
     std::lock_guard<std::mutex> guard(mutex_);
-    Worker& w = workers_.emplace_back();
-    w.connection = std::move(connection);
+    queue_.push_back({std::move(reading.connection), std::move(reading.request), read});
+    if (active_ >= kMaxServing) return;  // a serving thread takes it when done
     ++active_;
+    Worker& w = workers_.emplace_back();
     Worker* worker = &w;
-    w.thread = std::thread([this, worker] {
-        connection_.serve(*worker->connection);
-        std::lock_guard<std::mutex> done(mutex_);
-        worker->connection->close();
-        worker->done = true;
-        --active_;
-        finished_.notify_all();
-    });
+    w.thread = std::thread([this, worker] { work(worker); });
+}
+
+void Pelam_ServerLoop::work(Worker* worker) {
+    for (;;) {
+        Job job;
+        {
+            std::lock_guard<std::mutex> guard(mutex_);
+            if (queue_.empty() || stopping_) {
+                worker->done = true;
+                --active_;
+                return;
+            }
+            job = std::move(queue_.front());
+            queue_.pop_front();
+            worker->serving = job.connection.get();
+        }
+        connection_.serve(job.request, job.read, *job.connection);
+        std::lock_guard<std::mutex> guard(mutex_);
+        job.connection->close();
+        worker->serving = nullptr;
+    }
 }
 
 void Pelam_ServerLoop::reapFinished() {
@@ -74,17 +158,10 @@ void Pelam_ServerLoop::reapFinished() {
     for (Worker& w : finished) w.thread.join();
 }
 
-bool Pelam_ServerLoop::waitForFreeSlot() {
-    std::unique_lock<std::mutex> guard(mutex_);
-    while (active_ >= kMaxConnections) {
-        finished_.wait_for(guard, std::chrono::milliseconds(100));
-        if (socket_.listener().isStopped()) return false;
-    }
-    return true;
-}
-
 void Pelam_ServerLoop::shutDownAll() {
     std::lock_guard<std::mutex> guard(mutex_);
+    stopping_ = true;
+    queue_.clear();  // closes them
     for (Worker& w : workers_)
-        if (!w.done) w.connection->shutdownBoth();
+        if (w.serving) w.serving->shutdownBoth();
 }

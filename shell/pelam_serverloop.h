@@ -1,24 +1,37 @@
 // The accept loop of the local HTTP server, which stands in for the window's
-// message loop when there is no window: it accepts local connections and
-// serves each on a short-lived thread of its own, until stop().
-// Invariants: every started thread is joined before run() returns; a
-// connection is shut down by stop() only while its thread still holds it.
+// message loop when there is no window. One thread accepts connections and
+// reads their requests, all at once and without waiting on any one of them;
+// each request read (whole, too large or out of time) is served on a
+// short-lived serving thread, until stop().
+// Invariants: a connection is in exactly one place: being read by the loop,
+// queued for serving, or held by one serving thread; every thread started is
+// joined before run() returns; a connection is shut down by stop() only while
+// a serving thread holds it.
 #pragma once
 
-#include <condition_variable>
+#include <chrono>
+#include <deque>
 #include <list>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "pelam_serverconnection.h"
 #include "pelam_serversocket.h"
 
 class Pelam_ServerLoop {
 public:
-    // At most this many connections are served at once; further ones wait in
-    // the listen queue until a thread ends.
-    static constexpr size_t kMaxConnections = 64;
+    // At most this many requests are served at once; further ones that have
+    // been read wait in a queue.
+    static constexpr size_t kMaxServing = 64;
+    // At most this many connections are read at once. A new connection then
+    // takes the place of the one waiting longest, preferring one that has
+    // sent nothing, so silent connections cannot keep others out.
+    static constexpr size_t kMaxReading = 512;
+    // The time a request has from its connection to its last byte.
+    static constexpr int kRequestDeadlineMs = 5000;
 
     // Connections that cannot be accepted are logged to the connection's log.
     Pelam_ServerLoop(Pelam_ServerSocket& socket, const Pelam_ServerConnection& connection);
@@ -26,31 +39,60 @@ public:
     Pelam_ServerLoop(const Pelam_ServerLoop&) = delete;
     Pelam_ServerLoop& operator=(const Pelam_ServerLoop&) = delete;
 
-    // Accepts and serves connections until stop(); then shuts down the
-    // connections still open and joins their threads. True after stop();
-    // false when the socket does not listen or waiting on it failed (the
-    // program cannot serve pages any more).
+    // Limits other than the defaults (tests); set before run().
+    void setRequestDeadline(int ms) { deadline_ = std::chrono::milliseconds(ms); }
+    void setMaxReading(size_t n) { maxReading_ = n; }
+
+    // Accepts, reads and serves until stop(); then closes the connections
+    // being read or queued, shuts down those being served and joins their
+    // threads. True after stop(); false when the socket does not listen or
+    // waiting on it failed (the program cannot serve pages any more).
     bool run();
     // Makes run() end. Async-signal-safe, so a SIGINT or SIGTERM handler may
     // call it; callable before run() starts.
     void stop() noexcept { socket_.listener().stop(); }
 
 private:
+    using Clock = std::chrono::steady_clock;
+
+    // A connection whose request is being read by the loop.
+    struct Reading {
+        std::unique_ptr<R_TcpConnection> connection;
+        std::string request;
+        Clock::time_point deadline;
+    };
+    // A request read and waiting for, or held by, a serving thread.
+    struct Job {
+        std::unique_ptr<R_TcpConnection> connection;
+        std::string request;
+        Pelam_ServerConnection::Read read;
+    };
     struct Worker {
         std::thread thread;
-        std::unique_ptr<R_TcpConnection> connection;
+        R_TcpConnection* serving = nullptr;  // the connection being served
         bool done = false;
     };
 
-    void start(std::unique_ptr<R_TcpConnection> connection);
+    void acceptAll();
+    void makeRoom();
+    // Reads what a connection has; true when its request is done with.
+    bool readFrom(Reading& reading);
+    void expire(Clock::time_point now);
+    int waitTime(Clock::time_point now) const;
+    void finish(Reading& reading, Pelam_ServerConnection::Read read);
+    void work(Worker* worker);
     void reapFinished();
-    bool waitForFreeSlot();
     void shutDownAll();
 
     Pelam_ServerSocket& socket_;
     const Pelam_ServerConnection& connection_;
-    std::mutex mutex_;  // guards workers_ and each worker's done flag and connection
-    std::condition_variable finished_;
+    Clock::duration deadline_ = std::chrono::milliseconds(kRequestDeadlineMs);
+    size_t maxReading_ = kMaxReading;
+    std::list<Reading> reading_;  // loop thread only, oldest first
+
+    std::mutex mutex_;  // guards what follows
+    std::deque<Job> queue_;
     std::list<Worker> workers_;
-    size_t active_ = 0;
+    size_t active_ = 0;  // workers not done
+    bool stopping_ = false;
 };

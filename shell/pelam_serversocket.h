@@ -19,7 +19,9 @@ public:
     static constexpr int kNoBind = 3;     // bind() failed (port in use, port out of range)
     static constexpr int kNoListen = 4;   // listen() failed
     static constexpr int kNoNotices = 5;  // the accept loop's wake-up could not be set up
-    static constexpr int kBacklog = 5;
+    // Room for connections that wait to be accepted; the accept loop takes
+    // them at once, so this only has to cover a burst.
+    static constexpr int kBacklog = 512;
 
     // Opens the listening socket on 127.0.0.1 and the port (0: any free port).
     // The object exists in any case; isOk() tells whether it listens.
@@ -27,6 +29,8 @@ public:
 
     bool isOk() const { return status_ == kOk; }
     int getStatus() const { return status_; }
+    // True when binding failed because another socket holds the port.
+    bool isPortInUse() const { return status_ == kNoBind && error_ == 10048; }
     // The port actually listened on (the one the system chose for port 0).
     int getPort() const { return listener_.port(); }
 
@@ -34,6 +38,10 @@ public:
     // 127.0.0.1 is closed at once and gives nullptr, as does a failed accept;
     // acceptFailed (when given) tells the two apart.
     std::unique_ptr<R_TcpConnection> acceptLocal(bool* acceptFailed = nullptr);
+
+    // True when the last acceptLocal() that gave nullptr found nothing more
+    // to accept.
+    bool nothingToAccept() const { return listener_.nothingToAccept(); }
 
     // The text that explains a failed status: status text, " (", socket
     // error text, ").". Built once and kept.

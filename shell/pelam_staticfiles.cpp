@@ -1,12 +1,17 @@
 // Static routes of the local HTTP server. The name is taken from the path
 // without its query, percent-decoded, and then checked, so that an encoded
-// "%2e%2e" or "%2f" is refused like the plain one.
+// "%2e%2e" or "%2f" is refused like the plain one. The file is opened inside
+// its folder without following links, so a link planted in a folder cannot
+// lead out of it.
 #include "pelam_staticfiles.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
-#include <fstream>
-#include <sys/stat.h>
+#include <cerrno>
 
 #include "pelam_httpreply.h"
 #include "r_textutil.h"
@@ -85,38 +90,61 @@ bool Pelam_StaticFiles::isPlainName(std::string_view name) {
     return name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
 }
 
-std::string Pelam_StaticFiles::fileFor(std::string_view path) const {
+bool Pelam_StaticFiles::locate(std::string_view path, std::string& folder, std::string& name) const {
     path = path.substr(0, path.find('?'));
     for (const Route& r : kRoutes) {
         if (path.substr(0, r.prefix.size()) != r.prefix) continue;
-        const std::string& folder = r.folder == 0 ? temp_ : r.folder == 1 ? kb_ : pages_;
-        std::string name;
-        if (folder.empty() || !decode(path.substr(r.prefix.size()), name)) return {};
-        if (!isPlainName(name) || contentType(name).empty()) return {};
-        return folder.back() == '/' ? folder + name : folder + "/" + name;
+        folder = r.folder == 0 ? temp_ : r.folder == 1 ? kb_ : pages_;
+        if (folder.empty() || !decode(path.substr(r.prefix.size()), name)) return false;
+        return isPlainName(name) && !contentType(name).empty();
     }
-    return {};
+    return false;
+}
+
+std::string Pelam_StaticFiles::fileFor(std::string_view path) const {
+    std::string folder, name;
+    if (!locate(path, folder, name)) return {};
+    return folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
+int Pelam_StaticFiles::openFile(std::string_view path, std::string& name) const {
+    std::string folder;
+    if (!locate(path, folder, name)) return -1;
+    int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) return -1;
+    // A link is not followed, even to a file beside it; a FIFO does not block.
+    int fd = ::openat(dir, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    ::close(dir);
+    struct stat st;
+    if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+        ::close(fd);
+        fd = -1;
+    }
+    return fd;
 }
 
 bool Pelam_StaticFiles::serve(std::string_view path, R_A_ByteChannel& out) const {
-    std::string file = fileFor(path);
+    std::string name;
+    int fd = openFile(path, name);
     struct stat st;
-    std::ifstream in;
-    if (!file.empty() && ::stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode))
-        in.open(file, std::ios::binary);
-    if (!in.is_open()) {
+    if (fd < 0 || ::fstat(fd, &st) != 0) {
+        if (fd >= 0) ::close(fd);
         std::string reply = pelam_http::plainReply("404 Not Found", "Not found");
         return out.sendAll(reply.data(), reply.size());
     }
-    std::string header = "HTTP/1.1 200 OK\r\nContent-Type: " + contentType(file) +
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    std::string header = "HTTP/1.1 200 OK\r\nContent-Type: " + contentType(name) +
                          "\r\nContent-Length: " + std::to_string(st.st_size) +
                          "\r\nConnection: close\r\n\r\n";
     if (!out.sendAll(header.data(), header.size())) return false;
     char buffer[65536];
     long long left = st.st_size;
-    while (left > 0 && in) {
-        in.read(buffer, static_cast<std::streamsize>(std::min<long long>(left, sizeof buffer)));
-        std::streamsize got = in.gcount();
+    while (left > 0) {
+        ssize_t got = ::read(fd, buffer, static_cast<size_t>(std::min<long long>(left, sizeof buffer)));
+        if (got < 0 && errno == EINTR) continue;
         if (got <= 0) break;
         if (!out.sendAll(buffer, static_cast<size_t>(got))) return false;
         left -= got;

@@ -27,7 +27,8 @@ public:
     static bool isPlainName(std::string_view name);
 
     // Replies to a static path: the file with its content type and length,
-    // or 404 when the route, name, extension or file is not servable.
+    // or 404 when the route, name, extension or file is not servable (a
+    // symbolic link, a folder or another non-regular file is not).
     // False when sending failed.
     bool serve(std::string_view path, R_A_ByteChannel& out) const;
 
@@ -36,6 +37,12 @@ public:
     std::string fileFor(std::string_view path) const;
 
 private:
+    // The folder and decoded name of a servable static path; false if none.
+    bool locate(std::string_view path, std::string& folder, std::string& name) const;
+    // The open regular file that a static path names, or -1; name receives
+    // its name.
+    int openFile(std::string_view path, std::string& name) const;
+
     std::string temp_;
     std::string kb_;
     std::string pages_;

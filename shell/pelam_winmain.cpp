@@ -70,6 +70,7 @@ int Pelam_WinMain(R_A_UiHost& host, int argc, char** argv) {
     }
 
     Pelam_Application app(host);
+    app.setInstanceLockHeld(role == R_InstanceChannel::Role::First);
     g_application = &app;
     g_channel = &channel;
     // A closed standard output (the address lines) must not end the program

@@ -277,3 +277,28 @@ TEST(FileStreams, AtomicWriteOfAnUnencodableValueKeepsTheOldFile) {
     EXPECT_FALSE(out.commit());
     EXPECT_EQ(readFile(path), unhex("01 03 00 6F 6C 64"));
 }
+
+TEST(FileStreams, StaleTemporariesOfAKilledSaveAreRemovedAndNothingElse) {
+    std::string dir = tempDir();
+    auto file = [&](const std::string& name) { return dir + "/" + name; };
+    for (const char* name : {"db.dat", "db.dat.tmp-a1B2c3", "db.dat.tmp-zzzzzz", "db.dat.tmp-short",
+                             "db.dat.tmp-toolong", "other.dat.tmp-a1B2c3", "xdb.dat.tmp-a1B2c3"})
+        writeWholeFile(file(name), "x");
+    ASSERT_EQ(::mkdir(file("db.dat.tmp-folder").c_str(), 0700), 0);
+    ASSERT_EQ(::symlink(file("db.dat").c_str(), file("db.dat.tmp-linked").c_str()), 0);
+
+    EXPECT_EQ(R_FileOutputStream::removeStaleTemporaries(file("db.dat")), 2);
+    for (const char* gone : {"db.dat.tmp-a1B2c3", "db.dat.tmp-zzzzzz"})
+        EXPECT_NE(::access(file(gone).c_str(), F_OK), 0) << gone;
+    for (const char* kept : {"db.dat", "db.dat.tmp-short", "db.dat.tmp-toolong", "other.dat.tmp-a1B2c3",
+                             "xdb.dat.tmp-a1B2c3", "db.dat.tmp-folder", "db.dat.tmp-linked"})
+        EXPECT_EQ(::access(file(kept).c_str(), F_OK), 0) << kept;
+
+    // Through a link, the temporaries lie beside the file it leads to.
+    ASSERT_EQ(::mkdir(file("elsewhere").c_str(), 0700), 0);
+    writeWholeFile(file("elsewhere/real.dat"), "x");
+    writeWholeFile(file("elsewhere/real.dat.tmp-q1w2e3"), "x");
+    ASSERT_EQ(::symlink(file("elsewhere/real.dat").c_str(), file("link.dat").c_str()), 0);
+    EXPECT_EQ(R_FileOutputStream::removeStaleTemporaries(file("link.dat")), 1);
+    EXPECT_NE(::access(file("elsewhere/real.dat.tmp-q1w2e3").c_str(), F_OK), 0);
+}

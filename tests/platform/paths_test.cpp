@@ -2,6 +2,8 @@
 // redirections used by tests, deletion in place of deletion at reboot.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -74,4 +76,31 @@ TEST(Paths, PrivateTempFolderIsNewAndOnlyTheOwnersInTheSystemTempFolder) {
     struct stat st;
     ASSERT_EQ(::stat(a.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+TEST(Paths, OnlyFoldersOfEndedRunsAreRemovedFromTheTempFolder) {
+    R_TestTempDir dir;
+    R_TestEnv tmp("TMPDIR", dir.path());
+    pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    ASSERT_GT(child, 0);
+    ::waitpid(child, nullptr, 0);  // a process id that no longer exists
+    const std::string dead = "pelam2002-" + std::to_string(child) + "-";
+    const std::string own = createPrivateTempDir("pelam2002-");
+    ASSERT_EQ(own.rfind(dir.path() + "/pelam2002-" + std::to_string(::getpid()) + "-", 0), 0u) << own;
+    auto path = [&](const std::string& name) { return dir.file(name); };
+    std::filesystem::create_directories(path(dead + "aB3dE6/inner"));
+    writeWholeFile(path(dead + "aB3dE6/inner/g1.bmp"), "BM");
+    for (const std::string& name : {std::string("pelam2002-1-aB3dE6"), std::string("pelam2002-aB3dE6"), "other-" + std::to_string(child) + "-aB3dE6",
+                                    dead + "aB3dE"})
+        std::filesystem::create_directory(path(name));
+    writeWholeFile(path(dead + "fileXX"), "x");
+    std::filesystem::create_directory_symlink(own, path(dead + "linkXX"));
+
+    EXPECT_EQ(removeOrphanedTempDirs("pelam2002-"), 1);
+    EXPECT_FALSE(std::filesystem::exists(path(dead + "aB3dE6")));
+    for (const std::string& kept : {own, path("pelam2002-1-aB3dE6"), path("pelam2002-aB3dE6"),
+                                    path("other-" + std::to_string(child) + "-aB3dE6"), path(dead + "aB3dE"),
+                                    path(dead + "fileXX"), path(dead + "linkXX")})
+        EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(kept))) << kept;
 }

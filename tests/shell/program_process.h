@@ -150,13 +150,20 @@ public:
     }
 
     // The port of the first address line, which the program prints once it
-    // serves; 0 when none came.
+    // serves; 0 when none came. The session key of that address is kept for
+    // key().
     int waitForPort() {
         std::string line = waitForLine(0);
         const std::string prefix = "http://127.0.0.1:";
         if (line.rfind(prefix, 0) != 0) return 0;
-        return std::atoi(line.c_str() + prefix.size());
+        size_t key = line.find("_session=");
+        if (key != std::string::npos) key_ = line.substr(key + 9, line.find('&', key) - key - 9);
+        port_ = std::atoi(line.c_str() + prefix.size());
+        return port_;
     }
+    // The port and session key found by waitForPort().
+    int port() const { return port_; }
+    const std::string& key() const { return key_; }
 
     // The signal (SIGTERM by default) and the exit code of the orderly end.
     std::optional<int> stopWith(int signal) {
@@ -170,4 +177,6 @@ private:
     std::string err_;
     pid_t pid_ = -1;
     std::optional<int> status_;
+    int port_ = 0;
+    std::string key_;
 };

@@ -28,10 +28,15 @@ void installFixture(const TempInstallation& inst) {
     inst.copyPages();
 }
 
-std::string get(int port, const std::string& path) {
-    TestClient client(port);
-    if (!client.connected() || !client.send(getRequest(path, port))) return std::string();
+// A request to a running program with its session cookie.
+std::string fetch(const ProgramRun& run, const std::string& request) {
+    TestClient client(run.port());
+    if (!client.connected() || !client.send(request)) return std::string();
     return client.readAll();
+}
+
+std::string get(const ProgramRun& run, const std::string& path) {
+    return fetch(run, getRequest(path, run.port(), run.key()));
 }
 
 bool contains(const std::string& text, const std::string& part) {
@@ -63,7 +68,6 @@ private:
 }  // namespace
 
 TEST(ProgramStartup, EndsWithItsMessageWhenAStepFails) {
-    TakenPort taken;
     struct Case {
         const char* id;
         bool settingsFile;
@@ -71,7 +75,6 @@ TEST(ProgramStartup, EndsWithItsMessageWhenAStepFails) {
         bool damagedKnowledgeBase;
         std::vector<std::string> messages;
     };
-    const std::string portTaken = "port-number=" + std::to_string(taken.port());
     const std::vector<Case> cases = {
         // Without a settings file the log threshold is 0; the line still
         // reaches standard error.
@@ -87,11 +90,11 @@ TEST(ProgramStartup, EndsWithItsMessageWhenAStepFails) {
          {},
          true,
          {"Nelze spustit program Velbrana 2005.", "<critical>Can not initialize knowledge base."}},
-        {"port-taken",
+        {"port-out-of-range",
          true,
-         {portTaken},
+         {"port-number=70000"},
          false,
-         {"<critical>Can not create socket (Can not bind socket (WinSock error #10048).)."}},
+         {"<critical>Can not create socket (Can not bind socket (WinSock error #10022).)."}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
@@ -130,22 +133,95 @@ TEST(Program, ServesOnTheBoundPortAndEndsInOrderOnASignal) {
         ProgramRun run(inst, "first");
         int port = run.waitForPort();
         ASSERT_GT(port, 0) << run.errors();
-        EXPECT_EQ(run.waitForLine(0), "http://127.0.0.1:" + std::to_string(port) + "/htm?_page=echo");
+        EXPECT_EQ(run.waitForLine(0),
+                  "http://127.0.0.1:" + std::to_string(port) + "/htm?_page=echo&_session=" + run.key());
+        EXPECT_EQ(run.key().size(), 32u);
         EXPECT_TRUE(contains(run.errors(), "Socket at port " + std::to_string(port) + " created OK."));
         // The private temporary folder of this run exists while it runs.
         EXPECT_FALSE(fs::is_empty(inst.dir("tmp")));
 
-        std::string reply = get(port, "/_pg/look.css");
+        std::string reply = get(run, "/_pg/look.css");
         EXPECT_TRUE(contains(reply, "HTTP/1.1 200")) << reply;
         EXPECT_TRUE(contains(reply, "body { color: red }"));
 
         ASSERT_TRUE(run.running());
         std::optional<int> code = run.stopWith(signal);
         EXPECT_EQ(code, 0) << run.errors();
+        EXPECT_TRUE(contains(run.errors(), "Window initialization finished OK.")) << run.errors();
+        EXPECT_FALSE(contains(run.errors(), run.key())) << "the session key reached the log";
         EXPECT_TRUE(fs::is_empty(inst.dir("tmp"))) << "the private temporary folder is left behind";
         EXPECT_TRUE(fs::is_empty(inst.dir("run"))) << "the instance socket is left behind";
-        EXPECT_EQ(get(port, "/_pg/look.css"), "");
+        EXPECT_EQ(get(run, "/_pg/look.css"), "");
     }
+}
+
+TEST(Program, StartRemovesWhatKilledRunsLeftBehind) {
+    TempInstallation inst;
+    installFixture(inst);
+    {
+        ProgramRun killed(inst, "killed");
+        ASSERT_GT(killed.waitForPort(), 0) << killed.errors();
+    }  // killed with SIGKILL: its private temporary folder stays
+    ASSERT_FALSE(fs::is_empty(inst.dir("tmp")));
+    std::string stale = inst.dir("docs") + "/j2002probands.dat.tmp-Ab12Cd";
+    writeWholeFile(stale, "part of a database");
+    std::string unrelated = inst.dir("docs") + "/letter.txt.tmp-Ab12Cd";
+    writeWholeFile(unrelated, "not ours");
+
+    ProgramRun run(inst, "next");
+    ASSERT_GT(run.waitForPort(), 0) << run.errors();
+    EXPECT_FALSE(fs::exists(stale));
+    EXPECT_TRUE(fs::exists(unrelated));
+    EXPECT_TRUE(contains(run.errors(), "<warning>Removed 1 temporary files of an unfinished save of ")) << run.errors();
+    size_t folders = 0;
+    for (const auto& entry : fs::directory_iterator(inst.dir("tmp"))) {
+        (void)entry;
+        ++folders;
+    }
+    EXPECT_EQ(folders, 1u) << "only this run's own folder";
+    EXPECT_EQ(run.terminate(), 0) << run.errors();
+}
+
+TEST(Program, TakenPortGivesWayToAFreeOneWithAWarningNamingTheSetting) {
+    TakenPort taken;
+    TempInstallation inst;
+    installFixture(inst);
+    std::vector<std::string> settings = baseSettings();
+    settings.push_back("port-number=" + std::to_string(taken.port()));
+    inst.writeSettings(settings);
+    ProgramRun run(inst, "first");
+    int port = run.waitForPort();
+    ASSERT_GT(port, 0) << run.errors();
+    EXPECT_NE(port, taken.port());
+    EXPECT_TRUE(contains(run.errors(), "<warning>Port " + std::to_string(taken.port()) +
+                                           " is taken: Can not bind socket (WinSock error #10048). Serving on port " +
+                                           std::to_string(port) + "; set \"port-number\" in the settings file " +
+                                           inst.file("pelam2002.ini")))
+        << run.errors();
+    EXPECT_TRUE(contains(get(run, "/htm?_page=echo"), "HTTP/1.1 200 OK"));
+    EXPECT_EQ(run.terminate(), 0) << run.errors();
+}
+
+TEST(Program, FirstAddressAdmitsTheBrowserAndOthersAreRefused) {
+    TempInstallation inst;
+    installFixture(inst);
+    writeWholeFile(inst.file("pages/look.css"), "body { color: red }");
+    ProgramRun run(inst, "first");
+    int port = run.waitForPort();
+    ASSERT_GT(port, 0) << run.errors();
+    // The first address trades the key for the cookie and leads to the page.
+    std::string first = run.waitForLine(0);
+    std::string reply = fetch(run, getRequest(first.substr(first.find("/htm")), port, ""));
+    EXPECT_TRUE(contains(reply, "HTTP/1.1 303 See Other\r\nLocation: /htm?_page=echo\r\n")) << reply;
+    EXPECT_TRUE(contains(reply, "Set-Cookie: pelam_session=" + run.key() + "; HttpOnly; SameSite=Strict; Path=/"));
+    // Another user's request, without the cookie, gets nothing on any route.
+    for (const char* path : {"/htm?_page=echo", "/_pg/look.css", "/_kb/advisor.xml", "/_tmp/x.bmp"}) {
+        SCOPED_TRACE(path);
+        std::string refused = fetch(run, getRequest(path, port, ""));
+        EXPECT_EQ(refused.rfind("HTTP/1.1 403 Forbidden", 0), 0u) << refused;
+    }
+    EXPECT_TRUE(contains(get(run, "/_pg/look.css"), "body { color: red }"));
+    EXPECT_EQ(run.terminate(), 0) << run.errors();
 }
 
 TEST(Program, SecondStartHandsItsArgumentToTheFirstAndEnds) {
@@ -162,7 +238,7 @@ TEST(Program, SecondStartHandsItsArgumentToTheFirstAndEnds) {
     EXPECT_EQ(second.output(), "");
     std::string errorPage = "/temp?_page=temperr";
     EXPECT_EQ(first.waitForLine(1), "http://127.0.0.1:" + std::to_string(port) + errorPage);
-    EXPECT_TRUE(contains(get(port, errorPage), "temp-error-page"));
+    EXPECT_TRUE(contains(get(first, errorPage), "temp-error-page"));
     EXPECT_TRUE(first.running());
     EXPECT_EQ(first.terminate(), 0);
 }
@@ -190,13 +266,8 @@ TEST(Program, DamagedDatabaseFileIsNotOverwrittenAtExit) {
 
 namespace {
 
-std::string post(int port, const std::string& path, const std::string& body) {
-    TestClient client(port);
-    std::string request = "POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
-                          "\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
-                          std::to_string(body.size()) + "\r\n\r\n" + body;
-    if (!client.connected() || !client.send(request)) return std::string();
-    return client.readAll();
+std::string post(const ProgramRun& run, const std::string& path, const std::string& body) {
+    return fetch(run, postRequest(path, body, run.port(), run.key()));
 }
 
 // The text between "<name>=[" and "]" in a fixture page.
@@ -209,11 +280,11 @@ std::string field(const std::string& page, const std::string& name) {
 
 // A child entered through the page command "new", guarded by the order that
 // the previous page carried.
-void addChild(int port, const std::string& name, const std::string& sex) {
-    std::string order = field(get(port, "/htm?_page=echo"), "order");
+void addChild(const ProgramRun& run, const std::string& name, const std::string& sex) {
+    std::string order = field(get(run, "/htm?_page=echo"), "order");
     ASSERT_FALSE(order.empty());
     std::string reply = post(
-        port, "/htm", "_cmd=new&_order=" + order + "&_p_sex=" + sex + "&_p_name=" + name + "&_page=echo");
+        run, "/htm", "_cmd=new&_order=" + order + "&_p_sex=" + sex + "&_p_name=" + name + "&_page=echo");
     ASSERT_TRUE(contains(reply, "name=[" + name + "]")) << reply;
 }
 
@@ -222,7 +293,6 @@ void addChild(int port, const std::string& name, const std::string& sex) {
 TEST(Program, AStartThatFailsAfterLoadingTheDatabaseDoesNotWriteIt) {
     // Nothing can have changed the children before the server runs; a write
     // would only put this run's copy over what another run saved meanwhile.
-    TakenPort taken;
     TempInstallation inst;
     installFixture(inst);
     std::string database = inst.dir("docs") + "/j2002probands.dat";
@@ -230,11 +300,12 @@ TEST(Program, AStartThatFailsAfterLoadingTheDatabaseDoesNotWriteIt) {
         ProgramRun run(inst, "first");
         int port = run.waitForPort();
         ASSERT_GT(port, 0) << run.errors();
-        addChild(port, "Anna", "F");
+        addChild(run, "Anna", "F");
         EXPECT_EQ(run.terminate(), 0) << run.errors();
     }
+    // Without a default page the advisor cannot be set up.
     std::vector<std::string> settings = baseSettings();
-    settings.push_back("port-number=" + std::to_string(taken.port()));
+    settings.erase(settings.begin() + 2);
     inst.writeSettings(settings);
     ASSERT_TRUE(fs::exists(database));
     struct stat before;
@@ -253,12 +324,12 @@ TEST(Program, GetAndPostReachTheAdvisorWithTheirQuery) {
     int port = run.waitForPort();
     ASSERT_GT(port, 0) << run.errors();
 
-    std::string reply = get(port, "/htm?_page=echo&_srch=Anna");
+    std::string reply = get(run, "/htm?_page=echo&_srch=Anna");
     EXPECT_TRUE(contains(reply, "HTTP/1.1 200 OK\r\nContent-type: text/html")) << reply;
     EXPECT_EQ(field(reply, "srch"), "Anna");
-    EXPECT_EQ(field(post(port, "/htm", "_page=echo&_srch=Bert"), "srch"), "Bert");
+    EXPECT_EQ(field(post(run, "/htm", "_page=echo&_srch=Bert"), "srch"), "Bert");
     // Without "_page" the default page of the settings is shown.
-    EXPECT_EQ(field(get(port, "/htm?_srch=Cyril"), "srch"), "Cyril");
+    EXPECT_EQ(field(get(run, "/htm?_srch=Cyril"), "srch"), "Cyril");
     EXPECT_EQ(run.terminate(), 0) << run.errors();
 }
 
@@ -269,15 +340,15 @@ TEST(Program, SigtermSavesTheDatabaseAndARestartShowsTheSameChildren) {
         ProgramRun run(inst, "first");
         int port = run.waitForPort();
         ASSERT_GT(port, 0) << run.errors();
-        addChild(port, "Bert", "M");
-        addChild(port, "Anna", "F");
+        addChild(run, "Bert", "M");
+        addChild(run, "Anna", "F");
         EXPECT_EQ(run.terminate(), 0) << run.errors();
     }
     EXPECT_TRUE(fs::exists(inst.dir("docs") + "/j2002probands.dat"));
     ProgramRun again(inst, "again");
     int port = again.waitForPort();
     ASSERT_GT(port, 0) << again.errors();
-    std::string page = get(port, "/htm?_page=echo");
+    std::string page = get(again, "/htm?_page=echo");
     EXPECT_EQ(field(page, "count"), "2");
     size_t anna = page.find("name=[Anna]");
     size_t bert = page.find("name=[Bert]");
@@ -303,7 +374,7 @@ TEST(Program, ProbandFileOfASecondStartIsShownThroughTheTempPage) {
     std::string prefix = "http://127.0.0.1:" + std::to_string(port) + "/temp?";
     ASSERT_EQ(url.rfind(prefix, 0), 0u) << url;
     EXPECT_TRUE(contains(url, "Cyril")) << url;
-    EXPECT_TRUE(contains(get(port, url.substr(prefix.size() - 6)), "temp-page"));
+    EXPECT_TRUE(contains(get(first, url.substr(prefix.size() - 6)), "temp-page"));
     EXPECT_EQ(first.terminate(), 0) << first.errors();
 }
 
@@ -319,13 +390,14 @@ TEST(Program, BundledInstallationServesItsStartPageAndStyleSheet) {
     ProgramRun run(inst, "first");
     int port = run.waitForPort();
     ASSERT_GT(port, 0) << run.errors();
-    EXPECT_EQ(run.waitForLine(0), "http://127.0.0.1:" + std::to_string(port) + "/htm?_page=start");
+    EXPECT_EQ(run.waitForLine(0),
+              "http://127.0.0.1:" + std::to_string(port) + "/htm?_page=start&_session=" + run.key());
 
-    std::string start = get(port, "/htm?_page=start");
+    std::string start = get(run, "/htm?_page=start");
     EXPECT_TRUE(contains(start, "HTTP/1.1 200 OK")) << start;
     EXPECT_TRUE(contains(start, "<h1>D\xECti</h1>")) << start;
     EXPECT_TRUE(contains(start, "/_pg/pelam.css")) << start;
-    std::string css = get(port, "/_pg/pelam.css");
+    std::string css = get(run, "/_pg/pelam.css");
     EXPECT_TRUE(contains(css, "HTTP/1.1 200")) << css;
     EXPECT_TRUE(contains(css, "text/css")) << css;
     EXPECT_EQ(run.terminate(), 0) << run.errors();

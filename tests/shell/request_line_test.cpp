@@ -33,8 +33,8 @@ TEST(RequestLine, TakesPathFromGetAndPostAsTheTableSays) {
          "b",
          "/a"},
         {"get-at-end", "GET /end", "/end"},
-        {"get-anywhere", "xx GET /a HTTP/1.1", "/a"},
-        {"get-before-post", "POST /p GET /g\r\n\r\nx", "/g"},
+        {"get-not-first", "xx GET /a HTTP/1.1", ""},
+        {"post-with-get-later", "POST /p GET /g\r\n\r\nx", "/p?x"},
         {"get-empty-path", "GET  /a", ""},
         {"neither", "PUT /a HTTP/1.1\r\n\r\n", ""},
         {"lower-case", "get /a HTTP/1.1", ""},
@@ -44,6 +44,26 @@ TEST(RequestLine, TakesPathFromGetAndPostAsTheTableSays) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
         EXPECT_EQ(Pelam_RequestLine(c.request).getPath(), c.path);
+    }
+}
+
+TEST(RequestLine, MethodOpensTheRequest) {
+    using Method = Pelam_RequestLine::Method;
+    const std::pair<std::string, Method> cases[] = {
+        {"GET /a HTTP/1.1", Method::Get},
+        {"POST /a HTTP/1.1", Method::Post},
+        {"PUT /a HTTP/1.1\r\nX: GET /b", Method::Other},
+        {"OPTIONS * HTTP/1.1", Method::Other},
+        {"XGET /a", Method::Other},
+        {"xGET /a", Method::Malformed},
+        {" GET /a", Method::Malformed},
+        {"GET", Method::Malformed},
+        {"PUT", Method::Malformed},
+        {"", Method::Malformed},
+    };
+    for (const auto& [request, method] : cases) {
+        SCOPED_TRACE(request);
+        EXPECT_EQ(Pelam_RequestLine(request).getMethod(), method);
     }
 }
 

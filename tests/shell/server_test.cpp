@@ -15,6 +15,7 @@
 #include "pelam_serverconnection.h"
 #include "pelam_serverloop.h"
 #include "pelam_serversocket.h"
+#include "pelam_sessionkey.h"
 #include "pelam_staticfiles.h"
 #include "r_testtemp.h"
 #include "test_client.h"
@@ -73,7 +74,7 @@ public:
 struct PageServices {
     PageServices() { log.setLevel(3); }
     Pelam_ServerConnection::Services services() {
-        return {requestLock, parameters, sink, channel, handler, files, log};
+        return {requestLock, parameters, sink, channel, handler, files, log, session};
     }
     std::mutex requestLock;
     R_A_CGIParameters parameters;
@@ -82,6 +83,7 @@ struct PageServices {
     Pelam_Output sink{channel, log};
     FakeHandler handler;
     Pelam_StaticFiles files;
+    Pelam_SessionKey session{kTestSessionKey};
 };
 
 class ServerTest : public testing::Test {
@@ -95,6 +97,8 @@ protected:
         port_ = socket_->getPort();
         connection_ = std::make_unique<Pelam_ServerConnection>(page_.services(), port_);
         loop_ = std::make_unique<Pelam_ServerLoop>(*socket_, *connection_);
+        if (deadlineMs_) loop_->setRequestDeadline(deadlineMs_);
+        if (maxReading_) loop_->setMaxReading(maxReading_);
         thread_ = std::thread([this] { stoppedCleanly_ = loop_->run(); });
     }
     void TearDown() override {
@@ -113,14 +117,14 @@ protected:
     }
     std::string get(const std::string& path) { return fetch(getRequest(path, port_)); }
     std::string post(const std::string& path, const std::string& body) {
-        return fetch("POST " + path + " HTTP/1.1\r\nHost: localhost:" + std::to_string(port_) +
-                     "\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
-                     std::to_string(body.size()) + "\r\n\r\n" + body);
+        return fetch(postRequest(path, body, port_));
     }
     static std::string page(const std::string& path) {
         return "HTTP/1.1 200 OK\r\nContent-type: text/html\r\n\r\n[" + path + "]";
     }
 
+    int deadlineMs_ = 0;     // limits of the loop other than the defaults
+    size_t maxReading_ = 0;
     R_TestTempDir folder_;
     PageServices page_;
     FakeHandler& handler_ = page_.handler;
@@ -143,8 +147,7 @@ TEST_F(ServerTest, PostBodyBecomesTheQuery) {
 
 TEST_F(ServerTest, PostSentInTwoPartsKeepsItsBody) {
     TestClient client(port_);
-    client.send("POST /htm HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port_) +
-                "\r\nContent-Length: 18\r\n\r\n");
+    client.send("POST /htm HTTP/1.1\r\n" + testHeaders(port_) + "Content-Length: 18\r\n\r\n");
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     client.send("_cmd=save&_p_id=@3");
     EXPECT_EQ(client.readAll(), page("/htm?_p_id=@3&_cmd=save"));
@@ -154,14 +157,14 @@ TEST_F(ServerTest, HeaderSplitAcrossPartsIsReadWhole) {
     TestClient client(port_);
     client.send("GET /htm?_page=a HTTP/1.1\r\nHo");
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    client.send("st: 127.0.0.1:" + std::to_string(port_) + "\r\n\r\n");
+    client.send("st: 127.0.0.1:" + std::to_string(port_) + "\r\nCookie: pelam_session=" + kTestSessionKey +
+                "\r\n\r\n");
     EXPECT_EQ(client.readAll(), page("/htm?_page=a"));
 }
 
 // A POST whose header and body together are exactly `total` bytes.
 std::string postOfLength(size_t total, int port, std::string& body) {
-    std::string head =
-        "POST /htm HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\nContent-Length: ";
+    std::string head = "POST /htm HTTP/1.1\r\n" + testHeaders(port) + "Content-Length: ";
     size_t bodySize = total - head.size() - 5 - 4;  // five digits, empty line
     body = "x=" + std::string(bodySize - 8, 'a') + "&end=1";
     return head + std::to_string(bodySize) + "\r\n\r\n" + body;
@@ -208,8 +211,7 @@ TEST_F(ServerTest, ForeignHostHeaderIsRefused) {
 
 TEST_F(ServerTest, CommandFromAnotherSiteIsRefused) {
     std::string reply =
-        fetch("GET /htm?_cmd=del&_p_id=@0 HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port_) +
-              "\r\nSec-Fetch-Site: cross-site\r\n\r\n");
+        fetch("GET /htm?_cmd=del&_p_id=@0 HTTP/1.1\r\n" + testHeaders(port_) + "Sec-Fetch-Site: cross-site\r\n\r\n");
     EXPECT_EQ(reply.substr(0, 22), "HTTP/1.1 403 Forbidden");
     EXPECT_TRUE(handler_.seen().empty());
 }
@@ -290,12 +292,82 @@ TEST(ServerConnection, ExpectedLengthIsHeaderBlockPlusContentLength) {
               Pelam_ServerConnection::kRequestLimit);
 }
 
-TEST_F(ServerTest, NeitherGetNorPostGetsTheErrorPage) {
-    EXPECT_EQ(fetch("PUT /htm HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port_) + "\r\n\r\n"),
-              "HTTP/1.1 200 OK\r\nContent-type: text/html\r\nPragma: nocache\r\n\r\n"
-              "<html><body><h1>Chyba programu</h1><p>Do\x9Alo k neo\xE8"
-              "ek\xE1van\xE9 chyb\xEC programu Velbrana 2005.</p></body></html>");
+TEST_F(ServerTest, RequestMustOpenWithGetOrPost) {
+    const std::string headers = testHeaders(port_) + "\r\n";
+    const std::string badRequest =
+        "HTTP/1.1 400 Bad Request\r\nContent-Type: text/plain\r\nContent-Length: 13\r\n"
+        "Connection: close\r\n\r\nBad request\r\n";
+    const std::string notAllowed =
+        "HTTP/1.1 405 Method Not Allowed\r\nAllow: GET, POST\r\nContent-Type: text/plain\r\n"
+        "Content-Length: 20\r\nConnection: close\r\n\r\nMethod not allowed\r\n";
+    struct Case {
+        const char* id;
+        std::string request;
+        std::string reply;
+    };
+    const Case cases[] = {
+        {"prefixed-get", "XGET /htm?_page=start HTTP/1.1\r\n" + headers, notAllowed},
+        {"other-text", "xx GET /htm?_page=start HTTP/1.1\r\n" + headers, badRequest},
+        {"blank-before-get", " GET /htm HTTP/1.1\r\n" + headers, badRequest},
+        {"lower-case", "get /htm HTTP/1.1\r\n" + headers, badRequest},
+        {"put", "PUT /htm HTTP/1.1\r\n" + headers, notAllowed},
+        {"put-with-get-in-header", "PUT /x HTTP/1.1\r\nX: GET /_pg/pelam.css\r\n" + headers, notAllowed},
+        {"head", "HEAD /htm HTTP/1.1\r\n" + headers, notAllowed},
+        {"get-without-path", "GET  /htm HTTP/1.1\r\n" + headers,
+         "HTTP/1.1 200 OK\r\nContent-type: text/html\r\nPragma: nocache\r\n\r\n"
+         "<html><body><h1>Chyba programu</h1><p>Do\x9Alo k neo\xE8"
+         "ek\xE1van\xE9 chyb\xEC programu Velbrana 2005.</p></body></html>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        EXPECT_EQ(fetch(c.request), c.reply);
+    }
     EXPECT_TRUE(handler_.seen().empty());
+}
+
+TEST_F(ServerTest, EveryRouteNeedsTheSessionCookie) {
+    writeWholeFile(folder_.file("g1.bmp"), "BM");
+    const std::string refused = Pelam_SessionKey::refusedReply();
+    ASSERT_EQ(refused.rfind("HTTP/1.1 403 Forbidden\r\nContent-Type: text/html; charset=windows-1250\r\n", 0), 0u);
+    EXPECT_NE(refused.find("Spus\x9Dte program Velbrana 2005"), std::string::npos);
+    struct Case {
+        const char* path;
+        const char* served;  // how the reply opens with the cookie
+    };
+    const Case cases[] = {
+        {"/htm?_page=start", "HTTP/1.1 200 OK\r\nContent-type: text/html\r\n\r\n[/htm?_page=start]"},
+        {"/", "HTTP/1.1 200 OK"},
+        {"/_tmp/g1.bmp", "HTTP/1.1 200 OK\r\nContent-Type: image/bmp"},
+        {"/_kb/x.png", "HTTP/1.1 404 "},
+        {"/_pg/x.css", "HTTP/1.1 404 "},
+        {"/_new/route", "HTTP/1.1 200 OK"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(fetch(getRequest(c.path, port_, "")), refused);
+        EXPECT_EQ(fetch(getRequest(c.path, port_, "00112233445566778899AABBCCDDEEFE")), refused);
+        EXPECT_EQ(fetch(postRequest(c.path, "_page=x", port_, "")), refused);
+        EXPECT_EQ(get(c.path).rfind(c.served, 0), 0u);
+    }
+    EXPECT_EQ(handler_.seen().size(), 3u);  // "/htm", "/" and "/_new/route" with the cookie only
+}
+
+TEST_F(ServerTest, FirstAddressSetsTheCookieAndRedirectsWithoutTheKey) {
+    std::string reply = get("/htm?_page=start&_session=" + kTestSessionKey + "&_srch=a");
+    EXPECT_EQ(reply,
+              "HTTP/1.1 303 See Other\r\nLocation: /htm?_page=start&_srch=a\r\nSet-Cookie: pelam_session=" +
+                  kTestSessionKey +
+                  "; HttpOnly; SameSite=Strict; Path=/\r\nCache-Control: no-store\r\n"
+                  "Content-Type: text/plain\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+    // Without a browser's cookie, too: the key alone admits.
+    reply = fetch(getRequest("/htm?_session=" + kTestSessionKey, port_, ""));
+    EXPECT_EQ(reply.rfind("HTTP/1.1 303 See Other\r\nLocation: /htm\r\n", 0), 0u) << reply;
+    // A wrong key, and the key in a POST's address, admit nothing.
+    std::string refused = Pelam_SessionKey::refusedReply();
+    EXPECT_EQ(fetch(getRequest("/htm?_session=00112233445566778899AABBCCDDEEF0", port_, "")), refused);
+    EXPECT_EQ(fetch(postRequest("/htm?_session=" + kTestSessionKey, "_page=x", port_, "")), refused);
+    EXPECT_TRUE(handler_.seen().empty());
+    EXPECT_EQ(page_.log.getText().find(kTestSessionKey), std::string::npos);
 }
 
 TEST_F(ServerTest, ConnectionWithoutDataIsClosedAndLogged) {
@@ -351,6 +423,94 @@ TEST_F(ServerTest, StaticRoutesAreServedWithoutTheHandler) {
               "Connection: close\r\n\r\nBM");
     EXPECT_EQ(get("/_tmp/..%2fg1.bmp").rfind("HTTP/1.1 404 ", 0), 0u);
     EXPECT_TRUE(handler_.seen().empty());
+}
+
+// Idle and slow clients against a server whose requests may take a minute:
+// an ordinary request that had to wait for any of them would time out.
+class CrowdedServerTest : public ServerTest {
+protected:
+    CrowdedServerTest() { deadlineMs_ = 60000; }
+};
+
+TEST_F(CrowdedServerTest, IdleAndSlowConnectionsDoNotStarveAnOrdinaryRequest) {
+    std::vector<std::unique_ptr<TestClient>> idle, slow;
+    for (int i = 0; i < 100; ++i) {
+        idle.push_back(std::make_unique<TestClient>(port_));
+        ASSERT_TRUE(idle.back()->connected());
+    }
+    for (int i = 0; i < 64; ++i) {
+        slow.push_back(std::make_unique<TestClient>(port_));
+        ASSERT_TRUE(slow.back()->connected());
+        slow.back()->send("GET /htm?_page=slow HTTP/1.1\r\nX-Slow: ");
+    }
+    std::atomic<bool> done{false};
+    std::thread trickle([&] {
+        while (!done) {
+            for (auto& c : slow) c->send("a");
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(get("/htm?_page=ordinary"), page("/htm?_page=ordinary"));
+    done = true;
+    trickle.join();
+    EXPECT_EQ(handler_.seen(), std::vector<std::string>(3, "/htm?_page=ordinary"));
+}
+
+// A server whose requests have 300 ms from connection to their last byte.
+class DeadlineServerTest : public ServerTest {
+protected:
+    DeadlineServerTest() { deadlineMs_ = 300; }
+};
+
+TEST_F(DeadlineServerTest, RequestNotCompleteInTimeGetsTimeoutAndIsNotHandled) {
+    const std::string timeout =
+        "HTTP/1.1 408 Request Timeout\r\nContent-Type: text/plain\r\nContent-Length: 17\r\n"
+        "Connection: close\r\n\r\nRequest timeout\r\n";
+    {
+        SCOPED_TRACE("silent after part of the header");
+        TestClient client(port_);
+        client.send("GET /htm?_page=a HTTP/1.1\r\n");
+        EXPECT_EQ(client.readAll(), timeout);
+    }
+    {
+        // Each byte comes well within the time; the request as a whole does not.
+        SCOPED_TRACE("one byte at a time");
+        TestClient client(port_);
+        std::atomic<bool> done{false};
+        std::thread trickle([&] {
+            for (int i = 0; i < 100 && !done && client.send("x"); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        });
+        client.send("GET /htm?_page=b HTTP/1.1\r\nX: ");
+        EXPECT_EQ(client.readAll(), timeout);
+        done = true;
+        trickle.join();
+    }
+    {
+        SCOPED_TRACE("nothing sent");
+        TestClient client(port_);
+        EXPECT_EQ(client.readAll(), "");
+    }
+    EXPECT_TRUE(handler_.seen().empty());
+    EXPECT_EQ(page_.log.getText(), "<warning>Zero data from ServerAnswer...\r\n");
+}
+
+// A server that reads at most four connections at once.
+class SmallServerTest : public ServerTest {
+protected:
+    SmallServerTest() { maxReading_ = 4; }
+};
+
+TEST_F(SmallServerTest, SilentConnectionsGiveWayToNewOnesAndOnesThatSentBytesStay) {
+    TestClient started(port_);
+    started.send("GET /htm?_page=started HTTP/1.1\r\n");
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // read before the silent ones come
+    std::vector<std::unique_ptr<TestClient>> silent;
+    for (int i = 0; i < 10; ++i) silent.push_back(std::make_unique<TestClient>(port_));
+    EXPECT_EQ(get("/htm?_page=ordinary"), page("/htm?_page=ordinary"));
+    EXPECT_TRUE(silent.front()->closedByPeer());  // the oldest silent one made room
+    started.send(testHeaders(port_) + "\r\n");
+    EXPECT_EQ(started.readAll(), page("/htm?_page=started"));
 }
 
 TEST(ServerLoop, StopBeforeRunMakesRunReturnAtOnce) {

@@ -1,8 +1,10 @@
 // Static routes: which names are served from which folder, and with what type.
 #include <gtest/gtest.h>
 
-#include <filesystem>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <filesystem>
 
 #include "pelam_staticfiles.h"
 #include "r_testtemp.h"
@@ -24,6 +26,10 @@ protected:
         writeWholeFile((root_ / "tmp" / ".hidden.png").string(), "h");
         writeWholeFile((root_ / "secret.png").string(), "secret");
         writeWholeFile((root_ / "kb" / "style.css").string(), "body{}");
+        fs::create_symlink(root_ / "secret.png", root_ / "tmp" / "out.png");
+        fs::create_symlink("a.png", root_ / "tmp" / "beside.png");
+        fs::create_symlink(root_ / "kb", root_ / "tmp" / "kb.css");
+        ::mkfifo((root_ / "tmp" / "fifo.png").c_str(), 0600);
         files_.setTempFolder((root_ / "tmp").string());
         files_.setKnowledgeBaseFolder((root_ / "kb").string() + "/");
     }
@@ -62,6 +68,10 @@ TEST_F(StaticFilesTest, ServesOnlyPlainNamesWithKnownExtensionsFromTheirFolder) 
         {"/_tmp/.hidden.png", nullptr},
         {"/_tmp/x.exe", nullptr},
         {"/_tmp/sub.png", nullptr},  // a folder
+        {"/_tmp/out.png", nullptr},  // a link out of the folder
+        {"/_tmp/beside.png", nullptr},  // a link even to a file beside it
+        {"/_tmp/kb.css", nullptr},  // a link to a folder
+        {"/_tmp/fifo.png", nullptr},  // neither blocks nor is served
         {"/_tmp/missing.png", nullptr},
         {"/_tmp/", nullptr},
         {"/_tmp/%zz.png", nullptr},

@@ -54,6 +54,12 @@ public:
         }
         return reply;
     }
+    // True when the server has closed the connection without sending
+    // anything (more); false when data comes or the read times out.
+    bool closedByPeer() {
+        char byte;
+        return ::recv(fd_, &byte, 1, 0) == 0;
+    }
     // Ends the request side; the server sees the end of the data.
     void shutdownSending() { ::shutdown(fd_, SHUT_WR); }
     void close() {
@@ -66,9 +72,29 @@ private:
     bool connected_ = false;
 };
 
-// A GET with the Host header the server expects.
-inline std::string getRequest(const std::string& path, int port) {
-    return "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\n\r\n";
+// The session key of the servers that the tests wire up themselves; the
+// program's own key is read from the address it prints first.
+inline const std::string kTestSessionKey = "00112233445566778899AABBCCDDEEFF";
+
+// The header lines of every test request: the Host that the server expects
+// and the session cookie (none for an empty key).
+inline std::string testHeaders(int port, const std::string& key = kTestSessionKey) {
+    std::string headers = "Host: 127.0.0.1:" + std::to_string(port) + "\r\n";
+    if (!key.empty()) headers += "Cookie: pelam_session=" + key + "\r\n";
+    return headers;
+}
+
+// A GET with the test headers.
+inline std::string getRequest(const std::string& path, int port, const std::string& key = kTestSessionKey) {
+    return "GET " + path + " HTTP/1.1\r\n" + testHeaders(port, key) + "\r\n";
+}
+
+// A form POST with the test headers.
+inline std::string postRequest(const std::string& path, const std::string& body, int port,
+                               const std::string& key = kTestSessionKey) {
+    return "POST " + path + " HTTP/1.1\r\n" + testHeaders(port, key) +
+           "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " + std::to_string(body.size()) +
+           "\r\n\r\n" + body;
 }
 
 // A channel that records what is sent.

@@ -1,0 +1,214 @@
+// The raster canvas: pixels, rectangles, clipped Bresenham lines with dash
+// patterns and pens, 16-sided circles, text in the built-in font, saving.
+#include "r_a_bitmapcanvas.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+#include "r_a_bitmapsave.h"
+#include "r_fileoutputstream.h"
+
+namespace {
+// Pixel offsets of the pen: width 1 uses the first, width 2 the first four,
+// width 3 all nine.
+constexpr int kPen[9][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}, {-1, 0}, {0, -1}, {-1, -1}, {-1, 1}, {1, -1}};
+
+int penOffsets(int width) { return width <= 1 ? 1 : width == 2 ? 4 : 9; }
+int patternSteps(int width) { return width <= 1 ? 1 : width == 2 ? 2 : 3; }
+
+// A double coordinate truncated towards zero, held within the int range.
+int truncToInt(double v) {
+    if (!(v > std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
+    if (!(v < std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
+    return static_cast<int>(v);
+}
+
+// The Bresenham walk along a major axis of D steps with d minor steps
+// (d <= D). Before step j (0-based) the walk has made minor(j) minor steps and
+// its error term is error(j); both are computed directly so that a clipped
+// line starts walking where it enters the picture.
+struct Walk {
+    int64_t D, d;
+
+    int64_t minor(int64_t j) const {
+        __int128 num = static_cast<__int128>(2 * d) * j - D;
+        if (num <= 0) return 0;
+        __int128 den = 2 * static_cast<__int128>(D);
+        return static_cast<int64_t>((num + den - 1) / den);
+    }
+    int64_t error(int64_t j) const {
+        return static_cast<int64_t>(static_cast<__int128>(2 * d) * (j + 1) - D -
+                                    static_cast<__int128>(2 * D) * minor(j));
+    }
+    // The first j in [0, D) with minor(j) >= t, or D when there is none.
+    int64_t firstWithMinorAtLeast(int64_t t) const {
+        int64_t lo = 0, hi = D;
+        while (lo < hi) {
+            int64_t mid = lo + (hi - lo) / 2;
+            if (minor(mid) >= t)
+                hi = mid;
+            else
+                lo = mid + 1;
+        }
+        return lo;
+    }
+};
+
+// The step range [first, last] along an axis from start in direction s that
+// stays within [-1, limit] (the pen reaches one pixel beyond the point).
+void axisRange(int64_t start, int s, int64_t limit, int64_t& first, int64_t& last) {
+    if (s > 0) {
+        first = -1 - start;
+        last = limit - start;
+    } else {
+        first = start - limit;
+        last = start + 1;
+    }
+}
+}  // namespace
+
+R_A_BitmapCanvas::R_A_BitmapCanvas(int width, int height)
+    : width_(std::max(width, 0)),
+      height_(std::max(height, 0)),
+      bytesPerLine_(((width_ >> 5) + 1) * 16),
+      pixels_(static_cast<size_t>(height_) * static_cast<size_t>(bytesPerLine_), 0) {}
+
+const unsigned char* R_A_BitmapCanvas::row(int y) const {
+    return pixels_.data() + static_cast<size_t>(y) * static_cast<size_t>(bytesPerLine_);
+}
+
+int R_A_BitmapCanvas::pixel(int x, int y) const {
+    if (x < 0 || x >= width_ || y < 0 || y >= height_) return -1;
+    unsigned char b = row(y)[x / 2];
+    return (x % 2 == 0) ? (b >> 4) : (b & 15);
+}
+
+void R_A_BitmapCanvas::setPixel(int x, int y, int colour) {
+    if (x < 0 || x >= width_ || y < 0 || y >= height_) return;
+    unsigned char& b = pixels_[static_cast<size_t>(y) * static_cast<size_t>(bytesPerLine_) + static_cast<size_t>(x / 2)];
+    unsigned c = static_cast<unsigned>(colour) & 15;
+    b = (x % 2 == 0) ? static_cast<unsigned char>((b & 0x0F) | (c << 4))
+                     : static_cast<unsigned char>((b & 0xF0) | c);
+}
+
+void R_A_BitmapCanvas::fillRect(int x0, int y0, int x1, int y1, int colour) {
+    int left = std::max(std::min(x0, x1), 0);
+    int right = std::min(std::max(x0, x1), width_ - 1);
+    int top = std::max(std::min(y0, y1), 0);
+    int bottom = std::min(std::max(y0, y1), height_ - 1);
+    if (left > right) return;
+    unsigned c = static_cast<unsigned>(colour) & 15;
+    unsigned char both = static_cast<unsigned char>(c << 4 | c);
+    // Odd ends by pixel, the whole bytes between them at once.
+    int firstWhole = (left + 1) / 2, endWhole = (right + 1) / 2;
+    for (int y = top; y <= bottom; ++y) {
+        if (left % 2 == 1) setPixel(left, y, colour);
+        if (right % 2 == 0) setPixel(right, y, colour);
+        unsigned char* r = &pixels_[static_cast<size_t>(y) * static_cast<size_t>(bytesPerLine_)];
+        if (endWhole > firstWhole) std::fill(r + firstWhole, r + endWhole, both);
+    }
+}
+
+void R_A_BitmapCanvas::plotPen(int x, int y, int colour, int width) {
+    for (int i = 0, n = penOffsets(width); i < n; ++i) setPixel(x + kPen[i][0], y + kPen[i][1], colour);
+}
+
+void R_A_BitmapCanvas::line(int x0, int y0, int x1, int y1, int colour, unsigned pattern, int width) {
+    int64_t dx = std::abs(static_cast<int64_t>(x1) - x0);
+    int64_t dy = std::abs(static_cast<int64_t>(y1) - y0);
+    int sx = x1 >= x0 ? 1 : -1;
+    int sy = y1 >= y0 ? 1 : -1;
+    // Steep lines (also a line of length 0) step along y, the others along x.
+    bool steep = dx <= dy;
+    Walk walk{steep ? dy : dx, steep ? dx : dy};
+    int64_t major = steep ? y0 : x0, minor = steep ? x0 : y0;
+    int sMajor = steep ? sy : sx, sMinor = steep ? sx : sy;
+    int64_t majorLimit = steep ? height_ : width_, minorLimit = steep ? width_ : height_;
+
+    // Clip: only steps whose point lies within the picture extended by the pen.
+    int64_t first = 0, last = walk.D - 1;
+    int64_t majorFirst, majorLast, minorLo, minorHi;
+    axisRange(major, sMajor, majorLimit, majorFirst, majorLast);
+    axisRange(minor, sMinor, minorLimit, minorLo, minorHi);
+    if (minorHi < 0) return;
+    first = std::max({first, majorFirst, walk.firstWithMinorAtLeast(minorLo)});
+    last = std::min({last, majorLast, walk.firstWithMinorAtLeast(minorHi + 1) - 1});
+    if (first > last) return;
+
+    major += sMajor * first;
+    minor += sMinor * walk.minor(first);
+    int64_t e = walk.error(first);
+    int q = patternSteps(width);
+    for (int64_t j = first; j <= last; ++j) {
+        int64_t n = j + 1;  // the step counter of the dash pattern
+        if (pattern & (1u << ((n / q) & 15))) {
+            int64_t x = steep ? minor : major, y = steep ? major : minor;
+            plotPen(static_cast<int>(x), static_cast<int>(y), colour, width);
+        }
+        if (e > 0) {
+            minor += sMinor;
+            e -= 2 * walk.D;
+        }
+        major += sMajor;
+        e += 2 * walk.d;
+    }
+}
+
+void R_A_BitmapCanvas::circle(int x, int y, int radius, int colour) {
+    const double c = std::cos(std::numbers::pi / 8);
+    const double s = std::sin(std::numbers::pi / 8);
+    double u = radius, v = 0;
+    for (int chord = 0; chord < 17; ++chord) {
+        double u2 = u * c - v * s;
+        double v2 = u * s + v * c;
+        line(truncToInt(x + u), truncToInt(y + v), truncToInt(x + u2), truncToInt(y + v2), colour, 0xFFFF, 1);
+        u = u2;
+        v = v2;
+    }
+}
+
+void R_A_BitmapCanvas::textRow(int x, int y, int colour, int background, unsigned glyphBits) {
+    if (y < 0 || y >= height_) return;
+    for (int bit = 0; bit < 8; ++bit) {
+        if (glyphBits & (0x80u >> bit))
+            setPixel(x + bit, y, colour);
+        else if (background >= 0)
+            setPixel(x + bit, y, background);
+    }
+}
+
+void R_A_BitmapCanvas::text(int x, int y, int colour, bool doubleHeight, int background, std::string_view text) {
+    int repeat = doubleHeight ? 2 : 1;
+    for (size_t i = 0; i < text.size(); ++i) {
+        int64_t cellX = static_cast<int64_t>(x) + 8 * static_cast<int64_t>(i);
+        if (cellX >= width_) break;  // this cell and all after it lie right of the picture
+        if (cellX + 8 <= 0) continue;
+        int cx = static_cast<int>(cellX);
+        const unsigned char* glyph = &_font[static_cast<unsigned char>(text[i]) * 8];
+        int64_t rowY = y;
+        auto put = [&](unsigned bits) {
+            if (rowY >= 0 && rowY < height_) textRow(cx, static_cast<int>(rowY), colour, background, bits);
+            ++rowY;
+        };
+        put(0);
+        for (int r = 0; r < 8; ++r)
+            for (int k = 0; k < repeat; ++k) put(glyph[r]);
+        put(0);
+    }
+}
+
+bool R_A_BitmapCanvas::save(R_OutputStream& out, R_A_BitmapSave& saver) const {
+    std::vector<const unsigned char*> rows(static_cast<size_t>(height_));
+    for (int y = 0; y < height_; ++y) rows[static_cast<size_t>(y)] = row(y);
+    return saver.save(out, width_, height_, bytesPerLine_, rows.data());
+}
+
+bool R_A_BitmapCanvas::save(const std::string& fileName, R_A_BitmapSave& saver) const {
+    if (fileName.empty()) return false;
+    R_FileOutputStream out(fileName, R_FileOutputStream::Mode::Direct);
+    if (!out.isOk()) return false;
+    bool ok = save(out, saver);
+    return out.commit() && ok;
+}

@@ -1,0 +1,68 @@
+// R_A_BitmapCanvas: a 16-colour picture in memory (4 bits per pixel) with its
+// own pixel, rectangle, line, circle and text routines and a built-in 8x8
+// font, saved through a picture writer (R_A_BitmapSave).
+// Layout: row y is bytesPerLine() bytes; pixel (x, y) is in byte x / 2 of the
+// row, the even x in the high nibble. Row 0 is the top. Every pixel starts as
+// colour 0. Drawing outside the picture is clipped, never an error.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class R_A_BitmapSave;
+class R_OutputStream;
+
+class R_A_BitmapCanvas {
+public:
+    // A negative width or height counts as 0.
+    R_A_BitmapCanvas(int width, int height);
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    // ((width >> 5) + 1) * 16: room for at least width + 1 pixels per row.
+    int bytesPerLine() const { return bytesPerLine_; }
+    const unsigned char* row(int y) const;
+    // The colour of pixel (x, y), or -1 outside the picture.
+    int pixel(int x, int y) const;
+
+    // Sets the pixel to colour & 15; outside the picture nothing happens.
+    void setPixel(int x, int y, int colour);
+    // Every pixel from (x0, y0) to (x1, y1), both corners included, any order.
+    void fillRect(int x0, int y0, int x1, int y1, int colour);
+    // Bresenham line from (x0, y0) towards (x1, y1): the start point is drawn,
+    // the end point is not. pattern is a 16-bit dash pattern (0xFFFF solid),
+    // each bit covering as many steps as the pen is wide; width 1, 2 or 3 (a
+    // larger width draws as 3) selects the pen. Any coordinates are safe:
+    // only the steps that can reach the picture are walked.
+    void line(int x0, int y0, int x1, int y1, int colour, unsigned pattern, int width);
+    // A 16-sided circle: 17 solid chords turning by pi/8 from (x + radius, y).
+    void circle(int x, int y, int radius, int colour);
+    // Draws text with its top-left corner at (x, y): a cell of 8 x 10 pixels
+    // per byte (8 x 18 with double height), one blank row above and below the
+    // glyph. Pixels outside the glyph get background, or stay as they are when
+    // background is negative.
+    void text(int x, int y, int colour, bool doubleHeight, int background, std::string_view text);
+    static int textHeight(bool doubleHeight) { return doubleHeight ? 18 : 10; }
+    static int textWidth(std::string_view text) { return 8 * static_cast<int>(text.size()); }
+
+    // Writes the picture through saver into out; false when the sink failed.
+    bool save(R_OutputStream& out, R_A_BitmapSave& saver) const;
+    // Writes the picture through saver into a new file; false when the file
+    // cannot be created (the saver is then not called) or any write fails.
+    bool save(const std::string& fileName, R_A_BitmapSave& saver) const;
+
+    // The font: 8 bytes per glyph, indexed by the Windows-1250 byte, one byte
+    // per row from the top, the most significant bit the leftmost pixel.
+    static const unsigned char _font[256 * 8];
+
+private:
+    void plotPen(int x, int y, int colour, int width);
+    void textRow(int x, int y, int colour, int background, unsigned glyphBits);
+
+    int width_;
+    int height_;
+    int bytesPerLine_;
+    std::vector<unsigned char> pixels_;  // height_ rows of bytesPerLine_ bytes
+};

@@ -1,0 +1,301 @@
+// The raster canvas: layout, lines with patterns and pens, clipping of far
+// coordinates, circles, text cells, the font and saving.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+#include <random>
+#include <string>
+
+#include "r_a_bitmapcanvas.h"
+#include "r_a_bitmapsave.h"
+#include "r_a_bitmapsavebmp.h"
+#include "r_a_bitmapsavepcx.h"
+#include "r_bufferoutputstream.h"
+#include "r_testtemp.h"
+
+namespace {
+// Row y from x = 0 to n - 1: '#' for colour, '.' for anything else.
+std::string rowText(const R_A_BitmapCanvas& canvas, int y, int n, int colour = 1) {
+    std::string out;
+    for (int x = 0; x < n; ++x) out += canvas.pixel(x, y) == colour ? '#' : '.';
+    return out;
+}
+
+// The line as described, every step walked, for comparison with the clipped walk.
+void referenceLine(R_A_BitmapCanvas& c, int x0, int y0, int x1, int y1, int colour, unsigned pattern, int width) {
+    static const int pen[9][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}, {-1, 0}, {0, -1}, {-1, -1}, {-1, 1}, {1, -1}};
+    int offsets = width <= 1 ? 1 : width == 2 ? 4 : 9;
+    int q = width <= 1 ? 1 : width == 2 ? 2 : 3;
+    int dx = std::abs(x1 - x0), dy = std::abs(y1 - y0);
+    int sx = x1 >= x0 ? 1 : -1, sy = y1 >= y0 ? 1 : -1;
+    int x = x0, y = y0;
+    auto plot = [&](int n) {
+        if (!(pattern & (1u << ((n / q) & 15)))) return;
+        for (int i = 0; i < offsets; ++i) c.setPixel(x + pen[i][0], y + pen[i][1], colour);
+    };
+    if (dx <= dy) {
+        int e = 2 * dx - dy;
+        for (int n = 1; n <= dy; ++n) {
+            plot(n);
+            if (e > 0) x += sx, e -= 2 * dy;
+            y += sy;
+            e += 2 * dx;
+        }
+    } else {
+        int e = 2 * dy - dx;
+        for (int n = 1; n <= dx; ++n) {
+            plot(n);
+            if (e > 0) y += sy, e -= 2 * dx;
+            x += sx;
+            e += 2 * dy;
+        }
+    }
+}
+
+bool samePixels(const R_A_BitmapCanvas& a, const R_A_BitmapCanvas& b) {
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y)) return false;
+    return true;
+}
+
+class CountingSaver : public R_A_BitmapSave {
+public:
+    bool save(R_OutputStream&, int, int, int, const unsigned char* const*) override {
+        ++calls;
+        return true;
+    }
+    void setColor(int, unsigned, unsigned, unsigned) override {}
+    int calls = 0;
+};
+}  // namespace
+
+TEST(BitmapCanvas, LinesHaveRoomForOneMorePixelInWhole32PixelGroups) {
+    const struct {
+        int width, bytes;
+    } cases[] = {{0, 16}, {1, 16}, {31, 16}, {32, 32}, {63, 32}, {64, 48}, {512, 272}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.width);
+        R_A_BitmapCanvas canvas(c.width, 2);
+        EXPECT_EQ(canvas.bytesPerLine(), c.bytes);
+        for (int i = 0; i < c.bytes; ++i) ASSERT_EQ(canvas.row(1)[i], 0);
+    }
+}
+
+TEST(BitmapCanvas, PixelsArePackedHighNibbleFirst) {
+    R_A_BitmapCanvas canvas(5, 2);
+    canvas.setPixel(0, 1, 0xA);
+    canvas.setPixel(1, 1, 0x15);  // colour & 15
+    canvas.setPixel(4, 1, 3);
+    canvas.setPixel(5, 1, 7);   // outside: ignored
+    canvas.setPixel(-1, 1, 7);  // outside: ignored
+    canvas.setPixel(0, 2, 7);   // outside: ignored
+    EXPECT_EQ(canvas.row(1)[0], 0xA5);
+    EXPECT_EQ(canvas.row(1)[2], 0x30);
+    EXPECT_EQ(canvas.row(1)[3], 0x00);
+    EXPECT_EQ(canvas.row(0)[0], 0x00);
+    EXPECT_EQ(canvas.pixel(1, 1), 5);
+    EXPECT_EQ(canvas.pixel(5, 1), -1);
+}
+
+TEST(BitmapCanvas, FillRectangleTakesCornersInAnyOrderAndClips) {
+    const struct {
+        int x0, x1;
+        const char* row;
+    } cases[] = {
+        {5, 2, "..####..."}, {2, 5, "..####..."}, {3, 3, "...#....."}, {2, 2, "..#......"},
+        {1, 6, ".######.."}, {3, 4, "...##...."}, {-5, 0, "#........"}, {7, 20, ".......##"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.x0) + ".." + std::to_string(c.x1));
+        R_A_BitmapCanvas canvas(9, 4);
+        canvas.fillRect(c.x0, 2, c.x1, 1, 1);
+        EXPECT_EQ(rowText(canvas, 0, 9), ".........");
+        EXPECT_EQ(rowText(canvas, 1, 9), c.row);
+        EXPECT_EQ(rowText(canvas, 2, 9), c.row);
+        EXPECT_EQ(rowText(canvas, 3, 9), ".........");
+    }
+    R_A_BitmapCanvas canvas(9, 4);
+    canvas.fillRect(INT_MIN, 3, INT_MAX, INT_MAX, 2);
+    EXPECT_EQ(rowText(canvas, 3, 9, 2), "#########");
+    EXPECT_EQ(rowText(canvas, 2, 9, 0), "#########");
+}
+
+TEST(BitmapCanvas, LinesDrawTheStartNotTheEndWithPatternAndPen) {
+    const struct {
+        const char* id;
+        int x0, x1;
+        unsigned pattern;
+        int width;
+        const char* row0;
+        const char* row1;
+    } cases[] = {
+        {"solid", 0, 9, 0xFFFF, 1, "#########...", "............"},
+        {"backwards", 9, 0, 0xFFFF, 1, ".#########..", "............"},
+        {"length 0", 4, 4, 0xFFFF, 1, "............", "............"},
+        {"0x7777 skips counters 3, 7, 11", 0, 12, 0x7777, 1, "##.###.###.#", "............"},
+        {"0x7777 width 2 skips 6 and 7", 0, 11, 0x7777, 2, "######.#####", "######.#####"},
+        {"0x0001 width 1", 0, 12, 0x0001, 1, "............", "............"},
+        {"0x0003 width 3", 1, 10, 0x0003, 3, "#######.....", "#######....."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        R_A_BitmapCanvas canvas(12, 4);
+        canvas.line(c.x0, 0, c.x1, 0, 1, c.pattern, c.width);
+        EXPECT_EQ(rowText(canvas, 0, 12), c.row0);
+        EXPECT_EQ(rowText(canvas, 1, 12), c.row1);
+    }
+}
+
+TEST(BitmapCanvas, WidePenAtTheTopEdgeIsClipped) {
+    R_A_BitmapCanvas canvas(12, 4);
+    canvas.line(0, 0, 10, 0, 1, 0xFFFF, 3);
+    EXPECT_EQ(rowText(canvas, 0, 12), "###########.");
+    EXPECT_EQ(rowText(canvas, 1, 12), "###########.");
+    EXPECT_EQ(rowText(canvas, 2, 12), "............");
+}
+
+TEST(BitmapCanvas, SteepAndDiagonalLinesStepAlongY) {
+    R_A_BitmapCanvas canvas(6, 6);
+    canvas.line(0, 0, 2, 5, 1, 0xFFFF, 1);
+    EXPECT_EQ(rowText(canvas, 0, 6), "#.....");
+    EXPECT_EQ(rowText(canvas, 1, 6), "#.....");
+    EXPECT_EQ(rowText(canvas, 2, 6), ".#....");
+    EXPECT_EQ(rowText(canvas, 3, 6), ".#....");
+    EXPECT_EQ(rowText(canvas, 4, 6), "..#...");
+    EXPECT_EQ(rowText(canvas, 5, 6), "......");
+    R_A_BitmapCanvas diagonal(6, 6);
+    diagonal.line(5, 5, 0, 0, 1, 0xFFFF, 1);
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(diagonal.pixel(i, i), i == 0 ? 0 : 1) << i;
+}
+
+TEST(BitmapCanvas, ClippedLinesSetTheSamePixelsAsTheFullWalk) {
+    std::mt19937 random(5101);
+    auto coordinate = [&] { return static_cast<int>(random() % 241) - 100; };
+    for (int trial = 0; trial < 3000; ++trial) {
+        int x0 = coordinate(), y0 = coordinate(), x1 = coordinate(), y1 = coordinate();
+        int width = 1 + static_cast<int>(random() % 3);
+        unsigned pattern = trial % 2 ? 0xFFFF : static_cast<unsigned>(random() & 0xFFFF);
+        R_A_BitmapCanvas clipped(33, 21), full(33, 21);
+        clipped.line(x0, y0, x1, y1, 1, pattern, width);
+        referenceLine(full, x0, y0, x1, y1, 1, pattern, width);
+        ASSERT_TRUE(samePixels(clipped, full))
+            << "(" << x0 << "," << y0 << ")-(" << x1 << "," << y1 << ") width " << width << " pattern " << pattern;
+    }
+}
+
+TEST(BitmapCanvas, FarCoordinatesNeitherOverflowNorWalkBillionsOfSteps) {
+    R_A_BitmapCanvas canvas(16, 8);
+    canvas.line(INT_MIN, 3, INT_MAX, 3, 1, 0xFFFF, 1);
+    EXPECT_EQ(rowText(canvas, 3, 16), "################");
+    canvas.line(INT_MIN, INT_MIN, INT_MAX, INT_MAX, 2, 0xFFFF, 1);
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_EQ(canvas.pixel(i, i), 2) << i;
+        EXPECT_NE(canvas.pixel(i + 1, i), 2) << i;
+    }
+    canvas.line(5, INT_MAX, 5, INT_MIN, 3, 0xFFFF, 3);
+    for (int y = 0; y < 8; ++y) EXPECT_EQ(rowText(canvas, y, 16, 3), "....###.........") << y;
+    R_A_BitmapCanvas untouched(16, 8);
+    untouched.line(INT_MIN, INT_MIN, INT_MIN + 5, INT_MAX, 1, 0xFFFF, 3);
+    untouched.line(INT_MAX, 0, INT_MAX - 1, 0, 1, 0xFFFF, 3);
+    untouched.circle(INT_MAX, INT_MAX, INT_MAX, 1);
+    EXPECT_TRUE(samePixels(untouched, R_A_BitmapCanvas(16, 8)));
+}
+
+TEST(BitmapCanvas, CircleIsSeventeenChordsFromTheRightmostPoint) {
+    R_A_BitmapCanvas canvas(41, 41);
+    canvas.circle(20, 20, 10, 1);
+    EXPECT_EQ(canvas.pixel(30, 20), 1);
+    EXPECT_EQ(canvas.pixel(20, 20), 0);
+    int set = 0;
+    for (int y = 0; y < 41; ++y)
+        for (int x = 0; x < 41; ++x) {
+            if (canvas.pixel(x, y) != 1) continue;
+            ++set;
+            double r = std::hypot(x - 20, y - 20);
+            EXPECT_GE(r, 10 * std::cos(M_PI / 16) - 1.5) << x << "," << y;
+            EXPECT_LE(r, 10 + std::sqrt(2.0)) << x << "," << y;
+        }
+    EXPECT_GT(set, 50);  // every side of the polygon is drawn, not just a few
+    R_A_BitmapCanvas dot(5, 5);
+    dot.circle(2, 2, 0, 1);
+    EXPECT_TRUE(samePixels(dot, R_A_BitmapCanvas(5, 5)));
+}
+
+TEST(BitmapCanvas, TextCellHasABlankRowAboveAndBelowTheGlyph) {
+    const unsigned char* glyph = &R_A_BitmapCanvas::_font['A' * 8];
+    for (bool doubleHeight : {false, true}) {
+        SCOPED_TRACE(doubleHeight ? "double" : "single");
+        R_A_BitmapCanvas canvas(12, 20);
+        canvas.fillRect(0, 0, 11, 19, 7);
+        canvas.text(0, 0, 1, doubleHeight, 0, "A");
+        int height = R_A_BitmapCanvas::textHeight(doubleHeight);
+        EXPECT_EQ(height, doubleHeight ? 18 : 10);
+        EXPECT_EQ(rowText(canvas, 0, 8, 0), "########");
+        EXPECT_EQ(rowText(canvas, height - 1, 8, 0), "########");
+        for (int y = 1; y < height - 1; ++y) {
+            unsigned bits = glyph[(y - 1) / (doubleHeight ? 2 : 1)];
+            for (int x = 0; x < 8; ++x) EXPECT_EQ(canvas.pixel(x, y), (bits & (0x80 >> x)) ? 1 : 0) << x << "," << y;
+        }
+        EXPECT_EQ(rowText(canvas, height, 12, 7), "############");  // below the cell: untouched
+        EXPECT_EQ(canvas.pixel(8, 1), 7);                          // right of the cell: untouched
+    }
+}
+
+TEST(BitmapCanvas, NegativeBackgroundLeavesPixelsAndCellsFollowEachOther) {
+    R_A_BitmapCanvas canvas(24, 10);
+    canvas.fillRect(0, 0, 23, 9, 7);
+    canvas.text(-4, 0, 1, false, -1, "AB ");
+    EXPECT_EQ(R_A_BitmapCanvas::textWidth("AB "), 24);
+    EXPECT_EQ(rowText(canvas, 0, 24, 7), "########################");
+    const unsigned char* b = &R_A_BitmapCanvas::_font['B' * 8];
+    for (int x = 4; x < 12; ++x)
+        EXPECT_EQ(canvas.pixel(x, 1), (b[0] & (0x80 >> (x - 4))) ? 1 : 7) << x;
+    EXPECT_EQ(rowText(canvas, 4, 24, 7).substr(12), "############");  // the blank's cell is left alone
+}
+
+TEST(BitmapCanvas, FontCoversTheCodePageWithDistinctAccentedLetters) {
+    auto glyph = [](unsigned char c) { return std::string(reinterpret_cast<const char*>(&R_A_BitmapCanvas::_font[c * 8]), 8); };
+    const std::string empty(8, '\0');
+    for (unsigned char c : {0x00, 0x0A, 0x1F, 0x20, 0x7F, 0x81, 0x83, 0x88, 0x90, 0x98, 0xA0}) EXPECT_EQ(glyph(c), empty) << int(c);
+    for (int c = 0x21; c < 0x100; ++c) {
+        if (c == 0x7F || c == 0x81 || c == 0x83 || c == 0x88 || c == 0x90 || c == 0x98 || c == 0xA0) continue;
+        EXPECT_NE(glyph(static_cast<unsigned char>(c)), empty) << c;
+    }
+    // c/c-caron, e/e-caron, e-acute, r/r-caron, s/S-caron, z/z-caron, u/u-ring, ellipsis, per mille
+    const unsigned char pairs[][2] = {{'c', 0xE8}, {'e', 0xEC}, {'e', 0xE9}, {'r', 0xF8},
+                                      {'S', 0x8A}, {'z', 0x9E}, {'u', 0xF9}, {'.', 0x85}, {'%', 0x89}};
+    for (const auto& p : pairs) EXPECT_NE(glyph(p[0]), glyph(p[1])) << int(p[1]);
+}
+
+TEST(BitmapCanvas, SaveToAMissingFolderFailsWithoutCallingTheSaver) {
+    R_TestTempDir dir;
+    R_A_BitmapCanvas canvas(10, 10);
+    CountingSaver saver;
+    EXPECT_FALSE(canvas.save(dir.file("missing/picture.bmp"), saver));
+    EXPECT_FALSE(canvas.save(std::string(), saver));
+    EXPECT_EQ(saver.calls, 0);
+    EXPECT_TRUE(canvas.save(dir.file("picture.bmp"), saver));
+    EXPECT_EQ(saver.calls, 1);
+}
+
+TEST(BitmapCanvas, SaveToAFullDiskFails) {
+    R_A_BitmapCanvas canvas(64, 64);
+    canvas.line(0, 0, 63, 63, 1, 0xFFFF, 1);
+    R_A_BitmapSaveBMP bmp;
+    R_A_BitmapSavePCX pcx;
+    EXPECT_FALSE(canvas.save("/dev/full", bmp));
+    EXPECT_FALSE(canvas.save("/dev/full", pcx));
+}
+
+TEST(BitmapCanvas, SaveToMemoryAndToAFileGiveTheSameBytes) {
+    R_TestTempDir dir;
+    R_A_BitmapCanvas canvas(40, 12);
+    canvas.text(2, 1, 3, false, 0, "Xy");
+    R_A_BitmapSaveBMP bmp;
+    R_BufferOutputStream memory;
+    ASSERT_TRUE(canvas.save(memory, bmp));
+    ASSERT_TRUE(canvas.save(dir.file("a.bmp"), bmp));
+    EXPECT_EQ(readWholeFile(dir.file("a.bmp")), memory.data());
+}
