@@ -17,6 +17,7 @@
 #include "r_calcresults.h"
 #include "r_date.h"
 #include "r_equation.h"
+#include "ignored_texts.h"
 #include "r_file.h"
 #include "r_proband.h"
 #include "r_refdata.h"
@@ -119,11 +120,13 @@ const double kScores[] = {-5,   -4,  -3.5, -3,  -2.75, -2.5, -2,   -1.5, -1,  -0
 class WhoEvaluation : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        file = new R_File;
+        file = new R_File(&kbtest::IgnoredTexts::instance());
         R_A_ErrorReporter reporter;
         std::string path = std::string(PELAM_CONTENT_DIR) + "/advisor.xml";
         ASSERT_TRUE(file->LoadXML(path, &reporter)) << reporter.getText();
     }
+    // A base that did not load fails each test rather than skipping it.
+    void SetUp() override { ASSERT_TRUE(file && file->isOk()); }
     static void TearDownTestSuite() {
         delete file;
         file = nullptr;

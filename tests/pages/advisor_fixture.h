@@ -20,6 +20,7 @@
 #include "r_a_simpledb.h"
 #include "r_file.h"
 #include "r_proband.h"
+#include "r_supertextfactory.h"
 #include "r_testtemp.h"
 
 namespace pagetest {
@@ -54,10 +55,12 @@ class AdvisorFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         R_A_ErrorReporter reporter;
-        ASSERT_TRUE(kb.LoadXML(dataPath("pages/pages_kb.xml"), &reporter)) << reporter.getText();
+        ASSERT_TRUE(kb.LoadXML(dataPath(knowledgeBaseName()), &reporter)) << reporter.getText();
         openDatabase();
         params.setDateSource(today);
     }
+
+    virtual std::string knowledgeBaseName() const { return "pages/pages_kb.xml"; }
 
     // (Re)creates the database object over the database file and a new
     // advisor over it.
@@ -121,7 +124,7 @@ protected:
     std::string idOf(const char* name) const { return "@" + std::to_string(db->findByName(name)); }
 
     R_TestTempDir dir;
-    R_File kb;
+    R_File kb{&R_SuperTextFactory::instance()};
     Pelam_Security security;
     std::unique_ptr<R_A_SimpleDB> db;
     std::unique_ptr<Pelam_Advisor> advisor;

@@ -99,3 +99,24 @@ TEST_F(BundledKnowledgeBase, AgesOutsideEveryReferenceFindNone) {
         }
     }
 }
+
+// The bundled knowledge base, texts included, converts between both forms. Its
+// XML form writes numbers with six significant digits, so the first XML copy
+// may round the data; from then on both forms reproduce each other exactly.
+TEST_F(BundledKnowledgeBase, ConvertsBothWaysWithItsTexts) {
+    const R_KnowledgeTextFactory* texts = &R_SuperTextFactory::instance();
+    R_TestTempDir dir;
+    ASSERT_GT(xml.getStatistics().getTextCount(), 0);
+    EXPECT_EQ(binary.getStatistics().getTextCount(), xml.getStatistics().getTextCount());
+    ASSERT_TRUE(binary.WriteXML(dir.file("first.xml")));
+    R_File first(texts), second(texts);
+    R_A_ErrorReporter reporter;
+    ASSERT_TRUE(first.LoadXML(dir.file("first.xml"), &reporter)) << reporter.getText();
+    ASSERT_TRUE(first.WriteXML(dir.file("second.xml")));
+    ASSERT_TRUE(second.LoadXML(dir.file("second.xml"), &reporter)) << reporter.getText();
+    EXPECT_EQ(readWholeFile(dir.file("second.xml")), readWholeFile(dir.file("first.xml")));
+    ASSERT_TRUE(first.WriteBinary(dir.file("first.dat")));
+    ASSERT_TRUE(second.WriteBinary(dir.file("second.dat")));
+    EXPECT_EQ(readWholeFile(dir.file("second.dat")), readWholeFile(dir.file("first.dat")));
+    EXPECT_EQ(first.findText("GROWTH_SUMMARY"), xml.findText("GROWTH_SUMMARY"));
+}
