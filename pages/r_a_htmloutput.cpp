@@ -3,18 +3,25 @@
 // operations.
 #include "r_a_htmloutput.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
+#include <cmath>
+#include <cstdio>
 #include <ctime>
 #include <random>
 #include <unistd.h>
 
+#include "r_a_bitmapcanvas.h"
+#include "r_a_bitmapsavebmp.h"
+#include "r_a_bitmapsavepcx.h"
 #include "r_a_output.h"
 #include "r_a_parameters.h"
 #include "r_a_setup.h"
 #include "r_assert.h"
 #include "r_number.h"
 #include "r_pagefilter.h"
+#include "r_a_vectorcanvas.h"
 #include "r_textutil.h"
 
 const R_A_HTMLOutput::Fragment R_A_HTMLOutput::kFragments[] = {
@@ -80,6 +87,25 @@ constexpr int kYIndent = 11;
 constexpr int kSpacerHeight = 16;
 constexpr int kSpacerWidth = 17;
 constexpr int kInvertedColumns = 18;
+constexpr int kSmallMarkWidth = 13;
+constexpr int kMarkWidth = 14;
+constexpr int kArrowWidth = 21;
+
+// The palette: colour setting, default, raster entry, vector entry.
+struct PaletteEntry {
+    int code;
+    const char* def;
+    int raster;
+    int vector;
+};
+constexpr PaletteEntry kPalette[] = {
+    {34, "white", 0, 0},          {35, "black", 1, 1},   {36, "darkslateblue", 2, 2}, {37, "lightslateblue", 3, 3},
+    {38, "darkgreen", 4, 4},      {39, "red", 5, 5},     {41, "grey86", 7, 6},        {42, "black", 8, 7},
+    {43, "grey11", 9, 8},         {44, "blue", 10, 9},   {45, "white", 13, 10},       {46, "grey96", 14, 11},
+    {47, "black", 15, 12},
+};
+
+constexpr unsigned kSolid = 0xFFFF;
 
 // Pictures named by any object of this run count here, so names never repeat.
 std::atomic<unsigned> g_pictureSequence{0};
@@ -100,7 +126,9 @@ R_A_HTMLOutput::R_A_HTMLOutput(const R_A_Setup& settings, R_A_Output& sink, cons
     else if (format_ == "wmf") formatKind_ = Format::kWmf;
 }
 
-R_A_HTMLOutput::~R_A_HTMLOutput() = default;
+R_A_HTMLOutput::~R_A_HTMLOutput() {
+    if (vector_) CloseVector();
+}
 
 void R_A_HTMLOutput::setGraphLocation(std::string_view directory, std::string_view urlBase) {
     graphDirectory_ = directory;
@@ -315,26 +343,238 @@ void R_A_HTMLOutput::MakePictureName(std::string& path, std::string& url) {
     ++pictureCounter_;
 }
 
-void R_A_HTMLOutput::PictureBegin(int, std::string_view, int width, int height) {
-    SetClip(0, 0, width - 1, height - 1);
+void R_A_HTMLOutput::SetBitmapPalette(R_A_BitmapSave& saver) const {
+    for (const PaletteEntry& e : kPalette) {
+        const char* code = StringSetting(e.code, e.def);
+        if (!code || !saver.setColorByCode(e.raster, code)) saver.setColorByCode(e.raster, e.def);
+    }
 }
 
-void R_A_HTMLOutput::PictureEnd(int, std::string_view) {}
+void R_A_HTMLOutput::SetVectorPalette(R_A_VectorCanvas& canvas) const {
+    for (const PaletteEntry& e : kPalette) {
+        const char* code = StringSetting(e.code, e.def);
+        canvas.setColorByCode(e.vector, code ? code : e.def);
+    }
+}
+
+void R_A_HTMLOutput::PictureBegin(int, std::string_view caption, int width, int height) {
+    SetClip(0, 0, width - 1, height - 1);
+    if (formatKind_ == Format::kNone) return;
+    R_REQUIRE(!bitmap_, "!BITMAPDRAW");
+    R_REQUIRE(!vector_, "!VECTORDRAW");
+    if (formatKind_ != Format::kWmf) {
+        bitmap_ = std::make_unique<R_A_BitmapCanvas>(width, height);
+        return;
+    }
+    std::string url;
+    MakePictureName(vectorPath_, url);
+    vector_ = std::make_unique<R_A_VectorCanvas>(vectorPath_, width, height);
+    if (!vector_->isOk()) {
+        // No file: the drawing is dropped and the page gets no broken link.
+        std::string message = "picture " + vectorPath_ + " cannot be created";
+        sink_.error(R_A_Output::kPictureNotSaved, message.c_str());
+        vector_.reset();
+        std::remove(vectorPath_.c_str());
+        return;
+    }
+    SetVectorPalette(*vector_);
+    vector_->setFont(settings_);
+    WriteFragment(48, caption, url);
+}
+
+bool R_A_HTMLOutput::CloseVector() {
+    bool ok = vector_->close();
+    vector_.reset();
+    sink_.addTempFile(vectorPath_);
+    if (!ok) {
+        std::string message = "picture " + vectorPath_ + " was not completed";
+        sink_.error(R_A_Output::kPictureNotSaved, message.c_str());
+    }
+    return ok;
+}
+
+void R_A_HTMLOutput::PictureEnd(int, std::string_view caption) {
+    if (bitmap_) {
+        std::string path, url;
+        MakePictureName(path, url);
+        R_A_BitmapSaveBMP bmp;
+        R_A_BitmapSavePCX pcx;
+        R_A_BitmapSave& saver = formatKind_ == Format::kPcx ? static_cast<R_A_BitmapSave&>(pcx) : bmp;
+        SetBitmapPalette(saver);
+        bool saved = bitmap_->save(path, saver);
+        bitmap_.reset();
+        if (saved) {
+            WriteFragment(48, caption, url);
+            sink_.addTempFile(path);
+        } else {
+            std::remove(path.c_str());
+            std::string message = "picture " + path + " cannot be saved";
+            sink_.error(R_A_Output::kPictureNotSaved, message.c_str());
+        }
+    }
+    if (vector_) CloseVector();
+}
 
 void R_A_HTMLOutput::SetClip(int x1, int y1, int x2, int y2) {
     clip_.left = std::min(x1, x2);
     clip_.right = std::max(x1, x2);
     clip_.top = std::min(y1, y2);
     clip_.bottom = std::max(y1, y2);
+    if (vector_) vector_->setClip(clip_.left, clip_.top, clip_.right, clip_.bottom);
 }
 
-void R_A_HTMLOutput::DrawText(int, int, int, int, int, std::string_view) {}
-void R_A_HTMLOutput::FillRectangle(int, int, int, int, int, int) {}
-void R_A_HTMLOutput::FrameRectangle(int, int, int, int, int, int) {}
-void R_A_HTMLOutput::RasterLine(int, int, int, int, int) {}
-void R_A_HTMLOutput::RefLine(int, int, int, int, int) {}
-void R_A_HTMLOutput::FillBand(int, int, int, int, int, int, int) {}
-void R_A_HTMLOutput::ErrorBar(int, int, int, int) {}
-void R_A_HTMLOutput::DataLine(int, int, int, int, int) {}
-void R_A_HTMLOutput::Arrow(int, int, int, int, int) {}
-void R_A_HTMLOutput::Marker(int, int, int, bool) {}
+void R_A_HTMLOutput::RasterDraw(int x1, int y1, int x2, int y2, int entry, unsigned pattern, int width) {
+    if (bitmap_) bitmap_->line(x1, y1, x2, y2, entry, pattern, width);
+}
+
+void R_A_HTMLOutput::DrawText(int x, int y, int valign, int halign, int kind, std::string_view text) {
+    if (bitmap_) {
+        int width = TextWidth(kind, text), height = TextHeight(kind);
+        if (halign == 1) x -= width;
+        else if (halign == 2) x -= width / 2;
+        if (valign == 1) y -= height;
+        else if (valign == 2) y -= height / 2;
+        static constexpr int kColours[] = {1, 1, 15, 15, 2, 3, 2, 3, 10};
+        int colour = kind >= 0 && kind < 9 ? kColours[kind] : 0;
+        bitmap_->text(x, y, colour, IntSetting(kTextDouble, 0) > 0, 0, text);
+    }
+    if (vector_) {
+        vector_->setTextAlign(valign, halign);
+        vector_->selectFont(kind);
+        vector_->drawText(x, y, text);
+    }
+}
+
+void R_A_HTMLOutput::FillRectangle(int x1, int y1, int x2, int y2, int fillKind, int) {
+    if (bitmap_) {
+        int entry = fillKind == 0 ? 0 : fillKind == 2 ? 14 : (fillKind == 1 || fillKind == 3 || fillKind == 4) ? 13 : -1;
+        if (entry >= 0) bitmap_->fillRect(x1, y1, x2, y2, entry);
+    }
+    if (vector_) {
+        vector_->selectFillStyle(fillKind);
+        vector_->rectangle(x1, y1, x2, y2);
+    }
+}
+
+void R_A_HTMLOutput::FrameRectangle(int x1, int y1, int x2, int y2, int flag, int) {
+    if (flag == 0) return;
+    RasterDraw(x1, y1, x2, y1, 1, kSolid, 1);
+    RasterDraw(x2, y1, x2, y2, 1, kSolid, 1);
+    RasterDraw(x2, y2, x1, y2, 1, kSolid, 1);
+    RasterDraw(x1, y2, x1, y1, 1, kSolid, 1);
+    if (vector_) {
+        vector_->selectFrameStyle(flag);
+        vector_->rectangle(x1, y1, x2, y2);
+    }
+}
+
+void R_A_HTMLOutput::RasterLine(int x1, int y1, int x2, int y2, int style) {
+    if (style == 0 || style == 1) RasterDraw(x1, y1, x2, y2, 1, kSolid, 1);
+    else if (style == 2) RasterDraw(x1, y1, x2, y2, 5, 0x7777, 1);
+    else if (style == 3) RasterDraw(x1, y1, x2, y2, 4, 0xCCCC, 1);
+    if (vector_) {
+        vector_->selectLineStyle(style);
+        vector_->line(x1, y1, x2, y2);
+    }
+}
+
+void R_A_HTMLOutput::RefLine(int x1, int y1, int x2, int y2, int other) {
+    RasterDraw(x1, y1, x2, y2, other ? 3 : 2, kSolid, 1);
+    if (vector_) {
+        vector_->selectRefLineStyle(other);
+        vector_->line(x1, y1, x2, y2);
+    }
+}
+
+void R_A_HTMLOutput::FillBand(int x1, int top1, int bottom1, int x2, int top2, int bottom2, int kind) {
+    int xl = x1, tl = top1, bl = bottom1, xr = x2, tr = top2, br = bottom2;
+    if (xl > xr) {
+        std::swap(xl, xr);
+        std::swap(tl, tr);
+        std::swap(bl, br);
+    }
+    if (bitmap_ && xl != xr) {
+        for (int x = xl; x < xr; ++x) {
+            double t = static_cast<double>(x - xl) / (xr - xl);
+            int top = static_cast<int>(std::floor(tl + (tr - tl) * t + 0.5));
+            int bottom = static_cast<int>(std::floor(bl + (br - bl) * t + 0.5));
+            top = std::clamp(top, clip_.top, clip_.bottom);
+            bottom = std::clamp(bottom, clip_.top, clip_.bottom);
+            if (x >= clip_.left && x <= clip_.right) bitmap_->line(x, top, x, bottom, 7, kSolid, 1);
+        }
+    }
+    if (vector_) {
+        vector_->selectFillStyle(kind);
+        vector_->polygon(xl, tl, xl, bl, xr, br, xr, tr);
+    }
+}
+
+void R_A_HTMLOutput::ErrorBar(int x, int y1, int y2, int mode) {
+    if (!bitmap_ && !vector_) return;
+    int w = HorizontalMetric(3) * 3 / 8;
+    int barFrom = y1, barTo = y2;
+    if (mode == 1) {
+        int lo = y1 < y2 ? y1 : y2 - w;
+        int hi = y1 > y2 ? y1 : y2 + w;
+        barFrom = hi;
+        barTo = lo;
+    }
+    RasterDraw(x - w, y1, x + w, y1, 10, kSolid, 1);
+    RasterDraw(x - w, y2, x + w, y2, 10, kSolid, 1);
+    RasterDraw(x, barFrom, x, barTo, 10, kSolid, 1);
+    if (vector_) {
+        vector_->selectErrorBarStyle(mode);
+        vector_->line(x - w, y1, x + w, y1);
+        vector_->line(x - w, y2, x + w, y2);
+        vector_->line(x, barFrom, x, barTo);
+    }
+}
+
+void R_A_HTMLOutput::DataLine(int x1, int y1, int x2, int y2, int which) {
+    RasterDraw(x1, y1, x2, y2, which == 1 ? 9 : 8, kSolid, 2);
+    if (vector_) {
+        vector_->selectDataStyle(which, 0);
+        vector_->line(x1, y1, x2, y2);
+    }
+}
+
+void R_A_HTMLOutput::Arrow(int x1, int y1, int x2, int y2, int which) {
+    if (!bitmap_ && !vector_) return;
+    double length = IntSetting(kArrowWidth, 10);
+    double theta = std::atan2(static_cast<double>(y1 - y2), static_cast<double>(x1 - x2));
+    double delta = std::atan(1.0) * 30 / 45;
+    int ax = x2 + static_cast<int>(std::trunc(length * std::cos(theta + delta)));
+    int ay = y2 + static_cast<int>(std::trunc(length * std::sin(theta + delta)));
+    int bx = x2 + static_cast<int>(std::trunc(length * std::cos(theta - delta)));
+    int by = y2 + static_cast<int>(std::trunc(length * std::sin(theta - delta)));
+    int entry = which == 1 ? 9 : 8;
+    RasterDraw(x1, y1, x2, y2, entry, kSolid, 1);
+    RasterDraw(x2, y2, ax, ay, entry, kSolid, 1);
+    RasterDraw(x2, y2, bx, by, entry, kSolid, 1);
+    if (vector_) {
+        vector_->selectDataStyle(which, 1);
+        vector_->line(x1, y1, x2, y2);
+        vector_->line(x2, y2, ax, ay);
+        vector_->line(x2, y2, bx, by);
+    }
+}
+
+void R_A_HTMLOutput::Marker(int x, int y, int which, bool small) {
+    if (!bitmap_ && !vector_) return;
+    int size = small ? IntSetting(kSmallMarkWidth, 5) : IntSetting(kMarkWidth, 8);
+    int r = size / 2;
+    if (bitmap_) {
+        int colour = which == 1 ? 9 : 8;
+        for (int inner = 2; inner <= r - 2; ++inner) bitmap_->circle(x, y, inner, 0);
+        bitmap_->line(x - r, y, x + r, y, colour, kSolid, 1);
+        bitmap_->line(x, y - r, x, y + r, colour, kSolid, 1);
+        bitmap_->circle(x, y, r, colour);
+    }
+    if (vector_) {
+        vector_->selectMarkerStyle(which, 0);
+        vector_->circle(x, y, r);
+        vector_->selectMarkerStyle(which, 1);
+        vector_->line(x - r, y, x + r, y);
+        vector_->line(x, y - r, x, y + r);
+    }
+}

@@ -14,12 +14,16 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "r_outputinterface.h"
 
+class R_A_BitmapCanvas;
+class R_A_BitmapSave;
 class R_A_Output;
+class R_A_VectorCanvas;
 class R_A_Parameters;
 class R_A_Setup;
 
@@ -35,8 +39,9 @@ public:
     static const int kFragmentCount;
 
     // None of the three is owned; all outlive the object. The picture format
-    // (text setting "graph-extension") is read here, once.
+    // (text setting "graph-extension") is read here, once, without letter case.
     R_A_HTMLOutput(const R_A_Setup& settings, R_A_Output& sink, const R_A_Parameters& params);
+    // A metafile still open is completed and registered as a temporary file.
     ~R_A_HTMLOutput() override;
     R_A_HTMLOutput(const R_A_HTMLOutput&) = delete;
     R_A_HTMLOutput& operator=(const R_A_HTMLOutput&) = delete;
@@ -104,6 +109,9 @@ public:
         int left = 0, right = 0, top = 0, bottom = 0;
     };
     const Clip& clip() const { return clip_; }
+    // The open canvases (tests look at what was drawn).
+    const R_A_BitmapCanvas* bitmap() const { return bitmap_.get(); }
+    const R_A_VectorCanvas* vector() const { return vector_.get(); }
 
 private:
     enum class Format { kNone, kBmp, kPcx, kWmf };
@@ -119,6 +127,12 @@ private:
     void PutRaw(std::string_view text);
     void FlushCaret();
     int IntSetting(int code, int def) const;
+    void SetBitmapPalette(R_A_BitmapSave& saver) const;
+    void SetVectorPalette(R_A_VectorCanvas& canvas) const;
+    // Draws a raster line when a raster canvas is open.
+    void RasterDraw(int x1, int y1, int x2, int y2, int entry, unsigned pattern, int width);
+    // Completes the open metafile and registers it; false when it failed.
+    bool CloseVector();
     const char* StringSetting(int code, const char* def) const;
 
     const R_A_Setup& settings_;
@@ -130,6 +144,9 @@ private:
     std::string imageUrlBase_;
     std::string graphDirectory_;
     std::string graphUrlBase_;
+    std::unique_ptr<R_A_BitmapCanvas> bitmap_;
+    std::unique_ptr<R_A_VectorCanvas> vector_;
+    std::string vectorPath_;
     bool pendingCaret_ = false;
     int32_t pictureCounter_ = 1;
 };

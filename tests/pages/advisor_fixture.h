@@ -40,9 +40,10 @@ public:
     }
     void putChar(char c) override { page.push_back(c); }
     void end() override { ++ends; }
-    void addTempFile(std::string_view) override {}
+    void addTempFile(std::string_view name) override { tempFiles.emplace_back(name); }
 
     std::string page;
+    std::vector<std::string> tempFiles;
     std::vector<std::pair<int, std::string>> errors;
     int begins = 0;
     int ends = 0;

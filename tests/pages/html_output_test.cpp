@@ -9,6 +9,7 @@
 #include <string>
 
 #include "advisor_fixture.h"
+#include "r_a_bitmapcanvas.h"
 #include "r_a_htmloutput.h"
 
 namespace {
@@ -17,11 +18,11 @@ using pagetest::RecordingOutput;
 class HtmlOutput : public ::testing::Test {
 protected:
     // A fresh sink, parameters of the query and the device over them.
-    R_A_HTMLOutput& device(const std::string& query = "") {
+    R_A_HTMLOutput& device(const std::string& query = "", const std::string& graphs = "/tmp/pictures/") {
         params.parse("/htm?" + query, "ctx");
         out = RecordingOutput();
         html = std::make_unique<R_A_HTMLOutput>(settings, out, params);
-        html->setGraphLocation("/tmp/pictures/", "/_tmp/");
+        html->setGraphLocation(graphs, "/_tmp/");
         html->setImageUrlBase("/_kb/");
         return *html;
     }
@@ -230,4 +231,105 @@ TEST_F(HtmlOutput, ClipRectangleIsNormalised) {
     h.PictureBegin(0, "c", 100, 50);
     EXPECT_EQ(h.clip().right, 99);
     EXPECT_EQ(h.clip().bottom, 49);
+}
+
+TEST_F(HtmlOutput, RasterPictureIsSavedRegisteredAndShown) {
+    R_TestTempDir dir;
+    for (const char* format : {"bmp", "PCX"}) {
+        SCOPED_TRACE(format);
+        settings.set("graph-extension", format);
+        R_A_HTMLOutput& h = device("", dir.path() + "/");
+        h.PictureBegin(0, "Vyska <cm>", 40, 30);
+        ASSERT_NE(h.bitmap(), nullptr);
+        h.FillRectangle(0, 0, 39, 29, 2, 0);
+        EXPECT_EQ(h.bitmap()->pixel(39, 29), 14);
+        h.PictureEnd(0, "Vyska <cm>");
+        EXPECT_EQ(h.bitmap(), nullptr);
+        ASSERT_EQ(out.tempFiles.size(), 1u);
+        const std::string& file = out.tempFiles[0];
+        std::string name = file.substr(dir.path().size() + 1);
+        EXPECT_EQ(out.page, "<center><p><i>Vyska {cm}</i><br><img src=\"/_tmp/" + name + "\"></img></p></center>");
+        std::string bytes = readWholeFile(file);
+        ASSERT_FALSE(bytes.empty());
+        EXPECT_EQ(bytes[0], std::string(format) == "bmp" ? 'B' : '\x0A');
+        EXPECT_TRUE(out.errors.empty());
+    }
+}
+
+TEST_F(HtmlOutput, PictureThatCannotBeSavedIsLoggedAndNotShown) {
+    R_A_HTMLOutput& h = device("", "/nonexistent-folder/pictures/");
+    h.PictureBegin(0, "c", 10, 10);
+    h.PictureEnd(0, "c");
+    EXPECT_EQ(out.page, "");
+    EXPECT_TRUE(out.tempFiles.empty());
+    ASSERT_EQ(out.errors.size(), 1u);
+    EXPECT_EQ(out.errors[0].first, R_A_Output::kPictureNotSaved);
+    settings.set("graph-extension", "wmf");
+    R_A_HTMLOutput& w = device("", "/nonexistent-folder/pictures/");
+    w.PictureBegin(0, "c", 10, 10);
+    w.Marker(5, 5, 0, false);
+    w.PictureEnd(0, "c");
+    EXPECT_EQ(out.page, "");
+    EXPECT_EQ(out.errors.size(), 1u);
+}
+
+TEST_F(HtmlOutput, MetafileIsShownAtItsBeginAndRegisteredEvenWhenLeftOpen) {
+    R_TestTempDir dir;
+    settings.set("graph-extension", "wmf");
+    R_A_HTMLOutput& h = device("", dir.path() + "/");
+    h.PictureBegin(1, "A", 100, 80);
+    ASSERT_NE(h.vector(), nullptr);
+    EXPECT_EQ(out.page.rfind("<center><p><i>A</i><br><img src=\"/_tmp/", 0), 0u) << out.page;
+    h.DrawText(10, 10, 0, 2, 0, "x");
+    h.PictureEnd(1, "A");
+    ASSERT_EQ(out.tempFiles.size(), 1u);
+    EXPECT_GT(readWholeFile(out.tempFiles[0]).size(), 18u);
+
+    RecordingOutput sink;
+    {
+        R_A_HTMLOutput left(settings, sink, params);
+        left.setGraphLocation(dir.path() + "/", "/_tmp/");
+        left.PictureBegin(1, "B", 50, 50);
+    }
+    ASSERT_EQ(sink.tempFiles.size(), 1u);
+    EXPECT_GT(readWholeFile(sink.tempFiles[0]).size(), 18u);
+}
+
+TEST_F(HtmlOutput, RasterShapesFollowTheirGeometry) {
+    R_A_HTMLOutput& h = device();
+    h.PictureBegin(0, "", 60, 60);
+    const R_A_BitmapCanvas& c = *h.bitmap();
+    // A band with both ends at one x draws nothing.
+    h.FillBand(20, 10, 30, 20, 15, 40, 0);
+    for (int y = 0; y < 60; ++y) EXPECT_EQ(c.pixel(20, y), 0) << y;
+    // A band from x 0 to 4 fills columns 0 to 3 between its edges, in entry 7
+    // (a canvas line leaves out its end point).
+    h.FillBand(4, 0, 8, 0, 0, 4, 1);
+    EXPECT_EQ(c.pixel(0, 0), 7);
+    EXPECT_EQ(c.pixel(0, 3), 7);
+    EXPECT_EQ(c.pixel(0, 4), 0);
+    EXPECT_EQ(c.pixel(3, 6), 7);
+    EXPECT_EQ(c.pixel(3, 7), 0);
+    EXPECT_EQ(c.pixel(4, 0), 0);
+    // An error bar with both ends equal: a stroke 2w long centred on y2 (w = 6),
+    // drawn from y2 + w towards y2 - w.
+    h.ErrorBar(40, 30, 30, 1);
+    EXPECT_EQ(c.pixel(40, 36), 10);
+    EXPECT_EQ(c.pixel(40, 25), 10);
+    EXPECT_EQ(c.pixel(40, 24), 0);
+    EXPECT_EQ(c.pixel(40, 37), 0);
+    EXPECT_EQ(c.pixel(34, 30), 10);  // the tick
+    // A frame with the flag 0 draws nothing; with 1 its sides in entry 1.
+    h.FrameRectangle(50, 50, 55, 55, 0, 0);
+    EXPECT_EQ(c.pixel(50, 50), 0);
+    h.FrameRectangle(50, 50, 55, 55, 1, 0);
+    EXPECT_EQ(c.pixel(50, 50), 1);
+    EXPECT_EQ(c.pixel(55, 53), 1);
+    // Text centred on x: its first pixel column starts half its width left.
+    h.DrawText(30, 0, 0, 2, 8, "I");
+    bool any = false;
+    for (int x = 26; x < 34; ++x)
+        for (int y = 0; y < 10; ++y) any = any || c.pixel(x, y) == 10;
+    EXPECT_TRUE(any);
+    h.PictureEnd(0, "");
 }
