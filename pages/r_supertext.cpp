@@ -11,6 +11,7 @@
 #include "r_outputinterface.h"
 #include "r_outputstream.h"
 #include "r_textauxogram.h"
+#include "r_textgraph.h"
 #include "r_textheader.h"
 #include "r_texthrule.h"
 #include "r_textimage.h"
@@ -40,7 +41,7 @@ const BlockKind kBlockKinds[] = {
     {7, '8', [] { return std::unique_ptr<R_Text>(new R_TextHeader(2)); }},
     {8, '3', [] { return std::unique_ptr<R_Text>(new R_TextImage); }},
     {9, '5', [] { return std::unique_ptr<R_Text>(new R_TextTable); }},
-    {10, '6', nullptr},  // graph
+    {10, '6', [] { return std::unique_ptr<R_Text>(new R_TextGraph); }},
     {11, '7', [] { return std::unique_ptr<R_Text>(new R_TextInsert); }},
     {12, '9', [] { return std::unique_ptr<R_Text>(new R_TextAuxogram); }},
 };

@@ -65,6 +65,12 @@ R_A_SimpleDB::R_A_SimpleDB(const R_A_Security& security, const R_File& file, con
 
 R_A_SimpleDB::~R_A_SimpleDB() = default;
 
+int R_A_SimpleDB::getKeptCount() const {
+    int n = 0;
+    for (int i = 0; i < getN(); ++i) n += records.get(i)->getProband().getKeptCount();
+    return n;
+}
+
 void R_A_SimpleDB::report(const std::string& message) const {
     if (reporter) reporter->report(message);
 }

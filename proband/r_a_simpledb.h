@@ -64,6 +64,9 @@ public:
     // unreadable, or not a proband database. The records read stay, but the
     // file is never saved over.
     bool isLoadComplete() const { return loadComplete; }
+    // How many stored values the records keep aside because the knowledge
+    // base cannot evaluate them (R_KeptValues).
+    int getKeptCount() const;
     // Deletes, from the last record to the first, every record whose selected
     // flag equals flag. Nothing is saved.
     void removeBySelection(bool flag);

@@ -18,6 +18,7 @@
 #include "r_bufferoutputstream.h"
 #include "r_file.h"
 #include "r_integer.h"
+#include "r_keptvalues.h"
 #include "r_proband.h"
 #include "r_sortedfieldtemplate.h"
 #include "r_testtemp.h"
@@ -304,6 +305,82 @@ TEST_F(SimpleDBTest, BothFormsSaveAndReloadEveryRecordWhole) {
         ASSERT_TRUE(back->save());
         EXPECT_EQ(readWholeFile(dir.file(file)), first);
     }
+}
+
+TEST_F(SimpleDBTest, ValuesTheKnowledgeBaseCannotTakeSurviveAnUnrelatedChangeByteForByte) {
+    // A child stored under another knowledge base: a variable this one does
+    // not know (BIRTH_WEIGHT, EXTRA) and values outside its valid ranges
+    // (MOTHER_HEIGHT 250, HEIGHT 300).
+    R_BufferOutputStream proband;
+    proband.putByte(R_Proband::kTypeCode);
+    R_String("").write(proband);
+    R_Date().write(proband);
+    R_Integer(1).write(proband);
+    R_Integer(2).write(proband);
+    R_String("MOTHER_HEIGHT").write(proband);
+    R_String("BIRTH_WEIGHT").write(proband);
+    R_Number(250.0).write(proband);
+    R_Number(9.5).write(proband);
+    R_Integer(1).write(proband);
+    R_Integer(3).write(proband);
+    for (const char* name : {"HEIGHT", "WEIGHT", "EXTRA"}) R_String(name).write(proband);
+    R_Number(3.0).write(proband);
+    R_Date().write(proband);
+    R_String("").write(proband);
+    for (double value : {300.0, 14.5, 7.25}) R_Number(value).write(proband);
+    R_BufferOutputStream binary;
+    binary.putByte(R_A_SimpleDB::kTypeCode);
+    R_Integer(1).write(binary);
+    binary.putByte(R_A_SimpleDBRecord::kTypeCode);
+    R_String("Kept").write(binary);
+    R_String("").write(binary);
+    const std::string files[] = {
+        binary.data() + proband.data(),
+        "<?xml version='1.0' encoding=\"Windows-1250\" standalone=\"no\"?>\n"
+        "<!DOCTYPE p_database SYSTEM \"proband.dtd\">\n<p_database><p_record><p_name>Kept</p_name>"
+        "<p_comment></p_comment><proband><info sex=\"male\"/><data><val var=\"MOTHER_HEIGHT\">250</val>"
+        "<val var=\"BIRTH_WEIGHT\">9.5</val><record age=\"3\"><val var=\"HEIGHT\">300</val>"
+        "<val var=\"WEIGHT\">14.5</val><val var=\"EXTRA\">7.25</val></record></data></proband></p_record>"
+        "</p_database>\n",
+    };
+    // The kept values as the binary form writes them.
+    auto keptBytes = [](const R_Proband& p) {
+        R_BufferOutputStream out;
+        for (const R_KeptValues::Entry& e : p.getKeptAnamnestic().entries()) {
+            e.name.write(out);
+            e.value.write(out);
+        }
+        for (int r = 0; r < p.getRecordCount(); ++r)
+            for (const R_KeptValues::Entry& e : p.getKeptFollowed(r).entries()) {
+                e.name.write(out);
+                e.value.write(out);
+            }
+        return out.data();
+    };
+    for (bool binaryForm : bothForms) {
+        SCOPED_TRACE(formName(binaryForm));
+        std::string file = binaryForm ? "kept.dat" : "kept.xml";
+        writeWholeFile(dir.file(file), files[binaryForm ? 0 : 1]);
+        std::string before;
+        {
+            auto db = open(file, binaryForm);
+            ASSERT_TRUE(db->isLoadComplete()) << reporter.getText();
+            EXPECT_EQ(db->getKeptCount(), 4);
+            const R_Proband& p = *db->getProband(db->findByName("Kept"));
+            EXPECT_FALSE(p.getAnamnesticValue(0).isDefined());
+            EXPECT_FALSE(p.getFollowedValue(0, 0).isDefined());
+            EXPECT_TRUE(p.getFollowedValue(0, 1).equals(14.5));
+            before = keptBytes(p);
+            add(*db, "Another child", 1);  // the unrelated change
+            ASSERT_TRUE(db->save());
+        }
+        auto back = open(file, binaryForm);
+        ASSERT_TRUE(back->isLoadComplete()) << reporter.getText();
+        EXPECT_EQ(back->getN(), 2);
+        EXPECT_EQ(back->getKeptCount(), 4);
+        EXPECT_EQ(keptBytes(*back->getProband(back->findByName("Kept"))), before);
+    }
+    EXPECT_EQ(reporter.getText(), "");
 }
 
 TEST_F(SimpleDBTest, XmlFileStartsWithTheDeclarationAndTheDocumentType) {
