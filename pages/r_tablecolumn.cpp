@@ -160,13 +160,17 @@ std::string R_TableColumn::formatValue(const R_Number& number) const {
     return copy.format();
 }
 
-std::string R_TableColumn::formatList(const R_Number& number, const R_File& file) const {
-    if (!number.isDefined()) return "";
+int R_TableColumn::listVariable(const R_File& file) const {
     int index = file.getStatistics().findVar(format.str());
-    if (index < 0) return "";
+    if (index < 0) return -1;
     const R_Variable& variable = file.getVariable(index);
-    if (!variable.isFollowed() || !variable.isList()) return "";
-    return variable.getList().findText(number, false);
+    return variable.isFollowed() && variable.isList() ? index : -1;
+}
+
+std::string R_TableColumn::formatList(const R_Number& number, const R_File& file) const {
+    int index = listVariable(file);
+    if (!number.isDefined() || index < 0) return "";
+    return file.getVariable(index).getList().findText(number, false);
 }
 
 std::string R_TableColumn::formatDate(const R_Date& date) const {

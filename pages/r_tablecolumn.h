@@ -48,6 +48,9 @@ public:
     // Values and list columns compute their cells.
     bool isComputed() const { return getKind() == kValuesKind || getKind() == kListKind; }
     const R_String& getHeader() const { return header; }
+    const R_String& getFormat() const { return format; }
+    // The index of the followed list variable that the format names, or -1.
+    int listVariable(const R_File& file) const;
 
     // Cell texts; empty for an undefined number or date.
     std::string formatValue(const R_Number& number) const;
