@@ -55,12 +55,12 @@ inline const R_File& textsBase() { return knowledgeBase("../pages/texts_kb.xml")
 // Renders the text as HTML for a boy with two visits.
 inline void renderText(const R_SuperText& text) {
     static const R_File& kb = textsBase();
-    static R_Proband child = [] {
-        R_Proband p(kb);
-        p.setSex(0);
-        p.setDOB(R_Date(1, 1, 2020));
-        int r = p.addRecord(R_Number(1.0), R_Date());
-        p.setFollowedValue(r, "HEIGHT", R_Number(75.0));
+    static const R_Proband& child = *[] {
+        auto* p = new R_Proband(kb);
+        p->setSex(0);
+        p->setDOB(R_Date(1, 1, 2020));
+        int r = p->addRecord(R_Number(1.0), R_Date());
+        p->setFollowedValue(r, "HEIGHT", R_Number(75.0));
         return p;
     }();
     renderFor(text, kb, child);
