@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "r_a_errorreporter.h"
 #include "r_auxogramdata.h"
 #include "r_auxogramlayout.h"
 #include "r_auxogramline.h"
@@ -22,18 +23,11 @@
 #include "r_equation.h"
 #include "r_file.h"
 #include "r_proband.h"
-#include "r_xmlerrorreporter.h"
 #include "r_xmlparameters.h"
 #include "r_xmltextoutputbuffer.h"
 #include "drawing_recorder.h"
 
 namespace {
-
-class QuietReporter : public R_XMLErrorReporter {
-public:
-    void report(std::string_view message) override { messages.emplace_back(message); }
-    std::vector<std::string> messages;
-};
 
 // Height reference for boys: median 50 + 8a, SD 2 + 0.4a at age a.
 double heightSd(double age, double h) { return (h - (50 + 8 * age)) / (2 + 0.4 * age); }
@@ -56,8 +50,8 @@ protected:
     static void SetUpTestSuite() {
         file_ = new R_File();
         std::string path = std::string(std::getenv("PELAM_TEST_DATA")) + "/graphs/auxogram_kb.xml";
-        QuietReporter reporter;
-        ASSERT_TRUE(file_->LoadXML(path, &reporter)) << (reporter.messages.empty() ? "" : reporter.messages[0]);
+        R_A_ErrorReporter reporter;
+        ASSERT_TRUE(file_->LoadXML(path, &reporter)) << reporter.getText();
     }
     static void TearDownTestSuite() {
         delete file_;

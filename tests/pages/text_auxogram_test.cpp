@@ -3,24 +3,20 @@
 // the debug notes that say why), through a recording output device.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "blocks_fixture.h"
 #include "drawing_recorder.h"
-#include "r_a_errorreporter.h"
 #include "r_auxogramline.h"
 #include "r_bufferinputstream.h"
 #include "r_bufferoutputstream.h"
-#include "r_date.h"
-#include "r_debuglog.h"
 #include "r_equation.h"
 #include "r_file.h"
 #include "r_integer.h"
 #include "r_proband.h"
 #include "r_string.h"
-#include "r_supertextfactory.h"
 #include "r_textauxogram.h"
 #include "r_xmltextoutputbuffer.h"
 
@@ -32,42 +28,14 @@ const char* const kLines =
     "<auxogramline var=\"WEIGHT\" method=\"WEIGHT:SD\"/>"
     "<auxogramline var=\"BMI\" method=\"BMI:SD\"/>";
 
-// Keeps the debug notes while it lives.
-class NoteCollector : public R_DebugSink {
-public:
-    NoteCollector() { r_debug::setSink(this); }
-    ~NoteCollector() override { r_debug::setSink(nullptr); }
-    void note(std::string_view message) override { notes.emplace_back(message); }
-    std::vector<std::string> notes;
-};
-
 }  // namespace
 
 class TextAuxogram : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        file_ = new R_File(&R_SuperTextFactory::instance());
-        std::string path = std::string(std::getenv("PELAM_TEST_DATA")) + "/pages/blocks_kb.xml";
-        R_A_ErrorReporter reporter;
-        ASSERT_TRUE(file_->LoadXML(path, &reporter)) << reporter.getText();
-    }
-    static void TearDownTestSuite() {
-        delete file_;
-        file_ = nullptr;
-    }
-
     // A boy seen at 1 and 2 years, of median height at 2 years.
-    void SetUp() override {
-        child_ = std::make_unique<R_Proband>(*file_);
-        child_->setSex(0);
-        for (int i = 0; i < 2; ++i) {
-            child_->addRecord(R_Number(1.0 + i), R_Date(1, 3, 2001 + i));
-            child_->setFollowedValue(i, "HEIGHT", R_Number(60.0 + 6 * i));
-            child_->setFollowedValue(i, "WEIGHT", R_Number(8.0 + 2 * i));
-        }
-    }
+    void SetUp() override { child_ = blocktest::boy({60, 66}, {8, 10}); }
 
-    static std::unique_ptr<R_TextAuxogram> auxogram(const std::string& content, std::string* messages = nullptr) {
+    std::unique_ptr<R_TextAuxogram> auxogram(const std::string& content, std::string* messages = nullptr) {
         auto a = std::make_unique<R_TextAuxogram>();
         R_A_ErrorReporter reporter;
         a->parseBody(content, *file_, &reporter);
@@ -89,11 +57,9 @@ protected:
         return a;
     }
 
-    static R_File* file_;
+    const R_File* file_ = &blocktest::kb();
     std::unique_ptr<R_Proband> child_;
 };
-
-R_File* TextAuxogram::file_ = nullptr;
 
 TEST_F(TextAuxogram, LoadsItsCaptionAndLines) {
     std::string messages;
@@ -186,7 +152,7 @@ TEST_F(TextAuxogram, RendersThePictureWithTheCaption) {
 }
 
 TEST_F(TextAuxogram, LeavesOutWhatCannotBeDrawnAndNotesWhy) {
-    NoteCollector notes;
+    blocktest::NoteCollector notes;
     // A stored line whose equation is missing stays in the block; it is not drawn.
     R_BufferOutputStream out;
     R_String("A").write(out);
@@ -205,10 +171,8 @@ TEST_F(TextAuxogram, LeavesOutWhatCannotBeDrawnAndNotesWhy) {
     EXPECT_EQ(notes.notes[0], "auxogram \"A\": line 1 is not defined; left out");
 
     // A child without visits gets no picture.
-    R_Proband none(*file_);
-    none.setSex(0);
     DrawingRecorder empty;
-    EXPECT_TRUE(auxogram(kLines)->render(*file_, none, R_Number(5.0), empty));
+    EXPECT_TRUE(auxogram(kLines)->render(*file_, *blocktest::boy({}), R_Number(5.0), empty));
     EXPECT_TRUE(empty.calls.empty());
     EXPECT_EQ(notes.notes.back(), "auxogram \"Height, weight and BMI\": nothing to draw");
 

@@ -12,14 +12,13 @@
 #include <vector>
 
 #include "advisor_fixture.h"
+#include "blocks_fixture.h"
 #include "r_a_cgiparameters.h"
 #include "r_a_htmloutput.h"
 #include "r_a_setupfile.h"
-#include "r_date.h"
 #include "r_file.h"
 #include "r_proband.h"
 #include "r_supertext.h"
-#include "r_supertextfactory.h"
 #include "r_testtemp.h"
 
 namespace {
@@ -77,23 +76,12 @@ const char* const kBarGrey = "219,219,219";
 class TextBlocksPage : public ::testing::Test {
 protected:
     void SetUp() override {
-        R_A_ErrorReporter reporter;
-        ASSERT_TRUE(kb.LoadXML(pagetest::dataPath("pages/blocks_kb.xml"), &reporter)) << reporter.getText();
         settings = std::make_unique<R_A_SetupFile>(kContent + "/pelam2002.ini");
         params.parse("/htm?_page=child", "ctx");
         params.setDateSource(pagetest::today);
         // A boy seen at 1 to 4 years: no weight at 2 years (when his height
         // is the median), a very light 3-year-old.
-        child = std::make_unique<R_Proband>(kb);
-        child->setSex(0);
-        const double heights[] = {61, 66, 77, 85};
-        const double weights[] = {10, -1, 6, 16};
-        for (int i = 0; i < 4; ++i) {
-            int r = child->addRecord(R_Number(1.0 + i), R_Date(1, 3, 2001 + i));
-            child->setFollowedValue(r, "HEIGHT", R_Number(heights[i]));
-            if (weights[i] > 0) child->setFollowedValue(r, "WEIGHT", R_Number(weights[i]));
-        }
-        child->setFollowedValue(0, "STAGE", R_Number(1.0));
+        child = blocktest::boy({61, 66, 77, 85}, {10, -1, 6, 16}, {1});
     }
 
     // The text rendered for the child into a whole page, written to a file
@@ -115,7 +103,7 @@ protected:
     }
 
     R_TestTempDir dir;
-    R_File kb{&R_SuperTextFactory::instance()};
+    const R_File& kb = blocktest::kb();
     std::unique_ptr<R_A_SetupFile> settings;
     R_A_CGIParameters params;
     std::unique_ptr<R_Proband> child;

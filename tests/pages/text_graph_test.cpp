@@ -3,22 +3,18 @@
 // a debug note) for a fixture child through a recording output device.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "blocks_fixture.h"
 #include "drawing_recorder.h"
-#include "r_a_errorreporter.h"
 #include "r_bufferinputstream.h"
 #include "r_bufferoutputstream.h"
-#include "r_date.h"
-#include "r_debuglog.h"
 #include "r_file.h"
 #include "r_integer.h"
 #include "r_proband.h"
 #include "r_string.h"
-#include "r_supertextfactory.h"
 #include "r_textgraph.h"
 #include "r_xmltextoutputbuffer.h"
 
@@ -34,41 +30,14 @@ std::string withPriority(const std::string& priority) {
            "\"><refdata show=\"yes\"/><plot method=\"HEIGHT\"/></block>";
 }
 
-class NoteCollector : public R_DebugSink {
-public:
-    NoteCollector() { r_debug::setSink(this); }
-    ~NoteCollector() override { r_debug::setSink(nullptr); }
-    void note(std::string_view message) override { notes.emplace_back(message); }
-    std::vector<std::string> notes;
-};
-
 }  // namespace
 
 class TextGraph : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        file_ = new R_File(&R_SuperTextFactory::instance());
-        std::string path = std::string(std::getenv("PELAM_TEST_DATA")) + "/pages/blocks_kb.xml";
-        R_A_ErrorReporter reporter;
-        ASSERT_TRUE(file_->LoadXML(path, &reporter)) << reporter.getText();
-    }
-    static void TearDownTestSuite() {
-        delete file_;
-        file_ = nullptr;
-    }
-
     // A boy measured at 1, 2 and 3 years.
-    void SetUp() override {
-        child_ = std::make_unique<R_Proband>(*file_);
-        child_->setSex(0);
-        for (int i = 0; i < 3; ++i) {
-            child_->addRecord(R_Number(1.0 + i), R_Date(1, 3, 2001 + i));
-            child_->setFollowedValue(i, "HEIGHT", R_Number(60.0 + 8 * i));
-            child_->setFollowedValue(i, "WEIGHT", R_Number(9.0 + 2 * i));
-        }
-    }
+    void SetUp() override { child_ = blocktest::boy({60, 68, 76}, {9, 11, 13}); }
 
-    static std::unique_ptr<R_TextGraph> graph(const std::string& content, std::string* messages = nullptr) {
+    std::unique_ptr<R_TextGraph> graph(const std::string& content, std::string* messages = nullptr) {
         auto g = std::make_unique<R_TextGraph>();
         R_A_ErrorReporter reporter;
         g->parseBody(content, *file_, &reporter);
@@ -90,11 +59,9 @@ protected:
         return g;
     }
 
-    static R_File* file_;
+    const R_File* file_ = &blocktest::kb();
     std::unique_ptr<R_Proband> child_;
 };
-
-R_File* TextGraph::file_ = nullptr;
 
 TEST_F(TextGraph, BlockAttributesAndContentAreChecked) {
     struct Case {
@@ -201,7 +168,7 @@ TEST_F(TextGraph, DrawsTheShownBlocksAsOnePicture) {
 }
 
 TEST_F(TextGraph, GraphThatCannotBeDrawnWritesNothingAndIsNoted) {
-    NoteCollector notes;
+    blocktest::NoteCollector notes;
     struct Case {
         const char* id;
         std::string content;
@@ -216,13 +183,12 @@ TEST_F(TextGraph, GraphThatCannotBeDrawnWritesNothingAndIsNoted) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
-        R_Proband empty(*file_);
-        empty.setSex(0);
+        auto empty = blocktest::boy({});
         DrawingRecorder out;
         std::string messages;
         auto g = graph(c.content, &messages);
         ASSERT_TRUE(g->isOk()) << messages;
-        EXPECT_TRUE(g->render(*file_, c.boyWithVisits ? *child_ : empty, R_Number(4.0), out));
+        EXPECT_TRUE(g->render(*file_, c.boyWithVisits ? *child_ : *empty, R_Number(4.0), out));
         EXPECT_TRUE(out.calls.empty()) << out.calls.front();
         ASSERT_FALSE(notes.notes.empty());
         EXPECT_EQ(notes.notes.back(), c.note);

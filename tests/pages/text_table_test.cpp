@@ -5,40 +5,26 @@
 // of tests/data/pages/blocks_kb.xml.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "r_bufferinputstream.h"
 #include "r_bufferoutputstream.h"
-#include "r_date.h"
 #include "r_equation.h"
 #include "r_file.h"
 #include "r_integer.h"
 #include "r_number.h"
 #include "r_proband.h"
 #include "r_string.h"
-#include "r_supertextfactory.h"
 #include "r_tablecolumn.h"
 #include "r_texttable.h"
-#include "r_xmlerrorreporter.h"
 #include "r_xmlparameters.h"
 #include "r_xmltextoutputbuffer.h"
+#include "blocks_fixture.h"
 #include "drawing_recorder.h"
 
 namespace {
-
-class CollectingReporter : public R_XMLErrorReporter {
-public:
-    void report(std::string_view message) override { messages.emplace_back(message); }
-    std::string all() const {
-        std::string s;
-        for (const std::string& m : messages) s += m + "\n";
-        return s;
-    }
-    std::vector<std::string> messages;
-};
 
 using Row = std::vector<std::string>;
 using Table = std::vector<Row>;
@@ -80,47 +66,23 @@ const char* const kColumns =
 
 class TextTable : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        file_ = new R_File(&R_SuperTextFactory::instance());
-        std::string path = std::string(std::getenv("PELAM_TEST_DATA")) + "/pages/blocks_kb.xml";
-        CollectingReporter reporter;
-        ASSERT_TRUE(file_->LoadXML(path, &reporter)) << reporter.all();
-    }
-    static void TearDownTestSuite() {
-        delete file_;
-        file_ = nullptr;
-    }
-
     // A boy seen at 1 to 4 years: no weight at 2 years, a very light 3-year-old,
     // stage I at 1 year and II at 4 years.
-    void SetUp() override {
-        child_ = std::make_unique<R_Proband>(*file_);
-        child_->setSex(0);
-        const double heights[] = {61, 66, 77, 85};
-        const double weights[] = {10, -1, 6, 16};
-        const double stages[] = {1, -1, -1, 2};
-        for (int i = 0; i < 4; ++i) {
-            int r = child_->addRecord(R_Number(1.0 + i), R_Date(1, 3, 2001 + i));
-            ASSERT_EQ(r, i);
-            child_->setFollowedValue(r, "HEIGHT", R_Number(heights[i]));
-            if (weights[i] > 0) child_->setFollowedValue(r, "WEIGHT", R_Number(weights[i]));
-            if (stages[i] > 0) child_->setFollowedValue(r, "STAGE", R_Number(stages[i]));
-        }
-    }
+    void SetUp() override { child_ = blocktest::boy({61, 66, 77, 85}, {10, -1, 6, 16}, {1, -1, -1, 2}); }
 
     // A table loaded from its element's attributes (mode) and content.
-    static std::unique_ptr<R_TextTable> table(const std::string& content, const char* mode = nullptr,
-                                              CollectingReporter* reporter = nullptr) {
+    std::unique_ptr<R_TextTable> table(const std::string& content, const char* mode = nullptr,
+                                       R_A_ErrorReporter* reporter = nullptr) {
         auto t = std::make_unique<R_TextTable>();
         R_XMLParameters params;
         params.pushElement(mode ? std::string("<table mode=\"") + mode + "\">" : std::string("<table>"));
         t->readAttributes(params, *file_);
-        CollectingReporter own;
+        R_A_ErrorReporter own;
         t->parseBody(content, *file_, reporter ? reporter : &own);
         return t;
     }
 
-    static bool columnValid(const std::string& attributes) {
+    bool columnValid(const std::string& attributes) {
         R_XMLParameters params;
         params.pushElement("<column " + attributes + "/>");
         R_TableColumn c;
@@ -132,11 +94,9 @@ protected:
         return tablesOf(out);
     }
 
-    static R_File* file_;
+    const R_File* file_ = &blocktest::kb();
     std::unique_ptr<R_Proband> child_;
 };
-
-R_File* TextTable::file_ = nullptr;
 
 TEST_F(TextTable, ColumnAttributesMustSuitTheirType) {
     struct Case {
@@ -186,13 +146,13 @@ TEST_F(TextTable, TableLoadErrorsAreReported) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
-        CollectingReporter reporter;
+        R_A_ErrorReporter reporter;
         auto t = table(c.content, nullptr, &reporter);
         EXPECT_FALSE(t->isOk());
-        EXPECT_NE(reporter.all().find(c.message), std::string::npos) << reporter.all();
+        EXPECT_NE(reporter.getText().find(c.message), std::string::npos) << reporter.getText();
     }
-    CollectingReporter reporter;
-    EXPECT_TRUE(table(kColumns, nullptr, &reporter)->isOk()) << reporter.all();
+    R_A_ErrorReporter reporter;
+    EXPECT_TRUE(table(kColumns, nullptr, &reporter)->isOk()) << reporter.getText();
 }
 
 TEST_F(TextTable, NormalLayoutShowsOneRowPerRecord) {
@@ -236,35 +196,29 @@ TEST_F(TextTable, InvertedLayoutShowsOneColumnPerRecord) {
 }
 
 TEST_F(TextTable, RowSelectorChoosesTheRecordsInBothLayouts) {
-    R_Proband six(*file_);
-    six.setSex(0);
-    for (int i = 0; i < 6; ++i) {
-        six.addRecord(R_Number(1.0 + i), R_Date(1, 1, 2001 + i));
-        six.setFollowedValue(i, "HEIGHT", R_Number(60.0 + 8 * i));
-    }
+    auto six = blocktest::boy({60, 68, 76, 84, 92, 100});
     std::string content = "<select method=\"(HEIGHT:AGE = 3) OR (HEIGHT:AGE = 6)\"/>"
                           "<column type=\"date\" format=\"%Y\"/><column type=\"values\" method=\"HEIGHT\" precision=\"1\"/>";
     DrawingRecorder normal;
-    EXPECT_EQ(rendered(*table(content), six, normal)[0], (Table{{"", ""}, {"2003", "76"}, {"2006", "100"}}));
+    EXPECT_EQ(rendered(*table(content), *six, normal)[0], (Table{{"", ""}, {"2003", "76"}, {"2006", "100"}}));
     // Rows are numbered by record: records 2 and 5 give rows 3 and 6.
     EXPECT_EQ(rowNumbers(normal), (std::vector<int>{0, 3, 6}));
 
     DrawingRecorder inverted;
-    EXPECT_EQ(rendered(*table(content, "inverted"), six, inverted)[0], (Table{{"", "2003", "2006"}, {"", "76", "100"}}));
+    EXPECT_EQ(rendered(*table(content, "inverted"), *six, inverted)[0], (Table{{"", "2003", "2006"}, {"", "76", "100"}}));
 }
 
 TEST_F(TextTable, NothingSelectedStillWritesTheHeaderAndAnEmptyLine) {
-    R_Proband none(*file_);
-    none.setSex(0);
+    auto none = blocktest::boy({});
     DrawingRecorder normal;
-    std::vector<Table> n = rendered(*table(kColumns), none, normal);
+    std::vector<Table> n = rendered(*table(kColumns), *none, normal);
     ASSERT_EQ(n.size(), 1u);
     EXPECT_EQ(n[0].size(), 2u);
     EXPECT_EQ(n[0][1], (Row{"", "", "|", "", "", "", ""}));
     EXPECT_EQ(normal.calls.front(), "TableBegin 1 7 1");
 
     DrawingRecorder inverted;
-    std::vector<Table> i = rendered(*table(kColumns, "inverted"), none, inverted);
+    std::vector<Table> i = rendered(*table(kColumns, "inverted"), *none, inverted);
     ASSERT_EQ(i.size(), 1u);
     EXPECT_EQ(i[0][0], (Row{"Date", ""}));
     EXPECT_EQ(i[0][2], (Row{"|", "|"}));
@@ -276,15 +230,10 @@ TEST_F(TextTable, NothingSelectedStillWritesTheHeaderAndAnEmptyLine) {
 }
 
 TEST_F(TextTable, InvertedLayoutComesInChunksOfTheOutputsColumnCount) {
-    R_Proband many(*file_);
-    many.setSex(0);
-    for (int i = 0; i < 13; ++i) {
-        many.addRecord(R_Number(0.5 + 0.5 * i), R_Date());
-        many.setFollowedValue(i, "HEIGHT", R_Number(60.0 + i));
-    }
+    auto many = blocktest::boy({60, 61, 62, 63, 64, 65, 66, 67, 68, 69, 70, 71, 72});
     auto t = table("<column type=\"values\" header=\"H\" method=\"HEIGHT\" precision=\"1\"/>", "inverted");
     DrawingRecorder out;
-    std::vector<Table> tables = rendered(*t, many, out);
+    std::vector<Table> tables = rendered(*t, *many, out);
     ASSERT_EQ(tables.size(), 3u);
     EXPECT_EQ(tables[0][0], (Row{"H", "60", "61", "62", "63", "64", "65"}));
     EXPECT_EQ(tables[1][0], (Row{"H", "66", "67", "68", "69", "70", "71"}));
@@ -296,7 +245,7 @@ TEST_F(TextTable, InvertedLayoutComesInChunksOfTheOutputsColumnCount) {
     // A count below 1 from the settings does not loop: one record per table.
     DrawingRecorder one;
     one.invertedColumns = 0;
-    EXPECT_EQ(rendered(*t, many, one).size(), 13u);
+    EXPECT_EQ(rendered(*t, *many, one).size(), 13u);
 }
 
 TEST_F(TextTable, RoundTripsThroughBothForms) {
