@@ -16,6 +16,7 @@
 #include <string>
 
 #include "r_a_errorreporter.h"
+#include "r_a_output.h"
 #include "r_calcresults.h"
 #include "r_date.h"
 #include "r_equation.h"
@@ -24,6 +25,16 @@
 #include "r_supertextfactory.h"
 
 namespace fuzz {
+
+// A page sink that drops the page and the errors.
+class DroppedPage : public R_A_Output {
+public:
+    void error(int, const char*) override {}
+    void begin() override {}
+    void putChar(char) override {}
+    void end() override {}
+    void addTempFile(std::string_view) override {}
+};
 
 // A file of the test fixtures (tests/data/<name>).
 inline std::string dataPath(const std::string& name) { return std::string(PELAM_TEST_DATA) + "/" + name; }

@@ -1,38 +1,27 @@
 // Helpers of the knowledge-text fuzz targets: the texts' fixture knowledge
-// base, a child to render for, and a page sink that drops the page.
+// base and a child to render for.
 #pragma once
 
 #include "fuzz_support.h"
 #include "r_a_cgiparameters.h"
 #include "r_a_htmloutput.h"
-#include "r_a_output.h"
 #include "r_a_setupfile.h"
 #include "r_supertext.h"
 
 namespace fuzz {
-
-class DroppedPage : public R_A_Output {
-public:
-    void error(int, const char*) override {}
-    void begin() override {}
-    void putChar(char) override {}
-    void end() override {}
-    void addTempFile(std::string_view) override {}
-};
 
 inline const R_File& textsBase() { return knowledgeBase("../pages/texts_kb.xml"); }
 
 // Renders the text as HTML for a boy with two visits.
 inline void renderText(const R_SuperText& text) {
     static const R_File& kb = textsBase();
-    static R_Proband child = [] {
-        R_Proband p(kb);
-        p.setSex(0);
-        p.setDOB(R_Date(1, 1, 2020));
-        int r = p.addRecord(R_Number(1.0), R_Date());
-        p.setFollowedValue(r, "HEIGHT", R_Number(75.0));
-        return p;
-    }();
+    static R_Proband child(kb);
+    if (child.getRecordCount() == 0) {
+        child.setSex(0);
+        child.setDOB(R_Date(1, 1, 2020));
+        int r = child.addRecord(R_Number(1.0), R_Date());
+        child.setFollowedValue(r, "HEIGHT", R_Number(75.0));
+    }
     static R_A_SetupFile settings;
     static R_A_CGIParameters params;
     DroppedPage page;

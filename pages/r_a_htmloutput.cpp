@@ -132,6 +132,7 @@ R_A_HTMLOutput::~R_A_HTMLOutput() {
 
 void R_A_HTMLOutput::setGraphLocation(std::string_view directory, std::string_view urlBase) {
     graphDirectory_ = directory;
+    if (!graphDirectory_.empty() && graphDirectory_.back() != '/') graphDirectory_ += '/';
     graphUrlBase_ = urlBase;
 }
 

@@ -42,7 +42,8 @@ void R_TextParagraph::writeBody(R_XMLTextOutput& out, const R_File&) const {
     for (size_t i = 0; i < t.size();) {
         char c = t[i++];
         if (c != '\\') {
-            out.putChar(c);
+            // Escaped, so that a '>' or '&' of the text cannot break the file.
+            out.putText(std::string_view(&c, 1));
             continue;
         }
         if (i >= t.size()) return;
