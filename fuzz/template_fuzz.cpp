@@ -12,7 +12,7 @@
 
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static Pelam_Security security;
+    static Pelam_Security security{0};
     static const R_A_SetupFile settings;
     static const std::string temp = fuzz::tempFolder("pages");
     const R_File& kb = fuzz::knowledgeBase("../pages/pages_kb.xml");

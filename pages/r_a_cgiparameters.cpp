@@ -3,6 +3,7 @@
 // escape cut short by the end of the piece is kept as it stands.
 #include "r_a_cgiparameters.h"
 
+#include <algorithm>
 #include <ctime>
 #include <cstring>
 
@@ -26,12 +27,7 @@ R_Date localToday() {
 }
 
 // A hexadecimal digit's value; any other character counts as 0.
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return 0;
-}
+int hexValue(char c) { return std::max(r_text::hexDigitValue(c), 0); }
 
 int hexByte(char high, char low) { return hexValue(high) * 16 + hexValue(low); }
 

@@ -3,6 +3,7 @@
 // XML forms.
 #include "r_proband.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "r_assert.h"
@@ -36,6 +37,7 @@ R_Proband::~R_Proband() = default;
 void R_Proband::clear() {
     records.clear();
     for (R_Number& v : anamnestic) v.setUndefined();
+    keptAnamnestic.clear();
     sex.set(-1);
     dob.setUndefined();
     id.clear();
@@ -46,19 +48,20 @@ bool R_Proband::assign(const R_Proband& other) {
     sex = other.sex;
     id = other.id;
     setDOB(other.dob);
-    for (int i = 0; i < getAnamnesticCount(); ++i) {
-        const char* name = F.getAnamnesticVars().getVariable(i).c_str();
-        int j = other.findAnamnesticVar(name);
-        if (j >= 0) setAnamnesticValueAt(i, other.getAnamnesticValue(j));
-    }
+    // Everything other holds goes by name: what this knowledge base cannot
+    // take is kept aside, as it was in other.
+    const R_File& otherFile = other.getFile();
+    for (int i = 0; i < other.getAnamnesticCount(); ++i)
+        loadAnamnestic(otherFile.getAnamnesticVars().getVariable(i), other.getAnamnesticValue(i));
+    for (const R_KeptValues::Entry& e : other.keptAnamnestic.entries()) loadAnamnestic(e.name, e.value);
     for (int r = 0; r < other.getRecordCount(); ++r) {
         int index = addRecord(other.getRecordAge(r), other.getRecordDate(r));
         if (index < 0) continue;
         setRecordComment(index, other.getRecordComment(r).c_str());
-        for (int v = 0; v < F.getFollowedVars().getCount(); ++v) {
-            int j = other.findFollowedVar(F.getFollowedVars().getVariable(v).c_str());
-            if (j >= 0) setFollowedValueAt(index, v, other.getFollowedValue(r, j));
-        }
+        const R_ProbandRecord& record = *other.records[static_cast<size_t>(r)];
+        for (int v = 0; v < record.getValueCount(); ++v)
+            loadFollowed(index, otherFile.getFollowedVars().getVariable(v), record.getValue(v));
+        for (const R_KeptValues::Entry& e : record.getKept().entries()) loadFollowed(index, e.name, e.value);
     }
     return isSexDefined();
 }
@@ -125,10 +128,62 @@ void R_Proband::setAnamnesticValueAt(int index, const R_Number& value) {
     R_REQUIRE(index >= 0 && index < getAnamnesticCount(),
               "index >= 0 && index < F.getAnamnesticVars().getCount()");
     R_Number& slot = anamnestic[static_cast<size_t>(index)];
-    if (storable(F.getAnamnesticVars().getIndex(index), value))
+    if (storable(F.getAnamnesticVars().getIndex(index), value)) {
         slot = value;
-    else
+        keptAnamnestic.drop(F.getAnamnesticVars().getVariable(index).str());
+    } else {
         slot.setUndefined();
+    }
+}
+
+void R_Proband::loadAnamnestic(const R_String& name, const R_Number& value) {
+    int i = findAnamnesticVar(name.c_str());
+    if (i >= 0 && (!value.isDefined() || storable(F.getAnamnesticVars().getIndex(i), value))) {
+        anamnestic[static_cast<size_t>(i)] = value;
+        return;
+    }
+    keptAnamnestic.keep(name.str(), value);
+}
+
+void R_Proband::loadFollowed(int rec_index, const R_String& name, const R_Number& value) {
+    loadFollowed(rec_index, findFollowedVar(name.c_str()), name, value);
+}
+
+void R_Proband::loadFollowed(int rec_index, int v, const R_String& name, const R_Number& value) {
+    if (rec_index < 0 || rec_index >= getRecordCount()) return;
+    R_ProbandRecord& record = *records[static_cast<size_t>(rec_index)];
+    if (v >= 0 && (!value.isDefined() || storable(F.getFollowedVars().getIndex(v), value))) {
+        record.setValue(v, value);
+        return;
+    }
+    record.getKept().keep(name.str(), value);
+}
+
+const R_KeptValues& R_Proband::getKeptFollowed(int rec_index) const {
+    checkRecordIndex(rec_index);
+    return records[static_cast<size_t>(rec_index)]->getKept();
+}
+
+int R_Proband::getKeptCount() const {
+    int n = keptAnamnestic.count();
+    for (const auto& record : records) n += record->getKept().count();
+    return n;
+}
+
+const R_Number& R_Proband::storedValue(const R_Number& value, const R_KeptValues& kept, const R_String& name) {
+    if (value.isDefined()) return value;
+    const R_Number* aside = kept.find(name.str());
+    return aside ? *aside : value;
+}
+
+std::vector<R_String> R_Proband::extraFollowedNames() const {
+    std::vector<R_String> names;
+    for (const auto& record : records)
+        for (const R_KeptValues::Entry& e : record->getKept().entries()) {
+            if (findFollowedVar(e.name.c_str()) >= 0) continue;
+            if (std::find(names.begin(), names.end(), e.name) == names.end()) names.push_back(e.name);
+        }
+    return names;
 }
 
 void R_Proband::checkRecordIndex(int index) const {
@@ -178,10 +233,12 @@ void R_Proband::setFollowedValueAt(int rec_index, int var_index, const R_Number&
     R_REQUIRE(var_index >= 0 && var_index < F.getFollowedVars().getCount(),
               "var_index >= 0 && var_index < F.getFollowedVars().getCount()");
     R_ProbandRecord& record = *records[static_cast<size_t>(rec_index)];
-    if (storable(F.getFollowedVars().getIndex(var_index), value))
+    if (storable(F.getFollowedVars().getIndex(var_index), value)) {
         record.setValue(var_index, value);
-    else
+        record.getKept().drop(F.getFollowedVars().getVariable(var_index).str());
+    } else {
         record.setValue(var_index, R_Number());
+    }
 }
 
 void R_Proband::setTime(R_ProbandRecord& record, const R_Number& age, const R_Date& date) const {
@@ -264,19 +321,37 @@ void R_Proband::writeBinary(R_OutputStream& out) const {
     id.write(out);
     dob.write(out);
     sex.write(out);
+    // The knowledge base's variables, then those of values kept aside that
+    // it does not list.
     int n = getAnamnesticCount();
-    R_Integer(n).write(out);
+    std::vector<const R_KeptValues::Entry*> extra;
+    for (const R_KeptValues::Entry& e : keptAnamnestic.entries())
+        if (findAnamnesticVar(e.name.c_str()) < 0) extra.push_back(&e);
+    R_Integer(n + static_cast<int>(extra.size())).write(out);
     for (int i = 0; i < n; ++i) F.getAnamnesticVars().getVariable(i).write(out);
-    for (const R_Number& v : anamnestic) v.write(out);
+    for (const R_KeptValues::Entry* e : extra) e->name.write(out);
+    for (int i = 0; i < n; ++i)
+        storedValue(anamnestic[static_cast<size_t>(i)], keptAnamnestic, F.getAnamnesticVars().getVariable(i))
+            .write(out);
+    for (const R_KeptValues::Entry* e : extra) e->value.write(out);
+
     R_Integer(getRecordCount()).write(out);
     int m = hasRecordArray ? F.getFollowedVars().getCount() : 0;
-    R_Integer(m).write(out);
+    std::vector<R_String> extraNames = extraFollowedNames();
+    R_Integer(m + static_cast<int>(extraNames.size())).write(out);
     for (int i = 0; i < m; ++i) F.getFollowedVars().getVariable(i).write(out);
+    for (const R_String& name : extraNames) name.write(out);
+    const R_Number undefined;
     for (const auto& record : records) {
         record->getAge().write(out);
         record->getDate().write(out);
         record->getComment().write(out);
-        for (int i = 0; i < m; ++i) record->getValue(i).write(out);
+        for (int i = 0; i < m; ++i)
+            storedValue(record->getValue(i), record->getKept(), F.getFollowedVars().getVariable(i)).write(out);
+        for (const R_String& name : extraNames) {
+            const R_Number* kept = record->getKept().find(name.str());
+            (kept ? *kept : undefined).write(out);
+        }
     }
 }
 
@@ -294,7 +369,7 @@ void R_Proband::readBinary(R_InputStream& in, bool& ok) {
     anamnesticNames.read(in, ok);
     for (int i = 0; i < anamnesticNames.getSize() && ok; ++i) {
         R_Number value(in, ok);
-        if (ok) setAnamnesticValue(anamnesticNames.getName(i).c_str(), value);
+        if (ok) loadAnamnestic(anamnesticNames.getName(i), value);
     }
     R_Integer recordCount(in, ok);
     R_ProbandNameTable followedNames;
@@ -312,8 +387,7 @@ void R_Proband::readBinary(R_InputStream& in, bool& ok) {
         setRecordComment(index, comment.c_str());
         for (int i = 0; i < followedNames.getSize() && ok; ++i) {
             R_Number value(in, ok);
-            if (ok && index >= 0 && column[static_cast<size_t>(i)] >= 0)
-                setFollowedValueAt(index, column[static_cast<size_t>(i)], value);
+            if (ok) loadFollowed(index, column[static_cast<size_t>(i)], followedNames.getName(i), value);
         }
     }
 }
@@ -421,7 +495,7 @@ const char* R_Proband::process(int code, const std::string& text, const R_XMLPar
             R_String name;
             R_Number value;
             if (const char* error = readValue(text, params, name, value)) return error;
-            setAnamnesticValue(name.c_str(), value);
+            loadAnamnestic(name, value);
             return nullptr;
         }
         case kRecordOpen: {
@@ -442,7 +516,7 @@ const char* R_Proband::process(int code, const std::string& text, const R_XMLPar
             R_String name;
             R_Number value;
             if (const char* error = readValue(text, params, name, value)) return error;
-            setFollowedValue(openRecord, name.c_str(), value);
+            loadFollowed(openRecord, name, value);
             return nullptr;
         }
         default: return "unexpected code in proband data";
@@ -460,9 +534,12 @@ void R_Proband::writeXML(R_XMLTextOutput& out) const {
     out.openTag("data");
     out.endOpenTag();
     for (int i = 0; i < getAnamnesticCount(); ++i) {
-        const R_Number& v = anamnestic[static_cast<size_t>(i)];
-        if (v.isDefined()) writeValue(out, F.getAnamnesticVars().getVariable(i), v);
+        const R_String& name = F.getAnamnesticVars().getVariable(i);
+        const R_Number& v = storedValue(anamnestic[static_cast<size_t>(i)], keptAnamnestic, name);
+        if (v.isDefined()) writeValue(out, name, v);
     }
+    for (const R_KeptValues::Entry& e : keptAnamnestic.entries())
+        if (findAnamnesticVar(e.name.c_str()) < 0) writeValue(out, e.name, e.value);
     for (const auto& record : records) {
         out.openTag("record");
         if (record->getDate().isDefined()) out.putAttribute("date", record->getDate().format().c_str());
@@ -470,9 +547,12 @@ void R_Proband::writeXML(R_XMLTextOutput& out) const {
         if (!record->getComment().empty()) out.putAttribute("comment", record->getComment().c_str());
         out.endOpenTag();
         for (int i = 0; i < record->getValueCount(); ++i) {
-            const R_Number& v = record->getValue(i);
-            if (v.isDefined()) writeValue(out, F.getFollowedVars().getVariable(i), v);
+            const R_String& name = F.getFollowedVars().getVariable(i);
+            const R_Number& v = storedValue(record->getValue(i), record->getKept(), name);
+            if (v.isDefined()) writeValue(out, name, v);
         }
+        for (const R_KeptValues::Entry& e : record->getKept().entries())
+            if (findFollowedVar(e.name.c_str()) < 0) writeValue(out, e.name, e.value);
         out.closeTag("record");
     }
     out.closeTag("data");

@@ -4,7 +4,9 @@
 // Which variables exist is never stored in the proband: the knowledge base
 // given at construction decides it, and every stored form (binary and XML)
 // names its variables, so that data written under one knowledge base reads
-// under another by name, values of unknown variables being dropped.
+// under another by name. A stored value that this knowledge base cannot
+// evaluate (unknown variable, outside the valid range) is kept aside as
+// stored and written back unchanged; it takes no part in evaluation.
 // Invariants: records are kept in record order (R_ProbandRecord::comesBefore):
 // no record comes before the one preceding it;
 // stored sex is 1 (male), 2 (female) or -1 (undefined); the open record is -1
@@ -14,10 +16,12 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "r_date.h"
 #include "r_integer.h"
+#include "r_keptvalues.h"
 #include "r_number.h"
 #include "r_probandrecord.h"
 #include "r_string.h"
@@ -65,9 +69,14 @@ public:
     const R_Number& getAnamnesticValue(int index) const;
     void getAnamnesticValue(const char* name, R_Number& out) const;
     void setAnamnesticValue(const char* name, const R_Number& value);
-    // Stores the value when it is defined and valid for the variable, else
-    // stores undefined.
+    // Stores the value when it is defined and valid for the variable (a value
+    // kept aside for the variable is then forgotten), else stores undefined.
     void setAnamnesticValueAt(int index, const R_Number& value);
+    // The stored values kept aside: of the proband and of record rec_index.
+    const R_KeptValues& getKeptAnamnestic() const { return keptAnamnestic; }
+    const R_KeptValues& getKeptFollowed(int rec_index) const;
+    // How many values are kept aside in all.
+    int getKeptCount() const;
 
     int getRecordCount() const { return static_cast<int>(records.size()); }
     bool isFollowedVar(const char* name) const { return findFollowedVar(name) >= 0; }
@@ -125,12 +134,26 @@ private:
     int addStoredRecord(const R_Number& age, const R_Date& date);
     void checkRecordIndex(int index) const;
     bool storable(int varIndex, const R_Number& value) const;
+    // A value read from a stored form or copied from another proband: set
+    // when this knowledge base can take it, else kept aside.
+    void loadAnamnestic(const R_String& name, const R_Number& value);
+    void loadFollowed(int rec_index, const R_String& name, const R_Number& value);
+    // The same with the name's position in the followed list (-1: unknown).
+    void loadFollowed(int rec_index, int var_index, const R_String& name, const R_Number& value);
+    // Followed-variable names kept aside in any record that this knowledge
+    // base does not list, in the order first met: the extra columns of the
+    // binary form.
+    std::vector<R_String> extraFollowedNames() const;
+    // The value a stored form holds for variable `name`: the defined value,
+    // else the one kept aside for it, else undefined.
+    static const R_Number& storedValue(const R_Number& value, const R_KeptValues& kept, const R_String& name);
 
     const R_File& F;
     R_String id;
     R_Date dob;
     R_Integer sex{-1};
     std::vector<R_Number> anamnestic;
+    R_KeptValues keptAnamnestic;
     bool hasArrays = false;  // the knowledge base was loaded at construction
     bool hasRecordArray = false;
     std::vector<std::unique_ptr<R_ProbandRecord>> records;

@@ -1,12 +1,14 @@
 // R_ProbandRecord: one measurement occasion of a proband: its date, the age at
 // the measurement, one value per followed variable of the knowledge base (in
-// the order of the knowledge base's followed list) and a comment.
+// the order of the knowledge base's followed list), a comment, and the values
+// read for it that the knowledge base cannot evaluate, kept as stored.
 // Invariant: the number of values is fixed at creation and greater than 0.
 #pragma once
 
 #include <vector>
 
 #include "r_date.h"
+#include "r_keptvalues.h"
 #include "r_number.h"
 #include "r_string.h"
 
@@ -26,6 +28,8 @@ public:
     void setDate(const R_Date& d) { date = d; }
     void setAge(const R_Number& a) { age = a; }
     void setComment(const R_String& c) { comment = c; }
+    const R_KeptValues& getKept() const { return kept; }
+    R_KeptValues& getKept() { return kept; }
 
     // Record order: by age when both ages are defined, else by day number when
     // both dates are defined; otherwise this record does not come before other.
@@ -36,4 +40,5 @@ private:
     R_Number age;
     std::vector<R_Number> values;
     R_String comment;
+    R_KeptValues kept;
 };

@@ -193,7 +193,17 @@ bool Pelam_Application::InitProbandDatabase() {
     // and will not be saved over.
     database_ =
         std::make_unique<R_A_SimpleDB>(*security_, *knowledge_, userDatabasePath_, binary, reporter_.get());
+    if (int kept = database_->getKeptCount())
+        log_->print(3,
+                    "Kept aside %d stored values that the knowledge base does not know or that lie outside "
+                    "their valid range; they are not evaluated and are saved unchanged.",
+                    kept);
     log_->print(4, "Proband database created OK");
+    if (!database_->isLoadComplete()) {
+        // Said at start-up in the user's words, as every page says it.
+        log_->print(2, pelam_strings::kDatabaseDamaged, userDatabasePath_.c_str());
+        log_->print(2, "%s", pelam_strings::kDatabaseNotSaved);
+    }
     return true;
 }
 

@@ -44,13 +44,6 @@ constexpr std::array<Type, 13> kTypes = {{
     {"pdf", "application/pdf"},
 }};
 
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 // Percent-decoding; false on a broken escape.
 bool decode(std::string_view in, std::string& out) {
     out.clear();
@@ -60,7 +53,7 @@ bool decode(std::string_view in, std::string& out) {
             continue;
         }
         if (i + 2 >= in.size()) return false;
-        int hi = hexValue(in[i + 1]), lo = hexValue(in[i + 2]);
+        int hi = r_text::hexDigitValue(in[i + 1]), lo = r_text::hexDigitValue(in[i + 2]);
         if (hi < 0 || lo < 0) return false;
         out += static_cast<char>(hi * 16 + lo);
         i += 2;

@@ -271,7 +271,7 @@ TEST_F(ProbandTest, BinaryFormRoundTrips) {
     EXPECT_EQ(text[0], 0);
 }
 
-TEST_F(ProbandTest, BinaryReadUnderAKnowledgeBaseLackingAVariableKeepsTheOthers) {
+TEST_F(ProbandTest, BinaryReadUnderAKnowledgeBaseLackingAVariableKeepsItsValuesAside) {
     R_Proband p(*kb);
     fillSample(p);
     R_BufferOutputStream out;
@@ -295,7 +295,58 @@ TEST_F(ProbandTest, BinaryReadUnderAKnowledgeBaseLackingAVariableKeepsTheOthers)
         q.getAnamnesticValue("MOTHER_HEIGHT", v);
         EXPECT_EQ(v.isDefined(), std::string(missing) != "MOTHER_HEIGHT");
         EXPECT_EQ(q.getRecordComment(0).str(), "a\"b<c&d \xe8\xf8\x9e\xfd\xe1\xed\xe9");
+        // The missing variable's values are kept aside and written back: read
+        // under the first knowledge base again, nothing was lost.
+        EXPECT_EQ(q.getKeptCount(), std::string(missing) == "WEIGHT" ? 2 : 1);
+        for (bool xml : {false, true}) {
+            SCOPED_TRACE(xml ? "XML" : "binary");
+            R_Proband back(*kb);
+            if (xml) {
+                std::vector<char> buffer(8192);
+                size_t bytes = 0;
+                ASSERT_TRUE(q.writeXMLBuffer(buffer.data(), &bytes, buffer.size()));
+                ASSERT_TRUE(back.readXML(std::string(buffer.data(), bytes).c_str()));
+            } else {
+                R_BufferOutputStream again;
+                q.writeBinary(again);
+                ASSERT_TRUE(back.readBinaryBuffer(again.data().data(), again.data().size()));
+            }
+            expectSample(back);
+            EXPECT_EQ(back.getKeptCount(), 0);
+        }
     }
+}
+
+TEST_F(ProbandTest, StoredValuesOutsideTheRangeAreKeptAsideUntilAValidValueReplacesThem) {
+    R_Proband p(*kb);
+    ASSERT_TRUE(p.readXML("<info sex=\"female\"/><data><val var=\"MOTHER_HEIGHT\">250</val>"
+                          "<val var=\"BIRTH_WEIGHT\">9.5</val><record age=\"3\"><val var=\"HEIGHT\">300</val>"
+                          "<val var=\"WEIGHT\">14.5</val></record></data>"));
+    // Out of evaluation: the values read as undefined.
+    R_Number v;
+    p.getAnamnesticValue("MOTHER_HEIGHT", v);
+    EXPECT_FALSE(v.isDefined());
+    EXPECT_FALSE(p.getFollowedValue(0, 0).isDefined());
+    EXPECT_TRUE(p.getFollowedValue(0, 1).equals(14.5));
+    EXPECT_EQ(p.getKeptCount(), 3);
+    const std::string stored = xmlOf(p);
+    EXPECT_EQ(stored,
+              "<info sex=\"female\" /><data><val var=\"MOTHER_HEIGHT\">250</val><val var=\"BIRTH_WEIGHT\">9.5</val>"
+              "<record age=\"3\"><val var=\"HEIGHT\">300</val><val var=\"WEIGHT\">14.5</val></record></data>")
+        << stored;
+    // Clearing a value (a form that did not show it) keeps it; an invalid
+    // entry keeps it too; a valid value takes its place.
+    p.setFollowedValue(0, "HEIGHT", R_Number());
+    p.setAnamnesticValue("MOTHER_HEIGHT", R_Number(400.0));
+    EXPECT_EQ(xmlOf(p), stored);
+    p.setFollowedValue(0, "HEIGHT", R_Number(95.0));
+    p.setAnamnesticValue("MOTHER_HEIGHT", R_Number(160.0));
+    EXPECT_EQ(p.getKeptCount(), 1);
+    EXPECT_NE(xmlOf(p).find("<val var=\"MOTHER_HEIGHT\">160</val><val var=\"BIRTH_WEIGHT\">9.5</val>"),
+              std::string::npos);
+    EXPECT_NE(xmlOf(p).find("<val var=\"HEIGHT\">95</val>"), std::string::npos);
+    p.clear();
+    EXPECT_EQ(p.getKeptCount(), 0);
 }
 
 TEST_F(ProbandTest, BinaryReadBoundsDamagedNameTableCounts) {
@@ -324,6 +375,12 @@ TEST_F(ProbandTest, AssignCopiesAcrossKnowledgeBasesByName) {
     copy.getFollowedValue(0, "HEIGHT", v);
     EXPECT_TRUE(v.equals(96.5));
     EXPECT_EQ(copy.getRecordComment(0).str(), source.getRecordComment(0).str());
+    // WEIGHT, unknown to the copy's knowledge base, travels aside.
+    EXPECT_EQ(copy.getKeptCount(), 2);
+    R_Proband back(*kb);
+    EXPECT_TRUE(back.assign(copy));
+    expectSample(back);
+    EXPECT_EQ(back.getKeptCount(), 0);
 }
 
 TEST_F(ProbandTest, StoredFormsKeepTwoMeasurementsThatAMoveBroughtToOneDate) {

@@ -1,0 +1,421 @@
+// R_GraphPainter (see r_graphpainter.h): the drawing of a graph, layer by
+// layer.
+#include "r_graphpainter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "r_assert.h"
+#include "r_calcvalue.h"
+#include "r_graphblockdata.h"
+#include "r_graphcalculator.h"
+#include "r_graphcontainer.h"
+#include "r_graphlayout.h"
+#include "r_graphplotcalculated.h"
+#include "r_graphreference.h"
+#include "r_labelareas.h"
+#include "r_outputinterface.h"
+#include "r_probability.h"
+#include "r_reference.h"
+#include "r_variable.h"
+
+namespace {
+
+// Text kinds of the graph.
+enum Kind {
+    kXNumbers = 0,
+    kYNumbers = 1,
+    kCaption = 3,
+    kRefLabel = 4,
+    kRefLabelEmphasised = 5,
+    kMarkLabel = 6,
+    kMarkLabelEmphasised = 7,
+    kTargetName = 8
+};
+// Grid and axis line styles.
+enum Style { kTick = 0, kMainGrid = 2, kFineGrid = 3 };
+// Alignment codes.
+enum Align { kStart = 0, kEnd = 1, kCentre = 2 };
+
+// "Name (unit)", or the name alone without a unit.
+std::string captionOf(const std::string& name, const std::string& unit) {
+    return unit.empty() ? name : name + " (" + unit + ")";
+}
+
+// The positions from min to max by step, the last one kept despite rounding.
+template <typename Visit>
+void eachStep(double min, double max, double step, Visit visit) {
+    int n = R_GraphReference::stepCount(min, max, step);
+    for (int i = 0; i <= n; ++i) visit(min + i * step);
+}
+
+}  // namespace
+
+R_GraphPainter::R_GraphPainter(const R_GraphContainer& container, const R_GraphReference& reference,
+                               const R_GraphCalculator& calculator, const R_GraphLayout& layout,
+                               const R_GraphRefLinesFormat& format, R_OutputInterface& output)
+    : GC(container), GR(reference), CALC(calculator), LAYOUT(layout), FORMAT(format), OUT(output) {}
+
+void R_GraphPainter::draw(const char* caption) {
+    R_REQUIRE(LAYOUT.ok(), "LAYOUT.ok()");
+    const char* text = caption ? caption : "";
+    int width = LAYOUT.getPictureWidth(), height = LAYOUT.getPictureHeight();
+    OUT.PictureBegin(0, text, width, height);
+    OUT.FillRectangle(0, 0, width - 1, height - 1, 0, -1);
+    int count = GC.getCount();
+    for (int b = 0; b < count; ++b)
+        OUT.FillRectangle(LAYOUT.getFrameLeft(), LAYOUT.getBlockTop(b), LAYOUT.getFrameRight(),
+                          LAYOUT.getBlockBottom(b), blockFill(b), b);
+    for (int b = 0; b < count; ++b)
+        if (showsReference(b)) drawReferenceArea(b);
+    for (int b = 0; b < count; ++b) drawGrid(b);
+    for (int b = 0; b < count; ++b)
+        if (showsReference(b)) drawReferenceLines(b);
+    drawXAxis();
+    for (int b = 0; b < count; ++b) {
+        drawYAxis(b);
+        OUT.FrameRectangle(LAYOUT.getFrameLeft(), LAYOUT.getBlockTop(b), LAYOUT.getFrameRight(),
+                           LAYOUT.getBlockBottom(b), blockFill(b), b);
+    }
+    for (int b = 0; b < count; ++b) drawTargets(b);
+    for (int b = 0; b < count; ++b) {
+        for (int i = 0; i < CALC.getSecondaryCount(b); ++i) drawPlot(b, CALC.getSecondary(b, i), 1);
+        if (CALC.isPrimaryDefined(b)) drawPlot(b, CALC.getPrimary(b), 0);
+    }
+    OUT.PictureEnd(0, text);
+}
+
+int R_GraphPainter::blockFill(int b) const {
+    if (GC.getBlock(b).isAnalysedInSD()) return 2;
+    const R_Variable& v = GR.getBlockVariable(b);
+    if (v.isAnamnestic()) return 4;
+    if (v.isList()) return 3;
+    return 1;
+}
+
+bool R_GraphPainter::showsReference(int b) const { return GC.getBlock(b).getRefData().isShow() && GR.isRef(b); }
+
+bool R_GraphPainter::isReversed(int b) const { return GR.isVarY(b) && GR.getVarY(b).isXOfXYRef(); }
+
+double R_GraphPainter::gridTolerance() const {
+    const R_Number& precision = GR.getXvariable().getPrecision();
+    return precision.isDefined() && precision.get() > 0.0 ? precision.get() / 10.0 : 0.01;
+}
+
+// ---- Reference area ----
+
+namespace {
+
+// Lowest and highest defined line value at x point k; false when none is.
+bool lineRangeAt(const R_RefData& data, int k, const R_GraphRefLinesFormat& format, double& lo, double& hi) {
+    bool any = false;
+    for (int line = 0; line < data.getLineCount(format); ++line) {
+        R_Number v;
+        if (data.isAnamnestic())
+            data.getAnamnesticValue(line, format, v);
+        else
+            data.getFollowedValue(k, line, format, v);
+        if (!v.isDefined()) continue;
+        lo = any ? std::min(lo, v.get()) : v.get();
+        hi = any ? std::max(hi, v.get()) : v.get();
+        any = true;
+    }
+    return any;
+}
+
+}  // namespace
+
+void R_GraphPainter::drawReferenceArea(int b) {
+    const R_RefData& data = GR.getRef(b).getData();
+    const R_Variable& v = GR.getBlockVariable(b);
+    OUT.SetClip(LAYOUT.getFrameLeft(), LAYOUT.getBlockBottom(b), LAYOUT.getFrameRight(), LAYOUT.getBlockTop(b));
+    int h = OUT.TextHeight(1);
+    auto horizontalBand = [&](double y, double lo, double hi) {
+        int py = LAYOUT.yToPixel(b, y);
+        int top = py - h / 2;
+        OUT.FillBand(LAYOUT.xToPixel(lo), top, top + h, LAYOUT.xToPixel(hi), top, top + h, 1);
+    };
+    double lo = 0.0, hi = 0.0;
+    if (v.isAnamnestic()) {
+        if (data.isAnamnestic() && lineRangeAt(data, 0, FORMAT, lo, hi)) horizontalBand(1.0, lo, hi);
+        return;
+    }
+    if (!data.isFollowed()) return;
+    if (isReversed(b)) {
+        for (int k = 0; k < data.getXCount(); ++k)
+            if (data.getX(k).isDefined() && lineRangeAt(data, k, FORMAT, lo, hi))
+                horizontalBand(data.getX(k).get(), lo, hi);
+        return;
+    }
+    drawFollowedBand(b, data);
+}
+
+void R_GraphPainter::drawFollowedBand(int b, const R_RefData& data) {
+    bool previous = false;
+    double px = 0.0, plo = 0.0, phi = 0.0;
+    for (int k = 0; k < data.getXCount(); ++k) {
+        double lo = 0.0, hi = 0.0;
+        if (!data.getX(k).isDefined() || !lineRangeAt(data, k, FORMAT, lo, hi)) continue;
+        double x = data.getX(k).get();
+        if (previous) drawBand(px, plo, phi, x, lo, hi, b);
+        previous = true, px = x, plo = lo, phi = hi;
+    }
+}
+
+void R_GraphPainter::drawBand(double x0, double lo0, double hi0, double x1, double lo1, double hi1, int b) {
+    // The band is cut to the frame here, so the output never walks the
+    // columns of reference data far outside the picture.
+    double left = LAYOUT.getFrameLeft(), right = LAYOUT.getFrameRight();
+    double a = LAYOUT.xToPixel(x0), c = LAYOUT.xToPixel(x1);
+    double ta = LAYOUT.yToPixel(b, hi0), ba = LAYOUT.yToPixel(b, lo0);
+    double tc = LAYOUT.yToPixel(b, hi1), bc = LAYOUT.yToPixel(b, lo1);
+    if (a > c) std::swap(a, c), std::swap(ta, tc), std::swap(ba, bc);
+    if (c < left || a > right || a == c) return;
+    auto at = [&](double x, double ya, double yc) { return ya + (yc - ya) * (x - a) / (c - a); };
+    double l = std::max(a, left), r = std::min(c, right);
+    OUT.FillBand(static_cast<int>(l), static_cast<int>(std::lround(at(l, ta, tc))),
+                 static_cast<int>(std::lround(at(l, ba, bc))), static_cast<int>(r),
+                 static_cast<int>(std::lround(at(r, ta, tc))), static_cast<int>(std::lround(at(r, ba, bc))), 0);
+}
+
+// ---- Grid ----
+
+void R_GraphPainter::horizontalLine(int b, double y, int style) {
+    int py = LAYOUT.yToPixel(b, y);
+    OUT.RasterLine(LAYOUT.getFrameLeft(), py, LAYOUT.getFrameRight(), py, style);
+}
+
+void R_GraphPainter::drawGrid(int b) {
+    const R_GraphBlockData& block = GC.getBlock(b);
+    const R_Variable& v = GR.getBlockVariable(b);
+    double tolerance = gridTolerance();
+    int top = LAYOUT.getBlockTop(b), bottom = LAYOUT.getBlockBottom(b);
+    // A fine position within the tolerance of a main position (on either side,
+    // as rounding may leave it just below) gets no fine line.
+    auto offMain = [tolerance](double offset, double step) {
+        double rest = std::fmod(offset, step);
+        return rest > tolerance && step - rest > tolerance;
+    };
+    double xmin = GR.getXmin(), xmax = GR.getXmax(), xstep = GR.getXstep();
+    if (GR.isXsmall())
+        eachStep(xmin, xmax, GR.getXsmall(), [&](double x) {
+            if (!offMain(x - xmin, xstep)) return;
+            int px = LAYOUT.xToPixel(x);
+            OUT.RasterLine(px, top, px, bottom, kFineGrid);
+        });
+    eachStep(xmin, xmax, xstep, [&](double x) {
+        int px = LAYOUT.xToPixel(x);
+        OUT.RasterLine(px, top, px, bottom, kMainGrid);
+    });
+    double ymin = GR.getYmin(b), ymax = GR.getYmax(b), ystep = GR.getYstep(b);
+    if (block.isAnalysedInSD()) {
+        eachStep(ymin, ymax, ystep,
+                 [&](double y) { horizontalLine(b, y, std::fabs(y) < 1e-9 ? kMainGrid : kFineGrid); });
+        return;
+    }
+    if (v.isAnamnestic() || v.isList()) return;
+    if (GR.isYsmall(b))
+        eachStep(ymin, ymax, GR.getYsmall(b), [&](double y) {
+            if (offMain(y - ymin, ystep)) horizontalLine(b, y, kFineGrid);
+        });
+    eachStep(ymin, ymax, ystep, [&](double y) { horizontalLine(b, y, kMainGrid); });
+}
+
+// ---- Reference lines ----
+
+void R_GraphPainter::drawReferenceLines(int b) {
+    const R_RefData& data = GR.getRef(b).getData();
+    const R_Variable& v = GR.getBlockVariable(b);
+    int count = data.getLineCount(FORMAT);
+    R_LabelAreas labels(count);
+    for (int style = 0; style <= 2; ++style) {
+        bool emphasised = style == 2;
+        for (int line = 0; line < count; ++line) {
+            if (data.getLineStyle(line, FORMAT) != style) continue;
+            if (v.isAnamnestic()) {
+                if (data.isAnamnestic()) drawAnamnesticLine(b, data, line, emphasised, labels);
+            } else if (!data.isFollowed()) {
+                continue;
+            } else if (isReversed(b)) {
+                drawReversedLine(b, data, line, emphasised, labels);
+            } else {
+                drawFollowedLine(b, data, line, emphasised, labels);
+            }
+        }
+    }
+}
+
+void R_GraphPainter::drawFollowedLine(int b, const R_RefData& data, int line, bool emphasised,
+                                      R_LabelAreas& labels) {
+    bool previous = false, anchor = false;
+    R_Number px, py;
+    int ax = 0, ay = 0;
+    // Every x point takes part, the first one included, so the line starts
+    // where the reference data starts.
+    for (int k = 0; k < data.getXCount(); ++k) {
+        R_Number value;
+        data.getFollowedValue(k, line, FORMAT, value);
+        const R_Number& x = data.getX(k);
+        if (!x.isDefined() || !value.isDefined()) continue;
+        int x0, y0, x1, y1;
+        if (previous && LAYOUT.clipLine(b, px, py, x, value, x0, y0, x1, y1)) {
+            OUT.RefLine(x0, y0, x1, y1, emphasised ? 1 : 0);
+            if (x1 > x0)
+                ax = x1, ay = y1;
+            else
+                ax = x0, ay = y0;
+            anchor = true;
+        }
+        previous = true, px = x, py = value;
+    }
+    if (!anchor) return;
+    int top = LAYOUT.getBlockTop(b), bottom = LAYOUT.getBlockBottom(b);
+    int valign = ay >= bottom ? kEnd : ay <= top ? kStart : kCentre;
+    int kind = emphasised ? kRefLabelEmphasised : kRefLabel;
+    const char* label = data.getLineLabel(line, FORMAT);
+    if (labels.tryAdd(ax, ay, label, OUT, kind, kStart, valign)) OUT.DrawText(ax, ay, valign, kStart, kind, label);
+}
+
+void R_GraphPainter::drawAnamnesticLine(int b, const R_RefData& data, int line, bool emphasised,
+                                        R_LabelAreas& labels) {
+    R_Number value;
+    data.getAnamnesticValue(line, FORMAT, value);
+    if (!LAYOUT.isInside(b, value, R_Number(1.0))) return;
+    int h = OUT.TextHeight(1) / 2;
+    int px = LAYOUT.xToPixel(value.get()), py = LAYOUT.yToPixel(b, 1.0);
+    OUT.RefLine(px, py - h, px, py + h, emphasised ? 1 : 0);
+    int kind = emphasised ? kMarkLabelEmphasised : kMarkLabel;
+    const char* label = data.getLineLabel(line, FORMAT);
+    if (labels.tryAdd(px, py + h, label, OUT, kind, kCentre, kStart))
+        OUT.DrawText(px, py + h, kStart, kCentre, kind, label);
+}
+
+void R_GraphPainter::drawReversedLine(int b, const R_RefData& data, int line, bool emphasised,
+                                      R_LabelAreas& labels) {
+    int h = OUT.TextHeight(1) / 2;
+    bool anchor = false, anchorInside = false;
+    int ax = 0, ay = 0;
+    for (int k = 0; k < data.getXCount(); ++k) {
+        R_Number value;
+        data.getFollowedValue(k, line, FORMAT, value);
+        const R_Number& x = data.getX(k);
+        if (!x.isDefined() || !value.isDefined()) continue;
+        int px = LAYOUT.xToPixel(value.get()), py = LAYOUT.yToPixel(b, x.get());
+        bool inside = LAYOUT.isInside(b, value, x);
+        if (inside) OUT.RefLine(px, py - h, px, py + h, emphasised ? 1 : 0);
+        if (!anchor || py > ay) ax = px, ay = py, anchorInside = inside, anchor = true;
+    }
+    if (!anchor || !anchorInside) return;
+    int kind = emphasised ? kMarkLabelEmphasised : kMarkLabel;
+    const char* label = data.getLineLabel(line, FORMAT);
+    if (labels.tryAdd(ax, ay + h, label, OUT, kind, kCentre, kStart))
+        OUT.DrawText(ax, ay + h, kStart, kCentre, kind, label);
+}
+
+// ---- Axes ----
+
+void R_GraphPainter::drawXAxis() {
+    int y0 = LAYOUT.getBlockBottom(GC.getCount() - 1);
+    int t = OUT.VerticalMetric(0) / 2;
+    const R_Variable& xv = GR.getXvariable();
+    R_LabelAreas labels(GR.getXstepCount() + 1);
+    eachStep(GR.getXmin(), GR.getXmax(), GR.getXstep(), [&](double x) {
+        int px = LAYOUT.xToPixel(x);
+        std::string text = xv.formatValue(R_Number(x), false);
+        if (labels.tryAdd(px, y0 + t, text.c_str(), OUT, kXNumbers, kCentre, kStart))
+            OUT.DrawText(px, y0 + t, kStart, kCentre, kXNumbers, text.c_str());
+        OUT.RasterLine(px, y0 - t, px, y0 + t, kTick);
+    });
+    std::string caption = captionOf(xv.getName().str(), xv.getUnit().str());
+    OUT.DrawText(LAYOUT.getFrameRight(), y0 - t, kEnd, kEnd, kCaption, caption.c_str());
+}
+
+void R_GraphPainter::drawYAxis(int b) {
+    const R_GraphBlockData& block = GC.getBlock(b);
+    bool sd = block.isAnalysedInSD();
+    bool anamnestic = GR.getBlockVariable(b).isAnamnestic();
+    int t = OUT.HorizontalMetric(2) / 2;
+    int left = LAYOUT.getFrameLeft();
+    R_LabelAreas labels(GR.getYstepCount(b) + 1);
+    eachStep(GR.getYmin(b), GR.getYmax(b), GR.getYstep(b), [&](double y) {
+        if (anamnestic) return;
+        int py = LAYOUT.yToPixel(b, y);
+        std::string text = sd ? R_Probability::formatSd(R_Number(y))
+                           : GR.isVarY(b) ? GR.getVarY(b).formatValue(R_Number(y), false)
+                                          : std::string();
+        if (labels.tryAdd(left - t, py, text.c_str(), OUT, kYNumbers, kEnd, kCentre))
+            OUT.DrawText(left - t, py, kCentre, kEnd, kYNumbers, text.c_str());
+        OUT.RasterLine(left - t, py, left + t, py, kTick);
+    });
+    std::string caption;
+    if (GR.isVarY(b)) {
+        caption = captionOf(GR.getVarY(b).getName().str(), GR.getVarY(b).getUnit().str());
+    } else if (sd) {
+        const char* append = OUT.SDAppend(0);
+        caption = captionOf(GR.getBlockVariable(b).getName().str(), append ? append : "");
+    }
+    if (!caption.empty()) OUT.DrawText(left + t, LAYOUT.getBlockTop(b), kStart, kStart, kCaption, caption.c_str());
+}
+
+// ---- Targets and plots ----
+
+void R_GraphPainter::drawTargets(int b) {
+    const R_GraphBlockData& block = GC.getBlock(b);
+    int g = OUT.HorizontalMetric(3);
+    int x = LAYOUT.getFrameRight() + g;
+    int py[R_graphBlockTargetCount] = {0, 0, 0};
+    bool defined[R_graphBlockTargetCount] = {false, false, false};
+    for (int t = 0; t < R_graphBlockTargetCount; ++t) {
+        const R_Number& value = CALC.getTarget(b, t);
+        if (!value.isDefined()) continue;
+        defined[t] = true;
+        py[t] = LAYOUT.yToPixel(b, value.get());
+        OUT.DrawText(x, py[t], kCentre, kStart, kTargetName, block.getTarget(t).getName().c_str());
+    }
+    if (defined[0]) OUT.ErrorBar(LAYOUT.getFrameRight() + g / 2, py[0], py[0], 1);
+    if (defined[1] && defined[2]) OUT.ErrorBar(LAYOUT.getFrameRight() + g / 2, py[1], py[2], 0);
+}
+
+void R_GraphPainter::pointOf(int b, const R_CalcValue& value, int index, R_Number& x, R_Number& y) const {
+    const R_CalcItem& item = value.getItem(index);
+    x = item.x, y = item.y;
+    if (isReversed(b)) std::swap(x, y);
+}
+
+void R_GraphPainter::drawPlot(int b, const R_GraphPlotCalculated& plot, int secondary) {
+    int small = plot.getDefinition().isSmall() ? 1 : 0;
+    if (!plot.isDefined()) return;
+    if (plot.isScalar()) {
+        const R_Number& x = plot.getScalar();
+        if (GR.getBlockVariable(b).isAnamnestic() && LAYOUT.isInside(b, x, R_Number(1.0)))
+            OUT.Marker(LAYOUT.xToPixel(x.get()), LAYOUT.yToPixel(b, 1.0), secondary, small);
+        return;
+    }
+    int n = plot.getN();
+    if (plot.getDefinition().isConnect()) {
+        R_Number px, py;
+        for (int i = 0; i < n; ++i) {
+            R_Number x, y;
+            pointOf(b, plot, i, x, y);
+            int x0, y0, x1, y1;
+            if (LAYOUT.clipLine(b, px, py, x, y, x0, y0, x1, y1)) OUT.DataLine(x0, y0, x1, y1, secondary);
+            px = x, py = y;
+        }
+    }
+    if (!plot.getDefinition().isMarks()) return;
+    const R_CalcValue* arrow = plot.hasArrow() ? &plot.getArrow() : nullptr;
+    for (int i = 0; i < n; ++i) {
+        R_Number x, y;
+        pointOf(b, plot, i, x, y);
+        if (!x.isDefined() || !y.isDefined()) continue;
+        int px = LAYOUT.xToPixel(x.get()), py = LAYOUT.yToPixel(b, y.get());
+        if (arrow && i < arrow->getN()) {
+            R_Number ax, ay;
+            pointOf(b, *arrow, i, ax, ay);
+            if (LAYOUT.isInside(b, ax, ay))
+                OUT.Arrow(px, py, LAYOUT.xToPixel(ax.get()), LAYOUT.yToPixel(b, ay.get()), secondary);
+        }
+        if (LAYOUT.isInside(b, x, y)) OUT.Marker(px, py, secondary, small);
+    }
+}

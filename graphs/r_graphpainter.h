@@ -1,0 +1,62 @@
+// R_GraphPainter: draws a laid-out graph through the picture operations of
+// the output device, in a fixed order so that later layers lie over earlier
+// ones: background, block frames, reference areas, grid, reference lines with
+// their labels, the x axis, each block's y axis and frame, the targets and the
+// child's plots (secondary ones under the primary one).
+// It owns nothing and lives for one drawing; the layout must be ok.
+#pragma once
+
+#include <string>
+
+class R_CalcValue;
+class R_GraphCalculator;
+class R_GraphContainer;
+class R_GraphLayout;
+class R_GraphPlotCalculated;
+class R_GraphRefLinesFormat;
+class R_GraphReference;
+class R_LabelAreas;
+class R_Number;
+class R_OutputInterface;
+class R_RefData;
+
+class R_GraphPainter {
+public:
+    R_GraphPainter(const R_GraphContainer& container, const R_GraphReference& reference,
+                   const R_GraphCalculator& calculator, const R_GraphLayout& layout,
+                   const R_GraphRefLinesFormat& format, R_OutputInterface& output);
+
+    // Draws the whole picture between PictureBegin and PictureEnd (picture
+    // kind 0) with the caption; precondition "LAYOUT.ok()".
+    void draw(const char* caption);
+
+private:
+    int blockFill(int block) const;
+    bool showsReference(int block) const;
+    // The block's y variable is the x member of its own x/y reference (a list
+    // drawn with the reference's x on the y axis): points are exchanged.
+    bool isReversed(int block) const;
+    void drawReferenceArea(int block);
+    void drawFollowedBand(int block, const R_RefData& data);
+    void drawBand(double x0, double lo0, double hi0, double x1, double lo1, double hi1, int block);
+    void drawGrid(int block);
+    void drawReferenceLines(int block);
+    void drawFollowedLine(int block, const R_RefData& data, int line, bool emphasised, R_LabelAreas& labels);
+    void drawAnamnesticLine(int block, const R_RefData& data, int line, bool emphasised, R_LabelAreas& labels);
+    void drawReversedLine(int block, const R_RefData& data, int line, bool emphasised, R_LabelAreas& labels);
+    void drawXAxis();
+    void drawYAxis(int block);
+    void drawTargets(int block);
+    void drawPlot(int block, const R_GraphPlotCalculated& plot, int secondary);
+    // Point i of a list value as (x, y) in the block's orientation.
+    void pointOf(int block, const R_CalcValue& value, int index, R_Number& x, R_Number& y) const;
+    void horizontalLine(int block, double y, int style);
+    double gridTolerance() const;
+
+    const R_GraphContainer& GC;
+    const R_GraphReference& GR;
+    const R_GraphCalculator& CALC;
+    const R_GraphLayout& LAYOUT;
+    const R_GraphRefLinesFormat& FORMAT;
+    R_OutputInterface& OUT;
+};
