@@ -37,7 +37,7 @@ public:
 
 struct World {
     R_File kb{&R_SuperTextFactory::instance()};
-    Pelam_Security security;
+    Pelam_Security security{0};  // ids "@N" without a run token
     R_A_SetupFile settings{kContent + "/pelam2002.ini"};
     std::string dbFile = "/tmp/pelam_bench_pages_" + std::to_string(::getpid()) + ".dat";
     std::unique_ptr<R_A_SimpleDB> db;

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstddef>
+#include <cstdio>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -16,6 +17,7 @@
 #include <string>
 
 #include "r_a_errorreporter.h"
+#include "r_a_output.h"
 #include "r_calcresults.h"
 #include "r_date.h"
 #include "r_equation.h"
@@ -24,6 +26,17 @@
 #include "r_supertextfactory.h"
 
 namespace fuzz {
+
+// A page sink that drops the page and the errors.
+class DroppedPage : public R_A_Output {
+public:
+    void error(int, const char*) override {}
+    void begin() override {}
+    void putChar(char) override {}
+    void end() override {}
+    // A picture of the page is removed at once.
+    void addTempFile(std::string_view name) override { std::remove(std::string(name).c_str()); }
+};
 
 // A file of the test fixtures (tests/data/<name>).
 inline std::string dataPath(const std::string& name) { return std::string(PELAM_TEST_DATA) + "/" + name; }

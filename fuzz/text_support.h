@@ -1,30 +1,20 @@
 // Helpers of the knowledge-text fuzz targets: the texts' fixture knowledge
-// base, a child to render for, and a page sink that drops the page and the
+// base, a child to render for, and rendering that drops the page and the
 // pictures drawn for it.
 #pragma once
-
-#include <cstdio>
 
 #include "fuzz_support.h"
 #include "r_a_cgiparameters.h"
 #include "r_a_htmloutput.h"
-#include "r_a_output.h"
 #include "r_a_setupfile.h"
 #include "r_supertext.h"
 
 namespace fuzz {
 
-class DroppedPage : public R_A_Output {
-public:
-    void error(int, const char*) override {}
-    void begin() override {}
-    void putChar(char) override {}
-    void end() override {}
-    void addTempFile(std::string_view name) override { std::remove(std::string(name).c_str()); }
-};
+inline const R_File& textsBase() { return knowledgeBase("../pages/texts_kb.xml"); }
 
 // Renders the text as HTML for the child; pictures go to this process's
-// temporary folder and are deleted at once.
+// temporary folder and are deleted as soon as the page registers them.
 inline void renderFor(const R_SuperText& text, const R_File& kb, const R_Proband& child) {
     static R_A_SetupFile settings;
     static R_A_CGIParameters params;
@@ -33,6 +23,19 @@ inline void renderFor(const R_SuperText& text, const R_File& kb, const R_Proband
     R_A_HTMLOutput html(settings, page, params);
     html.setGraphLocation(pictures, "/_tmp/");
     text.Render(kb, child, R_Number(4.0), html, 0, &page);
+}
+
+// Renders the text as HTML for a boy with two visits.
+inline void renderText(const R_SuperText& text) {
+    static const R_File& kb = textsBase();
+    static R_Proband child(kb);
+    if (child.getRecordCount() == 0) {
+        child.setSex(0);
+        child.setDOB(R_Date(1, 1, 2020));
+        int r = child.addRecord(R_Number(1.0), R_Date());
+        child.setFollowedValue(r, "HEIGHT", R_Number(75.0));
+    }
+    renderFor(text, kb, child);
 }
 
 // Renders every text of a knowledge base for a boy with three visits with a
@@ -48,22 +51,6 @@ inline void renderAllTexts(const R_File& kb) {
     }
     for (int t = 0; t < kb.getStatistics().getTextCount(); ++t)
         if (const R_SuperText* text = R_SuperText::of(kb.getText(t))) renderFor(*text, kb, child);
-}
-
-inline const R_File& textsBase() { return knowledgeBase("../pages/texts_kb.xml"); }
-
-// Renders the text as HTML for a boy with two visits.
-inline void renderText(const R_SuperText& text) {
-    static const R_File& kb = textsBase();
-    static const R_Proband& child = *[] {
-        auto* p = new R_Proband(kb);
-        p->setSex(0);
-        p->setDOB(R_Date(1, 1, 2020));
-        int r = p->addRecord(R_Number(1.0), R_Date());
-        p->setFollowedValue(r, "HEIGHT", R_Number(75.0));
-        return p;
-    }();
-    renderFor(text, kb, child);
 }
 
 }  // namespace fuzz

@@ -5,6 +5,7 @@
 
 #include "r_inputstream.h"
 #include "r_outputstream.h"
+#include "r_czechtext.h"
 #include "r_textutil.h"
 
 bool R_String::set(const char* text, bool result) {
@@ -41,7 +42,7 @@ void R_String::setCharAt(int i, char c) {
 
 bool R_String::containsNoCase(std::string_view needle) const {
     if (text_.empty()) return false;
-    return r_text::findNoCase(text_, needle) != std::string_view::npos;
+    return r_czech::findNoCase(text_, needle) != std::string_view::npos;
 }
 
 void R_String::read(R_InputStream& in, bool& ok) {

@@ -44,7 +44,7 @@ public:
     // Stores c when 0 <= i < length, else does nothing.
     void setCharAt(int i, char c);
     // False on an empty string; true for an empty needle; otherwise whether the
-    // needle occurs, ASCII letters compared without case.
+    // needle occurs, the letters of the code page compared without case.
     bool containsNoCase(std::string_view needle) const;
 
     // Tagged encoding. read follows the ok-flag rule; write marks the stream

@@ -44,6 +44,14 @@ int digitValue(char c, bool hex) {
 // The byte for the numeric reference body (after "&#", before ';'), or -1
 // when the body is malformed or names no character.
 int numericReference(std::string_view body) {
+    long cp = referencedCodePoint(body);
+    if (cp < 0) return -1;
+    unsigned char b = unicodeToCP1250(static_cast<unsigned long>(cp));
+    return b ? b : '?';
+}
+}  // namespace
+
+long referencedCodePoint(std::string_view body) {
     bool hex = !body.empty() && (body[0] == 'x' || body[0] == 'X');
     if (hex) body.remove_prefix(1);
     if (body.empty() || body.size() > 8) return -1;
@@ -54,10 +62,8 @@ int numericReference(std::string_view body) {
         cp = cp * (hex ? 16 : 10) + static_cast<unsigned long>(d);
     }
     if (cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return -1;
-    unsigned char b = unicodeToCP1250(cp);
-    return b ? b : '?';
+    return static_cast<long>(cp);
 }
-}  // namespace
 
 const char* escapeFor(char c, bool inAttribute) {
     switch (c) {

@@ -20,6 +20,11 @@ unsigned char unicodeToCP1250(unsigned long codePoint);
 // page leaves unassigned (0x81, 0x83, 0x88, 0x90, 0x98) and for byte 0.
 unsigned long cp1250ToUnicode(unsigned char b);
 
+// The code point of a numeric reference's body (the text between "&#" and
+// ';': decimal digits, or 'x' and hexadecimal digits); -1 when it is
+// malformed, 0, a surrogate or beyond Unicode.
+long referencedCodePoint(std::string_view body);
+
 // Decodes the five predefined entities (&amp; &lt; &gt; &quot; &apos;) and
 // numeric references (&#NNN; and &#xHH;). A code point that Windows-1250
 // cannot show becomes '?'. Anything else that starts with '&' (an unknown

@@ -1,6 +1,7 @@
 // Page advisor, request side (see pelam_advisor.h): the database commands
-// under the request counter's guard, the TEMP proband of "/temp" and "/xml",
-// the search and the choice and reading of the page's template.
+// under the request counter's guard, each tried on a copy of the child before
+// it is applied, the TEMP proband of "/temp" and "/xml", the search and the
+// choice and reading of the page's template.
 #include "pelam_advisor.h"
 
 #include "r_a_cgiparameters.h"
@@ -9,6 +10,7 @@
 #include "r_a_parameters.h"
 #include "r_a_parser.h"
 #include "r_a_setup.h"
+#include "r_czechtext.h"
 #include "r_file.h"
 #include "r_textutil.h"
 #include "r_variable.h"
@@ -35,12 +37,34 @@ bool isIdentifier(std::string_view text) {
     return true;
 }
 
-std::string safeText(const P& params, int type) {
-    char buffer[kMaxRequestText + 1];
-    params.getSafe(type, buffer, sizeof buffer);
-    return buffer;
-}
+// The labels that the input notice gives the form's own fields (Windows-1250).
+struct FieldLabel {
+    int type;
+    const char* label;
+};
+const FieldLabel kFieldLabels[] = {
+    {P::kPName, "Jm\xE9no"},
+    {P::kPDob, "Datum narozen\xED"},
+    {P::kPCmt, "Pozn\xE1mka"},
+    {P::kMDate, "Datum m\xEC\xF8" "en\xED"},
+    {P::kMAge, "V\xECk"},
+    {P::kMCmt, "Pozn\xE1mka k m\xEC\xF8" "en\xED"},
+};
 }  // namespace
+
+// A text field of the request as typed: characters that the browser sent as
+// numeric references (outside the code page) become their nearest text,
+// white space is normalised (as the XML form stores texts), at most 2048
+// bytes are kept. Nothing else is changed: output is escaped where written.
+std::string Pelam_Advisor::requestText(const R_A_Parameters& params, int type) {
+    if (!params.isDefined(type)) return std::string();
+    std::string text = r_text::normalizedSpace(r_czech::decodeNumericReferences(params.get(type)));
+    if (text.size() > kMaxRequestText) {
+        text.resize(kMaxRequestText);
+        r_text::normalizeSpace(text);
+    }
+    return text;
+}
 
 Pelam_Advisor::Pelam_Advisor(const R_File& file, R_A_Database& database)
     : file_(file), database_(database), tempProband_(file), textList_(file) {}
@@ -65,6 +89,9 @@ void Pelam_Advisor::handleRequest(const R_A_Parameters& params, R_A_Output& sink
     commandRefused_ = false;
     saveFailed_ = false;
     inputIgnored_ = false;
+    ignoredFields_.clear();
+    probandNotFound_ = false;
+    commandNotApplied_ = false;
     bool errorPageGiven = params.isDefined(P::kErrorPage) && isIdentifier(params.get(P::kErrorPage));
 
     bool commandOk = true;
@@ -83,7 +110,7 @@ void Pelam_Advisor::handleRequest(const R_A_Parameters& params, R_A_Output& sink
 
     searchNotFound_ = false;
     if (params.isDefined(P::kSrch)) {
-        database_.select(params.get(P::kSrch).c_str());
+        database_.select(requestText(params, P::kSrch).c_str());
         if (database_.getSelectedCount() == 0) {
             database_.select(nullptr);
             searchNotFound_ = true;
@@ -93,7 +120,9 @@ void Pelam_Advisor::handleRequest(const R_A_Parameters& params, R_A_Output& sink
     }
 
     std::string page;
-    if (!commandOk && errorPageGiven) {
+    if (probandNotFound_) {
+        page = defaultPage_;  // the list, with the notice
+    } else if (!commandOk && errorPageGiven) {
         page = params.get(P::kErrorPage);
     } else if (params.isDefined(P::kPage) && isIdentifier(params.get(P::kPage))) {
         page = params.get(P::kPage);
@@ -116,7 +145,11 @@ bool Pelam_Advisor::runCommand(const R_A_Parameters& params) {
     bool orderOk = params.isNumber(P::kOrder) && counter_.matches(params.getInteger(P::kOrder));
     if (orderOk) counter_.next();
     bool changing = params.isCommand("new") || params.isCommand("del") || params.isCommand("set");
-    if (orderOk && params.isCommand("new")) {
+    if (orderOk && changing && !database_.isLoadComplete()) {
+        // Nothing may be accepted that could not be saved: the page says why.
+        commandNotApplied_ = true;
+        selectFromRequest(params);
+    } else if (orderOk && params.isCommand("new")) {
         commandNew(params);
     } else if (orderOk && params.isCommand("del")) {
         commandDelete(params);
@@ -126,72 +159,105 @@ bool Pelam_Advisor::runCommand(const R_A_Parameters& params) {
         commandRefused_ = changing;
         selectFromRequest(params);
     }
-    return true;
+    return !commandNotApplied_;
 }
 
-void Pelam_Advisor::probandFromRequest(const R_A_Parameters& params) {
-    if (params.isDefined(P::kPId))
-        probandIndex_ = database_.getIndex(params.get(P::kPId).c_str(), params.getContext());
+bool Pelam_Advisor::probandFromRequest(const R_A_Parameters& params) {
+    if (!params.isDefined(P::kPId)) return true;
+    probandIndex_ = database_.getIndex(params.get(P::kPId).c_str(), params.getContext());
+    probandNotFound_ = probandIndex_ < 0;
+    return !probandNotFound_;
 }
 
-int Pelam_Advisor::measureFromRequest(const R_A_Parameters& params) const {
-    if (!currentProband_ || !params.isNumber(P::kMId)) return -1;
+int Pelam_Advisor::measureFromRequest(const R_A_Parameters& params, const R_Proband* proband) {
+    if (!proband || !params.isNumber(P::kMId)) return -1;
     int m = params.getInteger(P::kMId);
-    return m >= 0 && m < currentProband_->getRecordCount() ? m : -1;
+    return m >= 0 && m < proband->getRecordCount() ? m : -1;
 }
 
+// Every change is tried on a copy first: a field that is not understood
+// leaves the database as it was, and the form is shown again as typed.
 void Pelam_Advisor::commandNew(const R_A_Parameters& params) {
-    probandFromRequest(params);
+    if (!probandFromRequest(params)) return;  // an id that names no child adds nothing
+    bool newChild = probandIndex_ < 0;
     int sex = sexFromRequest(params);
-    if (probandIndex_ < 0 && sex != 2) probandIndex_ = database_.addRecord(sex);
-    textsFromRequest(params);
+    if (newChild && sex == 2) return;
+    textsFromRequest(params, newChild);
+    R_Proband trial(file_);
+    if (newChild)
+        trial.setSex(sex);
+    else
+        trial.assign(*database_.getProband(probandIndex_));
+    int measure = -1;
+    newToProband(params, trial, measure);
+    if (inputIgnored_) {
+        commandNotApplied_ = true;
+        return;
+    }
+    if (newChild) probandIndex_ = database_.addRecord(sex);
     if (probandIndex_ < 0) return;
+    applyTexts(params);
     currentProband_ = database_.getProband(probandIndex_);
-    if (!currentProband_) return;
-    dobFromRequest(params, *currentProband_);
+    newToProband(params, *currentProband_, measureIndex_);
+    saveFailed_ = !database_.save();
+}
+
+void Pelam_Advisor::newToProband(const R_A_Parameters& params, R_Proband& proband, int& measure) {
+    dobFromRequest(params, proband);
     R_Date date;
     R_Number age;
-    timeFromRequest(params, date, age);
+    timeFromRequest(params, proband.getDOB(), date, age);
     if (!params.isDefined(P::kMId) && (date.isDefined() || age.isDefined()))
-        measureIndex_ = currentProband_->addRecord(age, date);
+        measure = proband.addRecord(age, date);
     // The new measurement may be merged with one of the same day: the blank
     // fields of the form must not erase what that one holds.
-    std::string comment = safeText(params, P::kMCmt);
-    if (measureIndex_ >= 0 && !comment.empty())
-        currentProband_->setRecordComment(measureIndex_, comment.c_str());
-    else if (!r_text::normalizedSpace(comment).empty())
-        inputIgnored_ = true;  // a comment without a measurement to hold it
-    valuesFromRequest(params, false);
-    saveFailed_ = !database_.save();
+    std::string comment = requestText(params, P::kMCmt);
+    if (measure >= 0 && !comment.empty())
+        proband.setRecordComment(measure, comment.c_str());
+    else if (!comment.empty() && !timeIgnored())
+        ignoreField(R_A_CGIParameters::getTypeName(P::kMCmt));  // no measurement to hold it
+    valuesFromRequest(params, proband, measure, false);
 }
 
 void Pelam_Advisor::commandSet(const R_A_Parameters& params) {
-    probandFromRequest(params);
-    textsFromRequest(params);
-    if (probandIndex_ < 0) return;
-    currentProband_ = database_.getProband(probandIndex_);
-    if (!currentProband_) return;
-    int sex = sexFromRequest(params);
-    if (sex != 2) currentProband_->setSex(sex);
-    dobFromRequest(params, *currentProband_);
-    // An id that names no measurement of this child changes no measurement.
-    if (params.isDefined(P::kMId)) measureIndex_ = measureFromRequest(params);
-    if (measureIndex_ >= 0) {
-        if (params.isDefined(P::kMCmt))
-            currentProband_->setRecordComment(measureIndex_, params.get(P::kMCmt).c_str());
-        R_Date date = currentProband_->getRecordDate(measureIndex_);
-        R_Number age = currentProband_->getRecordAge(measureIndex_);
-        timeFromRequest(params, date, age);
-        if (date.isDefined() || age.isDefined())
-            measureIndex_ = currentProband_->setRecordTime(measureIndex_, age, date);
+    if (!probandFromRequest(params) || probandIndex_ < 0) return;
+    textsFromRequest(params, false);
+    R_Proband trial(file_);
+    trial.assign(*database_.getProband(probandIndex_));
+    int measure = -1;
+    setToProband(params, trial, measure);
+    if (inputIgnored_) {
+        commandNotApplied_ = true;
+        currentProband_ = database_.getProband(probandIndex_);
+        measureIndex_ = measureFromRequest(params, currentProband_);
+        currentProband_ = nullptr;  // execute finds it again
+        return;
     }
-    valuesFromRequest(params, true);
+    applyTexts(params);
+    currentProband_ = database_.getProband(probandIndex_);
+    setToProband(params, *currentProband_, measureIndex_);
     saveFailed_ = !database_.save();
+}
+
+void Pelam_Advisor::setToProband(const R_A_Parameters& params, R_Proband& proband, int& measure) {
+    int sex = sexFromRequest(params);
+    if (sex != 2) proband.setSex(sex);
+    dobFromRequest(params, proband);
+    // An id that names no measurement of this child changes no measurement.
+    if (params.isDefined(P::kMId)) measure = measureFromRequest(params, &proband);
+    if (measure >= 0) {
+        if (params.isDefined(P::kMCmt)) proband.setRecordComment(measure, requestText(params, P::kMCmt).c_str());
+        R_Date date = proband.getRecordDate(measure);
+        R_Number age = proband.getRecordAge(measure);
+        timeFromRequest(params, proband.getDOB(), date, age);
+        if (date.isDefined() || age.isDefined()) measure = proband.setRecordTime(measure, age, date);
+    }
+    valuesFromRequest(params, proband, measure, true);
 }
 
 void Pelam_Advisor::commandDelete(const R_A_Parameters& params) {
     if (!params.isDefined(P::kPId)) return;
-    probandFromRequest(params);
+    if (!probandFromRequest(params)) return;
     if (!params.isDefined(P::kMId)) {
         // Only a request without any measurement id deletes the whole child.
         if (probandIndex_ >= 0 && probandIndex_ < database_.getN())
@@ -199,8 +265,8 @@ void Pelam_Advisor::commandDelete(const R_A_Parameters& params) {
         probandIndex_ = measureIndex_ = -1;
         return;
     }
-    if (probandIndex_ >= 0) currentProband_ = database_.getProband(probandIndex_);
-    int m = measureFromRequest(params);
+    currentProband_ = database_.getProband(probandIndex_);
+    int m = measureFromRequest(params, currentProband_);
     if (m >= 0) {
         currentProband_->removeRecord(m);
         saveFailed_ = !database_.save();
@@ -211,9 +277,7 @@ void Pelam_Advisor::commandDelete(const R_A_Parameters& params) {
 void Pelam_Advisor::selectFromRequest(const R_A_Parameters& params) {
     probandFromRequest(params);
     if (probandIndex_ < 0 || !params.isDefined(P::kMId)) return;
-    currentProband_ = database_.getProband(probandIndex_);
-    measureIndex_ = measureFromRequest(params);
-    currentProband_ = nullptr;  // execute finds it again
+    measureIndex_ = measureFromRequest(params, database_.getProband(probandIndex_));
 }
 
 int Pelam_Advisor::sexFromRequest(const R_A_Parameters& params) {
@@ -222,99 +286,188 @@ int Pelam_Advisor::sexFromRequest(const R_A_Parameters& params) {
     return c == 'M' ? 0 : c == 'F' ? 1 : 2;
 }
 
-void Pelam_Advisor::textsFromRequest(const R_A_Parameters& params) {
+// Names are trimmed, and a name of blanks only is no name: such a child
+// would have no link in the list.
+void Pelam_Advisor::textsFromRequest(const R_A_Parameters& params, bool nameRequired) {
+    bool given = params.isDefined(P::kPName);
+    if ((given || nameRequired) && requestText(params, P::kPName).empty())
+        ignoreField(R_A_CGIParameters::getTypeName(P::kPName));
+}
+
+void Pelam_Advisor::applyTexts(const R_A_Parameters& params) {
     if (probandIndex_ < 0) return;
-    if (params.isDefined(P::kPCmt)) database_.setText(probandIndex_, 1, safeText(params, P::kPCmt).c_str());
-    if (params.isDefined(P::kPName)) database_.setText(probandIndex_, 0, safeText(params, P::kPName).c_str());
+    if (params.isDefined(P::kPCmt)) database_.setText(probandIndex_, 1, requestText(params, P::kPCmt).c_str());
+    if (params.isDefined(P::kPName)) database_.setText(probandIndex_, 0, requestText(params, P::kPName).c_str());
 }
 
 // A field left empty clears its value; a text that is no date or number
-// leaves the value as it was and marks the input as ignored, so that a typing
-// error never wipes what is stored.
-void Pelam_Advisor::timeFromRequest(const R_A_Parameters& params, R_Date& date, R_Number& age) {
-    if (params.isDefined(P::kMDate)) dateFromField(params.get(P::kMDate), date);
+// leaves the value as it was and is noted, so that a typing error never
+// wipes what is stored.
+void Pelam_Advisor::timeFromRequest(const R_A_Parameters& params, const R_Date& dob, R_Date& date,
+                                    R_Number& age) {
+    if (params.isDefined(P::kMDate)) {
+        R_Date typed = date;
+        bool ok = dateFromField(params.get(P::kMDate), typed);
+        R_Date today = params.getToday();
+        if (ok && typed.isDefined() && today.isDefined() && typed.dayNumber() > today.dayNumber()) ok = false;
+        if (ok && typed.isDefined() && dob.isDefined() && typed.dayNumber() < dob.dayNumber()) ok = false;
+        if (ok)
+            date = typed;
+        else
+            ignoreField(R_A_CGIParameters::getTypeName(P::kMDate));
+    }
     if (params.isDefined(P::kMAge)) {
         R_Number parsed;
-        if (parsed.parseText(params.get(P::kMAge)) || r_text::normalizedSpace(params.get(P::kMAge)).empty())
+        bool blank = r_text::normalizedSpace(params.get(P::kMAge)).empty();
+        bool number = parsed.parseText(params.get(P::kMAge));
+        // "?" (unknown) erases like a blank field does.
+        if ((number && (!parsed.isDefined() || parsed.get() >= 0)) || blank)
             age = parsed;
         else
-            inputIgnored_ = true;
+            ignoreField(R_A_CGIParameters::getTypeName(P::kMAge));
     }
 }
 
+// A date of birth after the day of the request, or after a dated
+// measurement of the child, is not understood.
 void Pelam_Advisor::dobFromRequest(const R_A_Parameters& params, R_Proband& proband) {
     if (!params.isDefined(P::kPDob)) return;
     R_Date dob = proband.getDOB();
-    dateFromField(params.get(P::kPDob), dob);
+    R_Date today = params.getToday();
+    bool ok = dateFromField(params.get(P::kPDob), dob);
+    if (ok && dob.isDefined()) {
+        if (today.isDefined() && dob.dayNumber() > today.dayNumber()) ok = false;
+        for (int r = 0; ok && r < proband.getRecordCount(); ++r) {
+            const R_Date& measured = proband.getRecordDate(r);
+            if (measured.isDefined() && measured.dayNumber() < dob.dayNumber()) ok = false;
+        }
+    }
+    if (!ok) {
+        ignoreField(R_A_CGIParameters::getTypeName(P::kPDob));
+        return;
+    }
     if (dob != proband.getDOB()) proband.setDOB(dob);
 }
 
 // The page shows dates in the configured format, which need not be the
 // day-month-year order that parsing reads: a date sent back as it was shown
 // keeps the stored date.
-void Pelam_Advisor::dateFromField(std::string_view raw, R_Date& date) {
+bool Pelam_Advisor::dateFromField(std::string_view raw, R_Date& date) const {
     std::string text = r_text::normalizedSpace(raw);
-    if (date.isDefined() && text == date.format(dateFormat_)) return;
+    if (date.isDefined() && text == date.format(dateFormat_)) return true;
     R_Date parsed;
-    if (text.empty() || parsed.parse(text))
-        date = parsed;
-    else
-        inputIgnored_ = true;
+    if (!text.empty() && !parsed.parse(text)) return false;
+    date = parsed;
+    return true;
 }
 
-void Pelam_Advisor::valuesFromRequest(const R_A_Parameters& params, bool blankErases) {
-    if (!currentProband_ || probandIndex_ < 0) return;
+bool Pelam_Advisor::timeIgnored() const {
+    for (const std::string& f : ignoredFields_)
+        if (f == R_A_CGIParameters::getTypeName(P::kMDate) || f == R_A_CGIParameters::getTypeName(P::kMAge))
+            return true;
+    return false;
+}
+
+void Pelam_Advisor::ignoreField(std::string_view name) {
+    inputIgnored_ = true;
+    for (const std::string& f : ignoredFields_)
+        if (f == name) return;
+    ignoredFields_.emplace_back(name);
+}
+
+std::string Pelam_Advisor::ignoredFieldLabels() const {
+    std::string labels;
+    for (const std::string& name : ignoredFields_) {
+        if (!labels.empty()) labels += ", ";
+        labels += fieldLabel(name);
+    }
+    return labels;
+}
+
+std::string Pelam_Advisor::fieldLabel(const std::string& name) const {
+    int type = R_A_CGIParameters::findType(name);
+    for (const FieldLabel& l : kFieldLabels)
+        if (l.type == type) return l.label;
+    if (file_.isOk()) {
+        int a = file_.getAnamnesticVars().findPosition(name);
+        if (a >= 0) return variable(file_.getAnamnesticVars().getIndex(a)).getName().str();
+        int f = file_.getFollowedVars().findPosition(name);
+        if (f >= 0) return variable(file_.getFollowedVars().getIndex(f)).getName().str();
+    }
+    return name;
+}
+
+bool Pelam_Advisor::typedField(const R_A_Parameters& params, std::string_view name, std::string& text) const {
+    if (!commandNotApplied_) return false;
+    int type = R_A_CGIParameters::findType(name);
+    // As typed, but for the characters that the browser sent as references.
+    if (type >= 0) {
+        if (!params.isDefined(type)) return false;
+        text = r_czech::decodeNumericReferences(params.get(type));
+        return true;
+    }
+    for (int i = 0; i < params.getCount(); ++i) {
+        if (params.getName(i) == name) {
+            text = r_czech::decodeNumericReferences(params.getValue(i));
+            return true;
+        }
+    }
+    return false;
+}
+
+void Pelam_Advisor::valuesFromRequest(const R_A_Parameters& params, R_Proband& proband, int measure,
+                                      bool blankErases) {
     for (int i = 0; i < params.getCount(); ++i) {
         const char* name = params.getName(i).c_str();
-        bool anamnestic = currentProband_->isAnamnesticVar(name);
-        bool followed = !anamnestic && measureIndex_ >= 0 && currentProband_->isFollowedVar(name);
+        bool anamnestic = proband.isAnamnesticVar(name);
+        bool followed = !anamnestic && measure >= 0 && proband.isFollowedVar(name);
+        bool blank = r_text::normalizedSpace(params.getValue(i)).empty();
         if (!anamnestic && !followed) {
             // A measured value without a measurement (no date and no age) has
-            // nowhere to go: say so rather than drop it silently.
-            if (measureIndex_ < 0 && currentProband_->isFollowedVar(name) &&
-                !r_text::normalizedSpace(params.getValue(i)).empty())
-                inputIgnored_ = true;
+            // nowhere to go: say so rather than drop it silently, unless the
+            // date or age that would have held it is already named.
+            if (measure < 0 && proband.isFollowedVar(name) && !blank && !timeIgnored()) ignoreField(name);
             continue;
         }
         R_Number value;
-        if (!value.parseText(params.getValue(i)) && !r_text::normalizedSpace(params.getValue(i)).empty()) {
-            inputIgnored_ = true;  // not a number: the stored value stays
+        if (!value.parseText(params.getValue(i)) && !blank) {
+            ignoreField(name);  // not a number: the stored value stays
             continue;
         }
         if (!blankErases && !value.isDefined()) continue;
         R_Number old, stored;
         if (anamnestic)
-            currentProband_->getAnamnesticValue(name, old);
+            proband.getAnamnesticValue(name, old);
         else
-            currentProband_->getFollowedValue(measureIndex_, name, old);
+            proband.getFollowedValue(measure, name, old);
         // A form shows values rounded to their variable's precision: sent back
         // unchanged, such a value keeps the stored one with its full precision.
-        int var = anamnestic ? file_.getAnamnesticVars().getIndex(currentProband_->findAnamnesticVar(name))
-                             : file_.getFollowedVars().getIndex(currentProband_->findFollowedVar(name));
+        int var = anamnestic ? file_.getAnamnesticVars().getIndex(proband.findAnamnesticVar(name))
+                             : file_.getFollowedVars().getIndex(proband.findFollowedVar(name));
         R_Number shown(file_.getVariable(var).formatValue(old, false));
         if (old.isDefined() && value.isDefined() && shown.equals(value.get())) continue;
         if (anamnestic) {
-            currentProband_->setAnamnesticValue(name, value);
-            currentProband_->getAnamnesticValue(name, stored);
+            proband.setAnamnesticValue(name, value);
+            proband.getAnamnesticValue(name, stored);
         } else {
-            currentProband_->setFollowedValue(measureIndex_, name, value);
-            currentProband_->getFollowedValue(measureIndex_, name, stored);
+            proband.setFollowedValue(measure, name, value);
+            proband.getFollowedValue(measure, name, stored);
         }
         if (value.isDefined() && !stored.isDefined()) {
             // Outside the variable's valid values: keep what was stored.
-            inputIgnored_ = true;
+            ignoreField(name);
             if (anamnestic)
-                currentProband_->setAnamnesticValue(name, old);
+                proband.setAnamnesticValue(name, old);
             else
-                currentProband_->setFollowedValue(measureIndex_, name, old);
+                proband.setFollowedValue(measure, name, old);
         }
     }
 }
 
 void Pelam_Advisor::serveTemp(const R_A_Parameters& params) {
     tempProband_.clear();
-    tempName_.set(params.isDefined(P::kPName) ? params.get(P::kPName) : std::string_view());
-    tempComment_.set(params.isDefined(P::kPCmt) ? params.get(P::kPCmt) : std::string_view());
+    tempName_.set(requestText(params, P::kPName));
+    tempComment_.set(requestText(params, P::kPCmt));
     int sex = sexFromRequest(params);
     if (sex == 2) return;
     tempProband_.setSex(sex);

@@ -5,13 +5,18 @@
 // template interpreter (execute) and the command table into the page sink.
 // State kept between requests: the request counter, the TEMP proband with its
 // name and comment, the configuration. State of one request: the loop context
-// (the six indices, currentProband, useTemp), searchNotFound,
-// commandRefused, saveFailed and inputIgnored, all set again by handleRequest.
+// (the six indices, currentProband, useTemp), searchNotFound and the outcome
+// of its command (commandRefused, probandNotFound, inputIgnored with the
+// fields concerned, commandNotApplied, saveFailed), all set again by
+// handleRequest. A command whose form holds a field that is not understood
+// changes nothing: it is tried on a copy of the child first and applied only
+// when every field was understood; the page then shows the form as typed.
 // Callers hold the request lock; nothing here locks by itself.
 #pragma once
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "r_a_requestcounter.h"
 #include "r_a_textlist.h"
@@ -91,27 +96,54 @@ private:
     struct Command;
     using CommandFn = void (*)(Pelam_Advisor&, Frame&);
 
-    // Request handling.
+    // Request handling. runCommand is false when the command was refused
+    // for its input or because changes cannot be saved.
     bool runCommand(const R_A_Parameters& params);
     void commandNew(const R_A_Parameters& params);
     void commandSet(const R_A_Parameters& params);
     void commandDelete(const R_A_Parameters& params);
     void selectFromRequest(const R_A_Parameters& params);
-    void probandFromRequest(const R_A_Parameters& params);
-    // "_m_id" as a measurement of the current proband, -1 when it is not one.
-    int measureFromRequest(const R_A_Parameters& params) const;
-    void textsFromRequest(const R_A_Parameters& params);
-    // The request's values of the current proband and measurement. An empty
-    // field (or "?") erases only with blankErases; a text that is no number,
-    // or a value outside the variable's valid values, changes nothing and
-    // marks the input as ignored.
-    void valuesFromRequest(const R_A_Parameters& params, bool blankErases);
+    // probandIndex from "_p_id"; false (and probandNotFound set) when an id
+    // was given that names no child.
+    bool probandFromRequest(const R_A_Parameters& params);
+    // "_m_id" as a measurement of proband, -1 when it is not one.
+    static int measureFromRequest(const R_A_Parameters& params, const R_Proband* proband);
+    // Checks the name and comment of the form (a blank name is not
+    // understood; nameRequired: a missing one neither); applyTexts stores them.
+    void textsFromRequest(const R_A_Parameters& params, bool nameRequired);
+    void applyTexts(const R_A_Parameters& params);
+    // The form of "new" and of "set" applied to proband; measure receives the
+    // measurement concerned (-1 none). Fields not understood are noted.
+    void newToProband(const R_A_Parameters& params, R_Proband& proband, int& measure);
+    void setToProband(const R_A_Parameters& params, R_Proband& proband, int& measure);
+    // The request's values of proband and measurement. An empty field (or
+    // "?") erases only with blankErases; a text that is no number, or a value
+    // outside the variable's valid values, changes nothing and is noted.
+    void valuesFromRequest(const R_A_Parameters& params, R_Proband& proband, int measure, bool blankErases);
     void serveTemp(const R_A_Parameters& params);
     void serveXml(const R_A_Parameters& params);
     static int sexFromRequest(const R_A_Parameters& params);
-    void timeFromRequest(const R_A_Parameters& params, R_Date& date, R_Number& age);
+    // Date and age of a measurement from the form; a date after the day of
+    // the request or before the date of birth, or an age below 0, is not
+    // understood.
+    void timeFromRequest(const R_A_Parameters& params, const R_Date& dob, R_Date& date, R_Number& age);
     void dobFromRequest(const R_A_Parameters& params, R_Proband& proband);
-    void dateFromField(std::string_view raw, R_Date& date);
+    // The date of a form field into date; false when the text is no date.
+    bool dateFromField(std::string_view raw, R_Date& date) const;
+    // Notes a field (its parameter name) that was not understood.
+    void ignoreField(std::string_view name);
+    // The date or the age of the measurement was not understood.
+    bool timeIgnored() const;
+    // The labels of the fields not understood, joined by ", "; the label of
+    // one field (its variable's name for a value).
+    std::string ignoredFieldLabels() const;
+    std::string fieldLabel(const std::string& name) const;
+    // A text field of the request as it is stored (see the definition).
+    static std::string requestText(const R_A_Parameters& params, int type);
+    // The text of a form field as the user typed it, when the page shows the
+    // form again after its command was not applied; false when the page
+    // shows stored values.
+    bool typedField(const R_A_Parameters& params, std::string_view name, std::string& text) const;
 
     // Interpreter.
     bool contextHolds(int bits) const;
@@ -124,6 +156,7 @@ private:
     void runCondition(Frame& f, int bits, bool (*test)(Pelam_Advisor&, Frame&));
     void executeBody(Frame& f, R_A_Parser& block);
     void putFiltered(Frame& f, std::string_view text);
+    void knowWindow(Frame& f) const;
     void putNumber(Frame& f, const R_Number& n);
     // The current proband's age at the request's date; undefined without a
     // proband or either date.
@@ -163,8 +196,16 @@ private:
     // page must not look as if the change were stored.
     bool saveFailed_ = false;
     // Some field of the command's form was not understood (no date, no number,
-    // outside the variable's valid values) and its stored value was kept.
+    // outside the variable's valid values, a blank name): the command changed
+    // nothing. ignoredFields_ holds their parameter names in form order.
     bool inputIgnored_ = false;
+    std::vector<std::string> ignoredFields_;
+    // The request named a child ("_p_id") that does not exist (deleted, or an
+    // id of an earlier run): the list is shown instead.
+    bool probandNotFound_ = false;
+    // The request's command was not applied: input not understood, or a
+    // database whose changes cannot be saved.
+    bool commandNotApplied_ = false;
     std::string defaultPage_;
     std::string knowledgeBaseUrl_;
     std::string pageUrl_;

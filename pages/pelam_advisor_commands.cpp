@@ -66,8 +66,13 @@ struct Pelam_Advisor::Frame {
     const R_A_Setup& settings;
     int depth;
     int& rememberedProband;  // what this execute puts back at its end
+    // The window of the list over the selected children: the first shown
+    // (counted among the selected), how many a page shows, how many are
+    // selected; computed when a window command first needs it.
+    bool windowKnown = false;
     int top = 0;
     int size = 50;
+    int selected = 0;
     int anamnesticVar = -1;
     int followedVar = -1;
 };
@@ -101,14 +106,7 @@ void Pelam_Advisor::execute(const R_A_Parameters& params, R_A_Output& sink, R_A_
     } else {
         currentProband_ = useTemp_ ? &tempProband_ : nullptr;
     }
-    Frame f{params, sink, parser, settings, depth, savedProband, 0, 50, -1, -1};
-    int n = database_.getN();
-    f.size = settings.getInt(probandsPerPageCode(), 50);
-    if (params.isDefined(P::kTop)) {
-        f.top = params.getInteger(P::kTop);
-        if (f.top < 0) f.top = 0;
-        if (f.top > n - f.size) f.top = n - f.size;
-    }
+    Frame f{params, sink, parser, settings, depth, savedProband};
     if (contextHolds(CTX_ANAMNESTIC)) f.anamnesticVar = file_.getAnamnesticVars().getIndex(anamnesticIndex_);
     if (contextHolds(CTX_FOLLOWED)) f.followedVar = file_.getFollowedVars().getIndex(followedIndex_);
 
@@ -126,6 +124,19 @@ void Pelam_Advisor::execute(const R_A_Parameters& params, R_A_Output& sink, R_A_
     probandIndex_ = savedProband;
     measureIndex_ = savedMeasure;
     textIndex_ = savedText;
+}
+
+// Paging counts the selected children: a page shows size of them from top;
+// a top beyond the last one shows the last page.
+void Pelam_Advisor::knowWindow(Frame& f) const {
+    if (f.windowKnown) return;
+    f.windowKnown = true;
+    f.size = f.settings.getInt(probandsPerPageCode(), 50);
+    if (f.size < 1) f.size = 1;
+    f.selected = database_.getSelectedCount();
+    f.top = f.params.isDefined(P::kTop) ? f.params.getInteger(P::kTop) : 0;
+    if (f.top >= f.selected) f.top = f.selected > 0 ? (f.selected - 1) / f.size * f.size : 0;
+    if (f.top < 0) f.top = 0;
 }
 
 bool Pelam_Advisor::contextHolds(int bits) const {
@@ -197,7 +208,9 @@ void Pelam_Advisor::runCondition(Frame& f, int bits, bool (*test)(Pelam_Advisor&
 }
 
 // ---------------------------------------------------------------------------
-// Output. Every text that a command writes passes the pages' one filter.
+// Output. Every text that a command writes passes the pages' one filter
+// (r_pagefilter.h): no command output opens a tag or leaves a quoted
+// attribute value, and a text shown in a form comes back as it was.
 
 void Pelam_Advisor::putFiltered(Frame& f, std::string_view text) {
     r_page::putFiltered(text, [&f](char c) { f.sink.putChar(c); });
@@ -263,6 +276,23 @@ const Pelam_Advisor::Command* Pelam_Advisor::findCommand(std::string_view lowerN
             int sex = proband(a).getSex();
             return sex == 0 ? v.isMale() : sex == 1 ? v.isFemale() : false;
         }
+        // The typed text of the field when the form is shown again after its
+        // command was not applied; otherwise the command that shows it stored.
+        static void typedOr(A& a, Frame& f, std::string_view field, std::string_view stored) {
+            std::string typed;
+            if (a.typedField(f.params, field, typed))
+                a.putFiltered(f, typed);
+            else
+                findCommand(stored)->run(a, f);
+        }
+        static void typedSex(A& a, Frame& f, int sex, std::string_view stored) {
+            std::string typed;
+            if (!a.typedField(f.params, "_p_sex", typed)) {
+                findCommand(stored)->run(a, f);
+                return;
+            }
+            a.runBlock(f, sexFromRequest(f.params) == sex);
+        }
         static void loop(A& a, Frame& f, int count, int& index) {
             R_A_Parser block(f.parser, true);
             for (int i = 0; i < count; ++i) {
@@ -272,16 +302,18 @@ const Pelam_Advisor::Command* Pelam_Advisor::findCommand(std::string_view lowerN
         }
         // for-each-proband and its selected and windowed forms.
         static void probandLoop(A& a, Frame& f, bool selectedOnly, bool windowed) {
+            if (windowed) a.knowWindow(f);
             {
                 R_A_Parser block(f.parser, true);
                 int n = a.database_.getN();
-                int run = 0;
-                for (int i = windowed ? f.top : 0; i < n; ++i) {
+                int seen = 0;  // selected children passed
+                for (int i = 0; i < n; ++i) {
                     if ((selectedOnly || windowed) && !a.database_.isSelected(i)) continue;
+                    if (windowed && seen++ < f.top) continue;
+                    if (windowed && seen > f.top + f.size) break;
                     a.probandIndex_ = i;
                     a.measureIndex_ = -1;
                     a.executeBody(f, block);
-                    if (windowed && ++run > f.size) break;
                 }
             }
             f.parser.skipBlock();
@@ -475,10 +507,14 @@ const Pelam_Advisor::Command* Pelam_Advisor::findCommand(std::string_view lowerN
                  });
              }},
             {"if-window-previous",
-             [](A& a, Frame& f) { a.runCondition(f, 0, [](A&, Frame& f) { return f.top > 0; }); }},
+             [](A& a, Frame& f) {
+                 a.knowWindow(f);
+                 a.runCondition(f, 0, [](A&, Frame& f) { return f.top > 0; });
+             }},
             {"if-window-next",
              [](A& a, Frame& f) {
-                 a.runCondition(f, 0, [](A& a, Frame& f) { return f.top < a.database_.getN() - f.size; });
+                 a.knowWindow(f);
+                 a.runCondition(f, 0, [](A&, Frame& f) { return f.top + f.size < f.selected; });
              }},
 
             // Values of the proband and its measurements.
@@ -663,22 +699,76 @@ const Pelam_Advisor::Command* Pelam_Advisor::findCommand(std::string_view lowerN
             {"get-program-version", [](A& a, Frame& f) { a.putFiltered(f, kProgramVersion); }},
             {"get-searched-text",
              [](A& a, Frame& f) {
-                 if (f.params.isDefined(P::kSrch)) a.putFiltered(f, f.params.get(P::kSrch));
+                 if (f.params.isDefined(P::kSrch)) a.putFiltered(f, requestText(f.params, P::kSrch));
              }},
             {"get-searched-text-cgi",
              [](A& a, Frame& f) {
-                 if (f.params.isDefined(P::kSrch)) a.putFiltered(f, encoded(f.params.get(P::kSrch)));
+                 if (f.params.isDefined(P::kSrch)) a.putFiltered(f, encoded(requestText(f.params, P::kSrch)));
              }},
             {"get-knowledge-base-url", [](A& a, Frame& f) { a.putFiltered(f, a.knowledgeBaseUrl_); }},
             {"get-page-base-url", [](A& a, Frame& f) { a.putFiltered(f, a.pageUrl_); }},
             {"get-today-date", [](A& a, Frame& f) { a.putDate(f, f.params.getToday()); }},
             {"get-user-css", [](A& a, Frame& f) { a.putFiltered(f, a.styleSheet_); }},
             {"get-window-top-previous",
-             [](A& a, Frame& f) { a.putNumber(f, R_Number(f.top < f.size ? 0 : f.top - f.size)); }},
+             [](A& a, Frame& f) {
+                 a.knowWindow(f);
+                 a.putNumber(f, R_Number(f.top < f.size ? 0 : f.top - f.size));
+             }},
             {"get-window-top-next",
              [](A& a, Frame& f) {
-                 int last = a.database_.getN() - f.size;
-                 a.putNumber(f, R_Number(f.top > last ? last : f.top + f.size));
+                 a.knowWindow(f);
+                 a.putNumber(f, R_Number(f.top + f.size < f.selected ? f.top + f.size : f.top));
+             }},
+
+            // Notices of the request's outcome.
+            {"if-proband-not-found",
+             [](A& a, Frame& f) { a.runCondition(f, 0, [](A& a, Frame&) { return a.probandNotFound_; }); }},
+            {"if-database-damaged",
+             [](A& a, Frame& f) {
+                 a.runCondition(f, 0, [](A& a, Frame&) { return !a.database_.isLoadComplete(); });
+             }},
+            {"if-command-not-applied",
+             [](A& a, Frame& f) { a.runCondition(f, 0, [](A& a, Frame&) { return a.commandNotApplied_; }); }},
+            {"get-database-file", [](A& a, Frame& f) { a.putFiltered(f, a.database_.getFileName()); }},
+            {"get-ignored-fields", [](A& a, Frame& f) { a.putFiltered(f, a.ignoredFieldLabels()); }},
+
+            // A form shown again after its command was not applied: each field
+            // as typed, else what its stored value command shows.
+            {"get-typed-proband-name", [](A& a, Frame& f) { H::typedOr(a, f, "_p_name", "get-proband-name"); }},
+            {"get-typed-proband-comment",
+             [](A& a, Frame& f) { H::typedOr(a, f, "_p_cmt", "get-proband-comment"); }},
+            {"get-typed-proband-dob", [](A& a, Frame& f) { H::typedOr(a, f, "_p_dob", "get-proband-dob"); }},
+            {"get-typed-measure-date", [](A& a, Frame& f) { H::typedOr(a, f, "_m_date", "get-measure-date"); }},
+            {"get-typed-measure-age", [](A& a, Frame& f) { H::typedOr(a, f, "_m_age", "get-measure-age"); }},
+            {"get-typed-measure-comment",
+             [](A& a, Frame& f) { H::typedOr(a, f, "_m_cmt", "get-measure-comment"); }},
+            {"get-typed-anamnestic-value",
+             [](A& a, Frame& f) {
+                 if (a.contextHolds(CTX_ANAMNESTIC))
+                     H::typedOr(a, f, a.file_.getStatistics().getVarId(f.anamnesticVar), "get-anamnestic-value");
+             }},
+            {"get-typed-followed-value",
+             [](A& a, Frame& f) {
+                 if (a.contextHolds(CTX_FOLLOWED))
+                     H::typedOr(a, f, a.file_.getStatistics().getVarId(f.followedVar), "get-followed-value");
+             }},
+            {"if-typed-sex-male", [](A& a, Frame& f) { H::typedSex(a, f, 0, "if-proband-sex-male"); }},
+            {"if-typed-sex-female", [](A& a, Frame& f) { H::typedSex(a, f, 1, "if-proband-sex-female"); }},
+            {"if-typed-list-item-selected",
+             [](A& a, Frame& f) {
+                 std::string typed;
+                 const R_Variable* v = a.itemVariable(f);
+                 std::string id;
+                 if (v) id = a.file_.getStatistics().getVarId(a.contextHolds(CTX_ANAMNESTIC_ITEM) ? f.anamnesticVar
+                                                                                                  : f.followedVar);
+                 if (!v || !a.typedField(f.params, id, typed)) {
+                     findCommand("if-list-item-selected")->run(a, f);
+                     return;
+                 }
+                 R_Number value;
+                 value.parseText(typed);
+                 const R_Number& item = v->getList().getValue(a.itemIndex_);
+                 a.runBlock(f, value.isDefined() && item.isDefined() && value.get() == item.get());
              }},
 
             // Action.

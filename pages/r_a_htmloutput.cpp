@@ -110,6 +110,9 @@ constexpr unsigned kSolid = 0xFFFF;
 // Pictures named by any object of this run count here, so names never repeat.
 std::atomic<unsigned> g_pictureSequence{0};
 
+// A text argument of the device; null stands for the empty text.
+std::string_view text(const char* t) { return t ? std::string_view(t) : std::string_view(); }
+
 int randomPart() {
     thread_local std::minstd_rand generator{std::random_device{}()};
     return static_cast<int>(generator() % 31573u);
@@ -132,6 +135,7 @@ R_A_HTMLOutput::~R_A_HTMLOutput() {
 
 void R_A_HTMLOutput::setGraphLocation(std::string_view directory, std::string_view urlBase) {
     graphDirectory_ = directory;
+    if (!graphDirectory_.empty() && graphDirectory_.back() != '/') graphDirectory_ += '/';
     graphUrlBase_ = urlBase;
 }
 
@@ -231,22 +235,22 @@ void R_A_HTMLOutput::FontSwitch(int code) {
     if (code >= 0 && code < static_cast<int>(kCodes.size())) WriteFragment(kCodes[static_cast<size_t>(code)]);
 }
 
-void R_A_HTMLOutput::Anchor(std::string_view target, bool internal) {
+void R_A_HTMLOutput::Anchor(const char* target, bool internal) {
     if (!internal) {
-        WriteFragment(62, target);
+        WriteFragment(62, text(target));
         return;
     }
-    std::string id(target);
+    std::string id(text(target));
     std::string link(16384, '\0');
     params_.buildLink(id.c_str(), link.data(), link.size());
     WriteFragment(15, link.c_str());
 }
 
-void R_A_HTMLOutput::NumericResult(std::string_view text) { WriteFragment(16, text); }
+void R_A_HTMLOutput::NumericResult(const char* value) { WriteFragment(16, text(value)); }
 
-void R_A_HTMLOutput::Header(int level, std::string_view text) {
-    if (level == 0) WriteFragment(17, text);
-    else if (level == 1) WriteFragment(18, text);
+void R_A_HTMLOutput::Header(int level, const char* title) {
+    if (level == 0) WriteFragment(17, text(title));
+    else if (level == 1) WriteFragment(18, text(title));
 }
 
 void R_A_HTMLOutput::HRule() { WriteFragment(19); }
@@ -270,15 +274,15 @@ void R_A_HTMLOutput::SeparatorCell(int row, int, int mode) {
 int R_A_HTMLOutput::InvertedColumnCount() { return IntSetting(kInvertedColumns, 6); }
 void R_A_HTMLOutput::InvertedBetween() { WriteFragment(64); }
 
-void R_A_HTMLOutput::CellData(int, int, std::string_view text) {
-    if (text.empty()) WriteFragment(61);
-    else WriteFragment(32, text);
+void R_A_HTMLOutput::CellData(int, int, const char* data) {
+    if (text(data).empty()) WriteFragment(61);
+    else WriteFragment(32, text(data));
 }
 
-void R_A_HTMLOutput::Image(std::string_view name) {
+void R_A_HTMLOutput::Image(const char* name) {
     const char* extension = StringSetting(kImageExtension, "");
     std::string url = imageUrlBase_;
-    url += name;
+    url += text(name);
     if (extension) url += extension;
     WriteFragment(33, url);
 }
@@ -326,8 +330,8 @@ int R_A_HTMLOutput::TextHeight(int) {
     return 0;
 }
 
-int R_A_HTMLOutput::TextWidth(int, std::string_view text) {
-    if (formatKind_ == Format::kBmp || formatKind_ == Format::kPcx) return 8 * static_cast<int>(text.size());
+int R_A_HTMLOutput::TextWidth(int, const char* label) {
+    if (formatKind_ == Format::kBmp || formatKind_ == Format::kPcx) return 8 * static_cast<int>(text(label).size());
     return 0;
 }
 
@@ -357,7 +361,7 @@ void R_A_HTMLOutput::SetVectorPalette(R_A_VectorCanvas& canvas) const {
     }
 }
 
-void R_A_HTMLOutput::PictureBegin(int, std::string_view caption, int width, int height) {
+void R_A_HTMLOutput::PictureBegin(int, const char* caption, int width, int height) {
     SetClip(0, 0, width - 1, height - 1);
     if (formatKind_ == Format::kNone) return;
     R_REQUIRE(!bitmap_, "!BITMAPDRAW");
@@ -379,7 +383,7 @@ void R_A_HTMLOutput::PictureBegin(int, std::string_view caption, int width, int 
     }
     SetVectorPalette(*vector_);
     vector_->setFont(settings_);
-    WriteFragment(48, caption, url);
+    WriteFragment(48, text(caption), url);
 }
 
 bool R_A_HTMLOutput::CloseVector() {
@@ -393,7 +397,7 @@ bool R_A_HTMLOutput::CloseVector() {
     return ok;
 }
 
-void R_A_HTMLOutput::PictureEnd(int, std::string_view caption) {
+void R_A_HTMLOutput::PictureEnd(int, const char* caption) {
     if (bitmap_) {
         std::string path, url;
         MakePictureName(path, url);
@@ -404,7 +408,7 @@ void R_A_HTMLOutput::PictureEnd(int, std::string_view caption) {
         bool saved = bitmap_->save(path, saver);
         bitmap_.reset();
         if (saved) {
-            WriteFragment(48, caption, url);
+            WriteFragment(48, text(caption), url);
             sink_.addTempFile(path);
         } else {
             std::remove(path.c_str());
@@ -427,21 +431,22 @@ void R_A_HTMLOutput::RasterDraw(int x1, int y1, int x2, int y2, int entry, unsig
     if (bitmap_) bitmap_->line(x1, y1, x2, y2, entry, pattern, width);
 }
 
-void R_A_HTMLOutput::DrawText(int x, int y, int valign, int halign, int kind, std::string_view text) {
+void R_A_HTMLOutput::DrawText(int x, int y, int valign, int halign, int kind, const char* label) {
+    std::string_view t = text(label);
     if (bitmap_) {
-        int width = TextWidth(kind, text), height = TextHeight(kind);
+        int width = TextWidth(kind, label), height = TextHeight(kind);
         if (halign == 1) x -= width;
         else if (halign == 2) x -= width / 2;
         if (valign == 1) y -= height;
         else if (valign == 2) y -= height / 2;
         static constexpr int kColours[] = {1, 1, 15, 15, 2, 3, 2, 3, 10};
         int colour = kind >= 0 && kind < 9 ? kColours[kind] : 0;
-        bitmap_->text(x, y, colour, IntSetting(kTextDouble, 0) > 0, 0, text);
+        bitmap_->text(x, y, colour, IntSetting(kTextDouble, 0) > 0, 0, t);
     }
     if (vector_) {
         vector_->setTextAlign(valign, halign);
         vector_->selectFont(kind);
-        vector_->drawText(x, y, text);
+        vector_->drawText(x, y, t);
     }
 }
 
@@ -559,7 +564,7 @@ void R_A_HTMLOutput::Arrow(int x1, int y1, int x2, int y2, int which) {
     }
 }
 
-void R_A_HTMLOutput::Marker(int x, int y, int which, bool small) {
+void R_A_HTMLOutput::Marker(int x, int y, int which, int small) {
     if (!bitmap_ && !vector_) return;
     int size = small ? IntSetting(kSmallMarkWidth, 5) : IntSetting(kMarkWidth, 8);
     int r = size / 2;

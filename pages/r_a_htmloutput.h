@@ -60,9 +60,9 @@ public:
     void ParagraphEnd() override;
     void TextChar(int style, char c) override;
     void FontSwitch(int code) override;
-    void Anchor(std::string_view target, bool internal) override;
-    void NumericResult(std::string_view text) override;
-    void Header(int level, std::string_view text) override;
+    void Anchor(const char* target, bool internal) override;
+    void NumericResult(const char* text) override;
+    void Header(int level, const char* text) override;
     void HRule() override;
     void TableBegin(int rows, int columns, int mode) override;
     void TableEnd(int mode) override;
@@ -73,18 +73,18 @@ public:
     void SeparatorCell(int row, int column, int mode) override;
     int InvertedColumnCount() override;
     void InvertedBetween() override;
-    void CellData(int row, int column, std::string_view text) override;
-    void Image(std::string_view name) override;
+    void CellData(int row, int column, const char* text) override;
+    void Image(const char* name) override;
     bool GraphInSD() override;
     int HorizontalMetric(int kind) override;
     int VerticalMetric(int kind) override;
-    void PictureBegin(int kind, std::string_view caption, int width, int height) override;
-    void PictureEnd(int kind, std::string_view caption) override;
+    void PictureBegin(int kind, const char* caption, int width, int height) override;
+    void PictureEnd(int kind, const char* caption) override;
     const char* DateFormat() override;
-    void DrawText(int x, int y, int valign, int halign, int kind, std::string_view text) override;
+    void DrawText(int x, int y, int valign, int halign, int kind, const char* text) override;
     const char* SDAppend(int ignored) override;
     int TextHeight(int kind) override;
-    int TextWidth(int kind, std::string_view text) override;
+    int TextWidth(int kind, const char* text) override;
     void FillRectangle(int x1, int y1, int x2, int y2, int fillKind, int ignored) override;
     void FrameRectangle(int x1, int y1, int x2, int y2, int flag, int ignored) override;
     void RasterLine(int x1, int y1, int x2, int y2, int style) override;
@@ -94,7 +94,7 @@ public:
     void ErrorBar(int x, int y1, int y2, int mode) override;
     void DataLine(int x1, int y1, int x2, int y2, int which) override;
     void Arrow(int x1, int y1, int x2, int y2, int which) override;
-    void Marker(int x, int y, int which, bool small) override;
+    void Marker(int x, int y, int which, int small) override;
 
     // A new picture's file path and URL: graph folder (or URL prefix) + base
     // name + "." + picture format. The base name joins, with "-", a random

@@ -3,8 +3,8 @@
 
 std::string_view r_page::filtered(char c) {
     switch (c) {
-        case '<': return "{";
-        case '>': return "}";
+        case '<': return "&lt;";
+        case '>': return "&gt;";
         case '&': return "&amp;";
         case '"': return "&quot;";
         case '\'': return "&#39;";

@@ -1,8 +1,8 @@
 // The one output filter of pages: every text that comes from data (names,
 // values, request texts, knowledge-base texts that are not markup by design)
-// passes through it before it reaches a page. '<' and '>' become braces so
-// that no such text opens a tag; '&', '"' and '\'' become entities so that it
-// cannot end a quoted attribute value or start an entity.
+// passes through it before it reaches a page. '<', '>', '&', '"' and '\''
+// become entities, so that no such text opens a tag, ends a quoted attribute
+// value or starts an entity, and a text shown in a form comes back as it was.
 #pragma once
 
 #include <string_view>

@@ -23,6 +23,6 @@ void R_TextHeader::writeBody(R_XMLTextOutput& out, const R_File&) const { out.pu
 void R_TextHeader::writeBinary(R_OutputStream& out) const { text_.write(out); }
 
 bool R_TextHeader::render(const R_File&, const R_Proband&, const R_Number&, R_OutputInterface& output) const {
-    output.Header(level_ - 1, text_.str());
+    output.Header(level_ - 1, text_.c_str());
     return true;
 }

@@ -20,6 +20,6 @@ void R_TextImage::writeBinary(R_OutputStream& out) const { name_.write(out); }
 void R_TextImage::writeAttributes(R_XMLTextOutput& out, const R_File&) const { out.putAttribute("src", name_.str()); }
 
 bool R_TextImage::render(const R_File&, const R_Proband&, const R_Number&, R_OutputInterface& output) const {
-    output.Image(name_.str());
+    output.Image(name_.c_str());
     return true;
 }

@@ -42,7 +42,8 @@ void R_TextParagraph::writeBody(R_XMLTextOutput& out, const R_File&) const {
     for (size_t i = 0; i < t.size();) {
         char c = t[i++];
         if (c != '\\') {
-            out.putChar(c);
+            // Escaped, so that a '>' or '&' of the text cannot break the file.
+            out.putText(std::string_view(&c, 1));
             continue;
         }
         if (i >= t.size()) return;
@@ -89,8 +90,8 @@ bool R_TextParagraph::render(const R_File& file, const R_Proband& proband, const
             case 'c': output.FontSwitch(3); output.FontSwitch(1); style = 0; break;
             case 'i': output.FontSwitch(4); output.FontSwitch(2); style = 2; break;
             case 'j': output.FontSwitch(5); output.FontSwitch(1); style = 0; break;
-            case 'L': output.Anchor(name, true); break;
-            case 'E': output.Anchor(name, false); break;
+            case 'L': output.Anchor(std::string(name).c_str(), true); break;
+            case 'E': output.Anchor(std::string(name).c_str(), false); break;
             case 'V': insertValue(file, proband, age, output, name); break;
             default: break;
         }
@@ -110,5 +111,5 @@ void R_TextParagraph::insertValue(const R_File& file, const R_Proband& proband, 
     std::string text = "?";
     if (value.isScalar()) text = variable.formatValue(value.getScalar(), true);
     else if (value.hasSingleItem()) text = variable.formatValue(value.getSingleItem().y, true);
-    output.NumericResult(text);
+    output.NumericResult(text.c_str());
 }

@@ -2,7 +2,7 @@
 // bold and italic spans, values of the proband's variables and links, held in
 // the internal form that R_TextTranslator makes (see r_texttranslator.h).
 // The binary form stores that internal form; the XML form writes the markup
-// back. Rendering stops at the first damaged escape (a trailing backslash or
+// back, escaped like the text around it, so that the file reads it again. Rendering stops at the first damaged escape (a trailing backslash or
 // a name without its closing backslash), so damaged data never reads past the
 // text.
 #pragma once

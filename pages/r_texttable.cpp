@@ -196,7 +196,7 @@ void R_TextTable::writeCell(R_OutputInterface& out, const Rendering& r, const R_
             break;
     }
     out.CellBegin(row, col, mode);
-    out.CellData(row, col, text);
+    out.CellData(row, col, text.c_str());
     out.CellEnd(row, col, mode);
 }
 
@@ -207,7 +207,7 @@ void R_TextTable::writeHeaderCell(R_OutputInterface& out, int column, int row, i
         return;
     }
     out.CellBegin(row, col, mode);
-    out.CellData(row, col, c.getHeader().str());
+    out.CellData(row, col, c.getHeader().c_str());
     out.CellEnd(row, col, mode);
 }
 

@@ -3,7 +3,6 @@
 
 #include "r_file.h"
 #include "r_textutil.h"
-#include "r_xmlentities.h"
 #include "r_xmlerrorreporter.h"
 
 R_TextTranslator::R_TextTranslator(std::string_view source, const R_File& file, R_XMLErrorReporter* reporter)
@@ -37,13 +36,7 @@ R_TextTranslator::R_TextTranslator(std::string_view source, const R_File& file, 
 }
 
 void R_TextTranslator::flushText() {
-    if (text_.empty()) return;
-    // Plain text arrives with its character references when the paragraph
-    // holds markup; decoded, it must not bring a backslash back.
-    std::string decoded = r_xml::decodeEntities(text_);
-    for (char& c : decoded)
-        if (c == '\\') c = '/';
-    out_ += decoded;
+    out_ += text_;
     text_.clear();
 }
 

@@ -36,7 +36,7 @@ private:
     const R_File& file_;
     R_XMLErrorReporter* reporter_;
     std::string out_;
-    std::string text_;  // plain text not yet written (entities still encoded)
+    std::string text_;  // plain text not yet written
     R_XMLParameters tags_;
     bool bold_ = false;
     bool italic_ = false;

@@ -1,6 +1,7 @@
 // Single-instance channel over a Unix-domain stream socket. The second start
 // writes its argument and a zero byte and shuts down its sending side; the
-// first reads to the end, answers with one byte and delivers the argument.
+// first reads to the end, delivers the argument and answers with one byte and
+// the text of its answer, then closes.
 // A connection that closes without the zero byte (such as the probe of
 // claim()) delivers nothing.
 #include "r_instancechannel.h"
@@ -138,7 +139,7 @@ R_InstanceChannel::Role R_InstanceChannel::claim() {
     return fail(EADDRINUSE);
 }
 
-bool R_InstanceChannel::handOver(const std::string& argument) {
+bool R_InstanceChannel::handOver(const std::string& argument, std::string* reply) {
     if (role_ != Role::Second) return false;
     int fd = connectTo(path_);
     if (fd < 0) {
@@ -161,11 +162,27 @@ bool R_InstanceChannel::handOver(const std::string& argument) {
     ok = ok && ::shutdown(fd, SHUT_WR) == 0 && waitFor(fd, POLLIN) && ::recv(fd, &ack, 1, 0) == 1 &&
          ack == kAck;
     if (!ok) error_ = errno ? errno : EPROTO;
+    std::string answer;
+    char buffer[512];
+    while (ok && answer.size() <= kMaxArgument && waitFor(fd, POLLIN)) {
+        ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        answer.append(buffer, static_cast<size_t>(n));
+    }
+    if (reply) *reply = answer.substr(0, kMaxArgument);
     ::close(fd);
     return ok;
 }
 
 void R_InstanceChannel::serve(const std::function<void(const std::string&)>& onArgument) {
+    serveAnswering([&onArgument](const std::string& argument) {
+        if (onArgument) onArgument(argument);
+        return std::string();
+    });
+}
+
+void R_InstanceChannel::serveAnswering(const std::function<std::string(const std::string&)>& onArgument) {
     if (role_ != Role::First) return;
     for (;;) {
         R_WakePipe::Wait wait = wake_.waitReadable(fd_);
@@ -180,7 +197,8 @@ void R_InstanceChannel::serve(const std::function<void(const std::string&)>& onA
     }
 }
 
-void R_InstanceChannel::receiveOne(int client, const std::function<void(const std::string&)>& onArgument) {
+void R_InstanceChannel::receiveOne(int client,
+                                   const std::function<std::string(const std::string&)>& onArgument) {
     ucred cred{};
     socklen_t len = sizeof cred;
     if (::getsockopt(client, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || cred.uid != getuid()) return;
@@ -197,6 +215,13 @@ void R_InstanceChannel::receiveOne(int client, const std::function<void(const st
     }
     if (argument.empty() || argument.find('\0') != argument.size() - 1) return;
     argument.pop_back();
-    ::send(client, &kAck, 1, MSG_NOSIGNAL);
-    if (onArgument) onArgument(argument);
+    std::string answer(1, kAck);
+    if (onArgument) answer += onArgument(argument).substr(0, kMaxArgument);
+    size_t sent = 0;
+    while (sent < answer.size() && waitFor(client, POLLOUT)) {
+        ssize_t n = ::send(client, answer.data() + sent, answer.size() - sent, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        sent += static_cast<size_t>(n);
+    }
 }

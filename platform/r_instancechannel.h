@@ -36,12 +36,16 @@ public:
 
     // Second: sends the argument, made absolute first (it may be empty: the
     // first only comes to the front), and waits until the first instance
-    // confirms it; false when the argument could not be delivered.
-    bool handOver(const std::string& argument);
+    // confirms it; false when the argument could not be delivered. reply,
+    // when given, receives the text that the first answered with.
+    bool handOver(const std::string& argument, std::string* reply = nullptr);
 
     // First: receives arguments and calls onArgument on this thread for each,
-    // until stop(). Connections from other users are ignored.
+    // until stop(). Connections from other users are ignored. With
+    // serveAnswering, the text that onArgument returns goes back to the
+    // second instance (at most kMaxArgument bytes).
     void serve(const std::function<void(const std::string&)>& onArgument);
+    void serveAnswering(const std::function<std::string(const std::string&)>& onArgument);
     // Ends serve() now or at its start. Async-signal-safe.
     void stop() noexcept { wake_.wake(); }
 
@@ -50,7 +54,7 @@ public:
 
 private:
     Role fail(int error);
-    void receiveOne(int client, const std::function<void(const std::string&)>& onArgument);
+    void receiveOne(int client, const std::function<std::string(const std::string&)>& onArgument);
 
     std::string path_;
     Role role_ = Role::Unclaimed;

@@ -1,8 +1,13 @@
 // R_A_Database: the proband database as the rest of the program sees it:
 // records in name order, each with two texts (0 the name, 1 the comment), a
 // selected flag and one proband. Pages address a record by an id text that
-// the record-id codec makes from its position.
+// the record-id codec makes from the record's key: a number that the database
+// gives each record once and never gives again, so that a link made before
+// records were added, renamed or deleted names the same record or none. The
+// codec adds what tells one run of the program from another.
 #pragma once
+
+#include <string>
 
 #include "r_string.h"
 
@@ -33,11 +38,12 @@ public:
     // 1 female, other undefined); returns its index, -1 when there is no room.
     // Nothing is saved.
     virtual int addRecord(int sex) = 0;
-    // The id text of index into buffer (R_A_Security::kIdTextSize bytes), or
-    // an empty text when the key is not allowed.
+    // The id text of the record at index into buffer
+    // (R_A_Security::kIdTextSize bytes), or an empty text when the key is not
+    // allowed or the index is out of range.
     virtual void getIdText(int index, const char* key, char* buffer) const = 0;
-    // The index that an id text names, or -1 (key not allowed, no id text,
-    // index not below getN()).
+    // The present index of the record that an id text names, or -1 (key not
+    // allowed, no id text, an id of another run, a record deleted since).
     virtual int getIndex(const char* idText, const char* key) const = 0;
     // Sets text typ of the record at index; a new name moves the record to its
     // place in name order and index receives that place. Nothing is saved;
@@ -55,6 +61,11 @@ public:
     virtual bool save() = 0;
     // The first record whose name equals text byte for byte, else -1.
     virtual int findByName(const char* text) const = 0;
+    // The file that holds the database.
+    virtual const std::string& getFileName() const = 0;
+    // False when the file existed but did not load whole: then no change can
+    // be saved, and save() refuses.
+    virtual bool isLoadComplete() const = 0;
 
 protected:
     const R_A_Security& security() const { return security_; }

@@ -7,10 +7,10 @@
 
 #include "r_a_security.h"
 #include "r_assert.h"
+#include "r_czechtext.h"
 #include "r_fileinputstream.h"
 #include "r_fileoutputstream.h"
 #include "r_integer.h"
-#include "r_textutil.h"
 #include "r_xmlerrorreporter.h"
 #include "r_xmlparser.h"
 #include "r_xmltextoutputfile.h"
@@ -32,24 +32,11 @@ const char* const kXmlPaths[] = {"p_database:p_record:p_name",  "p_database:p_re
 
 const char* const kDeclaration = "xml version='1.0' encoding=\"Windows-1250\" standalone=\"no\"";
 const char* const kDocType = "DOCTYPE p_database SYSTEM \"proband.dtd\"";
-
-unsigned char lowered(char c) { return static_cast<unsigned char>(r_text::toLowerAscii(c)); }
 }  // namespace
 
 // ---- order ----
 
-int R_A_SimpleDB::compareNames(const R_String& a, const R_String& b) {
-    const std::string& x = a.str();
-    const std::string& y = b.str();
-    size_t n = x.size() < y.size() ? x.size() : y.size();
-    for (size_t i = 0; i < n; ++i) {
-        unsigned char p = lowered(x[i]);
-        unsigned char q = lowered(y[i]);
-        if (p != q) return p < q ? -1 : 1;
-    }
-    if (x.size() == y.size()) return 0;
-    return x.size() < y.size() ? -1 : 1;
-}
+int R_A_SimpleDB::compareNames(const R_String& a, const R_String& b) { return r_czech::compare(a.str(), b.str()); }
 
 bool R_A_SimpleDB::NameOrder::operator()(const R_A_SimpleDBRecord& a, const R_A_SimpleDBRecord& b) const {
     return compareNames(a.getText(0), b.getText(0)) < 0;
@@ -76,7 +63,7 @@ void R_A_SimpleDB::report(const std::string& message) const {
 }
 
 void R_A_SimpleDB::load() {
-    records.removeAll();
+    records.removeAll();  // keys are not reused: nextKey goes on
     loadComplete = true;
     if (fileName.empty()) return;
     std::error_code ec;
@@ -218,6 +205,7 @@ bool R_A_SimpleDB::saveXML() {
 // ---- records ----
 
 int R_A_SimpleDB::insertRecord(std::unique_ptr<R_A_SimpleDBRecord> record) {
+    if (record->getKey() < 0) record->setKey(nextKey++);
     return records.insert(std::move(record));
 }
 
@@ -259,17 +247,20 @@ int R_A_SimpleDB::addRecord(int sex) {
 }
 
 void R_A_SimpleDB::getIdText(int index, const char* key, char* buffer) const {
-    if (security().isAllowed(key))
-        security().idToText(index, buffer);
+    const R_A_SimpleDBRecord* r = records.get(index);
+    if (r && security().isAllowed(key))
+        security().idToText(r->getKey(), buffer);
     else
         buffer[0] = 0;
 }
 
 int R_A_SimpleDB::getIndex(const char* idText, const char* key) const {
     if (!security().isAllowed(key)) return -1;
-    int index = security().textToId(idText);
-    if (index < 0 || index >= getN()) return -1;
-    return index;
+    int wanted = security().textToId(idText);
+    if (wanted < 0) return -1;
+    for (int i = 0; i < getN(); ++i)
+        if (records.get(i)->getKey() == wanted) return i;
+    return -1;
 }
 
 void R_A_SimpleDB::setText(int& index, int typ, const char* text) {

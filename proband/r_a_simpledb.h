@@ -3,7 +3,9 @@
 // The file is loaded at construction and written whole by save() (and by
 // removeRecord), always through a temporary file renamed into place.
 // Invariants: the record array always exists; records stay in name order
-// (ASCII letters without case, equal names in insertion order: insertRecord);
+// (Czech order without case, equal names in insertion order: insertRecord);
+// every record has a key unique in this database object, given by
+// insertRecord when it first enters and kept through renames;
 // loadComplete is false once a load met damage or an unreadable file (load),
 // and then save() never writes over the file.
 #pragma once
@@ -27,7 +29,7 @@ public:
     static constexpr int kTypeCode = 81;
     static constexpr int kBaseSize = 256;
 
-    // Record order: names compared byte by byte with A to Z taken as a to z.
+    // Record order: names in Czech order, case ignored (r_czech::compare).
     struct NameOrder {
         bool operator()(const R_A_SimpleDBRecord& a, const R_A_SimpleDBRecord& b) const;
     };
@@ -58,12 +60,12 @@ public:
     bool save() override;
     int findByName(const char* text) const override;
 
-    const std::string& getFileName() const { return fileName; }
+    const std::string& getFileName() const override { return fileName; }
     bool isBinary() const { return binary; }
     // False when the file existed but could not be read whole: damaged,
     // unreadable, or not a proband database. The records read stay, but the
     // file is never saved over.
-    bool isLoadComplete() const { return loadComplete; }
+    bool isLoadComplete() const override { return loadComplete; }
     // How many stored values the records keep aside because the knowledge
     // base cannot evaluate them (R_KeptValues).
     int getKeptCount() const;
@@ -104,4 +106,6 @@ private:
     std::unique_ptr<R_A_SimpleDBRecord> reading;
     bool readingFailed = false;
     long long faultAfter = -1;
+    // The key of the next record put into the database (insertRecord).
+    int nextKey = 0;
 };

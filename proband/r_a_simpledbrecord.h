@@ -31,6 +31,11 @@ public:
     R_Proband& getProband() { return proband; }
     const R_Proband& getProband() const { return proband; }
 
+    // The record's id for this run, given by its database when the record is
+    // first put into it (-1 until then); never stored in a file.
+    int getKey() const { return key; }
+    void setKey(int k) { key = k; }
+
     bool isSelected() const { return selected; }
     void select() { selected = true; }
     void deselect() { selected = false; }
@@ -62,4 +67,5 @@ private:
     R_String texts[2];
     R_Proband proband;
     bool selected = false;
+    int key = -1;
 };

@@ -201,6 +201,11 @@ bool Pelam_Application::InitProbandDatabase() {
                     "their valid range; they are not evaluated and are saved unchanged.",
                     kept);
     log_->print(4, "Proband database created OK");
+    if (!database_->isLoadComplete()) {
+        // Said at start-up in the user's words, as every page says it.
+        log_->print(2, pelam_strings::kDatabaseDamaged, userDatabasePath_.c_str());
+        log_->print(2, "%s", pelam_strings::kDatabaseNotSaved);
+    }
     return true;
 }
 

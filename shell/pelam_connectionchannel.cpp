@@ -6,7 +6,10 @@
 #include "r_socketerror.h"
 
 bool Pelam_ConnectionChannel::sendAll(const char* data, size_t n) {
-    if (connection_) return connection_->sendAll(data, n);
+    if (connection_) {
+        sent_ = true;
+        return connection_->sendAll(data, n);
+    }
     error_ = R_SocketError::winSockCode(ENOTCONN);
     return false;
 }

@@ -9,7 +9,12 @@
 class Pelam_ConnectionChannel : public R_A_ByteChannel {
 public:
     // The connection that sendAll writes to; nullptr detaches.
-    void attach(R_A_ByteChannel* connection) { connection_ = connection; }
+    void attach(R_A_ByteChannel* connection) {
+        connection_ = connection;
+        sent_ = false;
+    }
+    // True when something was sent (or tried) since the last attach.
+    bool hasSent() const { return sent_; }
 
     // False (ENOTCONN) when no connection is attached.
     bool sendAll(const char* data, size_t n) override;
@@ -18,4 +23,5 @@ public:
 private:
     R_A_ByteChannel* connection_ = nullptr;
     int error_ = 0;
+    bool sent_ = false;
 };

@@ -1,32 +1,64 @@
 // Record-id codec (see pelam_security.h).
 #include "pelam_security.h"
 
-#include <charconv>
+#include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+
+#include "r_systemrandom.h"
 #include "r_textutil.h"
+
+namespace {
+constexpr int kTokenDigits = 16;
+
+uint64_t newRunToken() {
+    uint64_t token = 0;
+    if (!getSystemRandom(&token, sizeof token)) {
+        // No random source: the clock and the process id still differ
+        // between runs.
+        token = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+                (static_cast<uint64_t>(::getpid()) << 40);
+    }
+    return token ? token : 1;
+}
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+}  // namespace
+
+Pelam_Security::Pelam_Security() : token_(newRunToken()) {}
 
 bool Pelam_Security::isAllowed(const char*) const { return true; }
 
 int Pelam_Security::idToText(int index, char* buffer) const {
-    buffer[0] = '@';
-    auto [end, ec] = std::to_chars(buffer + 1, buffer + kIdTextSize - 1, index);
-    (void)ec;  // the buffer holds every 32-bit integer
-    *end = 0;
-    return static_cast<int>(end - buffer);
+    int n = token_ ? std::snprintf(buffer, kIdTextSize, "@%d.%016llx", index,
+                                   static_cast<unsigned long long>(token_))
+                   : std::snprintf(buffer, kIdTextSize, "@%d", index);
+    return n;
 }
 
 int Pelam_Security::textToId(const char* text) const {
     if (!text || text[0] != '@') return -1;
     const char* p = text + 1;
-    while (r_text::isScanSpace(*p)) ++p;
-    bool negative = false;
-    if (*p == '+' || *p == '-') negative = *p++ == '-';
     if (!r_text::isDigit(*p)) return -1;
     long long value = 0;
     for (; r_text::isDigit(*p); ++p) {
         value = value * 10 + (*p - '0');
         if (value > 2147483647LL) return -1;
     }
-    if (negative && value != 0) return -1;
+    if (token_ == 0) return *p == 0 ? static_cast<int>(value) : -1;
+    if (*p++ != '.') return -1;
+    uint64_t token = 0;
+    for (int i = 0; i < kTokenDigits; ++i, ++p) {
+        int d = hexDigit(*p);
+        if (d < 0) return -1;
+        token = (token << 4) | static_cast<uint64_t>(d);
+    }
+    if (*p != 0 || token != token_) return -1;
     return static_cast<int>(value);
 }

@@ -4,6 +4,7 @@
 #include "pelam_serverconnection.h"
 
 #include "pelam_httpreply.h"
+#include "pelam_strings.h"
 #include "pelam_requestline.h"
 #include "r_textutil.h"
 
@@ -167,4 +168,9 @@ void Pelam_ServerConnection::handlePage(const std::string& path, R_TcpConnection
     } attachment{services_.channel};
     services_.channel.attach(&connection);
     services_.handler.handleRequest(services_.parameters, services_.sink);
+    // The advisor writes nothing for a page that does not exist: the browser
+    // gets a short page that leads back to the start.
+    if (!services_.channel.hasSent())
+        send(connection, pelam_http::reply("404 Not Found", "text/html; charset=windows-1250",
+                                           pelam_strings::kPageNotFound));
 }

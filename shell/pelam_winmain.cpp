@@ -64,7 +64,13 @@ int Pelam_WinMain(R_A_UiHost& host, int argc, char** argv) {
     R_InstanceChannel channel(R_InstanceChannel::defaultPath(registryKey()));
     R_InstanceChannel::Role role = channel.claim();
     if (role == R_InstanceChannel::Role::Second) {
-        if (channel.handOver(argument)) return 0;
+        // Without a file the running program only comes to the front; this
+        // start says where it runs.
+        std::string running;
+        if (channel.handOver(argument, &running)) {
+            if (argument.empty() && !running.empty()) navigate(running);
+            return 0;
+        }
         std::fprintf(stderr, "pelam2002: the running instance did not take the argument.\n");
         return 1;
     }
@@ -98,9 +104,12 @@ int Pelam_WinMain(R_A_UiHost& host, int argc, char** argv) {
     std::thread instances;
     if (role == R_InstanceChannel::Role::First) {
         instances = std::thread([&channel, &app] {
-            channel.serve([&app](const std::string& file) {
+            channel.serveAnswering([&app](const std::string& file) {
                 std::lock_guard<std::mutex> guard(app.GetRequestLock());
-                navigate(app.OpenCommandLinePage(file));
+                // No file: the start page again, in place of raising a window.
+                std::string page = file.empty() ? app.NavigateToPage() : app.OpenCommandLinePage(file);
+                navigate(page);
+                return file.empty() ? page : std::string();
             });
         });
     }

@@ -38,9 +38,9 @@ public:
     void ParagraphEnd() override { add("ParagraphEnd"); }
     void TextChar(int style, char c) override { add("TextChar", {style}, std::string(1, c)); }
     void FontSwitch(int code) override { add("FontSwitch", {code}); }
-    void Anchor(std::string_view target, bool internal) override { add("Anchor", {internal ? 1 : 0}, target); }
-    void NumericResult(std::string_view text) override { add("NumericResult", {}, text); }
-    void Header(int level, std::string_view text) override { add("Header", {level}, text); }
+    void Anchor(const char* target, bool internal) override { add("Anchor", {internal ? 1 : 0}, target); }
+    void NumericResult(const char* text) override { add("NumericResult", {}, text); }
+    void Header(int level, const char* text) override { add("Header", {level}, text); }
     void HRule() override { add("HRule"); }
     void TableBegin(int rows, int columns, int mode) override { add("TableBegin", {rows, columns, mode}); }
     void TableEnd(int mode) override { add("TableEnd", {mode}); }
@@ -51,22 +51,22 @@ public:
     void SeparatorCell(int row, int column, int mode) override { add("SeparatorCell", {row, column, mode}); }
     int InvertedColumnCount() override { return invertedColumns; }
     void InvertedBetween() override { add("InvertedBetween"); }
-    void CellData(int row, int column, std::string_view text) override { add("CellData", {row, column}, text); }
-    void Image(std::string_view name) override { add("Image", {}, name); }
+    void CellData(int row, int column, const char* text) override { add("CellData", {row, column}, text); }
+    void Image(const char* name) override { add("Image", {}, name); }
     bool GraphInSD() override { return graphInSd; }
     int HorizontalMetric(int kind) override { return horizontal.count(kind) ? horizontal[kind] : 0; }
     int VerticalMetric(int kind) override { return vertical.count(kind) ? vertical[kind] : 0; }
-    void PictureBegin(int kind, std::string_view caption, int width, int height) override {
+    void PictureBegin(int kind, const char* caption, int width, int height) override {
         add("PictureBegin", {kind, width, height}, caption);
     }
-    void PictureEnd(int kind, std::string_view caption) override { add("PictureEnd", {kind}, caption); }
+    void PictureEnd(int kind, const char* caption) override { add("PictureEnd", {kind}, caption); }
     const char* DateFormat() override { return dateFormat.c_str(); }
-    void DrawText(int x, int y, int valign, int halign, int kind, std::string_view text) override {
+    void DrawText(int x, int y, int valign, int halign, int kind, const char* text) override {
         add("DrawText", {x, y, valign, halign, kind}, text);
     }
     const char* SDAppend(int) override { return ""; }
     int TextHeight(int) override { return textHeight; }
-    int TextWidth(int, std::string_view text) override { return charWidth * static_cast<int>(text.size()); }
+    int TextWidth(int, const char* text) override { return charWidth * static_cast<int>(std::string_view(text ? text : "").size()); }
     void FillRectangle(int x1, int y1, int x2, int y2, int kind, int) override {
         add("FillRectangle", {x1, y1, x2, y2, kind});
     }
@@ -86,7 +86,7 @@ public:
     void ErrorBar(int x, int y1, int y2, int mode) override { add("ErrorBar", {x, y1, y2, mode}); }
     void DataLine(int x1, int y1, int x2, int y2, int which) override { add("DataLine", {x1, y1, x2, y2, which}); }
     void Arrow(int x1, int y1, int x2, int y2, int which) override { add("Arrow", {x1, y1, x2, y2, which}); }
-    void Marker(int x, int y, int which, bool small) override { add("Marker", {x, y, which, small ? 1 : 0}); }
+    void Marker(int x, int y, int which, int small) override { add("Marker", {x, y, which, small}); }
 
 private:
     void add(const char* name, std::vector<int> numbers = {}) {
@@ -97,5 +97,8 @@ private:
     void add(const char* name, std::vector<int> numbers, std::string_view text) {
         add(name, std::move(numbers));
         calls.back() += " \"" + std::string(text) + "\"";
+    }
+    void add(const char* name, std::vector<int> numbers, const char* text) {
+        add(name, std::move(numbers), std::string_view(text ? text : ""));
     }
 };

@@ -79,9 +79,9 @@ public:
     void ParagraphEnd() override {}
     void TextChar(int, char) override {}
     void FontSwitch(int) override {}
-    void Anchor(std::string_view, bool) override {}
-    void NumericResult(std::string_view) override {}
-    void Header(int, std::string_view) override {}
+    void Anchor(const char*, bool) override {}
+    void NumericResult(const char*) override {}
+    void Header(int, const char*) override {}
     void HRule() override {}
     void TableBegin(int, int, int) override {}
     void TableEnd(int) override {}
@@ -92,21 +92,23 @@ public:
     void SeparatorCell(int, int, int) override {}
     int InvertedColumnCount() override { return 6; }
     void InvertedBetween() override {}
-    void CellData(int, int, std::string_view) override {}
-    void Image(std::string_view) override {}
+    void CellData(int, int, const char*) override {}
+    void Image(const char*) override {}
     bool GraphInSD() override { return false; }
     int HorizontalMetric(int kind) override { return kind >= 0 && kind < 5 ? horizontal[kind] : 0; }
     int VerticalMetric(int kind) override { return kind >= 0 && kind < 3 ? vertical[kind] : 0; }
     const char* DateFormat() override { return "%d.%m.%Y"; }
     const char* SDAppend(int) override { return sdAppend.c_str(); }
     int TextHeight(int) override { return textHeight; }
-    int TextWidth(int, std::string_view text) override { return charWidth * static_cast<int>(text.size()); }
+    int TextWidth(int, const char* text) override {
+        return charWidth * static_cast<int>(std::string_view(text ? text : "").size());
+    }
 
-    void PictureBegin(int kind, std::string_view caption, int w, int h) override {
+    void PictureBegin(int kind, const char* caption, int w, int h) override {
         log("PictureBegin", {kind, w, h}, caption);
     }
-    void PictureEnd(int kind, std::string_view caption) override { log("PictureEnd", {kind}, caption); }
-    void DrawText(int x, int y, int va, int ha, int kind, std::string_view text) override {
+    void PictureEnd(int kind, const char* caption) override { log("PictureEnd", {kind}, caption); }
+    void DrawText(int x, int y, int va, int ha, int kind, const char* text) override {
         log("DrawText", {x, y, va, ha, kind}, text);
     }
     void FillRectangle(int x1, int y1, int x2, int y2, int kind, int a) override {
@@ -126,7 +128,7 @@ public:
     void ErrorBar(int x, int y1, int y2, int mode) override { log("ErrorBar", {x, y1, y2, mode}); }
     void DataLine(int x1, int y1, int x2, int y2, int which) override { log("DataLine", {x1, y1, x2, y2, which}); }
     void Arrow(int x1, int y1, int x2, int y2, int which) override { log("Arrow", {x1, y1, x2, y2, which}); }
-    void Marker(int x, int y, int which, bool small) override { log("Marker", {x, y, which, small ? 1 : 0}); }
+    void Marker(int x, int y, int which, int small) override { log("Marker", {x, y, which, small}); }
 
     // The operations whose name is name, each as "a b c ..." (text after "|").
     std::vector<std::string> named(const std::string& name) const {
@@ -137,14 +139,11 @@ public:
     }
 
 private:
-    void log(const char* name, std::initializer_list<int> args) {
+    void log(const char* name, std::initializer_list<int> args, const char* text = nullptr) {
         std::string s = name;
         for (int a : args) s += " " + std::to_string(a);
+        if (text) s += std::string(" |") + text;
         ops.push_back(s);
-    }
-    void log(const char* name, std::initializer_list<int> args, std::string_view text) {
-        log(name, args);
-        ops.back() += " |" + std::string(text);
     }
 };
 

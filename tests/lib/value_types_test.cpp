@@ -44,7 +44,10 @@ TEST(String, ContainsNoCase) {
     EXPECT_FALSE(R_String().containsNoCase(""));
     EXPECT_TRUE(R_String("x").containsNoCase(""));
     EXPECT_FALSE(R_String("xaab").containsNoCase("aaab"));
-    EXPECT_FALSE(R_String("\xe8").containsNoCase("\xc8"));
+    // Czech and Slovak letters too: "Šťastná" contains "šťast".
+    EXPECT_TRUE(R_String("\x8A\x8D" "astn\xE1").containsNoCase("\x9A\x9D" "ast"));
+    EXPECT_TRUE(R_String("\xe8").containsNoCase("\xc8"));
+    EXPECT_FALSE(R_String("\xe8").containsNoCase("c")) << "case, not accents";
 }
 
 TEST(String, CharAtOutsideTheTextIsZero) {

@@ -122,11 +122,17 @@ protected:
     }
 
     std::string order() const { return std::to_string(advisor->getRequestCounter().getId()); }
-    std::string idOf(const char* name) const { return "@" + std::to_string(db->findByName(name)); }
+    // The id text that pages carry for the record named name, or at index.
+    std::string idOf(const char* name) const { return idAt(db->findByName(name)); }
+    std::string idAt(int index) const {
+        char buffer[R_A_Security::kIdTextSize];
+        db->getIdText(index, "ctx", buffer);
+        return buffer;
+    }
 
     R_TestTempDir dir;
     R_File kb{&R_SuperTextFactory::instance()};
-    Pelam_Security security;
+    Pelam_Security security{0};  // ids "@N" without a run token
     std::unique_ptr<R_A_SimpleDB> db;
     std::unique_ptr<Pelam_Advisor> advisor;
     R_A_SetupFile settings;

@@ -17,6 +17,7 @@
 #include "r_file.h"
 #include "r_supertextfactory.h"
 #include "r_testtemp.h"
+#include "r_xmlentities.h"
 #include "advisor_fixture.h"
 
 namespace {
@@ -53,24 +54,33 @@ protected:
     }
 
     std::string order() const { return std::to_string(advisor->getRequestCounter().getId()); }
+    // The id that pages give the child of that name.
+    std::string idOf(const char* name) const {
+        char buffer[R_A_Security::kIdTextSize + 8] = {};
+        db->getIdText(db->findByName(name), "ctx", buffer);
+        return buffer;
+    }
+
+    // Every page served so far is well-formed markup.
+    void checkMarkup() const {
+        std::string command = "python3 " + std::string(PELAM_PAGES_CHECKER);
+        for (const std::string& p : pages) command += " " + p;
+        EXPECT_EQ(std::system(command.c_str()), 0) << "see the faults printed above";
+    }
 
     static std::string toUtf8(const std::string& cp1250) {
         std::string s;
         for (unsigned char c : cp1250) {
-            // Only the letters that the checks below look for.
-            switch (c) {
-                case 0xED: s += "\xC3\xAD"; break;  // í
-                case 0xE1: s += "\xC3\xA1"; break;  // á
-                case 0xE9: s += "\xC3\xA9"; break;  // é
-                case 0x9A: s += "\xC5\xA1"; break;  // š
-                case 0xEC: s += "\xC4\x9B"; break;  // ě
-                case 0xF8: s += "\xC5\x99"; break;  // ř
-                case 0xF9: s += "\xC5\xAF"; break;  // ů
-                case 0xFD: s += "\xC3\xBD"; break;  // ý
-                case 0xF2: s += "\xC5\x88"; break;  // ň
-                case 0xF3: s += "\xC3\xB3"; break;  // ó
-                case 0x9E: s += "\xC5\xBE"; break;  // ž
-                default: s += static_cast<char>(c);
+            unsigned long cp = r_xml::cp1250ToUnicode(c);
+            if (cp < 0x80) {
+                s += static_cast<char>(cp);
+            } else if (cp < 0x800) {
+                s += static_cast<char>(0xC0 | (cp >> 6));
+                s += static_cast<char>(0x80 | (cp & 0x3F));
+            } else {
+                s += static_cast<char>(0xE0 | (cp >> 12));
+                s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+                s += static_cast<char>(0x80 | (cp & 0x3F));
             }
         }
         return s;
@@ -78,7 +88,7 @@ protected:
 
     R_TestTempDir dir;
     R_File kb{&R_SuperTextFactory::instance()};
-    Pelam_Security security;
+    Pelam_Security security{0};  // ids "@N" without a run token
     std::unique_ptr<R_A_SetupFile> settings;
     std::unique_ptr<R_A_SimpleDB> db;
     std::unique_ptr<Pelam_Advisor> advisor;
@@ -158,9 +168,9 @@ TEST_F(BundledPages, UserRoundGivesWellFormedPagesWithTheirContent) {
     for (int k = 0; k < 120; ++k)
         db->setText(i = db->addRecord(k % 2), 0, ("Dite " + std::to_string(k)).c_str());
     page = request("/htm?_page=start");
-    EXPECT_TRUE(contains(page, "Další \xBB</a>"));
+    EXPECT_TRUE(contains(page, "Další »</a>"));
     page = request("/htm?_page=start&_top=50&_srch=");
-    EXPECT_TRUE(contains(page, "\xAB Předchozí</a>"));
+    EXPECT_TRUE(contains(page, "« Předchozí</a>"));
     page = request("/htm?_page=start&_srch=%22%3E%3Cb%3E");
     EXPECT_TRUE(contains(page, "Hledanému textu neodpovídá žádné dítě"));
     page = request("/htm?_page=start&_srch=Dite+11");
@@ -175,7 +185,8 @@ TEST_F(BundledPages, UserRoundGivesWellFormedPagesWithTheirContent) {
     EXPECT_TRUE(contains(page, "86.0"));
     request("/temp?_p_id=temperr&_page=temperr");
     page = request("/htm?_page=child&_p_id=@999");
-    EXPECT_TRUE(contains(page, "Dítě nenalezeno"));
+    EXPECT_TRUE(contains(page, "Odkaz vede na dítě, které v databázi není")) << page;
+    EXPECT_TRUE(contains(page, "<h1>Děti</h1>")) << "the list instead";
     request("/htm?_page=measure&_p_id=@0&_m_id=7");
 
     // Deleting a child leads back to the list.
@@ -183,9 +194,68 @@ TEST_F(BundledPages, UserRoundGivesWellFormedPagesWithTheirContent) {
     page = request("/htm?_page=start&_cmd=del&_p_id=@0&_order=" + order());
     EXPECT_EQ(db->getN(), before - 1);
 
-    std::string command = "python3 " + std::string(PELAM_PAGES_CHECKER);
-    for (const std::string& p : pages) command += " " + p;
-    EXPECT_EQ(std::system(command.c_str()), 0) << "see the faults printed above";
+    checkMarkup();
+}
+
+TEST_F(BundledPages, ADamagedDatabaseIsNamedOnEveryPageAndAcceptsNoChange) {
+    const std::string file = dir.file("damaged.dat");
+    const std::string bytes("\x51\x02\x05\x00\x00\x00\x50\x01", 8);  // two records announced, one begun
+    writeWholeFile(file, bytes);
+    advisor.reset();
+    db = std::make_unique<R_A_SimpleDB>(security, kb, file, true, nullptr);
+    advisor = std::make_unique<Pelam_Advisor>(kb, *db);
+    advisor->setDefaultPage("start");
+    advisor->setPageNaming("/pages/", kContent + "/pages/", ".htm");
+    const std::string warning = "Soubor databáze dětí " + file + " se nepodařilo načíst celý";
+    for (const char* path : {"/htm?_page=start", "/htm?_page=new", "/htm?_page=child", "/htm?_page=measure",
+                             "/htm?_page=delete", "/temp?_page=temp", "/temp?_page=temperr"}) {
+        SCOPED_TRACE(path);
+        EXPECT_TRUE(contains(request(path), warning));
+    }
+    // The new child's form comes back as typed; nothing is stored.
+    std::string page = request("/htm?_page=child&_errorpage=new&_cmd=new&_p_sex=F&_p_name=Eva+Nov%E1&_order=" +
+                               order());
+    EXPECT_TRUE(contains(page, warning));
+    EXPECT_TRUE(contains(page, "name=\"_p_name\" value=\"Eva Nová\"")) << page;
+    EXPECT_EQ(db->getN(), 0);
+    EXPECT_EQ(readWholeFile(file), bytes);
+
+    checkMarkup();
+}
+
+TEST_F(BundledPages, AFormWithAFieldNotUnderstoodComesBackAsTypedWithTheFieldNamed) {
+    std::string page = request("/htm?_page=child&_errorpage=new&_cmd=new&_order=" + order() +
+                               "&_p_name=O%27Neil+%26+syn&_p_sex=F&_p_dob=1.6.2020&MOTHER_HEIGHT=168"
+                               "&_m_date=1.6.2030&HEIGHT=76.5&_m_cmt=prvn%ED");
+    EXPECT_EQ(db->getN(), 0);
+    EXPECT_TRUE(contains(page, "není přípustný: Datum měření.")) << page;
+    EXPECT_TRUE(contains(page, "name=\"_p_name\" value=\"O&#39;Neil &amp; syn\"")) << page;
+    EXPECT_TRUE(contains(page, "value=\"F\" checked")) << page;
+    EXPECT_TRUE(contains(page, "name=\"_p_dob\" value=\"1.6.2020\"")) << page;
+    EXPECT_TRUE(contains(page, "name=\"MOTHER_HEIGHT\" value=\"168\"")) << page;
+    EXPECT_TRUE(contains(page, "name=\"_m_date\" value=\"1.6.2030\"")) << page;
+    EXPECT_TRUE(contains(page, "name=\"HEIGHT\" value=\"76.5\"")) << page;
+    EXPECT_TRUE(contains(page, "name=\"_m_cmt\" value=\"první\"")) << page;
+
+    // Sent again with the date corrected, it is stored, and the child's page
+    // offers an empty form for the next measurement.
+    page = request("/htm?_page=child&_errorpage=new&_cmd=new&_order=" + order() +
+                   "&_p_name=O%27Neil+%26+syn&_p_sex=F&_p_dob=1.6.2020&MOTHER_HEIGHT=168"
+                   "&_m_date=1.6.2021&HEIGHT=76.5&_m_cmt=prvn%ED");
+    ASSERT_EQ(db->getN(), 1);
+    EXPECT_EQ(db->getText(0, 0).str(), "O'Neil & syn");
+    EXPECT_TRUE(contains(page, "<h1>O&#39;Neil &amp; syn</h1>")) << page;
+    EXPECT_TRUE(contains(page, "name=\"_m_date\" value=\"\"")) << page;
+
+    // A measurement corrected into the future comes back on its own page.
+    page = request("/htm?_page=child&_errorpage=measure&_cmd=set&_p_id=@0&_m_id=0&_order=" + order() +
+                   "&_m_date=2.6.2024&HEIGHT=80");
+    EXPECT_TRUE(contains(page, "Oprava měření")) << page;
+    EXPECT_TRUE(contains(page, "name=\"_m_date\" value=\"2.6.2024\"")) << page;
+    EXPECT_TRUE(contains(page, "name=\"HEIGHT\" value=\"80\"")) << page;
+    EXPECT_EQ(db->getProband(0)->getRecordDate(0), R_Date(1, 6, 2021));
+
+    checkMarkup();
 }
 
 TEST_F(BundledPages, ChildPageShowsTheGrowthSummaryUnderItsConditions) {
@@ -195,8 +265,8 @@ TEST_F(BundledPages, ChildPageShowsTheGrowthSummaryUnderItsConditions) {
     request("/htm?_page=start&_cmd=new&_order=" + order() +
             "&_p_name=Stredni&_p_sex=M&_p_dob=1.6.2020&_m_date=1.5.2024&HEIGHT=103&WEIGHT=16.3");
     ASSERT_EQ(db->getN(), 2);
-    std::string shortBoy = request("/htm?_page=child&_p_id=@" + std::to_string(db->findByName("Maly")));
-    std::string medianBoy = request("/htm?_page=child&_p_id=@" + std::to_string(db->findByName("Stredni")));
+    std::string shortBoy = request("/htm?_page=child&_p_id=" + idOf("Maly"));
+    std::string medianBoy = request("/htm?_page=child&_p_id=" + idOf("Stredni"));
     for (const std::string* page : {&shortBoy, &medianBoy}) {
         EXPECT_TRUE(contains(*page, "<h2>Souhrn růstu</h2>")) << *page;
         EXPECT_TRUE(contains(*page, "<span class=\"value\">4.00 r.</span>")) << *page;
@@ -208,8 +278,10 @@ TEST_F(BundledPages, ChildPageShowsTheGrowthSummaryUnderItsConditions) {
     EXPECT_TRUE(contains(medianBoy, "Poslední hmotnost <span class=\"value\">16.30 kg</span>")) << medianBoy;
     EXPECT_FALSE(contains(medianBoy, "Upozornění")) << medianBoy;
     // A child without measurements shows the age and no value paragraphs.
-    request("/htm?_page=start&_cmd=new&_order=" + order() + "&_p_name=Novy&_p_sex=F&_p_dob=1.6.2023");
-    std::string fresh = request("/htm?_page=child&_p_id=@" + std::to_string(db->findByName("Novy")));
+    int fresh_index = db->addRecord(1);
+    db->setText(fresh_index, 0, "Novy");
+    db->getProband(fresh_index)->setDOB("1.6.2023");
+    std::string fresh = request("/htm?_page=child&_p_id=" + idOf("Novy"));
     EXPECT_TRUE(contains(fresh, "<span class=\"value\">1.00 r.</span>")) << fresh;
     EXPECT_FALSE(contains(fresh, "Poslední výška")) << fresh;
 

@@ -65,7 +65,7 @@ TEST_F(HtmlOutput, EveryOperationWritesItsFragment) {
         {"anchor-internal", [](auto& h) { h.Anchor("T1", true); }, "<a href=\"/htm?_t_id=T1&amp;\">(*)</a>"},
         {"anchor-external", [](auto& h) { h.Anchor("http://x/?a=1&b=2", false); },
          "<a href=\"http://x/?a=1&amp;b=2\">[*]</a>"},
-        {"numeric-result", [](auto& h) { h.NumericResult("<0.1"); }, "<font color=red>{0.1</font>"},
+        {"numeric-result", [](auto& h) { h.NumericResult("<0.1"); }, "<font color=red>&lt;0.1</font>"},
         {"header", [](auto& h) { h.Header(0, "A & B"); }, "<h1>A &amp; B</h1>"},
         {"subheader", [](auto& h) { h.Header(1, "\"q\" 'a'"); }, "<h2>&quot;q&quot; &#39;a&#39;</h2>"},
         {"header-level-2", [](auto& h) { h.Header(2, "x"); }, ""},
@@ -88,7 +88,7 @@ TEST_F(HtmlOutput, EveryOperationWritesItsFragment) {
         {"separator-header", [](auto& h) { h.SeparatorCell(0, 1, 1); }, "<th>&nbsp;</th>"},
         {"separator", [](auto& h) { h.SeparatorCell(2, 1, 1); }, "<td>&nbsp;</td>"},
         {"inverted-between", [](auto& h) { h.InvertedBetween(); }, "<p>&nbsp;</p>"},
-        {"cell-data", [](auto& h) { h.CellData(1, 1, "12.5 <b>"); }, "12.5 {b}"},
+        {"cell-data", [](auto& h) { h.CellData(1, 1, "12.5 <b>"); }, "12.5 &lt;b&gt;"},
         {"cell-data-empty", [](auto& h) { h.CellData(1, 1, ""); }, "&nbsp;"},
         {"image", [](auto& h) { h.Image("growth\"x"); },
          "<center><img src=\"/_kb/growth&quot;x\"></img></center>"},
@@ -154,7 +154,7 @@ TEST_F(HtmlOutput, FragmentsFromTheSettingsReplaceTheDefaults) {
     h.ParagraphEnd();
     h.ParagraphBegin();
     h.NumericResult("v<");
-    EXPECT_EQ(out.page, "<p class=\"x\">a</p><p class=\"x\">v{--3 @ end");
+    EXPECT_EQ(out.page, "<p class=\"x\">a</p><p class=\"x\">v&lt;--3 @ end");
 }
 
 TEST_F(HtmlOutput, CaretBeforeADigitIsASuperscriptInRunningTextOnly) {
@@ -165,7 +165,7 @@ TEST_F(HtmlOutput, CaretBeforeADigitIsASuperscriptInRunningTextOnly) {
         {"E=mc^2", "E=mc<sup>2</sup>"},
         {"a^^b", "a^b"},
         {"a^b", "a^b"},
-        {"^<", "^{"},
+        {"^<", "^&lt;"},
         {"x^", "x^</p>"},  // a caret left pending is written before the next fragment
     };
     for (const auto& c : cases) {
@@ -248,7 +248,7 @@ TEST_F(HtmlOutput, RasterPictureIsSavedRegisteredAndShown) {
         ASSERT_EQ(out.tempFiles.size(), 1u);
         const std::string& file = out.tempFiles[0];
         std::string name = file.substr(dir.path().size() + 1);
-        EXPECT_EQ(out.page, "<center><p><i>Vyska {cm}</i><br><img src=\"/_tmp/" + name + "\"></img></p></center>");
+        EXPECT_EQ(out.page, "<center><p><i>Vyska &lt;cm&gt;</i><br><img src=\"/_tmp/" + name + "\"></img></p></center>");
         std::string bytes = readWholeFile(file);
         ASSERT_FALSE(bytes.empty());
         EXPECT_EQ(bytes[0], std::string(format) == "bmp" ? 'B' : '\x0A');

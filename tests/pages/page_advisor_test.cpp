@@ -63,13 +63,13 @@ TEST_F(PageAdvisor, CommandsChangeTheDatabaseAsRequested) {
         {"new-with-first-measurement",
          "_cmd=new&_p_sex=m&_p_name=Emil%20%3Cb%3E&_p_dob=1.1.2020&_m_date=1.1.2021&_m_cmt=a%26b&HEIGHT=75,5"
          "&MOTHER_HEIGHT=170&NOTAVAR=1&DELIVERY=2",
-         "child:Emil (b):1:",
+         "child:Emil &lt;b&gt;:1:",
          [](R_A_SimpleDB& db) {
              ASSERT_EQ(db.getN(), 4);
-             int i = db.findByName("Emil (b)");
+             int i = db.findByName("Emil <b>");
              ASSERT_EQ(i, 3);
              EXPECT_EQ(describe(*db.getProband(i), "Emil"),
-                       "Emil|0|1.1.2020|170,2,?,\n1.1.2021 1.002 [a^b] 75.5 ? ?");
+                       "Emil|0|1.1.2020|170,2,?,\n1.1.2021 1.002 [a&b] 75.5 ? ?");
          }},
         {"new-measurement-of-existing-child", "_cmd=new&_p_id=@1&_m_age=3,5&WEIGHT=15&_p_sex=M",
          "child:Bara:1:",
@@ -101,7 +101,7 @@ TEST_F(PageAdvisor, CommandsChangeTheDatabaseAsRequested) {
              EXPECT_EQ(a.getRecordComment(1).str(), "x\"y");
          }},
         {"set-with-out-of-range-measure-changes-no-measurement",
-         "_cmd=set&_p_id=@0&_m_id=2&_m_date=1.1.2030&WEIGHT=1&MOTHER_HEIGHT=150", "child:Adam:2:",
+         "_cmd=set&_p_id=@0&_m_id=2&_m_date=1.1.2023&MOTHER_HEIGHT=150", "child:Adam:2:",
          [](R_A_SimpleDB& db) {
              const R_Proband& a = *db.getProband(0);
              EXPECT_EQ(describe(a, ""),
@@ -123,8 +123,8 @@ TEST_F(PageAdvisor, CommandsChangeTheDatabaseAsRequested) {
          "child:Adam:2:", [](R_A_SimpleDB& db) { EXPECT_EQ(db.getN(), 3); }},
         {"delete-with-out-of-range-measure-id", "_cmd=del&_p_id=@0&_m_id=2",
          "child:Adam:2:", [](R_A_SimpleDB& db) { EXPECT_EQ(db.getN(), 3); }},
-        {"delete-unknown-child", "_cmd=del&_p_id=@7",
-         "child:::", [](R_A_SimpleDB& db) { EXPECT_EQ(db.getN(), 3); }},
+        {"delete-unknown-child-shows-the-list", "_cmd=del&_p_id=@7",
+         "start:3", [](R_A_SimpleDB& db) { EXPECT_EQ(db.getN(), 3); }},
         {"delete-without-id", "_cmd=del", "child:::", [](R_A_SimpleDB& db) { EXPECT_EQ(db.getN(), 3); }},
     };
     for (const Case& c : cases) {
@@ -254,7 +254,7 @@ TEST_F(PageAdvisor, ChoosesTheDefaultPageForANameThatIsNoIdentifier) {
         EXPECT_EQ(request(std::string("/htm?_page=") + page), "start:3");
     }
     EXPECT_EQ(request("/htm"), "start:3");
-    EXPECT_EQ(request("/htm?_page=child&_errorpage=start"), "child:::") << "commands never fail";
+    EXPECT_EQ(request("/htm?_page=child&_errorpage=start"), "child:::") << "no command, no failure";
 }
 
 TEST_F(PageAdvisor, MissingTemplateIsReportedAndNothingIsWritten) {
@@ -328,4 +328,183 @@ TEST_F(PageAdvisor, SearchSelectsMatchesOrEverythingWhenNothingMatches) {
     EXPECT_EQ(request("/htm?_page=s&_srch=PRV"), "Adam,") << "the comment matches too";
     EXPECT_EQ(request("/htm?_page=s&_srch=qq"), "Adam,Bara,Cyril, !");
     EXPECT_EQ(request("/htm?_page=s"), "Adam,Bara,Cyril,");
+}
+
+// A link names one child for the whole run: after additions, renames and
+// deletions it opens that child or, when it is gone or the link is of an
+// earlier run, the list with a notice; never another child.
+TEST_F(PageAdvisor, AnOldLinkOpensItsChildOrTheListNeverAnother) {
+    writePage("start", "start:$get-proband-count$if-proband-not-found gone$end");
+    writePage("child", "child:$get-proband-name");
+    const std::string bara = "/htm?_page=child&_p_id=" + idOf("Bara");
+    EXPECT_EQ(request(bara), "child:Bara");
+    request("/htm?_page=child&_cmd=new&_p_sex=F&_p_name=Alena&_order=" + order());  // sorts before
+    ASSERT_EQ(db->getText(1, 0).str(), "Alena");
+    EXPECT_EQ(request(bara), "child:Bara");
+    request("/htm?_page=child&_cmd=set&_p_id=" + idOf("Bara") + "&_p_name=Zora&_order=" + order());
+    EXPECT_EQ(request(bara), "child:Zora");
+    // A command with the id of a deleted child changes nothing and adds no child.
+    const std::string zora = idOf("Zora");
+    request("/htm?_page=start&_cmd=del&_p_id=" + zora + "&_order=" + order());
+    EXPECT_EQ(request(bara), "start:3 gone");
+    EXPECT_EQ(request("/htm?_page=child&_cmd=new&_p_sex=F&_p_name=Nova&_p_id=" + zora + "&_order=" + order()),
+              "start:3 gone");
+    EXPECT_EQ(request("/htm?_page=child&_cmd=set&_p_id=" + zora + "&_p_name=X&_order=" + order()), "start:3 gone");
+    EXPECT_EQ(db->getN(), 3);
+
+    // A restart: another codec run, the same file.
+    const std::string adam = "/htm?_page=child&_p_id=" + idOf("Adam");
+    Pelam_Security earlier(0x1111), later(0x2222);
+    advisor.reset();
+    db = std::make_unique<R_A_SimpleDB>(earlier, kb, dir.file("children.dat"), true, nullptr);
+    advisor = std::make_unique<Pelam_Advisor>(kb, *db);
+    advisor->setDefaultPage("start");
+    advisor->setPageNaming("", dir.path() + "/", ".htm");
+    const std::string adamEarlier = "/htm?_page=child&_p_id=" + idOf("Adam");
+    EXPECT_EQ(request(adamEarlier), "child:Adam");
+    EXPECT_EQ(request(adam), "start:3 gone") << "an id without this run's token";
+    advisor.reset();
+    db = std::make_unique<R_A_SimpleDB>(later, kb, dir.file("children.dat"), true, nullptr);
+    advisor = std::make_unique<Pelam_Advisor>(kb, *db);
+    advisor->setDefaultPage("start");
+    advisor->setPageNaming("", dir.path() + "/", ".htm");
+    EXPECT_EQ(request(adamEarlier), "start:3 gone");
+}
+
+// A database file that did not load whole cannot be saved: every page says
+// so and names the file, and no command is accepted.
+TEST_F(PageAdvisor, ADamagedDatabaseIsShownOnEveryPageAndRefusesEveryChange) {
+    const std::string good = readWholeFile(dir.file("children.dat"));
+    struct Case {
+        const char* id;
+        std::string file;
+        std::string bytes;
+        bool binary;
+    } cases[] = {
+        {"truncated-binary", "children.dat", good.substr(0, good.size() / 2), true},
+        {"broken-xml", "children.xml",
+         "<?xml version='1.0' encoding=\"Windows-1250\"?>\n<p_database><p_record><p_name>Adam</p_name>"
+         "<p_comment></p_comment><proband></proband></p_record><p_record><p_name>Ba",
+         false},
+    };
+    writePage("any", "[$if-database-damaged damaged $get-database-file$end]$get-proband-count");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        writeWholeFile(dir.file(c.file), c.bytes);
+        advisor.reset();
+        db = std::make_unique<R_A_SimpleDB>(security, kb, dir.file(c.file), c.binary, nullptr);
+        advisor = std::make_unique<Pelam_Advisor>(kb, *db);
+        advisor->setPageNaming("", dir.path() + "/", ".htm");
+        ASSERT_FALSE(db->isLoadComplete());
+        const int n = db->getN();
+        const std::string before = children();
+        const std::string shown = "[ damaged " + dir.file(c.file) + "]" + std::to_string(n);
+        EXPECT_EQ(request("/htm?_page=any"), shown);
+        for (const char* command : {"_cmd=new&_p_sex=F&_p_name=Eva", "_cmd=set&_p_id=@0&_p_name=Eva",
+                                    "_cmd=del&_p_id=@0", "_cmd=new&_p_id=@0&_m_age=2&HEIGHT=80"}) {
+            SCOPED_TRACE(command);
+            EXPECT_EQ(request("/htm?_page=any&_errorpage=any&" + std::string(command) + "&_order=" + order()),
+                      shown);
+            EXPECT_EQ(children(), before);
+        }
+        EXPECT_EQ(readWholeFile(dir.file(c.file)), c.bytes);
+    }
+}
+
+TEST_F(PageAdvisor, NamesAndCommentsAreStoredAsTypedAndComeBackInTheForm) {
+    writePage("child", "$get-proband-name|$get-proband-comment|<input value=\"$get-typed-proband-name\">");
+    struct Case {
+        const char* id;
+        std::string query;  // name and comment as the browser sends them
+        std::string name, comment;
+    } cases[] = {
+        {"quotes-tags-ampersand", "_p_name=O%27Neil+%22Pepa%22+%3Cb%3E+%26+syn&_p_cmt=a%3Cb%3Ec%26d%27e",
+         "O'Neil \"Pepa\" <b> & syn", "a<b>c&d'e"},
+        {"outside-the-code-page", "_p_name=Nguy%26%237877%3Bn+%26%23x4E2D%3B&_p_cmt=%26%23345%3B",
+         "Nguyen ?", "\xF8"},
+        {"trimmed", "_p_name=+++Eva++Nov%E1+&_p_cmt=%09x%0Ay", "Eva Nov\xE1", "x y"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        request("/htm?_page=child&_cmd=new&_p_sex=F&" + c.query + "&_order=" + order());
+        int i = db->findByName(c.name.c_str());
+        ASSERT_GE(i, 0) << children();
+        EXPECT_EQ(db->getText(i, 1).str(), c.comment);
+    }
+    int i = db->findByName("O'Neil \"Pepa\" <b> & syn");
+    EXPECT_EQ(request("/htm?_page=child&_p_id=" + idAt(i)),
+              "O&#39;Neil &quot;Pepa&quot; &lt;b&gt; &amp; syn|a&lt;b&gt;c&amp;d&#39;e|"
+              "<input value=\"O&#39;Neil &quot;Pepa&quot; &lt;b&gt; &amp; syn\">");
+
+    // The XML form keeps them too.
+    R_A_SimpleDB xml(security, kb, dir.file("typed.xml"), false, nullptr);
+    for (int k = 0; k < db->getN(); ++k) {
+        int j = xml.addRecord(db->getProband(k)->getSex());
+        xml.setText(j, 1, db->getText(k, 1).c_str());
+        xml.setText(j, 0, db->getText(k, 0).c_str());
+    }
+    ASSERT_TRUE(xml.save());
+    R_A_SimpleDB again(security, kb, dir.file("typed.xml"), false, nullptr);
+    ASSERT_EQ(again.getN(), db->getN());
+    for (int k = 0; k < db->getN(); ++k) {
+        EXPECT_EQ(again.getText(k, 0).str(), db->getText(k, 0).str());
+        EXPECT_EQ(again.getText(k, 1).str(), db->getText(k, 1).str());
+    }
+}
+
+// A form with a field that is not understood stores nothing, names the field
+// and comes back as it was typed.
+TEST_F(PageAdvisor, AFieldNotUnderstoodStoresNothingAndIsNamed) {
+    writePage("form", "[$get-ignored-fields]$get-typed-proband-name|$get-typed-proband-dob|"
+                      "$if-command-not-applied$get-typed-measure-date|$get-typed-measure-age|$end"
+                      "$for-each-followed$get-typed-followed-value,$end");
+    struct Case {
+        const char* id;
+        std::string query;  // without _order
+        std::string page;
+    } cases[] = {
+        {"blank-name", "_cmd=new&_p_sex=F&_p_name=+++&_p_dob=1.1.2020",
+         "[Jm\xE9no]   |1.1.2020|||,,,"},
+        {"no-name", "_cmd=new&_p_sex=F&_p_dob=1.1.2020", "[Jm\xE9no]|1.1.2020|||,,,"},
+        {"measurement-in-the-future", "_cmd=new&_p_sex=F&_p_name=Eva&_m_date=2.6.2024&HEIGHT=80",
+         "[Datum m\xEC\xF8" "en\xED]Eva||2.6.2024||80,,,"},
+        {"measurement-before-birth", "_cmd=new&_p_sex=F&_p_name=Eva&_p_dob=1.1.2020&_m_date=31.12.2019&HEIGHT=50",
+         "[Datum m\xEC\xF8" "en\xED]Eva|1.1.2020|31.12.2019||50,,,"},
+        {"birth-in-the-future", "_cmd=new&_p_sex=F&_p_name=Eva&_p_dob=2.6.2024",
+         "[Datum narozen\xED]Eva|2.6.2024|||,,,"},
+        {"negative-age", "_cmd=new&_p_sex=F&_p_name=Eva&_m_age=-1&WEIGHT=3",
+         "[V\xECk]Eva|||-1|,3,,"},
+        {"several-fields-by-their-labels", "_cmd=new&_p_sex=F&_p_name=Eva&_m_age=1&HEIGHT=abc&WEIGHT=x",
+         "[Vyska, Hmotnost]Eva|||1|abc,x,,"},
+        {"existing-child-future-measurement", "_cmd=new&_p_id=@0&_m_date=1.1.2030&HEIGHT=95",
+         "[Datum m\xEC\xF8" "en\xED]Adam|1.6.2020|1.1.2030||95,,,"},
+        {"birth-after-a-measurement", "_cmd=set&_p_id=@0&_p_dob=2.6.2021&_p_name=Adam+B",
+         "[Datum narozen\xED]Adam B|2.6.2021|||,,,"},
+        {"typed-reference-comes-back-as-text", "_cmd=new&_p_sex=F&_p_name=Nguy%26%237877%3Bn&_p_dob=x",
+         "[Datum narozen\xED]Nguyen|x|||,,,"},
+        {"set-before-birth", "_cmd=set&_p_id=@0&_m_id=0&_m_date=1.1.2019&_p_name=Adam+B",
+         "[Datum m\xEC\xF8" "en\xED]Adam B|1.6.2020|1.1.2019|0.999|75.3,9.5,,"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        std::filesystem::remove(dir.file("children.dat"));
+        openDatabase();
+        fillThree();
+        const std::string before = children();
+        std::string page = request("/htm?_page=child&_errorpage=form&" + c.query + "&_order=" + order());
+        EXPECT_EQ(page, c.page);
+        EXPECT_EQ(children(), before) << "nothing stored";
+    }
+    // The same measurement dated today is stored.
+    request("/htm?_page=child&_cmd=new&_p_id=@0&_m_date=1.6.2024&HEIGHT=95&_order=" + order());
+    EXPECT_EQ(db->getProband(0)->getRecordCount(), 3);
+}
+
+TEST_F(PageAdvisor, SearchIgnoresTheCaseOfCzechLetters) {
+    writePage("s", "$for-each-selected-proband$get-proband-name,$end$if-searched-not-found !$end");
+    addChild("\x8A\x8D" "astn\xE1", 1);  // Šťastná
+    addChild("\xC8" "ERN\xDD", 0);       // ČERNÝ
+    EXPECT_EQ(request("/htm?_page=s&_srch=%9A%9Dast"), "\x8A\x8D" "astn\xE1,");
+    EXPECT_EQ(request("/htm?_page=s&_srch=%E8ern%FD"), "\xC8" "ERN\xDD,");
+    EXPECT_EQ(request("/htm?_page=s&_srch=Ng%26%237877%3B"), "Adam,Bara,Cyril,\xC8" "ERN\xDD,\x8A\x8D" "astn\xE1, !");
 }

@@ -64,7 +64,7 @@ TEST_F(Paragraph, TranslatesMarkupIntoTheInternalForm) {
         {"h <value var=\"HEIGHT_LAST\"/>!", "h \\VHEIGHT_LAST\\!"},
         {"<link target=\"OTHER\" />x", "\\LOTHER\\x"},
         {"<external\n target=\"http://a/?x=1&amp;y=2\"/>", "\\Ehttp://a/?x=1&y=2\\"},
-        {"<b>A &amp; B &lt;</b>", "\\bA & B <\\c"},
+        {"<b>A &amp; B</b>", "\\bA &amp; B\\c"},  // as written, like any text
         {"<!-- note -->x<?pi?>", "x"},
         {"<value var=\"height_last\"/>", "\\Vheight_last\\"},
     };
@@ -118,6 +118,7 @@ TEST_F(Paragraph, WrittenBackItTranslatesToTheSameForm) {
         "<b>bold</b>, <i>italic</i>: <value var=\"HEIGHT_LAST\"/>x<link target=\"OTHER\"/>y"
         "<external target=\"http://a/?x=1&amp;y=2\"/>z",
         "a & b, c > d",
+        "<b>a</b> &amp; c > d",
     };
     for (const char* source : sources) {
         SCOPED_TRACE(source);

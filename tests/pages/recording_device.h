@@ -4,7 +4,6 @@
 #pragma once
 
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "r_outputinterface.h"
@@ -34,12 +33,12 @@ public:
         else add(head + c);
     }
     void FontSwitch(int code) override { add("Font " + std::to_string(code)); }
-    void Anchor(std::string_view target, bool internal) override {
-        add(std::string(internal ? "Link " : "External ") + std::string(target));
+    void Anchor(const char* target, bool internal) override {
+        add(std::string(internal ? "Link " : "External ") + std::string(target ? target : ""));
     }
-    void NumericResult(std::string_view text) override { add("Value " + std::string(text)); }
-    void Header(int level, std::string_view text) override {
-        add("Header " + std::to_string(level) + " " + std::string(text));
+    void NumericResult(const char* text) override { add("Value " + std::string(text ? text : "")); }
+    void Header(int level, const char* text) override {
+        add("Header " + std::to_string(level) + " " + std::string(text ? text : ""));
     }
     void HRule() override { add("HRule"); }
     void TableBegin(int, int, int) override { add("TableBegin"); }
@@ -51,18 +50,18 @@ public:
     void SeparatorCell(int, int, int) override { add("SeparatorCell"); }
     int InvertedColumnCount() override { return 6; }
     void InvertedBetween() override { add("InvertedBetween"); }
-    void CellData(int, int, std::string_view text) override { add("CellData " + std::string(text)); }
-    void Image(std::string_view name) override { add("Image " + std::string(name)); }
+    void CellData(int, int, const char* text) override { add("CellData " + std::string(text ? text : "")); }
+    void Image(const char* name) override { add("Image " + std::string(name ? name : "")); }
     bool GraphInSD() override { return true; }
     int HorizontalMetric(int) override { return 0; }
     int VerticalMetric(int) override { return 0; }
-    void PictureBegin(int, std::string_view, int, int) override { add("PictureBegin"); }
-    void PictureEnd(int, std::string_view) override { add("PictureEnd"); }
+    void PictureBegin(int, const char*, int, int) override { add("PictureBegin"); }
+    void PictureEnd(int, const char*) override { add("PictureEnd"); }
     const char* DateFormat() override { return "%d.%m.%Y"; }
-    void DrawText(int, int, int, int, int, std::string_view) override {}
+    void DrawText(int, int, int, int, int, const char*) override {}
     const char* SDAppend(int) override { return ""; }
     int TextHeight(int) override { return 10; }
-    int TextWidth(int, std::string_view text) override { return 8 * static_cast<int>(text.size()); }
+    int TextWidth(int, const char* text) override { return 8 * static_cast<int>(std::string(text ? text : "").size()); }
     void FillRectangle(int, int, int, int, int, int) override {}
     void FrameRectangle(int, int, int, int, int, int) override {}
     void RasterLine(int, int, int, int, int) override {}
@@ -72,7 +71,7 @@ public:
     void ErrorBar(int, int, int, int) override {}
     void DataLine(int, int, int, int, int) override {}
     void Arrow(int, int, int, int, int) override {}
-    void Marker(int, int, int, bool) override {}
+    void Marker(int, int, int, int) override {}
 
 private:
     void add(std::string line) { calls.push_back(std::move(line)); }

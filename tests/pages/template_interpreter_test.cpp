@@ -63,7 +63,6 @@ TEST_F(TemplateInterpreter, WritesEachTemplateAsExpected) {
         {"seventeen-levels", nested(17, "X"), "", std::string(16, ' '), {{1, "n/a"}}},
         {"name-outside-context", "[$get-proband-name]", "", "[]", {}},
         {"name-selected", "[$get-proband-name]", "_p_id=@0", "[Adam]", {}},
-        {"name-unknown-id", "[$get-proband-name]", "_p_id=@9", "[]", {}},
         {"ids", "$for-each-proband$get-proband-id,$end", "", "@0,@1,@2,", {}},
         {"index", "$for-each-proband$get-proband-index,$end", "", "1,2,3,", {}},
         {"dob-today-version",
@@ -163,19 +162,20 @@ TEST_F(TemplateInterpreter, WritesEachTemplateAsExpected) {
 }
 
 TEST_F(TemplateInterpreter, CommandOutputCannotOpenTagsOrLeaveQuotedAttributes) {
+    std::string bara = idOf("Bara");
     int i = db->findByName("Bara");
     db->setText(i, 0, "x\" onfocus=\"alert('1')\" <b>&amp;");
-    std::string page = render("<input value=\"$get-proband-name\">", "_p_id=@" + std::to_string(i));
-    EXPECT_EQ(page, "<input value=\"x&quot; onfocus=&quot;alert(&#39;1&#39;)&quot; {b}&amp;amp;\">");
+    std::string page = render("<input value=\"$get-proband-name\">", "_p_id=" + bara);
+    EXPECT_EQ(page, "<input value=\"x&quot; onfocus=&quot;alert(&#39;1&#39;)&quot; &lt;b&gt;&amp;amp;\">");
 
     page = render("<a title='$get-searched-text'>", "_srch=%27%3E%3Cscript%3E");
-    EXPECT_EQ(page, "<a title='&#39;}{script}'>");
+    EXPECT_EQ(page, "<a title='&#39;&gt;&lt;script&gt;'>");
 }
 
-TEST_F(TemplateInterpreter, ProbandXmlIsWrittenWithBracesAndEntitiesWhateverItsLength) {
+TEST_F(TemplateInterpreter, ProbandXmlIsWrittenAsEscapedTextWhateverItsLength) {
     std::string page = render("$get-proband-xml", "_p_id=@0");
     EXPECT_EQ(page.find('<'), std::string::npos);
-    EXPECT_NE(page.find("{info dob=&quot;1.6.2020&quot; sex=&quot;male&quot;"), std::string::npos) << page;
+    EXPECT_NE(page.find("&lt;info dob=&quot;1.6.2020&quot; sex=&quot;male&quot;"), std::string::npos) << page;
 
     // A child whose XML does not fit 8192 bytes is still written whole.
     R_Proband& adam = *db->getProband(0);
@@ -186,34 +186,44 @@ TEST_F(TemplateInterpreter, ProbandXmlIsWrittenWithBracesAndEntitiesWhateverItsL
     }
     page = render("$get-proband-xml", "_p_id=@0");
     EXPECT_GT(page.size(), 8192u);
-    EXPECT_NE(page.find("{/data}"), std::string::npos);
+    EXPECT_NE(page.find("&lt;/data&gt;"), std::string::npos);
     page = render("$get-proband-xml-escaped", "_p_id=@0");
     EXPECT_GT(page.size(), 24576u);
     EXPECT_EQ(page.substr(page.size() - 11), "%3C/data%3E");
 }
 
-TEST_F(TemplateInterpreter, WindowShowsOneRecordMoreThanItsSizeAndPagesOnBySize) {
+TEST_F(TemplateInterpreter, WindowShowsItsSizeOfTheSelectedChildrenAndPagesOnBySize) {
     for (int i = 0; i < 117; ++i) addChild(("Z" + std::to_string(1000 + i)).c_str(), i % 2);
     ASSERT_EQ(db->getN(), 120);
     const std::string t =
         "$for-each-selected-proband-in-window$get-proband-index,$end|$if-window-previous P$end"
         "$if-window-next N$end|$get-window-top-previous|$get-window-top-next";
-    std::string expected;
-    for (int i = 1; i <= 51; ++i) expected += std::to_string(i) + ",";
-    EXPECT_EQ(render(t), expected + "| N|0|50");
-    expected.clear();
-    for (int i = 51; i <= 101; ++i) expected += std::to_string(i) + ",";
-    EXPECT_EQ(render(t, "_top=50"), expected + "| P N|0|100");
-    expected.clear();
-    for (int i = 71; i <= 120; ++i) expected += std::to_string(i) + ",";
-    EXPECT_EQ(render(t, "_top=70"), expected + "| P|20|120");
-    EXPECT_EQ(render(t, "_top=100"), expected + "| P|20|120") << "top is held at N - size";
-    EXPECT_EQ(render(t, "_top=-5").substr(0, 4), "1,2,");
-
+    auto indexes = [](int first, int last) {
+        std::string s;
+        for (int i = first; i <= last; ++i) s += std::to_string(i) + ",";
+        return s;
+    };
+    struct Case {
+        const char* id;
+        std::string query, page;
+    } cases[] = {
+        {"first-page", "", indexes(1, 50) + "| N|0|50"},
+        {"second-page", "_top=50", indexes(51, 100) + "| P N|0|100"},
+        {"last-page", "_top=100", indexes(101, 120) + "| P|50|100"},
+        {"between-pages", "_top=70", indexes(71, 120) + "| P|20|70"},
+        {"beyond-the-end-shows-the-last-page", "_top=500", indexes(101, 120) + "| P|50|100"},
+        {"negative-top", "_top=-5", indexes(1, 50) + "| N|0|50"},
+        // Paging counts the selected children: one hit has no next page.
+        {"one-hit", "_srch=Z1001", "5,||0|0"},
+        {"hundred-hits-second-page", "_srch=Z10&_top=50", indexes(54, 103) + "| P|0|50"},
+        {"hundred-hits-first-page", "_srch=Z10", indexes(4, 53) + "| N|0|50"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        EXPECT_EQ(render(t, c.query), c.page);
+    }
     settings.setInt(R_A_SetupFile::findIntKey("probands-per-page"), 10);
-    expected.clear();
-    for (int i = 11; i <= 21; ++i) expected += std::to_string(i) + ",";
-    EXPECT_EQ(render(t, "_top=10"), expected + "| P N|0|20");
+    EXPECT_EQ(render(t, "_top=10"), indexes(11, 20) + "| P N|0|20");
 }
 
 TEST_F(TemplateInterpreter, SmallDatabaseShowsAllRecordsWithoutPagingLinks) {

@@ -119,16 +119,19 @@ TEST_F(TextBlocksPage, TablesReadAsTheirCellsInBothLayouts) {
     EXPECT_EQ(cells,
               "table\n"
               "Date|Height||Weight SD|Weight P|Stage\n"
-              "01.03.2001|61.0||5.06|}99.9|I\n"
+              "01.03.2001|61.0||5.06|>99.9|I\n"
               "01.03.2002|66.0||||\n"
-              "01.03.2003|77.0||-3.29|{0.1|\n"
+              "01.03.2003|77.0||-3.29|<0.1|\n"
               "01.03.2004|85.0||1.16|88|\n"
               "table\n"
               "Date|01.03.2001|01.03.2003|01.03.2004\n"
               "|||\n"
               "Weight|10.0|6.0|16.0\n"
-              "Weight less 3 SD|2.06|{-6.0|-1.84\n")
+              "Weight less 3 SD|2.06|<-6.0|-1.84\n")
         << html_;
+    // The cells pass the pages' output filter.
+    EXPECT_NE(html_.find("<td>&lt;0.1</td>"), std::string::npos) << html_;
+    EXPECT_NE(html_.find("<td>&lt;-6.0</td>"), std::string::npos) << html_;
 }
 
 TEST_F(TextBlocksPage, AuxogramIsAPictureOnTheTemporaryRoute) {

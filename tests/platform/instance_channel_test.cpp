@@ -51,6 +51,26 @@ TEST_F(InstanceChannelTest, SecondInstanceHandsItsArgumentToTheFirst) {
 
 TEST_F(InstanceChannelTest, EmptyArgumentStillReachesTheFirst) { EXPECT_EQ(handOver(""), ""); }
 
+TEST_F(InstanceChannelTest, TheFirstAnswersTheSecondWithText) {
+    for (const std::string& text : {std::string(), std::string("http://127.0.0.1:9999/htm"), std::string(3000, 'x')}) {
+        SCOPED_TRACE(text.size());
+        R_InstanceChannel first(path_);
+        ASSERT_EQ(first.claim(), R_InstanceChannel::Role::First);
+        std::thread server([&] {
+            first.serveAnswering([&](const std::string& arg) {
+                first.stop();
+                return arg.empty() ? text : std::string("?");
+            });
+        });
+        R_InstanceChannel second(path_);
+        ASSERT_EQ(second.claim(), R_InstanceChannel::Role::Second);
+        std::string reply = "<none>";
+        EXPECT_TRUE(second.handOver("", &reply));
+        server.join();
+        EXPECT_EQ(reply, text);
+    }
+}
+
 TEST_F(InstanceChannelTest, RelativeArgumentArrivesAbsolute) {
     EXPECT_EQ(handOver("d.xml"), fs::current_path().string() + "/d.xml");
 }

@@ -144,7 +144,7 @@ protected:
     }
 
     R_File kb;
-    Pelam_Security security;
+    Pelam_Security security{0};  // ids "@N" without a run token
     R_A_ErrorReporter reporter;
     R_TestTempDir dir;
 };
@@ -189,10 +189,18 @@ TEST_F(SimpleDBTest, NameOrderIsStableAndFindByNameMatchesExactly) {
         {"empty-and-prefix-first", {"ab", "", "a"}, {"", "a", "ab"}, {{"", 0}, {"a", 1}, {"x", -1}}},
         // Letters are lowered before comparing, so '_' (0x5F) comes before z.
         {"underscore-before-letters", {"aZ", "a_", "a["}, {"a[", "a_", "aZ"}, {}},
-        {"czech-bytes-after-ascii",
-         {kCzechName, "Zuzana", "adam"},
-         {"adam", "Zuzana", kCzechName},
-         {{kCzechName, 2}}},
+        // Czech order: c, č, d; h, ch, i; s, š; z, ž; other accents sort with
+        // their letter and, where the names are otherwise equal, after it.
+        {"czech-order",
+         {kCzechName, "Zuzana", "Sova", "Chalupa", "Hrub\xFD", "\xC8" "apek", "Cyril", "\xCF\xE1" "bl\xEDk",
+          "Dana", "\x8E" "aneta", "Zden\xECk", "\xC8" "ERN\xDD", "\xE8" "ern\xFD", "Ivan"},
+         {"Cyril", "\xC8" "apek", "\xC8" "ERN\xDD", "\xE8" "ern\xFD", "\xCF\xE1" "bl\xEDk", "Dana",
+          "Hrub\xFD", "Chalupa", "Ivan", "Sova", kCzechName, "Zden\xECk", "Zuzana", "\x8E" "aneta"},
+         {{kCzechName, 10}}},
+        {"accent-after-its-letter-when-otherwise-equal",
+         {"\xCF" "ana", "Dana", "Dan\xE1", "Danb"},
+         {"Dana", "Dan\xE1", "\xCF" "ana", "Danb"},
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
@@ -235,8 +243,8 @@ TEST_F(SimpleDBTest, GetIndexAcceptsOnlyIdTextsOfExistingRecords) {
     struct Case {
         const char* text;
         int index;
-    } cases[] = {{"@0", 0},   {"@2", 2},  {"@3", -1}, {"3", -1}, {"@", -1},
-                 {"@-1", -1}, {"@2x", 2}, {"@ 1", 1}, {"", -1},  {"@99999999999", -1}};
+    } cases[] = {{"@0", 0},   {"@2", 2},   {"@3", -1}, {"3", -1}, {"@", -1},
+                 {"@-1", -1}, {"@2x", -1}, {"@ 1", -1}, {"", -1}, {"@99999999999", -1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(db->getIndex(c.text, "any"), c.index);
@@ -245,12 +253,48 @@ TEST_F(SimpleDBTest, GetIndexAcceptsOnlyIdTextsOfExistingRecords) {
     db->getIdText(2, "any", buffer);
     EXPECT_STREQ(buffer, "@2");
     EXPECT_EQ(db->getIndex(buffer, "any"), 2);
+    db->getIdText(3, "any", buffer);
+    EXPECT_STREQ(buffer, "") << "no record, no id";
 
     DenyingSecurity denying;
     R_A_SimpleDB closed(denying, kb, dir.file("ids.dat"), true, &reporter);
     closed.getIdText(0, "any", buffer);
     EXPECT_STREQ(buffer, "");
     EXPECT_EQ(closed.getIndex("@0", "any"), -1);
+}
+
+// An id names the same record through additions, renames and deletions, or
+// none at all; never another record.
+TEST_F(SimpleDBTest, AnIdNamesItsRecordWhateverChangesOrNone) {
+    auto db = open("keys.dat", true);
+    for (const char* name : {"Bara", "Cyril", "Dana"}) add(*db, name);
+    char cyril[R_A_Security::kIdTextSize];
+    db->getIdText(db->findByName("Cyril"), "any", cyril);
+    auto named = [&](const char* id) {
+        int i = db->getIndex(id, "any");
+        return i < 0 ? std::string("-") : db->getText(i, 0).str();
+    };
+    add(*db, "Adam");  // sorts before: every position moves
+    EXPECT_EQ(named(cyril), "Cyril");
+    int index = db->findByName("Cyril");
+    db->setText(index, 0, "Zuzana");
+    EXPECT_EQ(named(cyril), "Zuzana");
+    ASSERT_TRUE(db->removeRecord(db->findByName("Zuzana")));
+    EXPECT_EQ(named(cyril), "-");
+    add(*db, "Cyril");  // a new record gets a new id
+    EXPECT_EQ(named(cyril), "-");
+    char adam[R_A_Security::kIdTextSize];
+    db->getIdText(db->findByName("Adam"), "any", adam);
+    EXPECT_EQ(named(adam), "Adam");
+
+    // Another run of the program (another codec) knows none of these ids.
+    Pelam_Security run1(0x1234), run2(0x5678);
+    auto first = std::make_unique<R_A_SimpleDB>(run1, kb, dir.file("keys.dat"), true, &reporter);
+    char id[R_A_Security::kIdTextSize];
+    first->getIdText(0, "any", id);
+    EXPECT_EQ(first->getIndex(id, "any"), 0);
+    auto second = std::make_unique<R_A_SimpleDB>(run2, kb, dir.file("keys.dat"), true, &reporter);
+    EXPECT_EQ(second->getIndex(id, "any"), -1) << id;
 }
 
 TEST_F(SimpleDBTest, SelectMatchesNameOrCommentAndAnEmptyTextSelectsAll) {

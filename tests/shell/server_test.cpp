@@ -48,6 +48,10 @@ public:
             std::lock_guard<std::mutex> guard(mutex);
             paths.push_back(text);
         }
+        if (silent) {  // a page that does not exist: nothing written
+            --inside;
+            return;
+        }
         size_t size = replySize;
         if (size == 0)
             text = "[" + text + "]";
@@ -68,6 +72,7 @@ public:
     std::atomic<int> inside{0};
     std::atomic<int> maxInside{0};
     std::atomic<size_t> replySize{0};
+    std::atomic<bool> silent{false};
 };
 
 // The program's objects that serve pages, as start-up wires them.
@@ -139,6 +144,15 @@ protected:
 TEST_F(ServerTest, GetReachesTheHandlerWithPathAndQuery) {
     EXPECT_EQ(get("/htm?_page=start&_random=7"), page("/htm?_page=start&_random=7"));
     EXPECT_EQ(handler_.seen(), std::vector<std::string>{"/htm?_page=start&_random=7"});
+}
+
+TEST_F(ServerTest, APageThatTheHandlerDoesNotWriteGetsNotFound) {
+    handler_.silent = true;
+    std::string reply = get("/htm?_page=nosuch");
+    EXPECT_EQ(reply.rfind("HTTP/1.1 404 Not Found\r\n", 0), 0u) << reply;
+    EXPECT_TRUE(reply.find("<a href=\"/htm\">") != std::string::npos) << reply;
+    handler_.silent = false;
+    EXPECT_EQ(get("/htm?_page=start"), page("/htm?_page=start")) << "a written page is sent alone";
 }
 
 TEST_F(ServerTest, PostBodyBecomesTheQuery) {
@@ -433,26 +447,14 @@ protected:
 };
 
 TEST_F(CrowdedServerTest, IdleAndSlowConnectionsDoNotStarveAnOrdinaryRequest) {
-    std::vector<std::unique_ptr<TestClient>> idle, slow;
+    std::vector<std::unique_ptr<TestClient>> idle;
     for (int i = 0; i < 100; ++i) {
         idle.push_back(std::make_unique<TestClient>(port_));
         ASSERT_TRUE(idle.back()->connected());
     }
-    for (int i = 0; i < 64; ++i) {
-        slow.push_back(std::make_unique<TestClient>(port_));
-        ASSERT_TRUE(slow.back()->connected());
-        slow.back()->send("GET /htm?_page=slow HTTP/1.1\r\nX-Slow: ");
-    }
-    std::atomic<bool> done{false};
-    std::thread trickle([&] {
-        while (!done) {
-            for (auto& c : slow) c->send("a");
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-    });
+    TricklingClients slow(port_, 64);
+    ASSERT_TRUE(slow.allConnected());
     for (int i = 0; i < 3; ++i) EXPECT_EQ(get("/htm?_page=ordinary"), page("/htm?_page=ordinary"));
-    done = true;
-    trickle.join();
     EXPECT_EQ(handler_.seen(), std::vector<std::string>(3, "/htm?_page=ordinary"));
 }
 

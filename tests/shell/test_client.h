@@ -7,7 +7,12 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
+#include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "r_a_bytechannel.h"
 
@@ -70,6 +75,38 @@ public:
 private:
     int fd_ = -1;
     bool connected_ = false;
+};
+
+// Slow clients: each sends the start of a request and then one byte of a
+// header every 20 ms, never finishing it, until the group is destroyed.
+class TricklingClients {
+public:
+    TricklingClients(int port, int count) {
+        for (int i = 0; i < count; ++i) {
+            clients_.push_back(std::make_unique<TestClient>(port));
+            clients_.back()->send("GET /htm?_page=slow HTTP/1.1\r\nX-Slow: ");
+        }
+        thread_ = std::thread([this] {
+            while (!done_) {
+                for (auto& c : clients_) c->send("a");
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        });
+    }
+    ~TricklingClients() {
+        done_ = true;
+        thread_.join();
+    }
+    bool allConnected() const {
+        for (const auto& c : clients_)
+            if (!c->connected()) return false;
+        return true;
+    }
+
+private:
+    std::vector<std::unique_ptr<TestClient>> clients_;
+    std::atomic<bool> done_{false};
+    std::thread thread_;
 };
 
 // The session key of the servers that the tests wire up themselves; the
