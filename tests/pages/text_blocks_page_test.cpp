@@ -19,6 +19,7 @@
 #include "r_file.h"
 #include "r_proband.h"
 #include "r_supertext.h"
+#include "r_supertextfactory.h"
 #include "r_testtemp.h"
 
 namespace {
@@ -167,4 +168,18 @@ TEST_F(TextBlocksPage, AuxogramIsAPictureOnTheTemporaryRoute) {
     EXPECT_EQ(p.at(3 * 95, 40), kBlack);
     EXPECT_EQ(p.at(3 * 95 + 89, 40), kBlack);
     EXPECT_EQ(p.at(3 * 95 + 95, 5), kWhite);
+}
+
+TEST_F(TextBlocksPage, TextsWithEveryBlockKindRoundTripThroughBothFileForms) {
+    // XML -> binary -> XML -> binary: both binary forms are the same bytes.
+    ASSERT_TRUE(kb.WriteBinary(dir.file("first.dat")));
+    R_File fromBinary(&R_SuperTextFactory::instance());
+    ASSERT_TRUE(fromBinary.ReadBinary(dir.file("first.dat")));
+    ASSERT_TRUE(fromBinary.WriteXML(dir.file("again.xml")));
+    R_File fromXml(&R_SuperTextFactory::instance());
+    R_A_ErrorReporter reporter;
+    ASSERT_TRUE(fromXml.LoadXML(dir.file("again.xml"), &reporter)) << reporter.getText();
+    ASSERT_TRUE(fromXml.WriteBinary(dir.file("second.dat")));
+    EXPECT_EQ(readWholeFile(dir.file("second.dat")), readWholeFile(dir.file("first.dat")));
+    EXPECT_EQ(fromXml.getStatistics().getTextCount(), 3);
 }
