@@ -50,6 +50,7 @@ struct World {
     R_A_CGIParameters params;
     MemorySink sink;
     bool loaded = false;
+    std::string query;
 
     World() {
         fs::create_directories(dir / "pages");
@@ -69,6 +70,9 @@ struct World {
             p.setFollowedValue(r, "HEIGHT", R_Number(52 + v * 3.1));
             p.setFollowedValue(r, "WEIGHT", R_Number(3.6 + v * 0.9));
         }
+        char id[64] = "";
+        db->getIdText(index, "ctx", id);
+        query = std::string("/htm?_page=evaluation&_t_id=EVALUATION&_p_id=") + id;
         advisor = std::make_unique<Pelam_Advisor>(kb, *db);
         advisor->setPageNaming("/pages/", (dir / "pages").string() + "/", ".htm");
         advisor->setOptionPair((dir / "tmp").string() + "/", "/_tmp/");
@@ -92,12 +96,13 @@ void BM_EvaluationPageWithTableGraphsAndAuxogram(benchmark::State& state) {
         return;
     }
     for (auto _ : state) {
-        w.serve("/htm?_page=evaluation&_p_id=@0&_t_id=EVALUATION");
+        w.serve(w.query.c_str());
         benchmark::DoNotOptimize(w.sink.page.data());
     }
     state.counters["bytes"] = static_cast<double>(w.sink.page.size());
     state.counters["pictures"] = benchmark::Counter(w.sink.pictures, benchmark::Counter::kAvgIterations);
     if (w.sink.errors) state.SkipWithError("the page reported errors");
+    if (w.sink.page.find("<table") == std::string::npos) state.SkipWithError("the page shows no table");
 }
 BENCHMARK(BM_EvaluationPageWithTableGraphsAndAuxogram)->Unit(benchmark::kMicrosecond);
 }  // namespace
