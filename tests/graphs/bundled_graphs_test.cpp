@@ -7,6 +7,7 @@
 #include <string>
 
 #include "graph_output.h"
+#include "ignored_texts.h"
 #include "r_a_errorreporter.h"
 #include "r_date.h"
 #include "r_file.h"
@@ -19,7 +20,9 @@ namespace {
 
 const R_File& bundled() {
     static R_File* file = [] {
-        auto* f = new R_File();
+        // Its texts belong to page generation; the graphs need only its
+        // variables and references.
+        auto* f = new R_File(&kbtest::IgnoredTexts::instance());
         R_A_ErrorReporter reporter;
         EXPECT_TRUE(f->LoadXML(PELAM_CONTENT_DIR "/advisor.xml", &reporter)) << reporter.getText();
         return f;
