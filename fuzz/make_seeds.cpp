@@ -13,6 +13,7 @@
 #include "r_binaryobjectlist.h"
 #include "r_bufferoutputstream.h"
 #include "r_equation.h"
+#include "r_graphblockdata.h"
 #include "r_interval.h"
 #include "r_list.h"
 #include "r_proband.h"
@@ -159,9 +160,35 @@ void binarySeeds() {
 }
 }  // namespace
 
+// Graph blocks of the graph fixture, as XML (first byte even) and binary (odd).
+void graphSeeds() {
+    const char* blocks[] = {
+        "<refdata show=\"yes\"/><plot method=\"HEIGHT\" connect=\"yes\"/>"
+        "<plot method=\"HEIGHT\" arrow=\"WEIGHT\" type=\"secondary\"/>"
+        "<targetpoint name=\"Mother\" method=\"MOTHER_HEIGHT\"/><targetrange>"
+        "<targetpoint name=\"lo\" method=\"MOTHER_HEIGHT - 5\"/><targetpoint name=\"hi\" "
+        "method=\"MOTHER_HEIGHT + 5\"/></targetrange><condition if=\"MALE\"/>",
+        "<refdata sex=\"female\" age=\"1\" x_from=\"0\" x_to=\"4\" show=\"yes\"/><plot method=\"HEIGHT\"/>",
+        "<plot method=\"HEIGHT:SD\" connect=\"yes\" size=\"small\"/>"};
+    R_File kb;
+    R_A_ErrorReporter reporter;
+    if (!kb.LoadXML(fuzz::dataPath("graphs/graph_kb.xml"), &reporter)) std::abort();
+    // Variables 1 (HEIGHT) and, with 0x20, SD units.
+    const unsigned char heads[] = {2, 2, 2 | 0x20};
+    for (size_t i = 0; i < 3; ++i) {
+        seed("graph_block", "xml" + std::to_string(i), std::string(1, char(heads[i])) + blocks[i]);
+        R_GraphBlockData block(heads[i] & 0x20 ? 1 : 0, 10, 1);
+        if (!block.loadXML(blocks[i], kb, &reporter)) std::abort();
+        R_BufferOutputStream out;
+        block.writeBinary(out);
+        seed("graph_block", "bin" + std::to_string(i), std::string(1, char(heads[i] | 1)) + out.data());
+    }
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) return 2;
     root = argv[1];
+    graphSeeds();
     knowledgeSeeds();
     probandSeeds();
     binarySeeds();
