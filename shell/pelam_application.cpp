@@ -363,7 +363,7 @@ void Pelam_Application::ExitInstance() {
     advisor_.reset();
     SaveProbandDatabase();
     tempRecord_.reset();
-    if (served_) log_->showErrors(host_, true, pelam_strings::kRunReport);
+    if (served_ && runReportAtExit_) log_->showErrors(host_, true, pelam_strings::kRunReport);
     output_.reset();  // deletes the temporary files that pages listed
     parameters_.reset();
     socket_.reset();
