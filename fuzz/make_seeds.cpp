@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "fuzz_support.h"
+#include "text_support.h"
+#include "r_bufferoutputstream.h"
+#include "r_xmltextoutputbuffer.h"
 #include "pelam_security.h"
 #include "r_a_simpledb.h"
 #include "r_binaryobjectlist.h"
@@ -81,7 +84,7 @@ void knowledgeSeeds() {
     std::string xml = thinnedReferences(fuzz::readFile(PELAM_CONTENT_DIR "/advisor.xml"));
     std::string path = (root / "kb.xml").string(), bin = (root / "kb.bin").string();
     std::ofstream(path, std::ios::binary) << xml;
-    R_File bundled;
+    R_File bundled(&R_SuperTextFactory::instance());
     R_A_ErrorReporter reporter;
     if (bundled.LoadXML(path, &reporter) && bundled.WriteBinary(bin)) {
         seed("kb_xml", "advisor.xml", xml);
@@ -89,6 +92,32 @@ void knowledgeSeeds() {
     }
     fs::remove(path);
     fs::remove(bin);
+}
+
+// The text blocks' fixture (tables, graphs, auxograms) as a whole in both forms.
+void blockSeeds() {
+    const R_File& kb = fuzz::knowledgeBase("../pages/blocks_kb.xml");
+    seed("kb_xml", "blocks_kb.xml", fuzz::readFile(fuzz::dataPath("pages/blocks_kb.xml")));
+    std::string bin = (root / "kb.bin").string();
+    kb.WriteBinary(bin);
+    seed("kb_binary", "blocks_kb.bin", fuzz::readFile(bin));
+    fs::remove(bin);
+}
+
+// Every text of the texts' fixture in both forms, and the fixture as a whole.
+void textSeeds() {
+    const R_File& kb = fuzz::textsBase();
+    seed("kb_xml", "texts_kb.xml", fuzz::readFile(fuzz::dataPath("pages/texts_kb.xml")));
+    for (int i = 0; i < kb.getStatistics().getTextCount(); ++i) {
+        const R_SuperText& text = *R_SuperText::of(kb.getText(i));
+        std::string xml(1 << 16, '\0');
+        R_XMLTextOutputBuffer writer(xml.data(), xml.size());
+        text.WriteXML(writer, kb);
+        seed("text_xml", text.Id().str(), xml.substr(0, writer.getLength()));
+        R_BufferOutputStream out;
+        text.WriteBinary(out);
+        seed("text_binary", text.Id().str(), out.data());
+    }
 }
 
 void probandSeeds() {
@@ -102,6 +131,12 @@ void probandSeeds() {
     seed("proband_binary", "child", buffer.substr(0, n));
     child.writeXMLBuffer(buffer.data(), &n, buffer.size());
     seed("proband_xml", "child", buffer.substr(0, n));
+    // An export file of the predecessor program with that child, in CP852.
+    seed("import_list", "export",
+         "<?xml version=\"1.0\" encoding=\"cp852\"?>\n<import_list><import_info>Tarn 2</import_info>"
+         "<import_proband><name>Nov\xA0k Ji\xFD\xA1</name><address>Brno</address><diagnosis>d</diagnosis>"
+         "<comment>c &amp; d</comment><proband>" + buffer.substr(0, n) + "</proband></import_proband>"
+         "<import_proband><proband><info sex=\"male\"/></proband></import_proband></import_list>\n");
     for (bool binary : {true, false}) {
         std::string path = (root / "db").string();
         R_A_SimpleDB db(security, kb, path, binary, nullptr);
@@ -184,6 +219,8 @@ int main(int argc, char** argv) {
     root = argv[1];
     graphSeeds();
     knowledgeSeeds();
+    textSeeds();
+    blockSeeds();
     probandSeeds();
     binarySeeds();
     seeds("xml_parser",

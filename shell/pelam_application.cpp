@@ -10,8 +10,10 @@
 #include "pelam_strings.h"
 #include "r_fileoutputstream.h"
 #include "r_assert.h"
+#include "r_debuglog.h"
 #include "r_pathutil.h"
 #include "r_platformpaths.h"
+#include "r_supertextfactory.h"
 
 Pelam_Application::Pelam_Application(R_A_UiHost& host) : host_(host) {
     getModulePath(programDir_, programName_);
@@ -45,6 +47,7 @@ bool Pelam_Application::InitInstance() {
     R_REQUIRE(!instanceStarted_, "!hInst");
     instanceStarted_ = true;
     log_ = std::make_unique<Pelam_Log>(Pelam_Log::kDefaultCapacity);
+    r_debug::setSink(log_.get());
     if (!InitDirectoriesAndSetup()) {
         log_->print(1, "Can not initialize directories and setup.");
         return false;
@@ -162,7 +165,7 @@ void Pelam_Application::ApplyGraphOverride() {
 }
 
 bool Pelam_Application::InitKnowledgeBase() {
-    knowledge_ = std::make_unique<R_File>();
+    knowledge_ = std::make_unique<R_File>(&R_SuperTextFactory::instance());
     reporter_ = std::make_unique<Pelam_ErrorReporter>(*log_);
     std::string path = knowledgeBaseDir_ + settingText("knowledge-file-name", "advisor.dat");
     log_->print(4, "Knowledge base is %s.", path.c_str());
@@ -378,6 +381,7 @@ void Pelam_Application::ExitInstance() {
     styles_.reset();
     settings_.reset();
     texts_.reset();
+    r_debug::setSink(nullptr);
     log_.reset();  // writes the log file when asked to
 }
 
