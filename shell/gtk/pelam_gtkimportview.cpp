@@ -42,14 +42,8 @@ const char* const kFieldLabels[] = {"Jm\xE9no:", "Diagn\xF3za:", "Adresa:", "Poz
                                     "Datum narozen\xED:"};
 
 GtkWidget* newDialog(GtkWindow* parent, const char* title, int id) {
-    GtkWidget* dialog = gtk_dialog_new();
+    GtkWidget* dialog = newModalDialog(parent, title);
     gtk_widget_set_name(dialog, ("dialog-" + std::to_string(id)).c_str());
-    gtk_window_set_title(GTK_WINDOW(dialog), toUtf8(title).c_str());
-    gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
-    centreWindow(GTK_WINDOW(dialog), parent);
-    GtkWidget* area = gtk_dialog_get_content_area(GTK_DIALOG(dialog));
-    gtk_container_set_border_width(GTK_CONTAINER(area), 12);
-    gtk_box_set_spacing(GTK_BOX(area), 8);
     return dialog;
 }
 
