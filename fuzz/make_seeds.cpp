@@ -94,6 +94,16 @@ void knowledgeSeeds() {
     fs::remove(bin);
 }
 
+// The text blocks' fixture (tables, graphs, auxograms) as a whole in both forms.
+void blockSeeds() {
+    const R_File& kb = fuzz::knowledgeBase("../pages/blocks_kb.xml");
+    seed("kb_xml", "blocks_kb.xml", fuzz::readFile(fuzz::dataPath("pages/blocks_kb.xml")));
+    std::string bin = (root / "kb.bin").string();
+    kb.WriteBinary(bin);
+    seed("kb_binary", "blocks_kb.bin", fuzz::readFile(bin));
+    fs::remove(bin);
+}
+
 // Every text of the texts' fixture in both forms, and the fixture as a whole.
 void textSeeds() {
     const R_File& kb = fuzz::textsBase();
@@ -210,6 +220,7 @@ int main(int argc, char** argv) {
     graphSeeds();
     knowledgeSeeds();
     textSeeds();
+    blockSeeds();
     probandSeeds();
     binarySeeds();
     seeds("xml_parser",
