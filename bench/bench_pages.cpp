@@ -75,12 +75,17 @@ struct World {
 
 void BM_ChildPageWith30Visits(benchmark::State& state) {
     World w(1, 30);
+    char id[R_A_Security::kIdTextSize];
+    w.db->getIdText(0, "ctx", id);
+    const std::string query = std::string("/htm?_page=child&_p_id=") + id;
     for (auto _ : state) {
-        w.serve("/htm?_page=child&_p_id=@0");
+        w.serve(query.c_str());
         benchmark::DoNotOptimize(w.sink.page.data());
     }
     state.counters["bytes"] = static_cast<double>(w.sink.page.size());
     if (w.sink.errors) state.SkipWithError("the page reported errors");
+    if (w.sink.page.find("Dite 100000") == std::string::npos)
+        state.SkipWithError("the child's page was not served");
 }
 BENCHMARK(BM_ChildPageWith30Visits)->Unit(benchmark::kMicrosecond);
 
