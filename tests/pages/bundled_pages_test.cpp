@@ -258,8 +258,8 @@ TEST_F(BundledPages, AFormWithAFieldNotUnderstoodComesBackAsTypedWithTheFieldNam
     checkMarkup();
 }
 
-TEST_F(BundledPages, ChildPageShowsTheGrowthSummaryUnderItsConditions) {
-    // A boy of 4 years today: one short (about -4.5 SD), one of median height.
+TEST_F(BundledPages, ChildPageShowsTheEvaluationUnderItsConditions) {
+    // A boy of 4 years today: one short (about -4.3 SD), one of median height.
     request("/htm?_page=start&_cmd=new&_order=" + order() +
             "&_p_name=Maly&_p_sex=M&_p_dob=1.6.2020&_m_date=1.5.2024&HEIGHT=85&WEIGHT=12");
     request("/htm?_page=start&_cmd=new&_order=" + order() +
@@ -268,26 +268,26 @@ TEST_F(BundledPages, ChildPageShowsTheGrowthSummaryUnderItsConditions) {
     std::string shortBoy = request("/htm?_page=child&_p_id=" + idOf("Maly"));
     std::string medianBoy = request("/htm?_page=child&_p_id=" + idOf("Stredni"));
     for (const std::string* page : {&shortBoy, &medianBoy}) {
-        EXPECT_TRUE(contains(*page, "<h2>Souhrn růstu</h2>")) << *page;
-        EXPECT_TRUE(contains(*page, "<span class=\"value\">4.00 r.</span>")) << *page;
+        EXPECT_TRUE(contains(*page, "<h2>Hodnocení růstu</h2>")) << *page;
+        EXPECT_TRUE(contains(*page, "<span class=\"value\">4.00 r.</span>. Reference: WHO 2006 (0–5 let) / "
+                                    "WHO 2007 (5–19 let).")) << *page;
+        EXPECT_TRUE(contains(*page, "<h2>Růstové grafy</h2>")) << *page;
+        EXPECT_TRUE(contains(*page, "<h2>Auxogram</h2>")) << *page;
     }
-    EXPECT_TRUE(contains(shortBoy, "Poslední výška <span class=\"value\">85.0 cm</span>")) << shortBoy;
-    EXPECT_TRUE(contains(shortBoy, "<b>Upozornění:</b>")) << shortBoy;
-    // 85 cm at 47 months lies about 4.3 SD below the WHO median.
-    EXPECT_TRUE(contains(shortBoy, "85.0 cm</span>, SD skóre <span class=\"value\">-4.")) << shortBoy;
-    EXPECT_TRUE(contains(medianBoy, "Poslední hmotnost <span class=\"value\">16.30 kg</span>")) << medianBoy;
-    EXPECT_FALSE(contains(medianBoy, "Upozornění")) << medianBoy;
-    // A child without measurements shows the age and no value paragraphs.
+    EXPECT_TRUE(contains(shortBoy, "Délka/výška <span class=\"value\">85.0 cm</span>, SD skóre "
+                                   "<span class=\"value\">-4.")) << shortBoy;
+    EXPECT_TRUE(contains(shortBoy, "<b>Výrazně malý vzrůst:</b>")) << shortBoy;
+    EXPECT_TRUE(contains(medianBoy, "Hmotnost <span class=\"value\">16.30 kg</span>")) << medianBoy;
+    EXPECT_FALSE(contains(medianBoy, "vzrůst:")) << medianBoy;
+    // A child without measurements shows the age and no values or notes.
     int fresh_index = db->addRecord(1);
     db->setText(fresh_index, 0, "Novy");
     db->getProband(fresh_index)->setDOB("1.6.2023");
     std::string fresh = request("/htm?_page=child&_p_id=" + idOf("Novy"));
     EXPECT_TRUE(contains(fresh, "<span class=\"value\">1.00 r.</span>")) << fresh;
-    EXPECT_FALSE(contains(fresh, "Poslední výška")) << fresh;
-
-    std::string command = "python3 " + std::string(PELAM_PAGES_CHECKER);
-    for (const std::string& p : pages) command += " " + p;
-    EXPECT_EQ(std::system(command.c_str()), 0) << "see the faults printed above";
+    EXPECT_FALSE(contains(fresh, "Poslední naměřené hodnoty")) << fresh;
+    EXPECT_FALSE(contains(fresh, "orientační")) << fresh;
+    checkMarkup();
 }
 
 TEST_F(BundledPages, CheckerRejectsBrokenMarkup) {
