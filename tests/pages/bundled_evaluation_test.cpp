@@ -17,7 +17,7 @@
 #include "r_proband.h"
 #include "r_supertext.h"
 #include "r_supertextfactory.h"
-#include "r_xmlentities.h"
+#include "advisor_fixture.h"
 #include "recording_device.h"
 
 namespace {
@@ -51,24 +51,6 @@ R_Date dayAfterBirth(int days) {
     return R_Date(d, m + 1, y);
 }
 
-std::string utf8(const std::string& cp1250) {
-    std::string s;
-    for (unsigned char c : cp1250) {
-        unsigned long cp = r_xml::cp1250ToUnicode(c);
-        if (cp < 0x80) {
-            s += static_cast<char>(cp);
-        } else if (cp < 0x800) {
-            s += static_cast<char>(0xC0 | (cp >> 6));
-            s += static_cast<char>(0x80 | (cp & 0x3F));
-        } else {
-            s += static_cast<char>(0xE0 | (cp >> 12));
-            s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            s += static_cast<char>(0x80 | (cp & 0x3F));
-        }
-    }
-    return s;
-}
-
 // What one text shows, read from the recorded operations: the cells of the
 // (inverted) tables by row header, one entry per visit shown, and the
 // paragraphs as plain text (values inserted), in UTF-8.
@@ -94,7 +76,7 @@ Shown read(const std::vector<std::string>& calls) {
         } else if (c == "RowEnd") {
             inRow = false;
         } else if (inRow && c.rfind("CellData ", 0) == 0) {
-            std::string text = utf8(c.substr(9));
+            std::string text = pagetest::toUtf8(c.substr(9));
             if (header) {
                 row = text;
                 header = false;
@@ -106,7 +88,7 @@ Shown read(const std::vector<std::string>& calls) {
             paragraph.clear();
         } else if (c == "ParagraphEnd") {
             inParagraph = false;
-            shown.paragraphs.push_back(utf8(paragraph));
+            shown.paragraphs.push_back(pagetest::toUtf8(paragraph));
         } else if (inParagraph && c.rfind("Text", 0) == 0) {
             paragraph += c.substr(c.find(' ') + 1);
         } else if (inParagraph && c.rfind("Value ", 0) == 0) {

@@ -17,7 +17,6 @@
 #include "r_file.h"
 #include "r_supertextfactory.h"
 #include "r_testtemp.h"
-#include "r_xmlentities.h"
 #include "advisor_fixture.h"
 
 namespace {
@@ -50,7 +49,7 @@ protected:
         std::string file = dir.file("page" + std::to_string(pages.size()) + ".htm");
         writeWholeFile(file, out.page);
         pages.push_back(file);
-        return toUtf8(out.page);
+        return pagetest::toUtf8(out.page);
     }
 
     std::string order() const { return std::to_string(advisor->getRequestCounter().getId()); }
@@ -66,24 +65,6 @@ protected:
         std::string command = "python3 " + std::string(PELAM_PAGES_CHECKER);
         for (const std::string& p : pages) command += " " + p;
         EXPECT_EQ(std::system(command.c_str()), 0) << "see the faults printed above";
-    }
-
-    static std::string toUtf8(const std::string& cp1250) {
-        std::string s;
-        for (unsigned char c : cp1250) {
-            unsigned long cp = r_xml::cp1250ToUnicode(c);
-            if (cp < 0x80) {
-                s += static_cast<char>(cp);
-            } else if (cp < 0x800) {
-                s += static_cast<char>(0xC0 | (cp >> 6));
-                s += static_cast<char>(0x80 | (cp & 0x3F));
-            } else {
-                s += static_cast<char>(0xE0 | (cp >> 12));
-                s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-                s += static_cast<char>(0x80 | (cp & 0x3F));
-            }
-        }
-        return s;
     }
 
     R_TestTempDir dir;

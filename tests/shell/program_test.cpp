@@ -43,6 +43,28 @@ bool contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
 
+// The pictures that a page links: count of them, each served under the
+// temporary route as a BMP that decodes to a picture 512 pixels wide.
+void expectPicturesServedAndDecoded(const ProgramRun& run, const TempInstallation& inst, const std::string& page,
+                                    size_t count) {
+    std::vector<std::string> pictures;
+    for (size_t at = page.find("src=\""); at != std::string::npos; at = page.find("src=\"", at + 1))
+        pictures.push_back(page.substr(at + 5, page.find('"', at + 5) - at - 5));
+    ASSERT_EQ(pictures.size(), count) << page;
+    for (const std::string& url : pictures) {
+        SCOPED_TRACE(url);
+        ASSERT_EQ(url.rfind("/_tmp/", 0), 0u);
+        std::string reply = get(run, url);
+        ASSERT_TRUE(contains(reply, "HTTP/1.1 200 OK\r\nContent-Type: image/bmp")) << reply.substr(0, 200);
+        std::string picture = inst.file("picture.bmp");
+        writeWholeFile(picture, reply.substr(reply.find("\r\n\r\n") + 4));
+        std::string decoded = inst.file("picture.ppm");
+        ASSERT_EQ(std::system(("bmptopnm " + picture + " > " + decoded + " 2>/dev/null").c_str()), 0);
+        std::string ppm = readWholeFile(decoded);
+        EXPECT_EQ(ppm.rfind("P6\n512 ", 0), 0u) << ppm.substr(0, 20);
+    }
+}
+
 // A listening socket on a free loopback port, held for the test's life.
 class TakenPort {
 public:
@@ -515,22 +537,7 @@ TEST(Program, PicturesOfKnowledgeTextsAreServedUnderTheTemporaryRoute) {
                                 "&_DATE=1.3.2001&HEIGHT=61&WEIGHT=10&_DATE=1.3.2002&HEIGHT=66"
                                 "&_DATE=1.3.2003&HEIGHT=77&WEIGHT=13");
     ASSERT_TRUE(contains(page, "HTTP/1.1 200 OK")) << page;
-    std::vector<std::string> pictures;
-    for (size_t at = page.find("src=\""); at != std::string::npos; at = page.find("src=\"", at + 1))
-        pictures.push_back(page.substr(at + 5, page.find('"', at + 5) - at - 5));
-    ASSERT_EQ(pictures.size(), 4u) << page;
-    for (const std::string& url : pictures) {
-        SCOPED_TRACE(url);
-        ASSERT_EQ(url.rfind("/_tmp/", 0), 0u);
-        std::string reply = get(run, url);
-        ASSERT_TRUE(contains(reply, "HTTP/1.1 200 OK\r\nContent-Type: image/bmp")) << reply.substr(0, 200);
-        std::string picture = inst.file("picture.bmp");
-        writeWholeFile(picture, reply.substr(reply.find("\r\n\r\n") + 4));
-        std::string decoded = inst.file("picture.ppm");
-        ASSERT_EQ(std::system(("bmptopnm " + picture + " > " + decoded + " 2>/dev/null").c_str()), 0);
-        std::string ppm = readWholeFile(decoded);
-        EXPECT_EQ(ppm.rfind("P6\n512 ", 0), 0u) << ppm.substr(0, 20);
-    }
+    expectPicturesServedAndDecoded(run, inst, page, 4);
     EXPECT_EQ(run.terminate(), 0) << run.errors();
 }
 
@@ -564,21 +571,7 @@ TEST(Program, BundledChildPageLinksGrowthGraphsAndAuxogramThatDecode) {
                         "&_m_date=1.7.2024&HEIGHT=114&WEIGHT=20");
     page = get(run, "/htm?_page=child&_p_id=" + id);
     ASSERT_TRUE(contains(page, "HTTP/1.1 200 OK")) << page;
-    std::vector<std::string> pictures;
-    for (size_t at = page.find("src=\""); at != std::string::npos; at = page.find("src=\"", at + 1))
-        pictures.push_back(page.substr(at + 5, page.find('"', at + 5) - at - 5));
     // Height, weight, BMI and head circumference graphs and the auxogram.
-    ASSERT_EQ(pictures.size(), 5u) << page;
-    for (const std::string& url : pictures) {
-        SCOPED_TRACE(url);
-        ASSERT_EQ(url.rfind("/_tmp/", 0), 0u);
-        std::string reply = get(run, url);
-        ASSERT_TRUE(contains(reply, "HTTP/1.1 200 OK\r\nContent-Type: image/bmp")) << reply.substr(0, 200);
-        std::string picture = inst.file("picture.bmp");
-        writeWholeFile(picture, reply.substr(reply.find("\r\n\r\n") + 4));
-        std::string decoded = inst.file("picture.ppm");
-        ASSERT_EQ(std::system(("bmptopnm " + picture + " > " + decoded + " 2>/dev/null").c_str()), 0);
-        EXPECT_EQ(readWholeFile(decoded).rfind("P6\n512 ", 0), 0u);
-    }
+    expectPicturesServedAndDecoded(run, inst, page, 5);
     EXPECT_EQ(run.terminate(), 0) << run.errors();
 }
