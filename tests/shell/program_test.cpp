@@ -43,6 +43,17 @@ bool contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
 
+// The bundled installation (content/ as the build leaves it) with its own
+// settings, on a free port and a key of the tests.
+void installBundled(const TempInstallation& inst) {
+    for (const auto& entry : fs::directory_iterator(contentDir())) {
+        fs::path target = fs::path(inst.root()) / entry.path().filename();
+        fs::copy(entry.path(), target, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    }
+    writeWholeFile(inst.file("pelam2002.ini"), readWholeFile(contentDir() + "/pelam2002.ini") +
+                                                   "\r\nport-number=0\r\nregistry-key=j2002test\r\n");
+}
+
 // The pictures that a page links: count of them, each served under the
 // temporary route as a BMP that decodes to a picture 512 pixels wide.
 void expectPicturesServedAndDecoded(const ProgramRun& run, const TempInstallation& inst, const std::string& page,
@@ -435,13 +446,7 @@ TEST(Program, ProbandFileOfASecondStartIsShownThroughTheTempPage) {
 
 TEST(Program, BundledInstallationServesItsStartPageAndStyleSheet) {
     TempInstallation inst;
-    for (const auto& entry : fs::directory_iterator(contentDir())) {
-        fs::path target = fs::path(inst.root()) / entry.path().filename();
-        fs::copy(entry.path(), target, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-    }
-    // The bundled settings, on a free port and a key of the tests.
-    writeWholeFile(inst.file("pelam2002.ini"), readWholeFile(contentDir() + "/pelam2002.ini") +
-                                                   "\r\nport-number=0\r\nregistry-key=j2002test\r\n");
+    installBundled(inst);
     ProgramRun run(inst, "first");
     int port = run.waitForPort();
     ASSERT_GT(port, 0) << run.errors();
@@ -543,12 +548,7 @@ TEST(Program, PicturesOfKnowledgeTextsAreServedUnderTheTemporaryRoute) {
 
 TEST(Program, BundledChildPageLinksGrowthGraphsAndAuxogramThatDecode) {
     TempInstallation inst;
-    for (const auto& entry : fs::directory_iterator(contentDir())) {
-        fs::path target = fs::path(inst.root()) / entry.path().filename();
-        fs::copy(entry.path(), target, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-    }
-    writeWholeFile(inst.file("pelam2002.ini"), readWholeFile(contentDir() + "/pelam2002.ini") +
-                                                   "\r\nport-number=0\r\nregistry-key=j2002test\r\n");
+    installBundled(inst);
     ProgramRun run(inst, "first");
     ASSERT_GT(run.waitForPort(), 0) << run.errors();
     // The order that a page carries for its form, as the browser sends it back.
