@@ -5,18 +5,25 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "r_a_cgiparameters.h"
 #include "r_a_errorreporter.h"
+#include "r_a_htmloutput.h"
+#include "r_a_setupfile.h"
 #include "r_date.h"
 #include "r_file.h"
 #include "r_proband.h"
 #include "r_supertext.h"
 #include "r_supertextfactory.h"
+#include "r_testtemp.h"
 #include "advisor_fixture.h"
 #include "recording_device.h"
 
@@ -428,6 +435,63 @@ TEST_F(BundledEvaluation, BothFormsShowTheSameForEveryAge) {
             EXPECT_EQ(read(render(0, *child0, "GROWTH_GRAPHS", 1)).pictures, 4);
             EXPECT_EQ(read(render(0, *child0, "GROWTH_AUXOGRAM", 1)).pictures, 1);
             EXPECT_EQ(shown.cells["Datum"].size(), 6u);
+        }
+    }
+}
+
+// The same child's evaluation, graphs and auxogram rendered as HTML from the
+// XML and from the binary form: the pages are equal byte for byte once the
+// pictures' unique names are set aside, and so are the pictures.
+TEST_F(BundledEvaluation, XmlAndBinaryFormsRenderIdenticalPagesAndPictures) {
+    R_TestTempDir dir;
+    R_A_SetupFile settings(kContent + "/pelam2002.ini");
+    R_A_CGIParameters params;
+    auto readFile = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    };
+    for (int lastDay : {700, 6900}) {
+        SCOPED_TRACE(lastDay);
+        std::string page[2];
+        std::vector<std::string> pictures[2];
+        for (int form = 0; form < 2; ++form) {
+            auto c = child(form, 1);
+            c->setAnamnesticValue("MOTHER_HEIGHT", R_Number(160));
+            c->setAnamnesticValue("FATHER_HEIGHT", R_Number(176));
+            for (int step = 0; step <= 6; ++step) {
+                int day = lastDay * step / 6;
+                double age = day / 365.25;
+                visit(*c, day, {{"HEIGHT", 49 + 58 * age / (age + 2) + 4 * age}, {"WEIGHT", 3.3 + 2.5 * age},
+                                {"HEAD_CIRC", 34 + 14 * age / (age + 1)}});
+            }
+            pagetest::RecordingOutput sink;
+            std::string folder = dir.file("form" + std::to_string(form)) + "/";
+            std::filesystem::create_directories(folder);
+            for (const char* id : {"GROWTH_EVALUATION", "GROWTH_GRAPHS", "GROWTH_AUXOGRAM"}) {
+                R_A_HTMLOutput html(settings, sink, params);
+                html.setGraphLocation(folder, "/_tmp/");
+                const R_SuperText& text = *R_SuperText::of(kb[form]->getText(kb[form]->findText(id)));
+                text.Render(*kb[form], *c, R_Number(lastDay / 365.25), html, 0, &sink);
+            }
+            EXPECT_TRUE(sink.errors.empty()) << sink.errors.front().second;
+            // Each picture's name, as the page links it, is replaced by its place.
+            std::string& out = page[form];
+            out = sink.page;
+            for (size_t at = out.find("/_tmp/"); at != std::string::npos; at = out.find("/_tmp/", at + 1)) {
+                size_t end = out.find('"', at);
+                std::string name = out.substr(at + 6, end - at - 6);
+                pictures[form].push_back(readFile(folder + name));
+                out.replace(at + 6, end - at - 6, std::to_string(pictures[form].size()));
+            }
+        }
+        EXPECT_EQ(page[0], page[1]);
+        ASSERT_EQ(pictures[0].size(), 5u);
+        ASSERT_EQ(pictures[1].size(), 5u);
+        for (size_t i = 0; i < pictures[0].size(); ++i) {
+            EXPECT_GT(pictures[0][i].size(), 1000u) << i;
+            EXPECT_TRUE(pictures[0][i] == pictures[1][i]) << "picture " << i;
         }
     }
 }
