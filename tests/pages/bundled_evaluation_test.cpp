@@ -4,6 +4,7 @@
 // Expected cells are computed here from the literal table rows (LMS formula).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <cstdio>
@@ -119,6 +120,8 @@ public:
         static const int kMetric[] = {8, 2, 6, 3};
         return kind >= 0 && kind < 4 ? kMetric[kind] : 0;
     }
+    // The target marks of the graphs, recorded as "ErrorBar mode".
+    void ErrorBar(int, int, int, int mode) override { calls.push_back("ErrorBar " + std::to_string(mode)); }
 };
 
 class BundledEvaluation : public ::testing::Test {
@@ -395,6 +398,24 @@ TEST_F(BundledEvaluation, FallAndTargetNotesNeedTheirDistances) {
         Shown shown = read(render(0, *boy, "GROWTH_EVALUATION", 5.0));
         EXPECT_TRUE(shown.hasParagraphStarting("Cílová výška podle výšky rodičů 179.0 cm")) << shown.paragraphs.size();
         EXPECT_EQ(shown.hasParagraphStarting("Výška pod cílovou výškou:"), below > 2);
+    }
+    // The height graph marks the target and its range (error bars of modes 1
+    // and 0) once a height after 5 years puts the graph on its 0-19 years axis.
+    struct Graph {
+        int lastDay;
+        bool father;
+        int marks;
+    } graphs[] = {{2500, true, 2}, {1700, true, 0}, {2500, false, 0}};
+    for (const Graph& g : graphs) {
+        SCOPED_TRACE(std::to_string(g.lastDay) + (g.father ? " both parents" : " mother only"));
+        auto boy = child(0, 0);
+        boy->setAnamnesticValue("MOTHER_HEIGHT", R_Number(165));
+        if (g.father) boy->setAnamnesticValue("FATHER_HEIGHT", R_Number(180));
+        visit(*boy, 400, {{"HEIGHT", 76}});
+        visit(*boy, g.lastDay, {{"HEIGHT", 80 + 0.012 * g.lastDay}});
+        std::vector<std::string> calls = render(0, *boy, "GROWTH_GRAPHS", g.lastDay / 365.25);
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), "ErrorBar 1"), g.marks / 2);
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), "ErrorBar 0"), g.marks / 2);
     }
     // One parent's height alone gives no target.
     auto girl = child(0, 1);
