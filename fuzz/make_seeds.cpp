@@ -131,6 +131,12 @@ void probandSeeds() {
     seed("proband_binary", "child", buffer.substr(0, n));
     child.writeXMLBuffer(buffer.data(), &n, buffer.size());
     seed("proband_xml", "child", buffer.substr(0, n));
+    // An export file of the predecessor program with that child, in CP852.
+    seed("import_list", "export",
+         "<?xml version=\"1.0\" encoding=\"cp852\"?>\n<import_list><import_info>Tarn 2</import_info>"
+         "<import_proband><name>Nov\xA0k Ji\xFD\xA1</name><address>Brno</address><diagnosis>d</diagnosis>"
+         "<comment>c &amp; d</comment><proband>" + buffer.substr(0, n) + "</proband></import_proband>"
+         "<import_proband><proband><info sex=\"male\"/></proband></import_proband></import_list>\n");
     for (bool binary : {true, false}) {
         std::string path = (root / "db").string();
         R_A_SimpleDB db(security, kb, path, binary, nullptr);
