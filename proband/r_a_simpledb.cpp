@@ -165,12 +165,18 @@ void R_A_SimpleDB::readBinary(R_InputStream& in, bool& ok) {
 // ---- saving ----
 
 bool R_A_SimpleDB::save() {
+    // The caller may have changed a proband: until a write succeeds there is
+    // something to save.
+    changed = true;
     if (!loadComplete) {
         report("Proband database " + fileName + " was not saved: it did not load completely.");
         return false;
     }
     if (fileName.empty()) return false;
-    if (binary ? saveBinary() : saveXML()) return true;
+    if (binary ? saveBinary() : saveXML()) {
+        changed = false;
+        return true;
+    }
     report("Proband database " + fileName + " could not be written; the previous file stays.");
     return false;
 }
@@ -243,7 +249,9 @@ void R_A_SimpleDB::setSelected(int index, bool flag) {
 int R_A_SimpleDB::addRecord(int sex) {
     auto record = std::make_unique<R_A_SimpleDBRecord>(F);
     record->getProband().setSex(sex);
-    return insertRecord(std::move(record));
+    int index = insertRecord(std::move(record));
+    if (index >= 0) changed = true;
+    return index;
 }
 
 void R_A_SimpleDB::getIdText(int index, const char* key, char* buffer) const {
@@ -265,6 +273,7 @@ int R_A_SimpleDB::getIndex(const char* idText, const char* key) const {
 
 void R_A_SimpleDB::setText(int& index, int typ, const char* text) {
     if (index < 0 || index >= getN()) return;
+    changed = true;
     if (typ != 0) {
         records.get(index)->setText(typ, text);
         return;
@@ -284,6 +293,7 @@ const R_String& R_A_SimpleDB::getText(int index, int typ) const {
 bool R_A_SimpleDB::removeRecord(int index) {
     if (index < 0 || index >= getN()) return false;
     records.remove(index);
+    changed = true;
     return save();
 }
 
@@ -301,5 +311,8 @@ int R_A_SimpleDB::findByName(const char* text) const {
 
 void R_A_SimpleDB::removeBySelection(bool flag) {
     for (int i = getN() - 1; i >= 0; --i)
-        if (records.get(i)->isSelected() == flag) records.remove(i);
+        if (records.get(i)->isSelected() == flag) {
+            records.remove(i);
+            changed = true;
+        }
 }

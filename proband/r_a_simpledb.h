@@ -58,6 +58,7 @@ public:
     // file untouched and the reason reported, when the load was not complete
     // or the file could not be written.
     bool save() override;
+    bool isChanged() const override { return changed; }
     int findByName(const char* text) const override;
 
     const std::string& getFileName() const override { return fileName; }
@@ -106,6 +107,8 @@ private:
     std::unique_ptr<R_A_SimpleDBRecord> reading;
     bool readingFailed = false;
     long long faultAfter = -1;
+    // Something is not written yet (isChanged).
+    bool changed = false;
     // The key of the next record put into the database (insertRecord).
     int nextKey = 0;
 };

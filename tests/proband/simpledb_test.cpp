@@ -672,6 +672,45 @@ TEST_F(SimpleDBTest, FailedSaveLeavesThePreviousFileByteForByte) {
     }
 }
 
+TEST_F(SimpleDBTest, ChangedUntilASaveSucceeds) {
+    {
+        auto db = open("changed.dat", true);
+        EXPECT_FALSE(db->isChanged());
+        add(*db, "Anna");
+        EXPECT_TRUE(db->isChanged());
+        db->failWritesAfter(3);
+        EXPECT_FALSE(db->save());
+        EXPECT_TRUE(db->isChanged()) << "a failed save leaves the change unwritten";
+        db->failWritesAfter(-1);
+        EXPECT_TRUE(db->save());
+        EXPECT_FALSE(db->isChanged());
+    }
+    auto db = open("changed.dat", true);
+    EXPECT_FALSE(db->isChanged()) << "a load is no change";
+    // Each change through the database's own operations counts.
+    struct Step {
+        const char* what;
+        void (*change)(R_A_SimpleDB&);
+    };
+    const Step steps[] = {
+        {"rename", [](R_A_SimpleDB& d) { int i = 0; d.setText(i, 0, "Berta"); }},
+        {"comment", [](R_A_SimpleDB& d) { int i = 0; d.setText(i, 1, "x"); }},
+        {"add", [](R_A_SimpleDB& d) { d.addRecord(1); }},
+        {"remove selected", [](R_A_SimpleDB& d) { d.select(nullptr); d.removeBySelection(true); }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        ASSERT_TRUE(db->save());
+        step.change(*db);
+        EXPECT_TRUE(db->isChanged());
+    }
+    // Selecting is no change; removing nothing is none either.
+    ASSERT_TRUE(db->save());
+    db->select("nobody");
+    db->removeBySelection(true);
+    EXPECT_FALSE(db->isChanged());
+}
+
 TEST_F(SimpleDBTest, SaveIntoAFolderThatIsAFileFailsAndIsReported) {
     writeWholeFile(dir.file("plain"), "x");
     auto db = open("plain/db.dat", true);
