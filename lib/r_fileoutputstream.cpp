@@ -111,6 +111,13 @@ void R_FileOutputStream::putBytes(const unsigned char* bytes, size_t n) {
 }
 
 bool R_FileOutputStream::flush() {
+    // Start the disk write of what is in the file so far every few buffers,
+    // so that the fsync of commit waits only for the tail of a large file.
+    constexpr long long kStartWriteBack = 16 * static_cast<long long>(kBufferSize);
+    if (inFile_ - writeBackStart_ >= kStartWriteBack) {
+        ::sync_file_range(fd_, writeBackStart_, inFile_ - writeBackStart_, SYNC_FILE_RANGE_WRITE);
+        writeBackStart_ = inFile_;
+    }
     size_t done = 0;
     while (done < fill_) {
         ssize_t n = ::write(fd_, buffer_.get() + done, fill_ - done);
@@ -121,6 +128,7 @@ bool R_FileOutputStream::flush() {
         }
         done += static_cast<size_t>(n);
     }
+    inFile_ += static_cast<long long>(fill_);
     fill_ = 0;
     return true;
 }

@@ -64,5 +64,7 @@ private:
     bool writeError_ = false;
     bool committed_ = false;
     long long written_ = 0;  // bytes accepted (for failAfter)
+    long long inFile_ = 0;          // bytes handed to the file
+    long long writeBackStart_ = 0;  // the file's bytes before this are on their way to disk
     long long faultAfter_ = -1;
 };
