@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "fuzz_support.h"
@@ -45,6 +46,25 @@ void fillChild(R_Proband& p) {
     p.setFollowedValue(r, "WEIGHT", R_Number(15.25));
 }
 
+// The knowledge-base XML with only the first lines of each reference's data
+// (the generated file holds one data line per text line).
+std::string thinnedReferences(const std::string& xml) {
+    constexpr int kLinesKept = 6;
+    std::string out;
+    int lines = 0;
+    for (size_t at = 0; at < xml.size();) {
+        size_t end = xml.find('\n', at);
+        end = end == std::string::npos ? xml.size() : end + 1;
+        std::string_view text(xml.data() + at, end - at);
+        size_t first = text.find_first_not_of(' ');
+        if (text.substr(0, 5) == "<ref>") lines = 0;
+        if (first == std::string_view::npos || text.substr(first, 6) != "<line " || ++lines <= kLinesKept)
+            out.append(text);
+        at = end;
+    }
+    return out;
+}
+
 void knowledgeSeeds() {
     for (const char* name : {"minimal.xml", "calc_kb.xml"}) {
         std::string xml = fuzz::readFile(fuzz::dataPath(std::string("knowledge/") + name));
@@ -55,15 +75,19 @@ void knowledgeSeeds() {
         seed("kb_binary", std::string(name) + ".bin", fuzz::readFile(bin));
         fs::remove(bin);
     }
-    // The bundled knowledge base, when it has been generated.
+    // The bundled knowledge base, when it has been generated, with a few lines
+    // of each reference: the whole file is far beyond the targets' input size.
+    std::string xml = thinnedReferences(fuzz::readFile(PELAM_CONTENT_DIR "/advisor.xml"));
+    std::string path = (root / "kb.xml").string(), bin = (root / "kb.bin").string();
+    std::ofstream(path, std::ios::binary) << xml;
     R_File bundled;
     R_A_ErrorReporter reporter;
-    std::string bin = (root / "kb.bin").string();
-    if (bundled.LoadXML(PELAM_CONTENT_DIR "/advisor.xml", &reporter) && bundled.WriteBinary(bin)) {
-        seed("kb_xml", "advisor.xml", fuzz::readFile(PELAM_CONTENT_DIR "/advisor.xml"));
+    if (bundled.LoadXML(path, &reporter) && bundled.WriteBinary(bin)) {
+        seed("kb_xml", "advisor.xml", xml);
         seed("kb_binary", "advisor.bin", fuzz::readFile(bin));
-        fs::remove(bin);
     }
+    fs::remove(path);
+    fs::remove(bin);
 }
 
 void probandSeeds() {

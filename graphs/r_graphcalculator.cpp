@@ -53,21 +53,24 @@ void R_GraphCalculator::computeTargets(const R_GraphBlockData& block, BlockResul
     }
 }
 
-std::unique_ptr<R_GraphPlotCalculated> R_GraphCalculator::computePlot(const R_GraphPlotDefinition& plot) const {
+std::unique_ptr<R_GraphPlotCalculated> R_GraphCalculator::computePlot(const R_GraphPlotDefinition& plot,
+                                                                       bool inSd) const {
     auto computed = std::make_unique<R_GraphPlotCalculated>(plot);
     computed->compute(file, proband, age, plot.getMethod());
     if (plot.hasArrow()) computed->computeArrow(file, proband, age, plot.getArrow());
+    if (inSd) computed->dropBeyondSixSd();
     if (!computed->isDefined()) computed.reset();
     return computed;
 }
 
 void R_GraphCalculator::computePlots(const R_GraphBlockData& block, BlockResult& r) const {
+    bool inSd = block.isAnalysedInSD();
     for (int p = 0; p < block.getPlotCount() && !r.primary; ++p)
-        if (block.getPlot(p).isPrimary()) r.primary = computePlot(block.getPlot(p));
+        if (block.getPlot(p).isPrimary()) r.primary = computePlot(block.getPlot(p), inSd);
     r.secondary.reserve(static_cast<size_t>(block.getPlotCount()));
     for (int p = 0; p < block.getPlotCount(); ++p) {
         if (block.getPlot(p).isPrimary()) continue;
-        if (auto plot = computePlot(block.getPlot(p))) r.secondary.push_back(std::move(plot));
+        if (auto plot = computePlot(block.getPlot(p), inSd)) r.secondary.push_back(std::move(plot));
     }
 }
 

@@ -65,8 +65,10 @@ private:
 
     void computeTargets(const R_GraphBlockData& block, BlockResult& result) const;
     void computePlots(const R_GraphBlockData& block, BlockResult& result) const;
-    // The plot computed, or none when its value is undefined.
-    std::unique_ptr<R_GraphPlotCalculated> computePlot(const R_GraphPlotDefinition& plot) const;
+    // The plot computed, or none when its value is undefined; in a block
+    // analysed in SD (inSd) without the scores beyond +-6, which its axis
+    // cannot show.
+    std::unique_ptr<R_GraphPlotCalculated> computePlot(const R_GraphPlotDefinition& plot, bool inSd) const;
     void computeXRange();
     const BlockResult& result(int block) const;
 

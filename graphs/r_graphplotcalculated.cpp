@@ -4,6 +4,21 @@
 
 #include "r_assert.h"
 #include "r_calcresults.h"
+#include "r_probability.h"
+
+namespace {
+void dropScoresBeyondSix(R_CalcValue& value) {
+    if (value.isScalar()) {
+        if (!R_Probability::isWithin6Sd(value.getScalar())) value.clear();
+        return;
+    }
+    for (int i = 0; i < value.getN(); ++i) {
+        R_CalcItem& item = value.getItem(i);
+        if (item.isComplete() && !R_Probability::isWithin6Sd(item.y)) item.clearY();
+    }
+    value.normalize();
+}
+}  // namespace
 
 R_GraphPlotCalculated::R_GraphPlotCalculated(const R_GraphPlotDefinition& def) : definition(def) {}
 
@@ -26,6 +41,11 @@ void R_GraphPlotCalculated::computeArrow(const R_File& file, const R_Proband& pr
     R_REQUIRE(!arrow, "!arrow");
     arrow = std::make_unique<R_CalcValue>();
     evaluate(*arrow, file, proband, age, equation);
+}
+
+void R_GraphPlotCalculated::dropBeyondSixSd() {
+    dropScoresBeyondSix(*this);
+    if (arrow) dropScoresBeyondSix(*arrow);
 }
 
 const R_CalcValue& R_GraphPlotCalculated::getArrow() const {

@@ -25,6 +25,11 @@ public:
     void computeArrow(const R_File& file, const R_Proband& proband, const R_Number& age,
                       const R_Equation& equation);
 
+    // For a block analysed in SD, whose axis ends at +-6: list items (here and
+    // in the arrow) whose SD score lies beyond +-6 become missing, a scalar
+    // beyond it undefined; such points are not drawn.
+    void dropBeyondSixSd();
+
     bool hasArrow() const { return arrow != nullptr; }
     // precondition "arrow"
     const R_CalcValue& getArrow() const;

@@ -192,7 +192,10 @@ R_Number R_RefData::readX(const R_XMLParameters& parameters) const {
         const char* div = parameters.getParam("div");
         if (div && factor.parseText(div) && factor.isDefinedNonZero()) x.set(x.get() / factor.get());
     }
-    if (x.isDefined()) {
+    // Lines listed by increasing x (as files list them by age) cannot repeat
+    // an x beyond the last one; only other files need the whole scan.
+    bool beyondLast = xSorted && !xval.empty() && x.isDefined() && x.get() > xval.back().get();
+    if (x.isDefined() && !beyondLast) {
         for (const R_Number& other : xval)
             if (other.isDefined() && other.get() == x.get()) return R_Number();
     }
@@ -230,6 +233,8 @@ const char* R_RefData::process(int code, const std::string& text, const R_XMLPar
             R_Number x = readX(parameters);
             auto line = std::make_unique<R_RefDataLine>(type, percentiles.get());
             bool ok = x.isDefined() && line->loadXML(text.c_str(), reporter);
+            // Whether the x values read so far are all defined and increasing.
+            xSorted = x.isDefined() && (xval.empty() || (xSorted && xval.back().get() < x.get()));
             xval.push_back(x);
             data.push_back(std::move(line));
             xcount.add(1);

@@ -87,6 +87,8 @@ private:
     bool hasLines = false;
     std::vector<std::unique_ptr<R_RefDataLine>> data;
     std::vector<R_Number> xval;
+    // All x values defined and increasing: kept up to date while an XML load
+    // reads lines, settled by noteOrder when a load ends.
     bool xSorted = false;
     int type;
     R_XMLErrorReporter* reporter = nullptr;

@@ -7,7 +7,6 @@
 #include "r_inputstream.h"
 #include "r_linearregression.h"
 #include "r_outputstream.h"
-#include "r_probability.h"
 #include "r_refdatapercentiles.h"
 #include "r_stringlist.h"
 #include "r_xmlparser.h"
@@ -125,7 +124,6 @@ void R_RefDataLine::sdOf(const R_Number& value, R_Number& out) const {
             out.set(line.value(sdLo.get(), sdHi.get()));
         }
     }
-    if (out.isDefined() && !R_Probability::isWithin6Sd(out)) out.setUndefined();
 }
 
 void R_RefDataLine::valueAtSd(const R_Number& sd, R_Number& out) const {

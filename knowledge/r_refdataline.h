@@ -2,7 +2,9 @@
 // reference, in one of three codings: mean M and standard deviation S ("sd"),
 // the same for the logarithm ("logsd"), or the measurements at the
 // percentiles of the owning data's list ("percentiles"). It converts a value
-// into its SD score and back; SD scores beyond +-6 count as undefined.
+// into its SD score and back. SD scores beyond +-6 stay defined: they are the
+// scores of the children who most need attention (percentiles, graphs and
+// auxograms apply their own +-6 limit).
 // Binary form: record code 16, then the values as numbers.
 #pragma once
 
@@ -46,8 +48,8 @@ public:
     const R_Number& getM() const;
     const R_Number& getS() const;
 
-    // out = the SD score of value, undefined when it cannot be had or lies
-    // beyond +-6.
+    // out = the SD score of value, undefined when it cannot be had (missing
+    // values, S = 0, a logarithm out of its domain); no +-6 limit.
     void sdOf(const R_Number& value, R_Number& out) const;
     // out = the measurement at SD score sd (no +-6 limit).
     void valueAtSd(const R_Number& sd, R_Number& out) const;

@@ -1,6 +1,7 @@
 // Page advisor, request side (see pelam_advisor.h): the database commands
-// under the request counter's guard, the TEMP proband of "/temp" and "/xml",
-// the search and the choice and reading of the page's template.
+// under the request counter's guard, each tried on a copy of the child before
+// it is applied, the TEMP proband of "/temp" and "/xml", the search and the
+// choice and reading of the page's template.
 #include "pelam_advisor.h"
 
 #include "r_a_cgiparameters.h"
@@ -327,12 +328,21 @@ void Pelam_Advisor::timeFromRequest(const R_A_Parameters& params, const R_Date& 
     }
 }
 
+// A date of birth after the day of the request, or after a dated
+// measurement of the child, is not understood.
 void Pelam_Advisor::dobFromRequest(const R_A_Parameters& params, R_Proband& proband) {
     if (!params.isDefined(P::kPDob)) return;
     R_Date dob = proband.getDOB();
     R_Date today = params.getToday();
-    if (!dateFromField(params.get(P::kPDob), dob) ||
-        (dob.isDefined() && today.isDefined() && dob.dayNumber() > today.dayNumber())) {
+    bool ok = dateFromField(params.get(P::kPDob), dob);
+    if (ok && dob.isDefined()) {
+        if (today.isDefined() && dob.dayNumber() > today.dayNumber()) ok = false;
+        for (int r = 0; ok && r < proband.getRecordCount(); ++r) {
+            const R_Date& measured = proband.getRecordDate(r);
+            if (measured.isDefined() && measured.dayNumber() < dob.dayNumber()) ok = false;
+        }
+    }
+    if (!ok) {
         ignoreField(R_A_CGIParameters::getTypeName(P::kPDob));
         return;
     }
@@ -390,14 +400,15 @@ std::string Pelam_Advisor::fieldLabel(const std::string& name) const {
 bool Pelam_Advisor::typedField(const R_A_Parameters& params, std::string_view name, std::string& text) const {
     if (!commandNotApplied_) return false;
     int type = R_A_CGIParameters::findType(name);
+    // As typed, but for the characters that the browser sent as references.
     if (type >= 0) {
         if (!params.isDefined(type)) return false;
-        text = params.get(type);
+        text = r_czech::decodeNumericReferences(params.get(type));
         return true;
     }
     for (int i = 0; i < params.getCount(); ++i) {
         if (params.getName(i) == name) {
-            text = params.getValue(i);
+            text = r_czech::decodeNumericReferences(params.getValue(i));
             return true;
         }
     }

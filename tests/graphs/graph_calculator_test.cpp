@@ -118,3 +118,34 @@ TEST(GraphCalculator, XRangeComesFromTheFirstBlockInPriorityWithValues) {
         EXPECT_EQ(range(g.calc->getXLowest(), g.calc->getXHighest()), c.expected);
     }
 }
+
+// SD scores beyond +-6 are scores, but an SD block's axis ends at 6: such
+// points are left out of its plots, and a plot left without points is none.
+TEST(GraphCalculator, SdBlocksLeaveOutScoresBeyondSix) {
+    // Boys' height at 1 year: mean 75, SD 3; 96 cm is 7 SD, 93 cm 6 SD.
+    struct Case {
+        const char* id;
+        int analysedSd;
+        std::vector<graphtest::Visit> visits;
+        const char* method;
+        const char* ys;  // of the primary plot's complete items
+    } cases[] = {
+        {"beyond six left out", 1, {{1, "HEIGHT", 96}, {2, "HEIGHT", 86}}, "HEIGHT:SD", "0"},
+        {"six itself drawn", 1, {{1, "HEIGHT", 93}}, "HEIGHT:SD", "6"},
+        {"only beyond six: no plot", 1, {{1, "HEIGHT", 96}}, "HEIGHT:SD", "none"},
+        {"blocks of values keep them", 0, {{1, "HEIGHT", 96}}, "HEIGHT", "96"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        auto p = child(0, c.visits);
+        Graph g({{"HEIGHT", c.analysedSd, 10, std::string("<refdata/><plot method=\"") + c.method + "\"/>"}}, *p);
+        std::string ys = "none";
+        if (g.calc->isPrimary(0)) {
+            ys.clear();
+            const R_GraphPlotCalculated& plot = g.calc->getPrimary(0);
+            for (int i = 0; i < plot.getN(); ++i)
+                if (plot.getItem(i).isComplete()) ys += (ys.empty() ? "" : " ") + plot.getItem(i).y.format();
+        }
+        EXPECT_EQ(ys, c.ys);
+    }
+}

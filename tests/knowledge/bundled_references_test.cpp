@@ -58,11 +58,13 @@ TEST_F(BundledReferences, EachChildMatchesExactlyOneReferencePerVariable) {
     for (const auto& ref : references) {
         SCOPED_TRACE(ref->getName().str());
         int sex = ref->isOfSex(0) ? 0 : 1;
+        // Half a year into the reference's own age range.
+        R_Number age(ref->getAge().getMin().get() + 0.5);
         int matching = 0;
         for (const auto& other : references)
-            if (other->matches(sex, R_Number(1.0), ref->getXYVar())) ++matching;
+            if (other->matches(sex, age, ref->getXYVar())) ++matching;
         EXPECT_EQ(matching, 1);
-        EXPECT_FALSE(ref->matches(2, R_Number(1.0), ref->getXYVar()));
+        EXPECT_FALSE(ref->matches(2, age, ref->getXYVar()));
         EXPECT_GE(ref->getDefaultVariant(), 0);
     }
 }

@@ -64,8 +64,11 @@ TEST(RefData, ConvertsValuesAndSdScoresForEveryKind) {
         R_Number expected;
     } cases[] = {
         {"sd: above mean", kSd, "<anamnestic><x>100</x><sd>5</sd></anamnestic>", kSdOf, none, 110.0, 2.0},
-        {"sd: beyond 6 SD is cut", kSd, "<anamnestic><x>100</x><sd>5</sd></anamnestic>", kSdOf, none, 140.0,
-         none},
+        // Scores beyond +-6 stay scores: they belong to the children most at risk.
+        {"sd: beyond 6 SD kept", kSd, "<anamnestic><x>100</x><sd>5</sd></anamnestic>", kSdOf, none, 140.0,
+         8.0},
+        {"sd: far below -6 SD kept", kSd, "<anamnestic><x>100</x><sd>5</sd></anamnestic>", kSdOf, none, 40.0,
+         -12.0},
         {"sd: exactly -6 SD kept", kSd, "<anamnestic><x>100</x><sd>5</sd></anamnestic>", kSdOf, none, 70.0,
          -6.0},
         {"sd: value at -1", kSd, "<anamnestic><x>100</x><sd>5</sd></anamnestic>", kValueAt, none, -1.0, 95.0},
@@ -89,8 +92,8 @@ TEST(RefData, ConvertsValuesAndSdScoresForEveryKind) {
         {"perc: extrapolated below", kPerc,
          percentileData("<anamnestic><perc>90 100 110</perc></anamnestic>"), kSdOf, none, 85.0,
          -1.5 * sd97()},
-        {"perc: extrapolation beyond 6 SD is cut", kPerc,
-         percentileData("<anamnestic><perc>90 100 110</perc></anamnestic>"), kSdOf, none, 140.0, none},
+        {"perc: extrapolation beyond 6 SD kept", kPerc,
+         percentileData("<anamnestic><perc>90 100 110</perc></anamnestic>"), kSdOf, none, 140.0, 4 * sd97()},
         {"perc: value at 0", kPerc, percentileData("<anamnestic><perc>90 100 110</perc></anamnestic>"),
          kValueAt, none, 0.0, 100.0},
         {"perc: value at node SD", kPerc, percentileData("<anamnestic><perc>90 100 110</perc></anamnestic>"),

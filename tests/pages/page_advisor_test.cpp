@@ -254,7 +254,7 @@ TEST_F(PageAdvisor, ChoosesTheDefaultPageForANameThatIsNoIdentifier) {
         EXPECT_EQ(request(std::string("/htm?_page=") + page), "start:3");
     }
     EXPECT_EQ(request("/htm"), "start:3");
-    EXPECT_EQ(request("/htm?_page=child&_errorpage=start"), "child:::") << "commands never fail";
+    EXPECT_EQ(request("/htm?_page=child&_errorpage=start"), "child:::") << "no command, no failure";
 }
 
 TEST_F(PageAdvisor, MissingTemplateIsReportedAndNothingIsWritten) {
@@ -478,6 +478,10 @@ TEST_F(PageAdvisor, AFieldNotUnderstoodStoresNothingAndIsNamed) {
          "[Vyska, Hmotnost]Eva|||1|abc,x,,"},
         {"existing-child-future-measurement", "_cmd=new&_p_id=@0&_m_date=1.1.2030&HEIGHT=95",
          "[Datum m\xEC\xF8" "en\xED]Adam|1.6.2020|1.1.2030||95,,,"},
+        {"birth-after-a-measurement", "_cmd=set&_p_id=@0&_p_dob=2.6.2021&_p_name=Adam+B",
+         "[Datum narozen\xED]Adam B|2.6.2021|||,,,"},
+        {"typed-reference-comes-back-as-text", "_cmd=new&_p_sex=F&_p_name=Nguy%26%237877%3Bn&_p_dob=x",
+         "[Datum narozen\xED]Nguyen|x|||,,,"},
         {"set-before-birth", "_cmd=set&_p_id=@0&_m_id=0&_m_date=1.1.2019&_p_name=Adam+B",
          "[Datum m\xEC\xF8" "en\xED]Adam B|1.6.2020|1.1.2019|0.999|75.3,9.5,,"},
     };

@@ -271,33 +271,6 @@ TEST(Program, APageThatDoesNotExistGetsNotFoundWithALinkToTheStart) {
     EXPECT_EQ(run.terminate(), 0);
 }
 
-TEST(Program, DamagedDatabaseFileIsNotOverwrittenAtExit) {
-    const std::vector<std::pair<const char*, std::string>> cases = {
-        {"binary-not-a-database", std::string("garbage, not a proband database")},
-        {"binary-truncated", std::string("\x51\x02\x05\x00\x00\x00\x50\x01", 8)},
-    };
-    for (const auto& [id, bytes] : cases) {
-        SCOPED_TRACE(id);
-        TempInstallation inst;
-        installFixture(inst);
-        std::string database = inst.dir("docs") + "/j2002probands.dat";
-        writeWholeFile(database, bytes);
-
-        ProgramRun run(inst, "first");
-        int port = run.waitForPort();
-        ASSERT_GT(port, 0) << run.errors();
-        EXPECT_EQ(run.terminate(), 0);
-        EXPECT_EQ(readWholeFile(database), bytes);
-        EXPECT_TRUE(contains(run.errors(), "did not load completely")) << run.errors();
-        // Standard error says it in the user's words, with the file, as the pages do.
-        EXPECT_TRUE(contains(run.errors(), "Soubor datab\xC3\xA1ze d\xC4\x9Bt\xC3\xAD se nepoda\xC5\x99ilo "
-                                           "na\xC4\x8D\xC3\xADst cel\xC3\xBD"))
-            << run.errors();
-        EXPECT_TRUE(contains(run.errors(), database)) << run.errors();
-        EXPECT_TRUE(contains(run.errors(), "Zm\xC4\x9Bny nelze ulo\xC5\xBEit")) << run.errors();
-    }
-}
-
 namespace {
 
 std::string post(const ProgramRun& run, const std::string& path, const std::string& body) {
@@ -482,4 +455,70 @@ TEST(Program, BundledInstallationServesItsStartPageAndStyleSheet) {
     EXPECT_TRUE(contains(css, "HTTP/1.1 200")) << css;
     EXPECT_TRUE(contains(css, "text/css")) << css;
     EXPECT_EQ(run.terminate(), 0) << run.errors();
+}
+
+TEST(Program, DamagedDatabaseIsNamedAtStartAndOnThePagesAndIsNotOverwrittenAtExit) {
+    const struct {
+        const char* id;
+        std::string bytes;
+        const char* binarySetting;
+    } cases[] = {
+        {"binary-not-a-database", "garbage, not a proband database", "proband-file-binary=1"},
+        {"binary-truncated", std::string("\x51\x02\x05\x00\x00\x00\x50\x01", 8), "proband-file-binary=1"},
+        {"xml-broken",
+         "<?xml version='1.0' encoding=\"Windows-1250\"?>\n<p_database><p_record><p_name>Anna</p_name>",
+         "proband-file-binary=0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        TempInstallation inst;
+        std::vector<std::string> settings = baseSettings();
+        settings.push_back(c.binarySetting);
+        inst.writeSettings(settings);
+        inst.copyKnowledgeBase();
+        inst.copyPages();
+        std::string database = inst.dir("docs") + "/j2002probands.dat";
+        writeWholeFile(database, c.bytes);
+
+        ProgramRun run(inst, "first");
+        ASSERT_GT(run.waitForPort(), 0) << run.errors();
+        std::string page = get(run, "/htm?_page=echo");
+        EXPECT_EQ(field(page, "damaged"), database) << page;
+        // A change is refused: nothing is accepted that could not be saved.
+        std::string count = field(page, "count");
+        std::string reply = post(run, "/htm",
+                                 "_cmd=new&_order=" + field(page, "order") + "&_p_sex=F&_p_name=Eva&_page=echo");
+        EXPECT_EQ(field(reply, "count"), count) << reply;
+        EXPECT_EQ(run.terminate(), 0);
+        EXPECT_EQ(readWholeFile(database), c.bytes);
+        EXPECT_TRUE(contains(run.errors(), "did not load completely")) << run.errors();
+        // Standard error says it in the user's words, with the file, as the pages do.
+        EXPECT_TRUE(contains(run.errors(), "Soubor datab\xC3\xA1ze d\xC4\x9Bt\xC3\xAD se nepoda\xC5\x99ilo "
+                                           "na\xC4\x8D\xC3\xADst cel\xC3\xBD"))
+            << run.errors();
+        EXPECT_TRUE(contains(run.errors(), database)) << run.errors();
+        EXPECT_TRUE(contains(run.errors(), "Zm\xC4\x9Bny nelze ulo\xC5\xBEit")) << run.errors();
+    }
+}
+
+TEST(Program, ALinkOfAnEarlierRunOpensNoChild) {
+    TempInstallation inst;
+    installFixture(inst);
+    std::string earlier;
+    {
+        ProgramRun run(inst, "first");
+        ASSERT_GT(run.waitForPort(), 0) << run.errors();
+        addChild(run, "Anna", "F");
+        earlier = field(get(run, "/htm?_page=echo"), "id");
+        ASSERT_FALSE(earlier.empty());
+        EXPECT_EQ(field(get(run, "/htm?_page=echo&_p_id=" + earlier), "selected"), "Anna");
+        EXPECT_EQ(run.terminate(), 0) << run.errors();
+    }
+    ProgramRun again(inst, "again");
+    ASSERT_GT(again.waitForPort(), 0) << again.errors();
+    std::string page = get(again, "/htm?_page=echo&_p_id=" + earlier);
+    EXPECT_EQ(field(page, "gone"), "yes") << page;
+    EXPECT_EQ(field(page, "selected"), "") << page;
+    EXPECT_NE(field(page, "id"), earlier) << "each run its own ids";
+    EXPECT_EQ(again.terminate(), 0) << again.errors();
 }

@@ -8,6 +8,7 @@
 #include "kb_tool_support.h"
 #include "r_a_errorreporter.h"
 #include "r_file.h"
+#include "r_refdata.h"
 #include "r_reference.h"
 #include "r_variable.h"
 
@@ -25,9 +26,9 @@ protected:
 
 // Ages in years across 0 to 19, both sides of the joins (24 and 61 months)
 // and the ends of the references, and a few beyond them.
-const double kAges[] = {-0.01,  0,     0.01, 0.25,   0.5,    1,      1.5,     1.9986, 2,
-                        2.0014, 3.3,   4.9,  4.9993, 5.0007, 5.0833, 5.08334, 6.25,   9.99,
-                        10,     10.01, 12.5, 15,     18.5,   19,     19.001,  25};
+const double kAges[] = {-0.01, 0,      0.01,   0.25,    0.5,  1,     1.5,     1.999, 2,    2.001,
+                        3.3,   4.9,    5.081,  5.082,   5.08, 5.084, 5.08334, 6.25,  9.99, 10,
+                        10.01, 10.083, 10.084, 12.5,    15,   18.5,  19,      19.083, 19.084, 25};
 const char* const kVariables[] = {"HEIGHT", "WEIGHT", "BMI", "HEAD_CIRC"};
 
 }  // namespace
@@ -35,7 +36,7 @@ const char* const kVariables[] = {"HEIGHT", "WEIGHT", "BMI", "HEAD_CIRC"};
 TEST_F(BundledKnowledgeBase, BothFormsHoldTheSameVariablesAndReferences) {
     ASSERT_EQ(xml.getStatistics().getVarCount(), binary.getStatistics().getVarCount());
     ASSERT_EQ(xml.getStatistics().getRefCount(), binary.getStatistics().getRefCount());
-    EXPECT_EQ(xml.getStatistics().getRefCount(), 8);
+    EXPECT_EQ(xml.getStatistics().getRefCount(), 12);
     for (int i = 0; i < xml.getStatistics().getVarCount(); ++i) {
         EXPECT_STREQ(xml.getStatistics().getVarId(i), binary.getStatistics().getVarId(i));
         EXPECT_EQ(xml.getVariable(i).getProperties(), binary.getVariable(i).getProperties());
@@ -86,15 +87,51 @@ TEST_F(BundledKnowledgeBase, BothFormsGiveTheSameSdScoresAndValues) {
 }
 
 TEST_F(BundledKnowledgeBase, AgesOutsideEveryReferenceFindNone) {
-    for (const char* id : kVariables) {
+    for (const char* id : {"HEIGHT", "WEIGHT", "BMI", "HEAD_CIRC", "WEIGHT_FOR_HEIGHT"}) {
         SCOPED_TRACE(id);
         const R_XYVar& xy = xml.getVariable(xml.getStatistics().findVar(id)).getXYRef();
         for (int sex = 0; sex < 2; ++sex) {
             EXPECT_LT(xml.findReference(sex, R_Number(-0.01), xy), 0);
-            EXPECT_LT(xml.findReference(sex, R_Number(19.001), xy), 0);
-            EXPECT_LT(binary.findReference(sex, R_Number(19.001),
+            EXPECT_LT(xml.findReference(sex, R_Number(19.084), xy), 0);
+            EXPECT_LT(binary.findReference(sex, R_Number(19.084),
                                            binary.getVariable(binary.getStatistics().findVar(id)).getXYRef()),
                       0);
         }
+    }
+}
+
+// Every reference holds a line for every row of its WHO tables, up to the last
+// one, in both forms: the references' texts (far longer than the reader's
+// 8192-byte buffer) are read whole.
+TEST_F(BundledKnowledgeBase, EveryTableRowIsALineInBothForms) {
+    struct Case {
+        const char* var;
+        double firstAge;  // of the reference's age range
+        int lines;        // table rows of one sex
+        double firstX, lastX;
+    } cases[] = {
+        {"HEIGHT", 0, 1857 + 169, 0, 229 / 12.0},  // days 0..1856, months 61..229
+        {"WEIGHT", 0, 1857 + 61, 0, 121 / 12.0},   // days 0..1856, months 61..121
+        {"BMI", 0, 1857 + 169, 0, 229 / 12.0},
+        {"HEAD_CIRC", 0, 1857, 0, 5.081},  // the age of a visit on day 1856
+        {"WEIGHT_FOR_HEIGHT", 0, 651, 45, 110},  // lying length 45..110 cm by 0.1
+        {"WEIGHT_FOR_HEIGHT", 2, 551, 65, 120},  // standing height 65..120 cm by 0.1
+    };
+    for (const R_File* file : {&xml, &binary}) {
+        int found = 0;
+        for (int r = 0; r < file->getStatistics().getRefCount(); ++r) {
+            const R_Reference& ref = file->getReference(r);
+            const char* var = file->getStatistics().getVarId(ref.getXYVar().getY());
+            for (const Case& c : cases) {
+                if (std::string(var) != c.var || ref.getAge().getMin().get() != c.firstAge) continue;
+                SCOPED_TRACE(std::string(file == &xml ? "XML " : "binary ") + ref.getName().str());
+                ++found;
+                const R_RefData& data = ref.getData();
+                ASSERT_EQ(data.getXCount(), c.lines);
+                EXPECT_EQ(data.getX(0).get(), c.firstX);
+                EXPECT_EQ(data.getX(c.lines - 1).get(), c.lastX);
+            }
+        }
+        EXPECT_EQ(found, 12);
     }
 }

@@ -104,8 +104,8 @@ TEST(KnowledgeTool, FailedConversionLeavesTheExistingOutputAlone) {
 
 TEST(KnowledgeTool, RoundTripOfTheBundledKnowledgeBaseReproducesBothForms) {
     // The first XML write may round numbers to the writer's 6 digits (the
-    // generated percentile nodes have 7); from then on every form must come
-    // back byte for byte.
+    // generated lines have up to 8); from then on every form must come back
+    // byte for byte.
     R_TestTempDir dir;
     const std::string dat1 = dir.file("1.dat"), xml1 = dir.file("1.xml"), dat2 = dir.file("2.dat"),
                       xml2 = dir.file("2.xml"), dat3 = dir.file("3.dat");

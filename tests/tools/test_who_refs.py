@@ -1,15 +1,15 @@
 """Tests of the generated knowledge-base XML (build: content/advisor.xml) and
-of the tools that make it: file form, WHO reference lines checked against the
-literal LMS table rows, the interpolation tolerance, and reproducible output.
-Expected values are computed here from the tables by the LMS formula, with
-code of this file only. Environment: PELAM_KB_XML, PELAM_SOURCE_DIR.
+of the tools that make it: file form, one WHO reference line for every table
+row, each holding the LMS values of its literal row, the age ranges, and
+reproducible output. Expected values are computed here from the tables by the
+LMS formula, with code of this file only. Environment: PELAM_KB_XML,
+PELAM_SOURCE_DIR.
 """
 
 import math
 import os
 import re
 import shutil
-import statistics
 import subprocess
 import sys
 import tempfile
@@ -24,15 +24,30 @@ ASSEMBLE = os.path.join(SRC, "tools", "assemble_kb.py")
 TEMPLATE = os.path.join(SRC, "content", "kb", "advisor.xml.in")
 GRANULARITY = os.path.join(SRC, "content", "kb", "granularity.xml")
 
-TOLERANCE = 0.005
 NODE_Z = [-3, -2, -1, 0, 1, 2, 3]
+DAY, MONTH = "days", "months"
 
-# variable -> (kind, 2006 table, 2007 table or None, last 2007 month)
+
+def decimal_age(days):
+    """The system's age of a visit days after birth: years to three decimals."""
+    return math.floor(days / 365.25 * 1000 + 0.5) / 1000
+
+
+# (y variable, x variable, first age of the range) -> kind, the tables with
+# the unit of their rows in years (None: cm) and their first and last row, and
+# the age range in years (min, max, max included).
 SOURCES = {
-    "HEIGHT": ("sd", "lenanthro.txt", "hfawho2007.txt", 228),
-    "WEIGHT": ("percentiles", "weianthro.txt", "wfawho2007.txt", 120),
-    "HEAD_CIRC": ("sd", "hcanthro.txt", None, None),
-    "BMI": ("percentiles", "bmianthro.txt", "bfawho2007.txt", 228),
+    ("HEIGHT", "AGE", 0): ("sd", [("lenanthro.txt", DAY, 0, 1856), ("hfawho2007.txt", MONTH, 61, 229)],
+                           (0, 229 / 12, True)),
+    ("WEIGHT", "AGE", 0): ("percentiles",
+                           [("weianthro.txt", DAY, 0, 1856), ("wfawho2007.txt", MONTH, 61, 121)],
+                           (0, 121 / 12, True)),
+    ("HEAD_CIRC", "AGE", 0): ("sd", [("hcanthro.txt", DAY, 0, 1856)], (0, decimal_age(1856), True)),
+    ("BMI", "AGE", 0): ("percentiles", [("bmianthro.txt", DAY, 0, 1856), ("bfawho2007.txt", MONTH, 61, 229)],
+                        (0, 229 / 12, True)),
+    ("WEIGHT_FOR_HEIGHT", "HEIGHT", 0): ("percentiles", [("wflanthro.txt", None, 45, 110)], (0, 2, False)),
+    ("WEIGHT_FOR_HEIGHT", "HEIGHT", 2): ("percentiles", [("wfhanthro.txt", None, 65, 120)],
+                                         (2, decimal_age(1856), True)),
 }
 SEX_CODE = {"male": 1, "female": 2}
 
@@ -41,18 +56,20 @@ def lms(l, m, s, z):
     return m * math.exp(s * z) if l == 0 else m * (1 + l * s * z) ** (1 / l)
 
 
-def expected_line(kind, l, m, s):
-    return [m, m * s] if kind == "sd" else [lms(l, m, s, z) for z in NODE_Z]
+def lms_score(l, m, s, y):
+    return math.log(y / m) / s if l == 0 else ((y / m) ** l - 1) / (l * s)
 
 
 def table(fname):
-    """{(sex, age): (L, M, S, loh or None)} of one WHO table."""
-    out = {}
+    """[(sex, first column as text, L, M, S, loh/lorh or None)] of one WHO table."""
+    out = []
     with open(os.path.join(DATA, fname), encoding="ascii") as f:
         head = f.readline().split()
         for ln in f:
-            c = dict(zip(head, ln.split()))
-            out[(int(c["sex"]), int(c["age"]))] = (float(c["l"]), float(c["m"]), float(c["s"]), c.get("loh"))
+            c = ln.split()
+            d = dict(zip(head, c))
+            out.append((int(d["sex"]), c[1], float(d["l"]), float(d["m"]), float(d["s"]),
+                        d.get("loh", d.get("lorh"))))
     return out
 
 
@@ -65,92 +82,41 @@ def cached_table(fname):
     return _tables[fname]
 
 
-def table_rows(var, sex):
-    """The reference's table rows as (x years, L, M, S): every 2006 day below
-    61 months, then the 2007 months from 61 on."""
-    kind, t06, t07, last = SOURCES[var]
-    rows = [(age / 365.25,) + v[:3] for (sx, age), v in sorted(cached_table(t06).items())
-            if sx == sex and age / 30.4375 < 61]
-    if t07:
-        rows += [(age / 12,) + v[:3] for (sx, age), v in sorted(cached_table(t07).items())
-                 if sx == sex and 61 <= age <= last]
+def table_rows(key, sex):
+    """The reference's table rows as (x, L, M, S, loh): x in years (a day at
+    the system's age of a visit on that day, a month divided by 12) or in cm."""
+    rows = []
+    for fname, unit, first, last in SOURCES[key][1]:
+        for sx, n, l, m, s, loh in cached_table(fname):
+            if sx == sex and first <= float(n) <= last:
+                x = float(n) if unit is None else decimal_age(int(n)) if unit == DAY else int(n) / 12
+                rows.append((x, l, m, s, loh))
     return rows
 
 
-def percentile_sds(ref):
-    nd = statistics.NormalDist()
-    return [nd.inv_cdf(float(i.get("value")) / 100) for i in ref.findall("data/percentiles/list/item")]
-
-
 def ref_lines(ref):
-    """[(x, [values])] of a ref element."""
+    """[(x, [values])] of a ref element; x as the reader computes it."""
     out = []
     for ln in ref.findall("data/line"):
         if ln.find("perc") is not None:
             vals = [float(v) for v in ln.find("perc").text.split()]
         else:
             vals = [float(ln.find("x").text), float(ln.find("sd").text)]
-        out.append((float(ln.get("x")), vals))
+        x = float(ln.get("x"))
+        if ln.get("div") is not None:
+            x /= float(ln.get("div"))
+        out.append((x, vals))
     return out
 
 
-def piecewise(xs, ys, t):
-    """Linear interpolation of (xs, ys) at t, continued from the outer pairs."""
-    k = 0
-    while k < len(xs) - 2 and t > xs[k + 1]:
-        k += 1
-    return ys[k] + (t - xs[k]) / (xs[k + 1] - xs[k]) * (ys[k + 1] - ys[k])
-
-
-def sd_score(kind, line, sds, y):
-    """SD score of y on a line: normal for "sd", piecewise linear between the
-    nodes for "percentiles"."""
-    return (y - line[0]) / line[1] if kind == "sd" else piecewise(line, sds, y)
-
-
-def value_at(kind, line, sds, z):
-    return line[0] + z * line[1] if kind == "sd" else piecewise(sds, line, z)
-
-
-def interpolate(points, x):
-    """Linear interpolation of [(x, values)] at x (within the range)."""
-    lo, hi = 0, len(points) - 1
-    while hi - lo > 1:
-        mid = (lo + hi) // 2
-        if points[mid][0] <= x:
-            lo = mid
-        else:
-            hi = mid
-    (x0, v0), (x1, v1) = points[lo], points[hi]
-    t = (x - x0) / (x1 - x0)
-    return [a + t * (b - a) for a, b in zip(v0, v1)]
-
-
-def max_shift(kind, rows, lines, sds, x_from, x_to):
-    """Largest shift of an SD score in -3..3 (-5..5 for "sd" lines) at table
-    rows and midpoints in [x_from, x_to]: lines interpolated against the line
-    built from LMS parameters interpolated between the table rows."""
-    zs = [z / 4 for z in range(-20, 21)] if kind == "sd" else [z / 4 for z in range(-12, 13)]
-    worst = 0.0
-    for k in range(len(rows)):
-        for f in (0.0, 0.5):
-            if k + 1 == len(rows) and f:
-                continue
-            r = rows[k] if not f else [(a + b) / 2 for a, b in zip(rows[k], rows[k + 1])]
-            if not x_from <= r[0] <= x_to:
-                continue
-            exact = expected_line(kind, *r[1:])
-            approx = interpolate(lines, r[0])
-            ys = [value_at(kind, exact, sds, z) for z in zs]
-            if kind == "percentiles":
-                ys += [y for y in approx if ys[0] <= y <= ys[-1]]
-            for y in ys:
-                worst = max(worst, abs(sd_score(kind, approx, sds, y) - sd_score(kind, exact, sds, y)))
-    return worst
+_kb = []
 
 
 def load_kb():
-    return ET.parse(KB_XML).getroot()
+    """The root of the built knowledge base, parsed once (tests only read it)."""
+    if not _kb:
+        _kb.append(ET.parse(KB_XML).getroot())
+    return _kb[0]
 
 
 class KnowledgeFileFormTest(unittest.TestCase):
@@ -214,13 +180,13 @@ class KnowledgeFileFormTest(unittest.TestCase):
         self.assertEqual(sds, [-2, -1, 0, 1, 2])
         self.assertEqual(ps, [3, 10, 25, 50, 75, 90, 97])
 
-    def test_each_ref_content_fits_the_readers_8192_character_buffer(self):
-        with open(KB_XML, "rb") as f:
-            data = f.read()
-        contents = re.findall(rb"<ref>(.*?</ref>)", data, flags=re.S)
-        self.assertEqual(len(contents), 8)
-        for c in contents:
-            self.assertLessEqual(len(c), 8192)
+    def test_weight_for_height_is_the_weight_over_the_height(self):
+        v = [v for v in load_kb().findall("var") if v.findtext("id") == "WEIGHT_FOR_HEIGHT"][0]
+        self.assertEqual(v.find("properties").attrib,
+                         {"type": "calculated", "scope": "followed", "data": "real"})
+        self.assertEqual([c.text for c in v.findall("method/compute")], ["WEIGHT"])
+        self.assertEqual((v.findtext("xyref/xvar"), v.findtext("xyref/yvar")), ("HEIGHT", "WEIGHT_FOR_HEIGHT"))
+        self.assertEqual(v.findtext("unit"), "kg")
 
 
 class ReferenceLinesTest(unittest.TestCase):
@@ -228,89 +194,73 @@ class ReferenceLinesTest(unittest.TestCase):
     def setUpClass(cls):
         cls.refs = {}
         for ref in load_kb().findall("ref"):
-            var = ref.findtext("xyref/yvar")
-            sex = ref.find("sex").get("sex")
-            cls.refs[(var, sex)] = ref
+            key = (ref.findtext("xyref/yvar"), ref.findtext("xyref/xvar"),
+                   float(ref.findtext("age/interval/min")), ref.find("sex").get("sex"))
+            assert key not in cls.refs, key
+            cls.refs[key] = ref
 
-    def test_one_reference_per_variable_and_sex(self):
-        self.assertEqual(sorted(self.refs), sorted((v, s) for v in SOURCES for s in SEX_CODE))
-        for (var, _), ref in self.refs.items():
-            self.assertEqual(ref.find("data").get("type"), SOURCES[var][0])
-            self.assertEqual(ref.findtext("xyref/xvar"), "AGE")
+    def each(self):
+        """(key of SOURCES, sex name, ref element) of every reference."""
+        for (var, xvar, age, sex), ref in sorted(self.refs.items()):
+            yield (var, xvar, age), sex, ref
 
-    def test_lines_cover_the_whole_table_range_with_increasing_x(self):
-        cases = [  # variable, last age in years
-            ("HEIGHT", 19.0), ("WEIGHT", 10.0), ("HEAD_CIRC", 1826 / 365.25), ("BMI", 19.0)]
-        for var, top in cases:
-            for sex in SEX_CODE:
-                with self.subTest(var=var, sex=sex):
-                    ref = self.refs[(var, sex)]
-                    xs = [x for x, _ in ref_lines(ref)]
-                    self.assertEqual(xs[0], 0)
-                    self.assertAlmostEqual(xs[-1], top, places=5)
-                    self.assertTrue(all(b > a for a, b in zip(xs, xs[1:])))
-                    self.assertEqual(float(ref.findtext("age/interval/min")), xs[0])
-                    self.assertEqual(float(ref.findtext("age/interval/max")), xs[-1])
+    def test_one_reference_per_table_set_and_sex(self):
+        self.assertEqual(sorted(self.refs), sorted(k + (s,) for k in SOURCES for s in SEX_CODE))
+        for key, _, ref in self.each():
+            self.assertEqual(ref.find("data").get("type"), SOURCES[key][0])
 
-    def test_literal_table_rows_appear_as_lines_with_lms_values(self):
-        # variable, sex, x in years, literal L, M, S of the table row
+    def test_every_table_row_is_a_line_in_order(self):
+        for key, sex, ref in self.each():
+            with self.subTest(ref=key, sex=sex):
+                want = [r[0] for r in table_rows(key, SEX_CODE[sex])]
+                got = [x for x, _ in ref_lines(ref)]
+                self.assertEqual(got, want)
+
+    def test_age_ranges_are_whos(self):
+        for key, sex, ref in self.each():
+            with self.subTest(ref=key, sex=sex):
+                lo, hi, hi_closed = SOURCES[key][2]
+                self.assertEqual(float(ref.findtext("age/interval/min")), lo)
+                self.assertEqual(float(ref.findtext("age/interval/max")), hi)
+                self.assertEqual(ref.find("age/interval/min").get("boundary"), "closed")
+                self.assertEqual(ref.find("age/interval/max").get("boundary"), "closed" if hi_closed else "open")
+
+    def test_every_line_gives_whos_scores_of_its_table_row(self):
+        for key, sex, ref in self.each():
+            with self.subTest(ref=key, sex=sex):
+                kind = SOURCES[key][0]
+                worst = 0.0
+                for (x, vals), (_, l, m, s, loh) in zip(ref_lines(ref), table_rows(key, SEX_CODE[sex])):
+                    if kind == "sd":
+                        self.assertEqual(vals[0], m)
+                        pairs = [(lms_score(l, m, s, vals[0] + z * vals[1]), z) for z in (-5, 5)]
+                    else:
+                        pairs = [(lms_score(l, m, s, y), z) for y, z in zip(vals, NODE_Z)]
+                    worst = max([worst] + [abs(a - b) for a, b in pairs])
+                self.assertLess(worst, 1e-6)
+
+    def test_literal_table_rows_appear_as_lines(self):
+        # reference, sex, x, literal L, M, S of the table row
         cases = [
-            ("HEIGHT", "male", 0, 1, 49.8842, 0.03795),  # lenanthro day 0
-            ("HEIGHT", "male", 730 / 365.25, 1, 87.8018, 0.03479),  # last length, day 730
-            ("HEIGHT", "male", 731 / 365.25, 1, 87.1303, 0.03508),  # first height, day 731
-            ("HEIGHT", "female", 19, 1, 163.1548, 0.04009),  # hfawho2007 228 months
-            ("WEIGHT", "male", 0, 0.3487, 3.3464, 0.14602),  # weianthro day 0
-            ("WEIGHT", "female", 10, -0.5958, 31.8578, 0.17262),  # wfawho2007 120 months
-            ("HEAD_CIRC", "male", 0, 1, 34.4618, 0.03686),  # hcanthro day 0
-            ("HEAD_CIRC", "female", 1826 / 365.25, 1, 49.9225, 0.0285),  # hcanthro day 1826
-            ("BMI", "male", 0, -0.3053, 13.4069, 0.0956),  # bmianthro day 0
-            ("BMI", "male", 730 / 365.25, -0.6473, 15.7356, 0.07771),  # day 730, length
-            ("BMI", "male", 731 / 365.25, -0.6187, 16.0189, 0.07785),  # day 731, height
-            ("BMI", "female", 19, -0.7496, 21.4269, 0.14441),  # bfawho2007 228 months
+            (("HEIGHT", "AGE", 0), "male", 0, 1, 49.8842, 0.03795),  # lenanthro day 0
+            (("HEIGHT", "AGE", 0), "male", 1.999, 1, 87.8018, 0.03479),  # last length, day 730
+            (("HEIGHT", "AGE", 0), "male", 2.001, 1, 87.1303, 0.03508),  # first height, day 731
+            (("HEIGHT", "AGE", 0), "female", 5.081, 1, 109.9352, 0.04358),  # lenanthro day 1856
+            (("HEIGHT", "AGE", 0), "female", 229 / 12, 1, 163.1548, 0.04009),  # hfawho2007 229 months
+            (("WEIGHT", "AGE", 0), "female", 121 / 12, -0.5958, 31.8578, 0.17262),  # wfawho2007 121
+            (("HEAD_CIRC", "AGE", 0), "female", 5.081, 1, 49.9652, 0.02848),  # hcanthro day 1856
+            (("BMI", "AGE", 0), "male", 0, -0.3053, 13.4069, 0.0956),  # bmianthro day 0
+            (("WEIGHT_FOR_HEIGHT", "HEIGHT", 0), "male", 45, -0.3521, 2.441, 0.09182),  # wflanthro 45 cm
+            (("WEIGHT_FOR_HEIGHT", "HEIGHT", 2), "female", 120, -0.3833, 22.8173, 0.09828),  # wfhanthro 120
         ]
-        for var, sex, x, l, m, s in cases:
-            with self.subTest(var=var, sex=sex, x=x):
-                lines = dict((round(lx, 5), v) for lx, v in ref_lines(self.refs[(var, sex)]))
-                self.assertIn(round(x, 5), lines)
-                got = lines[round(x, 5)]
-                want = expected_line(SOURCES[var][0], l, m, s)
+        for key, sex, x, l, m, s in cases:
+            with self.subTest(ref=key, sex=sex, x=x):
+                lines = dict(ref_lines(self.refs[key + (sex,)]))
+                self.assertIn(x, lines)
+                got = lines[x]
+                want = [m, m * s] if SOURCES[key][0] == "sd" else [lms(l, m, s, z) for z in NODE_Z]
                 for g, w in zip(got, want):
-                    self.assertTrue(math.isclose(g, w, rel_tol=6e-6), (got, want))
-
-    def test_every_line_holds_the_lms_values_of_its_table_row(self):
-        for (var, sex), ref in self.refs.items():
-            kind, t06, t07, _ = SOURCES[var]
-            for x, vals in ref_lines(ref):
-                if x < 5:
-                    l, m, s, loh = cached_table(t06)[(SEX_CODE[sex], round(x * 365.25))]
-                    if loh:
-                        self.assertEqual(loh, "L" if x < 2 else "H")
-                else:
-                    l, m, s, _ = cached_table(t07)[(SEX_CODE[sex], round(x * 12))]
-                want = expected_line(kind, l, m, s)
-                for g, w in zip(vals, want):
-                    self.assertTrue(math.isclose(g, w, rel_tol=6e-6), (var, sex, x, vals, want))
-
-    def test_interpolation_moves_no_sd_score_by_more_than_tolerance(self):
-        for (var, sex), ref in self.refs.items():
-            with self.subTest(var=var, sex=sex):
-                kind = SOURCES[var][0]
-                rows = table_rows(var, SEX_CODE[sex])
-                lines = ref_lines(ref)
-                worst = max_shift(kind, rows, lines, percentile_sds(ref), 0, math.inf)
-                self.assertLessEqual(worst, TOLERANCE + 1e-9)
-
-    def test_no_inner_line_can_be_left_out(self):
-        for (var, sex), ref in self.refs.items():
-            with self.subTest(var=var, sex=sex):
-                kind = SOURCES[var][0]
-                rows = table_rows(var, SEX_CODE[sex])
-                lines = ref_lines(ref)
-                sds = percentile_sds(ref)
-                for k in range(1, len(lines) - 1):
-                    fewer = lines[:k] + lines[k + 1:]
-                    worst = max_shift(kind, rows, fewer, sds, lines[k - 1][0], lines[k + 1][0])
-                    self.assertGreater(worst, TOLERANCE, "line at x=%g is not needed" % lines[k][0])
+                    self.assertTrue(math.isclose(g, w, rel_tol=1e-7), (got, want))
 
 
 def run_tools(workdir, data=DATA, granularity=GRANULARITY):
@@ -350,8 +300,14 @@ class GeneratorRunTest(unittest.TestCase):
         def swap_loh(d):  # a length row after 24 months
             edit(os.path.join(d, "who", "lenanthro.txt"), r"^(1\t800\t[^\r\n]*)\tH", r"\1\tL")
 
-        def bend_row(d):  # L jumps: values between two rows are far from linear
-            edit(os.path.join(d, "who", "weianthro.txt"), r"^1\t100\t[^\t]*\t", r"1\t100\t1.5\t")
+        def drop_row(d):  # a day missing inside the table
+            edit(os.path.join(d, "who", "weianthro.txt"), r"^1\t100\t[^\n]*\n", "")
+
+        def zero_s(d):
+            edit(os.path.join(d, "who", "wfhanthro.txt"), r"^(2\t80\t[^\t]*\t[^\t]*\t)[^\t]*", r"\g<1>0")
+
+        def cut_end(d):  # the 2007 table ends a month early
+            edit(os.path.join(d, "who", "bfawho2007.txt"), r"^2\t229\t[^\n]*\n?", "")
 
         def drop_table(d):
             os.remove(os.path.join(d, "who", "hcanthro.txt"))
@@ -359,8 +315,9 @@ class GeneratorRunTest(unittest.TestCase):
         def narrow_axis(d):
             edit(os.path.join(d, "granularity.xml"), r'<yaxe from="40" to="100"', '<yaxe from="40" to="90"')
 
-        cases = [("loh", swap_loh, "loh"), ("bend", bend_row, "tolerance"),
-                 ("missing", drop_table, "hcanthro.txt"), ("axis", narrow_axis, "misses")]
+        cases = [("loh", swap_loh, "loh"), ("gap", drop_row, "no row between"), ("zero S", zero_s, "positive"),
+                 ("short", cut_end, "expected 61 to 229"), ("missing", drop_table, "hcanthro.txt"),
+                 ("axis", narrow_axis, "misses")]
         for name, damage, message in cases:
             with self.subTest(case=name), tempfile.TemporaryDirectory() as d:
                 data = os.path.join(d, "who")
