@@ -92,6 +92,8 @@ private:
     bool saveBinary();
     bool saveXML();
     int insertRecord(std::unique_ptr<R_A_SimpleDBRecord> record);
+    void removeAt(int index);
+    void setSelectedFlag(R_A_SimpleDBRecord& record, bool flag);
     void report(const std::string& message) const;
 
     const R_File& F;
@@ -109,6 +111,10 @@ private:
     long long faultAfter = -1;
     // Something is not written yet (isChanged).
     bool changed = false;
+    // How many records are selected, kept by every operation that selects,
+    // adds or removes records, so that neither counting nor selecting all
+    // (the list without a search) has to visit every record.
+    int selectedCount = 0;
     // The key of the next record put into the database (insertRecord).
     int nextKey = 0;
 };

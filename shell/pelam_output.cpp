@@ -1,6 +1,7 @@
 // The page sink (see pelam_output.h).
 #include "pelam_output.h"
 
+#include <cstring>
 #include <string>
 
 namespace {
@@ -25,8 +26,17 @@ void Pelam_Output::error(int code, const char* text) {
 }
 
 void Pelam_Output::begin() {
-    page_.assign(kHeaderRoom, ' ');
+    if (capacity_ == 0) grow();
+    fill_ = kHeaderRoom;
     begun_ = true;
+}
+
+void Pelam_Output::grow() {
+    size_t capacity = capacity_ == 0 ? kInitialSize : capacity_ * 2;
+    std::unique_ptr<char[]> bigger(new char[capacity]);
+    if (fill_ > 0) std::memcpy(bigger.get(), page_.get(), fill_);
+    page_ = std::move(bigger);
+    capacity_ = capacity;
 }
 
 void Pelam_Output::end() {
@@ -35,17 +45,18 @@ void Pelam_Output::end() {
     // The header goes right before the page, into the room kept for it, so
     // that header and page leave in one send.
     std::string header(kHeaderStart);
-    header += std::to_string(page_.size() - kHeaderRoom);
+    header += std::to_string(fill_ - kHeaderRoom);
     header += "\r\n\r\n";
     size_t start = kHeaderRoom - header.size();
-    page_.replace(start, header.size(), header);
-    if (!channel_.sendAll(page_.data() + start, page_.size() - start))
+    std::memcpy(page_.get() + start, header.data(), header.size());
+    if (!channel_.sendAll(page_.get() + start, fill_ - start))
         log_.print(2, "Network::Flush error (%d)", channel_.lastError());
+    fill_ = 0;
     // A very large page does not keep its memory for the rest of the run.
-    if (page_.capacity() > (4u << 20))
-        std::string().swap(page_);
-    else
-        page_.clear();
+    if (capacity_ > (4u << 20)) {
+        page_.reset();
+        capacity_ = 0;
+    }
 }
 
 void Pelam_Output::addTempFile(std::string_view name) { tempFiles_.add(name); }

@@ -8,6 +8,7 @@
 // header; it holds no page between end and the next begin.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -34,7 +35,9 @@ public:
     // Starts a page; bytes put before are dropped.
     void begin() override;
     void putChar(char c) override {
-        if (begun_) page_.push_back(c);
+        if (!begun_) return;
+        if (fill_ == capacity_) grow();
+        page_[fill_++] = c;
     }
     // Sends the header and the page in one piece; without begin, nothing.
     void end() override;
@@ -43,7 +46,13 @@ public:
 private:
     R_A_ByteChannel& channel_;
     Pelam_Log& log_;
-    std::string page_;  // kHeaderRoom bytes, then the page
+    // Doubles the page buffer (at least kInitialSize bytes).
+    void grow();
+
+    static constexpr size_t kInitialSize = 65536;
+    std::unique_ptr<char[]> page_;  // kHeaderRoom bytes, then the page
+    size_t fill_ = 0;
+    size_t capacity_ = 0;
     bool begun_ = false;
     R_A_CircularFileList tempFiles_;
 };
