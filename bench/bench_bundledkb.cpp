@@ -14,6 +14,7 @@
 #include "r_date.h"
 #include "r_equation.h"
 #include "r_file.h"
+#include "r_supertextfactory.h"
 #include "r_proband.h"
 
 namespace {
@@ -23,7 +24,7 @@ const std::string kBinary = std::string(PELAM_CONTENT_DIR) + "/advisor.dat";
 
 void BM_BundledKnowledgeLoadXml(benchmark::State& state) {
     for (auto _ : state) {
-        R_File file;
+        R_File file(&R_SuperTextFactory::instance());
         R_A_ErrorReporter reporter;
         if (!file.LoadXML(kXml, &reporter)) state.SkipWithError("XML load failed");
         benchmark::DoNotOptimize(file.isOk());
@@ -33,7 +34,7 @@ BENCHMARK(BM_BundledKnowledgeLoadXml)->Unit(benchmark::kMicrosecond);
 
 void BM_BundledKnowledgeLoadBinary(benchmark::State& state) {
     for (auto _ : state) {
-        R_File file;
+        R_File file(&R_SuperTextFactory::instance());
         if (!file.ReadBinary(kBinary)) state.SkipWithError("binary load failed");
         benchmark::DoNotOptimize(file.isOk());
     }
@@ -45,7 +46,7 @@ BENCHMARK(BM_BundledKnowledgeLoadBinary)->Unit(benchmark::kMicrosecond);
 struct Visits {
     static constexpr int kChildren = 500;
     static constexpr int kVisitsPerChild = 20;
-    R_File file;
+    R_File file{&R_SuperTextFactory::instance()};
     std::vector<std::unique_ptr<R_Proband>> children;
     bool ok = false;
 

@@ -1,6 +1,6 @@
-// Page generation speed: the bundled child's page of a child with 30 visits
-// and the bundled start page over 10,000 children, each rendered into a
-// memory sink (template read, interpreter, command table, filter).
+// Page generation speed: the bundled child's page of a child with 30 visits,
+// the bundled start page over 10,000 children and the bundled knowledge text
+// for a child with 30 visits, each rendered into a memory sink.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -12,11 +12,14 @@
 #include "pelam_advisor.h"
 #include "pelam_security.h"
 #include "r_a_cgiparameters.h"
+#include "r_a_htmloutput.h"
 #include "r_a_output.h"
 #include "r_a_setupfile.h"
 #include "r_a_simpledb.h"
 #include "r_file.h"
+#include "r_supertextfactory.h"
 #include "r_proband.h"
+#include "r_supertext.h"
 
 namespace {
 const std::string kContent = PELAM_CONTENT_DIR;
@@ -33,7 +36,7 @@ public:
 };
 
 struct World {
-    R_File kb;
+    R_File kb{&R_SuperTextFactory::instance()};
     Pelam_Security security{0};  // ids "@N" without a run token
     R_A_SetupFile settings{kContent + "/pelam2002.ini"};
     std::string dbFile = "/tmp/pelam_bench_pages_" + std::to_string(::getpid()) + ".dat";
@@ -91,4 +94,26 @@ void BM_StartPageOver10000Children(benchmark::State& state) {
     if (w.sink.errors) state.SkipWithError("the page reported errors");
 }
 BENCHMARK(BM_StartPageOver10000Children)->Unit(benchmark::kMicrosecond);
+
+// The bundled growth summary text rendered as HTML for a boy with 30 visits
+// (conditions, calculated values with SD scores and percentiles).
+void BM_BundledTextFor30Visits(benchmark::State& state) {
+    World w(1, 30);
+    int index = w.kb.findText("GROWTH_SUMMARY");
+    if (index < 0) {
+        state.SkipWithError("no bundled text");
+        return;
+    }
+    const R_SuperText& text = *R_SuperText::of(w.kb.getText(index));
+    const R_Proband& child = *w.db->getProband(0);
+    for (auto _ : state) {
+        w.sink.page.clear();
+        R_A_HTMLOutput html(w.settings, w.sink, w.params);
+        text.Render(w.kb, child, R_Number(9.0), html, 0, &w.sink);
+        benchmark::DoNotOptimize(w.sink.page.data());
+    }
+    state.counters["bytes"] = static_cast<double>(w.sink.page.size());
+    if (w.sink.errors || w.sink.page.find("SD sk") == std::string::npos) state.SkipWithError("text not rendered");
+}
+BENCHMARK(BM_BundledTextFor30Visits)->Unit(benchmark::kMicrosecond);
 }  // namespace

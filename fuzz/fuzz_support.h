@@ -16,13 +16,25 @@
 #include <string>
 
 #include "r_a_errorreporter.h"
+#include "r_a_output.h"
 #include "r_calcresults.h"
 #include "r_date.h"
 #include "r_equation.h"
 #include "r_file.h"
 #include "r_proband.h"
+#include "r_supertextfactory.h"
 
 namespace fuzz {
+
+// A page sink that drops the page and the errors.
+class DroppedPage : public R_A_Output {
+public:
+    void error(int, const char*) override {}
+    void begin() override {}
+    void putChar(char) override {}
+    void end() override {}
+    void addTempFile(std::string_view) override {}
+};
 
 // A file of the test fixtures (tests/data/<name>).
 inline std::string dataPath(const std::string& name) { return std::string(PELAM_TEST_DATA) + "/" + name; }
@@ -33,7 +45,7 @@ inline const R_File& knowledgeBase(const std::string& name) {
     static std::map<std::string, std::unique_ptr<R_File>> loaded;
     std::unique_ptr<R_File>& file = loaded[name];
     if (!file) {
-        file = std::make_unique<R_File>();
+        file = std::make_unique<R_File>(&R_SuperTextFactory::instance());
         R_A_ErrorReporter reporter;
         if (!file->LoadXML(dataPath("knowledge/" + name), &reporter)) std::abort();
     }

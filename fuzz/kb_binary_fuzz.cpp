@@ -3,12 +3,12 @@
 #include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    R_File file;
+    R_File file(&R_SuperTextFactory::instance());
     if (!file.ReadBinary(fuzz::tempFile("kb.bin", data, size))) return 0;
     fuzz::evaluateAll(file);
     std::string again = fuzz::tempFile("kb-again.bin", nullptr, 0);
     if (!file.WriteBinary(again)) std::abort();
-    R_File copy;
+    R_File copy(&R_SuperTextFactory::instance());
     if (!copy.ReadBinary(again)) std::abort();
     return 0;
 }

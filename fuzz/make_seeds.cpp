@@ -8,11 +8,15 @@
 #include <vector>
 
 #include "fuzz_support.h"
+#include "text_support.h"
+#include "r_bufferoutputstream.h"
+#include "r_xmltextoutputbuffer.h"
 #include "pelam_security.h"
 #include "r_a_simpledb.h"
 #include "r_binaryobjectlist.h"
 #include "r_bufferoutputstream.h"
 #include "r_equation.h"
+#include "r_graphblockdata.h"
 #include "r_interval.h"
 #include "r_list.h"
 #include "r_proband.h"
@@ -80,7 +84,7 @@ void knowledgeSeeds() {
     std::string xml = thinnedReferences(fuzz::readFile(PELAM_CONTENT_DIR "/advisor.xml"));
     std::string path = (root / "kb.xml").string(), bin = (root / "kb.bin").string();
     std::ofstream(path, std::ios::binary) << xml;
-    R_File bundled;
+    R_File bundled(&R_SuperTextFactory::instance());
     R_A_ErrorReporter reporter;
     if (bundled.LoadXML(path, &reporter) && bundled.WriteBinary(bin)) {
         seed("kb_xml", "advisor.xml", xml);
@@ -88,6 +92,22 @@ void knowledgeSeeds() {
     }
     fs::remove(path);
     fs::remove(bin);
+}
+
+// Every text of the texts' fixture in both forms, and the fixture as a whole.
+void textSeeds() {
+    const R_File& kb = fuzz::textsBase();
+    seed("kb_xml", "texts_kb.xml", fuzz::readFile(fuzz::dataPath("pages/texts_kb.xml")));
+    for (int i = 0; i < kb.getStatistics().getTextCount(); ++i) {
+        const R_SuperText& text = *R_SuperText::of(kb.getText(i));
+        std::string xml(1 << 16, '\0');
+        R_XMLTextOutputBuffer writer(xml.data(), xml.size());
+        text.WriteXML(writer, kb);
+        seed("text_xml", text.Id().str(), xml.substr(0, writer.getLength()));
+        R_BufferOutputStream out;
+        text.WriteBinary(out);
+        seed("text_binary", text.Id().str(), out.data());
+    }
 }
 
 void probandSeeds() {
@@ -153,10 +173,37 @@ void binarySeeds() {
 }
 }  // namespace
 
+// Graph blocks of the graph fixture, as XML (first byte even) and binary (odd).
+void graphSeeds() {
+    const char* blocks[] = {
+        "<refdata show=\"yes\"/><plot method=\"HEIGHT\" connect=\"yes\"/>"
+        "<plot method=\"HEIGHT\" arrow=\"WEIGHT\" type=\"secondary\"/>"
+        "<targetpoint name=\"Mother\" method=\"MOTHER_HEIGHT\"/><targetrange>"
+        "<targetpoint name=\"lo\" method=\"MOTHER_HEIGHT - 5\"/><targetpoint name=\"hi\" "
+        "method=\"MOTHER_HEIGHT + 5\"/></targetrange><condition if=\"MALE\"/>",
+        "<refdata sex=\"female\" age=\"1\" x_from=\"0\" x_to=\"4\" show=\"yes\"/><plot method=\"HEIGHT\"/>",
+        "<plot method=\"HEIGHT:SD\" connect=\"yes\" size=\"small\"/>"};
+    R_File kb;
+    R_A_ErrorReporter reporter;
+    if (!kb.LoadXML(fuzz::dataPath("graphs/graph_kb.xml"), &reporter)) std::abort();
+    // Variables 1 (HEIGHT) and, with 0x20, SD units.
+    const unsigned char heads[] = {2, 2, 2 | 0x20};
+    for (size_t i = 0; i < 3; ++i) {
+        seed("graph_block", "xml" + std::to_string(i), std::string(1, char(heads[i])) + blocks[i]);
+        R_GraphBlockData block(heads[i] & 0x20 ? 1 : 0, 10, 1);
+        if (!block.loadXML(blocks[i], kb, &reporter)) std::abort();
+        R_BufferOutputStream out;
+        block.writeBinary(out);
+        seed("graph_block", "bin" + std::to_string(i), std::string(1, char(heads[i] | 1)) + out.data());
+    }
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) return 2;
     root = argv[1];
+    graphSeeds();
     knowledgeSeeds();
+    textSeeds();
     probandSeeds();
     binarySeeds();
     seeds("xml_parser",

@@ -10,16 +10,6 @@
 #include "r_a_setupfile.h"
 #include "r_a_simpledb.h"
 
-namespace {
-class Sink : public R_A_Output {
-public:
-    void error(int, const char*) override {}
-    void begin() override {}
-    void putChar(char) override {}
-    void end() override {}
-    void addTempFile(std::string_view) override {}
-};
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Pelam_Security security{0};
@@ -36,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     R_A_CGIParameters params;
     params.parse("/htm?_page=t&_p_id=@0&_m_id=@0", nullptr);
     R_A_Parser parser = R_A_Parser::fromText(fuzz::text(data, size));
-    Sink sink;
+    fuzz::DroppedPage sink;
     advisor.execute(params, sink, parser, settings, 0);
     return 0;
 }

@@ -57,6 +57,21 @@ R_GraphPainter::R_GraphPainter(const R_GraphContainer& container, const R_GraphR
                                const R_GraphRefLinesFormat& format, R_OutputInterface& output)
     : GC(container), GR(reference), CALC(calculator), LAYOUT(layout), FORMAT(format), OUT(output) {}
 
+bool R_GraphPainter::drawGraph(const R_GraphContainer& container, const R_File& file, const R_Proband& proband,
+                               const R_Number& age, const R_GraphRefLinesFormat& format, R_OutputInterface& output,
+                               const char* caption) {
+    if (container.getCount() <= 0) return false;
+    R_GraphCalculator calculator(file, proband, age, container);
+    if (!calculator.ok()) return false;
+    R_GraphReference reference(container, calculator, file, proband);
+    if (!reference.ok()) return false;
+    R_GraphLayout layout;
+    layout.setup(container, reference, calculator, format, output);
+    if (!layout.ok()) return false;
+    R_GraphPainter(container, reference, calculator, layout, format, output).draw(caption);
+    return true;
+}
+
 void R_GraphPainter::draw(const char* caption) {
     R_REQUIRE(LAYOUT.ok(), "LAYOUT.ok()");
     const char* text = caption ? caption : "";
@@ -132,9 +147,10 @@ void R_GraphPainter::drawReferenceArea(int b) {
     OUT.SetClip(LAYOUT.getFrameLeft(), LAYOUT.getBlockBottom(b), LAYOUT.getFrameRight(), LAYOUT.getBlockTop(b));
     int h = OUT.TextHeight(1);
     auto horizontalBand = [&](double y, double lo, double hi) {
-        int py = LAYOUT.yToPixel(b, y);
-        int top = py - h / 2;
-        OUT.FillBand(LAYOUT.xToPixel(lo), top, top + h, LAYOUT.xToPixel(hi), top, top + h, 1);
+        int top = LAYOUT.yToPixel(b, y) - h / 2;
+        int left = std::max(LAYOUT.xToPixel(lo), LAYOUT.getFrameLeft());
+        int right = std::min(LAYOUT.xToPixel(hi), LAYOUT.getFrameRight());
+        if (left <= right) OUT.FillBand(left, top, top + h, right, top, top + h, 1);
     };
     double lo = 0.0, hi = 0.0;
     if (v.isAnamnestic()) {
@@ -365,16 +381,18 @@ void R_GraphPainter::drawTargets(int b) {
     int g = OUT.HorizontalMetric(3);
     int x = LAYOUT.getFrameRight() + g;
     int py[R_graphBlockTargetCount] = {0, 0, 0};
-    bool defined[R_graphBlockTargetCount] = {false, false, false};
+    bool shown[R_graphBlockTargetCount] = {false, false, false};
     for (int t = 0; t < R_graphBlockTargetCount; ++t) {
         const R_Number& value = CALC.getTarget(b, t);
-        if (!value.isDefined()) continue;
-        defined[t] = true;
+        // A target beyond the block's y scale has no place beside it: its mark
+        // would lie over other blocks or outside the picture.
+        if (!value.isDefined() || value.get() < GR.getYmin(b) || value.get() > GR.getYmax(b)) continue;
+        shown[t] = true;
         py[t] = LAYOUT.yToPixel(b, value.get());
         OUT.DrawText(x, py[t], kCentre, kStart, kTargetName, block.getTarget(t).getName().c_str());
     }
-    if (defined[0]) OUT.ErrorBar(LAYOUT.getFrameRight() + g / 2, py[0], py[0], 1);
-    if (defined[1] && defined[2]) OUT.ErrorBar(LAYOUT.getFrameRight() + g / 2, py[1], py[2], 0);
+    if (shown[0]) OUT.ErrorBar(LAYOUT.getFrameRight() + g / 2, py[0], py[0], 1);
+    if (shown[1] && shown[2]) OUT.ErrorBar(LAYOUT.getFrameRight() + g / 2, py[1], py[2], 0);
 }
 
 void R_GraphPainter::pointOf(int b, const R_CalcValue& value, int index, R_Number& x, R_Number& y) const {
@@ -409,13 +427,21 @@ void R_GraphPainter::drawPlot(int b, const R_GraphPlotCalculated& plot, int seco
         R_Number x, y;
         pointOf(b, plot, i, x, y);
         if (!x.isDefined() || !y.isDefined()) continue;
-        int px = LAYOUT.xToPixel(x.get()), py = LAYOUT.yToPixel(b, y.get());
         if (arrow && i < arrow->getN()) {
             R_Number ax, ay;
             pointOf(b, *arrow, i, ax, ay);
-            if (LAYOUT.isInside(b, ax, ay))
-                OUT.Arrow(px, py, LAYOUT.xToPixel(ax.get()), LAYOUT.yToPixel(b, ay.get()), secondary);
+            int x0, y0, x1, y1;
+            // The shaft is cut at the plot box when its point lies outside;
+            // the head, inside, stays where it is.
+            if (LAYOUT.isInside(b, ax, ay) && LAYOUT.clipLine(b, x, y, ax, ay, x0, y0, x1, y1)) {
+                int hx = LAYOUT.xToPixel(ax.get()), hy = LAYOUT.yToPixel(b, ay.get());
+                if ((x0 != hx || y0 != hy) && x1 == hx && y1 == hy)
+                    OUT.Arrow(x0, y0, x1, y1, secondary);
+                else
+                    OUT.Arrow(x1, y1, x0, y0, secondary);
+            }
         }
-        if (LAYOUT.isInside(b, x, y)) OUT.Marker(px, py, secondary, small);
+        if (LAYOUT.isInside(b, x, y))
+            OUT.Marker(LAYOUT.xToPixel(x.get()), LAYOUT.yToPixel(b, y.get()), secondary, small);
     }
 }

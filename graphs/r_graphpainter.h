@@ -9,6 +9,8 @@
 #include <string>
 
 class R_CalcValue;
+class R_File;
+class R_Proband;
 class R_GraphCalculator;
 class R_GraphContainer;
 class R_GraphLayout;
@@ -29,6 +31,14 @@ public:
     // Draws the whole picture between PictureBegin and PictureEnd (picture
     // kind 0) with the caption; precondition "LAYOUT.ok()".
     void draw(const char* caption);
+
+    // The road of one graph after its container is finished: the calculator
+    // for proband at age, the axis reference, the layout and the painter, each
+    // built only when the one before is ok. A step that fails ends the graph
+    // without a picture: nothing at all reaches output. True when drawn.
+    static bool drawGraph(const R_GraphContainer& container, const R_File& file, const R_Proband& proband,
+                          const R_Number& age, const R_GraphRefLinesFormat& format, R_OutputInterface& output,
+                          const char* caption);
 
 private:
     int blockFill(int block) const;

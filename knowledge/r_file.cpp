@@ -8,6 +8,7 @@
 #include "r_fileinputstream.h"
 #include "r_fileoutputstream.h"
 #include "r_interval.h"
+#include "r_knowledgetextfactory.h"
 #include "r_number.h"
 #include "r_reference.h"
 #include "r_variable.h"
@@ -25,7 +26,11 @@ bool xyWithin(const R_XYVar& xy, int count) {
 }
 }  // namespace
 
-R_File::R_File() = default;
+namespace {
+constexpr const char* kTextsRefused = "Texts are not supported by this version of the knowledge file loader.";
+}
+
+R_File::R_File(const R_KnowledgeTextFactory* factory) : textFactory(factory) {}
 R_File::~R_File() = default;
 
 void R_File::allocate() {
@@ -33,6 +38,8 @@ void R_File::allocate() {
     references.clear();
     for (int i = 0; i < statistics.getVarCount(); ++i) variables.push_back(std::make_unique<R_Variable>());
     for (int i = 0; i < statistics.getRefCount(); ++i) references.push_back(std::make_unique<R_Reference>());
+    texts.clear();
+    for (int i = 0; i < statistics.getTextCount(); ++i) texts.push_back(textFactory->createText());
 }
 
 bool R_File::checkLoaded(const char*& problem) const {
@@ -67,14 +74,14 @@ bool R_File::ReadBinary(const std::string& filename) {
     bool ok = true;
     statistics.ReadBinary(in, ok);
     graphLines.ReadBinary(in, ok);
-    // Texts join here with their own records; until then a file with texts
-    // cannot be loaded.
-    if (ok && statistics.getTextCount() > 0) ok = false;
+    // Without a text factory a file with texts cannot be loaded.
+    if (ok && statistics.getTextCount() > 0 && !textFactory) ok = false;
     if (ok) allocate();
     for (int i = 0; i < statistics.getVarCount() && ok; ++i)
         variables[static_cast<size_t>(i)]->ReadBinary(i, in, ok);
     for (int i = 0; i < statistics.getRefCount() && ok; ++i)
         references[static_cast<size_t>(i)]->ReadBinary(in, ok);
+    for (int i = 0; i < statistics.getTextCount() && ok; ++i) texts[static_cast<size_t>(i)]->ReadBinary(in, ok);
     // Indexes stored in the records must name variables of this file.
     int count = statistics.getVarCount();
     for (const auto& v : variables) {
@@ -94,17 +101,16 @@ bool R_File::ReadBinary(const std::string& filename) {
 bool R_File::LoadXML(const std::string& filename, R_XMLErrorReporter* rep) {
     R_XMLParser parser(8192, rep);
     is_ok = true;
-    loadedVars = loadedRefs = 0;
+    loadedVars = loadedRefs = loadedTexts = 0;
     reporter = rep;
     setCodeCount(kCodeCount);
     for (int i = 0; i < kCodeCount; ++i) setCode(i, kPaths[i]);
     if (!statistics.LoadXML(filename.c_str(), rep)) {
         is_ok = false;
         parser.error("Statistics not loaded");
-    } else if (statistics.getTextCount() > 0) {
-        // Texts join here; until then a file with texts cannot be loaded.
+    } else if (statistics.getTextCount() > 0 && !textFactory) {
         is_ok = false;
-        parser.error("Texts are not supported by this version of the knowledge file loader.");
+        parser.error(kTextsRefused);
     } else {
         allocate();
         if (!parser.parseFile(filename.c_str(), *this)) {
@@ -118,6 +124,10 @@ bool R_File::LoadXML(const std::string& filename, R_XMLErrorReporter* rep) {
             if (loadedRefs != statistics.getRefCount()) {
                 is_ok = false;
                 parser.error("Internal error (reference)");
+            }
+            if (loadedTexts != statistics.getTextCount()) {
+                is_ok = false;
+                parser.error("Internal error (text)");
             }
         }
     }
@@ -146,7 +156,11 @@ const char* R_File::process(int code, const std::string& text, const R_XMLParame
             if (!references[static_cast<size_t>(loadedRefs++)]->LoadXML(content, &statistics, reporter))
                 return "error loading reference";
             return nullptr;
-        case kText: return "too much texts";
+        case kText:
+            if (loadedTexts >= statistics.getTextCount()) return "too much texts";
+            if (!texts[static_cast<size_t>(loadedTexts++)]->LoadXML(content, *this, reporter))
+                return "error loading text";
+            return nullptr;
         case kGraphLines:
             if (graphLines.IsDefined()) return "duplicate line definition";
             if (!graphLines.LoadXML(content, reporter)) return "can not load line definitions";
@@ -163,6 +177,7 @@ bool R_File::WriteBinary(const std::string& filename) const {
     graphLines.WriteBinary(out);
     for (const auto& v : variables) v->WriteBinary(out);
     for (const auto& r : references) r->WriteBinary(out);
+    for (const auto& t : texts) t->WriteBinary(out);
     return out.isOk() && out.commit();
 }
 
@@ -190,6 +205,12 @@ bool R_File::WriteXML(const std::string& filename) const {
         r->WriteXML(out, statistics);
         out.closeTag("ref");
     }
+    for (const auto& t : texts) {
+        out.openTag("text");
+        out.endOpenTag();
+        t->WriteXML(out, *this);
+        out.closeTag("text");
+    }
     out.closeTag("j2002");
     return out.isOk() && out.commit();
 }
@@ -207,8 +228,16 @@ int R_File::getAgeVariableIndex() const {
     return var_age_index;
 }
 
+const R_KnowledgeText& R_File::getText(int i) const {
+    R_REQUIRE(i >= 0 && i < statistics.getTextCount(), "i >= 0 && i < statistics.getTextCount()");
+    R_REQUIRE(i < static_cast<int>(texts.size()), "texts[i]");
+    return *texts[static_cast<size_t>(i)];
+}
+
 int R_File::findText(const char* identifier) const {
     R_REQUIRE(identifier, "identifier");
+    for (size_t i = 0; i < texts.size(); ++i)
+        if (texts[i]->Id().str() == identifier) return static_cast<int>(i);
     return -1;
 }
 

@@ -5,8 +5,8 @@
 // the other.
 // Invariants: one load per object; after a successful load (isOk) the file is
 // read-only, exactly one variable is the age variable and both measured-
-// variable lists exist. Texts are not loaded yet: a file that has any fails
-// its load.
+// variable lists exist. Texts are made by the text factory given at
+// construction; a file made without one fails to load a base that has texts.
 #pragma once
 
 #include <memory>
@@ -14,11 +14,13 @@
 #include <vector>
 
 #include "r_filestatistics.h"
+#include "r_knowledgetext.h"
 #include "r_graphreflines.h"
 #include "r_measuredvariables.h"
 #include "r_xmlrecipient.h"
 
 class R_Interval;
+class R_KnowledgeTextFactory;
 class R_Number;
 class R_Reference;
 class R_Variable;
@@ -30,7 +32,8 @@ class R_File : public R_XMLRecipient {
 public:
     static constexpr int kRecordCode = 9;
 
-    R_File();
+    // The factory (not owned, may be null) makes the objects of the texts.
+    explicit R_File(const R_KnowledgeTextFactory* textFactory = nullptr);
     ~R_File() override;
     R_File(const R_File&) = delete;
     R_File& operator=(const R_File&) = delete;
@@ -53,8 +56,10 @@ public:
     // Both: precondition "var_age_index >= 0".
     const R_Variable& getAgeVariable() const;
     int getAgeVariableIndex() const;
+    // precondition "i >= 0 && i < statistics.getTextCount()"
+    const R_KnowledgeText& getText(int i) const;
     // Index of the first text with this identifier (letter case counts), -1
-    // when there is none; no texts are loaded yet.
+    // when there is none.
     int findText(const char* identifier) const;
     // precondition "i >= 0 && i < statistics.getRefCount()"
     const R_Reference& getReference(int i) const;
@@ -80,6 +85,8 @@ private:
     R_FileStatistics statistics;
     std::vector<std::unique_ptr<R_Variable>> variables;
     std::vector<std::unique_ptr<R_Reference>> references;
+    std::vector<std::unique_ptr<R_KnowledgeText>> texts;
+    const R_KnowledgeTextFactory* textFactory = nullptr;
     R_GraphRefLines graphLines;
     int var_age_index = -1;
     std::unique_ptr<R_MeasuredVariables> followed_vars;
@@ -87,5 +94,6 @@ private:
     // Only while an XML load runs.
     int loadedVars = 0;
     int loadedRefs = 0;
+    int loadedTexts = 0;
     R_XMLErrorReporter* reporter = nullptr;
 };

@@ -157,9 +157,12 @@ private:
     void runCondition(Frame& f, int bits, bool (*test)(Pelam_Advisor&, Frame&));
     void executeBody(Frame& f, R_A_Parser& block);
     void putFiltered(Frame& f, std::string_view text);
-    void putRaw(Frame& f, std::string_view text);
     void knowWindow(Frame& f) const;
     void putNumber(Frame& f, const R_Number& n);
+    // The current proband's age at the request's date; undefined without a
+    // proband or either date.
+    R_Number ageToday(const Frame& f) const;
+    void renderText(Frame& f);
     void putInteger(Frame& f, long value);
     void putDate(Frame& f, const R_Date& d);
     void putValue(Frame& f, int varIndex, const R_Number& n);

@@ -10,6 +10,7 @@
 #include "pelam_advisor.h"
 #include "r_a_cgiparameters.h"
 #include "r_a_database.h"
+#include "r_a_htmloutput.h"
 #include "r_a_output.h"
 #include "r_a_parameters.h"
 #include "r_a_parser.h"
@@ -17,6 +18,8 @@
 #include "r_a_setup.h"
 #include "r_a_setupfile.h"
 #include "r_file.h"
+#include "r_pagefilter.h"
+#include "r_supertext.h"
 #include "r_textutil.h"
 #include "r_variable.h"
 
@@ -205,25 +208,38 @@ void Pelam_Advisor::runCondition(Frame& f, int bits, bool (*test)(Pelam_Advisor&
 }
 
 // ---------------------------------------------------------------------------
-// Output. Every text that a command writes passes here: '<', '>', '&', '"'
-// and '\'' become entities, so that no command output opens a tag or leaves a
-// quoted attribute value, and a text shown in a form comes back as it was.
+// Output. Every text that a command writes passes the pages' one filter
+// (r_pagefilter.h): no command output opens a tag or leaves a quoted
+// attribute value, and a text shown in a form comes back as it was.
 
 void Pelam_Advisor::putFiltered(Frame& f, std::string_view text) {
-    for (char c : text) {
-        switch (c) {
-            case '<': putRaw(f, "&lt;"); break;
-            case '>': putRaw(f, "&gt;"); break;
-            case '&': putRaw(f, "&amp;"); break;
-            case '"': putRaw(f, "&quot;"); break;
-            case '\'': putRaw(f, "&#39;"); break;
-            default: f.sink.putChar(c); break;
-        }
-    }
+    r_page::putFiltered(text, [&f](char c) { f.sink.putChar(c); });
 }
 
-void Pelam_Advisor::putRaw(Frame& f, std::string_view text) {
-    for (char c : text) f.sink.putChar(c);
+R_Number Pelam_Advisor::ageToday(const Frame& f) const {
+    R_Number age;
+    if (currentProband_ && currentProband_->getDOB().isDefined() && f.params.getToday().isDefined())
+        f.params.getToday().decimalYearsSince(currentProband_->getDOB(), age);
+    return age;
+}
+
+// get-text: the knowledge text of the loop renders as HTML into the page,
+// for the current proband or, without one, for an empty proband. Pictures go
+// to the temporary folder and images come from the knowledge base, both over
+// the server's own routes.
+void Pelam_Advisor::renderText(Frame& f) {
+    if (!contextHolds(CTX_TEXT)) return;
+    const R_SuperText* text = R_SuperText::of(file_.getText(textIndex_));
+    if (!text) return;
+    R_A_HTMLOutput output(f.settings, f.sink, f.params);
+    output.setGraphLocation(tempDirectory_, tempUrl_);
+    output.setImageUrlBase(knowledgeBaseUrl_);
+    if (contextHolds(CTX_PROBAND)) {
+        text->Render(file_, *currentProband_, ageToday(f), output, 0, &f.sink);
+        return;
+    }
+    R_Proband empty(file_);
+    text->Render(file_, empty, R_Number(), output, 0, &f.sink);
 }
 
 void Pelam_Advisor::putNumber(Frame& f, const R_Number& n) { putFiltered(f, n.format()); }
@@ -394,9 +410,13 @@ const Pelam_Advisor::Command* Pelam_Advisor::findCommand(std::string_view lowerN
              }},
             {"if-text-available",
              [](A& a, Frame& f) {
-                 // Text conditions are evaluated once the knowledge file holds
-                 // texts; until then no text index is valid.
-                 a.runCondition(f, CTX_TEXT, [](A&, Frame&) { return false; });
+                 a.runCondition(f, CTX_TEXT, [](A& a, Frame& f) {
+                     const R_SuperText* text = R_SuperText::of(a.file_.getText(a.textIndex_));
+                     if (!text) return false;
+                     if (a.currentProband_) return text->ConditionHolds(a.file_, *a.currentProband_, a.ageToday(f));
+                     R_Proband empty(a.file_);
+                     return text->ConditionHolds(a.file_, empty, R_Number());
+                 });
              }},
             {"if-list-item-selected",
              [](A& a, Frame& f) {
@@ -659,15 +679,19 @@ const Pelam_Advisor::Command* Pelam_Advisor::findCommand(std::string_view lowerN
              }},
 
             // Texts, the request and the program.
-            // The text commands need a text index, which no knowledge file
-            // offers until texts are loaded: they write nothing.
-            {"get-text-name", [](A&, Frame&) {}},
-            {"get-text-id", [](A&, Frame&) {}},
-            {"get-text-meta", [](A&, Frame&) {}},
-            {"get-text",
+            {"get-text-name",
              [](A& a, Frame& f) {
-                 if (a.contextHolds(CTX_TEXT)) f.sink.error(R_A_Output::kNotInitialized, "texts are not available");
+                 if (a.contextHolds(CTX_TEXT)) a.putFiltered(f, a.file_.getText(a.textIndex_).Title().str());
              }},
+            {"get-text-id",
+             [](A& a, Frame& f) {
+                 if (a.contextHolds(CTX_TEXT)) a.putFiltered(f, a.file_.getText(a.textIndex_).Id().str());
+             }},
+            {"get-text-meta",
+             [](A& a, Frame& f) {
+                 if (a.contextHolds(CTX_TEXT)) a.putFiltered(f, a.file_.getText(a.textIndex_).Meta().str());
+             }},
+            {"get-text", [](A& a, Frame& f) { a.renderText(f); }},
             {"get-file-comment",
              [](A& a, Frame& f) { a.putFiltered(f, a.file_.getStatistics().getFileName().str()); }},
             {"get-file-copyright",

@@ -13,6 +13,7 @@ public:
     static constexpr int kWrongSourceFile = 3;
     static constexpr int kUnknownCommand = 4;
     static constexpr int kXmlError = 5;
+    static constexpr int kPictureNotSaved = 6;
 
     virtual ~R_A_Output() = default;
     // Reports an error of page generation; text may be null.

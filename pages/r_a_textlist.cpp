@@ -3,11 +3,12 @@
 
 #include "r_assert.h"
 #include "r_file.h"
+#include "r_string.h"
 
 R_A_TextList::R_A_TextList(const R_File& file) {
-    // Texts with a title are listed once the knowledge file holds texts; a
-    // file that loads today has none.
-    (void)file;
+    if (!file.isOk()) return;
+    for (int i = 0; i < file.getStatistics().getTextCount(); ++i)
+        if (!file.getText(i).Title().empty()) table_.push_back(i);
 }
 
 int R_A_TextList::get(int index) const {

@@ -1,7 +1,6 @@
 // R_A_TextList: the knowledge texts that the pages list ("for-each-text"):
 // the positions, in text order, of every text of the knowledge base that has
-// a title. The knowledge file does not load texts yet, so the list is built
-// empty until it does.
+// a title.
 // Invariant: every entry is a valid text index of the knowledge file.
 #pragma once
 

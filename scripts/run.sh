@@ -4,5 +4,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup-deps.sh
 scripts/build.sh build
-echo "Starting pelam2002 on the bundled content: open the address it prints in a browser; Ctrl-C ends it." >&2
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ "${1:-}" != "--headless" ]; then
+  echo "Starting pelam2002 on the bundled content in its window; Ctrl-C or closing the window ends it." >&2
+else
+  echo "Starting pelam2002 on the bundled content: open the address it prints in a browser; Ctrl-C ends it." >&2
+fi
 exec build/shell/pelam2002 "$@"

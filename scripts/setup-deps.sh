@@ -9,6 +9,7 @@ PACKAGES=(
   libxml2-utils python3
   imagemagick netpbm libwmf-bin
   console-setup-linux x11-common
+  pkg-config libgtk-3-dev libwebkit2gtk-4.1-dev xvfb xauth
 )
 
 missing=()

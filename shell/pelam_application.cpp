@@ -12,6 +12,7 @@
 #include "r_assert.h"
 #include "r_pathutil.h"
 #include "r_platformpaths.h"
+#include "r_supertextfactory.h"
 
 Pelam_Application::Pelam_Application(R_A_UiHost& host) : host_(host) {
     getModulePath(programDir_, programName_);
@@ -162,7 +163,7 @@ void Pelam_Application::ApplyGraphOverride() {
 }
 
 bool Pelam_Application::InitKnowledgeBase() {
-    knowledge_ = std::make_unique<R_File>();
+    knowledge_ = std::make_unique<R_File>(&R_SuperTextFactory::instance());
     reporter_ = std::make_unique<Pelam_ErrorReporter>(*log_);
     std::string path = knowledgeBaseDir_ + settingText("knowledge-file-name", "advisor.dat");
     log_->print(4, "Knowledge base is %s.", path.c_str());
@@ -364,7 +365,7 @@ void Pelam_Application::ExitInstance() {
     advisor_.reset();
     SaveProbandDatabase();
     tempRecord_.reset();
-    if (served_) log_->showErrors(host_, true, pelam_strings::kRunReport);
+    if (served_ && runReportAtExit_) log_->showErrors(host_, true, pelam_strings::kRunReport);
     output_.reset();  // deletes the temporary files that pages listed
     parameters_.reset();
     socket_.reset();

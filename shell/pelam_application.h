@@ -102,6 +102,10 @@ public:
     const char* GetHomePageUrl() const;
     bool IsFirstRun() const;
     bool HasStartupFlag(int bit) const { return (startupFlags_ & bit) != 0; }
+    int GetStartupFlags() const { return startupFlags_; }
+    // Whether ExitInstance shows the run's problems in the log box (the
+    // windowed program shows them when its window ends instead).
+    void setRunReportAtExit(bool show) { runReportAtExit_ = show; }
     // Reads the TEMP proband record from a file of one "p_record", replacing
     // the previous one; false when it could not be read.
     bool LoadTempProband(const std::string& fileName);
@@ -145,6 +149,7 @@ private:
     bool instanceLockHeld_ = false;
     bool served_ = false;
     bool ended_ = false;
+    bool runReportAtExit_ = true;
     std::string programDir_;
     std::string programName_;
     std::string settingsFile_;

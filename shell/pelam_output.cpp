@@ -13,6 +13,7 @@ const char* wordsOf(int code) {
         case 3: return "wrong source file";
         case 4: return "unknown command";
         case 5: return "XML error";
+        case 6: return "picture not saved";
         default: return "unknown";
     }
 }

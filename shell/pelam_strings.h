@@ -35,5 +35,41 @@ inline constexpr const char* kDatabaseNotSaved =
     "beze zm\xECny.";
 // 11: the title of the box when start-up failed.
 inline constexpr const char* kCannotStart = "Nelze spustit program Velbrana 2005.";
+// 25: the question before the installation to the hard disk.
+inline constexpr const char* kInstallQuestion =
+    "P\xF8" "ejete si instalovat Velbrana 2005 na v\xE1\x9A harddisk (aby jej bylo mo\x9En\xE9 spou\x9At\xECt bez "
+    "CD ROM)?";
+// 100: the caption of the main window when the settings give none.
+inline constexpr const char* kWindowCaption = "Velbrana 2005";
+
+// The menu: popup titles and items ("&" marks the access key).
+inline constexpr const char* kMenuProgram = "&Program";
+inline constexpr const char* kMenuDatabase = "&Datab\xE1ze";
+inline constexpr const char* kMenuSettings = "&Nastaven\xED";
+inline constexpr const char* kMenuExtra = "&Extra";
+inline constexpr const char* kMenuStartPage = "Jdi na \xFAvodn\xED &str\xE1nku";
+inline constexpr const char* kMenuPrint = "&Tisk str\xE1nky...";
+inline constexpr const char* kMenuAbout = "O &programu...";
+inline constexpr const char* kMenuExit = "&Konec programu";
+inline constexpr const char* kMenuInternetData = "Nahraj data probanda z internetu...";
+inline constexpr const char* kMenuInstall = "  << Instaluj Velbrana 2005 na harddisk >>  ";
+inline constexpr const char* kMenuHelp = "Zobrazen\xED podrobn\xE9ho n\xE1vodu (vy\x9E" "aduje Adobe Acrobat)";
+
+// Dialog 102, the about box.
+inline constexpr const char* kAboutTitle = "Informace o programu";
+inline constexpr const char* kAboutText = "Velbrana 2005\nProgram pro hodnocen\xED r\xF9stu d\xECt\xED";
+inline constexpr const char* kAboutVersion = "Verze:";
+// Dialog 122, proband data from the internet (not available).
+inline constexpr const char* kInternetDataTitle = "Data pacienta z internetu";
+inline constexpr const char* kInternetDataAsk = "Zeptej se serveru <---->";
+inline constexpr const char* kInternetDataText = "Tato funkce nen\xED dostupn\xE1.";
+// Dialog 126, the installation offer.
+inline constexpr const char* kInstallOfferText =
+    "Program Velbrana 2005 byl spu\x9At\xECn z CD. Na harddisk jej m\xF9\x9E" "ete kdykoli nainstalovat z "
+    "nab\xED" "dky programu.";
+inline constexpr const char* kInstallNow = "Instaluj te\xEF!";
+// Button texts of the dialogs.
+inline constexpr const char* kButtonOk = "OK";
+inline constexpr const char* kButtonCancel = "Zru\x9A";
 
 }  // namespace pelam_strings

@@ -21,9 +21,6 @@
 
 namespace {
 
-// The command-line argument is at most this long, as a window message's copy.
-constexpr size_t kMaxArgument = 256;
-
 std::atomic<Pelam_Application*> g_application{nullptr};
 std::atomic<R_InstanceChannel*> g_channel{nullptr};
 
@@ -47,33 +44,41 @@ void navigate(const std::string& url) {
     std::fflush(stdout);
 }
 
-// The registry key that names the instance channel, read ahead of start-up
-// from the settings file beside the program.
-std::string registryKey() {
+}  // namespace
+
+Pelam_CommandLine Pelam_CommandLine::parse(int argc, char** argv) {
+    Pelam_CommandLine line;
+    int next = 1;
+    if (next < argc && std::strcmp(argv[next], "--headless") == 0) {
+        line.headless = true;
+        ++next;
+    }
+    if (next < argc) line.argument = std::string(argv[next]).substr(0, kMaxArgument);
+    return line;
+}
+
+std::string Pelam_RegistryKey() {
     std::string dir, name;
     getModulePath(dir, name);
     R_A_SetupFile settings(Pelam_Application::settingsFileFor(dir, name));
     return settings.getString(R_A_SetupFile::findStringKey("registry-key"), "j2002");
 }
 
-}  // namespace
-
-int Pelam_WinMain(R_A_UiHost& host, int argc, char** argv) {
-    std::string argument = argc > 1 ? std::string(argv[1]).substr(0, kMaxArgument) : std::string();
-
-    R_InstanceChannel channel(R_InstanceChannel::defaultPath(registryKey()));
-    R_InstanceChannel::Role role = channel.claim();
-    if (role == R_InstanceChannel::Role::Second) {
-        // Without a file the running program only comes to the front; this
-        // start says where it runs.
-        std::string running;
-        if (channel.handOver(argument, &running)) {
-            if (argument.empty() && !running.empty()) navigate(running);
-            return 0;
-        }
-        std::fprintf(stderr, "pelam2002: the running instance did not take the argument.\n");
-        return 1;
+int Pelam_HandOver(R_InstanceChannel& channel, const std::string& argument) {
+    // Without a file the running program only comes to the front; a running
+    // program without a window answers where it runs, and this start says so.
+    std::string running;
+    if (channel.handOver(argument, &running)) {
+        if (argument.empty() && !running.empty()) navigate(running);
+        return 0;
     }
+    std::fprintf(stderr, "pelam2002: the running instance did not take the argument.\n");
+    return 1;
+}
+
+int Pelam_WinMain(R_A_UiHost& host, const Pelam_CommandLine& line, R_InstanceChannel& channel) {
+    const std::string& argument = line.argument;
+    R_InstanceChannel::Role role = channel.role();
 
     Pelam_Application app(host);
     app.setInstanceLockHeld(role == R_InstanceChannel::Role::First);

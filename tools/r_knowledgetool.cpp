@@ -10,6 +10,7 @@
 
 #include "r_file.h"
 #include "r_knowledgecheck.h"
+#include "r_supertextfactory.h"
 #include "r_xmlerrorreporter.h"
 
 namespace {
@@ -78,7 +79,7 @@ bool load(R_File& file, const std::string& path, R_KnowledgeTool::Form want, std
 }
 
 int convert(const std::string& in, const std::string& out, R_KnowledgeTool::Form from, std::ostream& err) {
-    R_File file;
+    R_File file(&R_SuperTextFactory::instance());
     if (!load(file, in, from, err)) return R_KnowledgeTool::kFailed;
     errno = 0;
     bool written = from == R_KnowledgeTool::Form::Xml ? file.WriteBinary(out) : file.WriteXML(out);
@@ -92,7 +93,7 @@ int convert(const std::string& in, const std::string& out, R_KnowledgeTool::Form
 }
 
 int check(const std::string& path, std::ostream& out, std::ostream& err) {
-    R_File file;
+    R_File file(&R_SuperTextFactory::instance());
     if (!load(file, path, R_KnowledgeTool::Form::Unknown, err)) return R_KnowledgeTool::kFailed;
     std::vector<std::string> problems = R_KnowledgeCheck::run(file);
     for (const std::string& line : problems) out << line << '\n';

@@ -7,6 +7,10 @@
 #include "kb_fixture.h"
 #include "r_file.h"
 #include "r_interval.h"
+#include "r_knowledgetextfactory.h"
+#include "r_inputstream.h"
+#include "r_outputstream.h"
+#include "r_xmltextoutput.h"
 #include "r_number.h"
 #include "r_reference.h"
 #include "r_variable.h"
@@ -217,27 +221,86 @@ TEST(KnowledgeFile, FindsReferencesBySexAgeAndVariables) {
     EXPECT_EQ(file.getReference(1).getName().str(), "Vyska divek");
 }
 
-#ifdef PELAM_CONTENT_DIR
-// The shipped knowledge base converts between both forms. Its XML form writes
-// numbers with six significant digits, so the first XML copy may round the
-// data; from then on both forms reproduce each other exactly.
-TEST(KnowledgeFile, ShippedKnowledgeBaseLoadsAndConvertsBothWays) {
-    R_File fromXml;
-    R_A_ErrorReporter reporter;
-    ASSERT_TRUE(fromXml.LoadXML(PELAM_CONTENT_DIR "/advisor.xml", &reporter)) << reporter.getText();
-    binaryOf(fromXml, "shipped.dat");
-    R_File fromBinary;
-    ASSERT_TRUE(fromBinary.ReadBinary(tempPath("shipped.dat")));
-    EXPECT_EQ(fromBinary.getStatistics().getVarCount(), fromXml.getStatistics().getVarCount());
-    EXPECT_EQ(fromBinary.getStatistics().getRefCount(), fromXml.getStatistics().getRefCount());
 
-    ASSERT_TRUE(fromBinary.WriteXML(tempPath("first.xml")));
-    R_File first;
-    ASSERT_TRUE(first.LoadXML(tempPath("first.xml"), &reporter)) << reporter.getText();
-    ASSERT_TRUE(first.WriteXML(tempPath("second.xml")));
-    R_File second;
-    ASSERT_TRUE(second.LoadXML(tempPath("second.xml"), &reporter)) << reporter.getText();
-    EXPECT_EQ(readFile(tempPath("second.xml")), readFile(tempPath("first.xml")));
-    EXPECT_EQ(binaryOf(second, "second.dat"), binaryOf(first, "first.dat"));
+namespace {
+// A text of the knowledge file as a test double: its content is "<id>X</id>"
+// (a content holding "bad" does not load); its record is a marker byte and
+// the id.
+class StubText : public R_KnowledgeText {
+public:
+    bool LoadXML(const char* textXML, const R_File&, R_XMLErrorReporter*) override {
+        std::string t = textXML;
+        size_t a = t.find("<id>"), b = t.find("</id>");
+        if (t.find("bad") != std::string::npos || a == std::string::npos || b == std::string::npos) return false;
+        id_.setTrimmed(t.substr(a + 4, b - a - 4));
+        return true;
+    }
+    void ReadBinary(R_InputStream& in, bool& ok) override {
+        if (ok && !in.expectCode('S')) ok = false;
+        id_.read(in, ok);
+    }
+    void WriteBinary(R_OutputStream& out) const override {
+        out.putByte('S');
+        id_.write(out);
+    }
+    void WriteXML(R_XMLTextOutput& out, const R_File&) const override {
+        out.openTag("id");
+        out.endOpenTag();
+        out.putTextObject(id_);
+        out.closeTag("id");
+    }
+    const R_String& Id() const override { return id_; }
+    const R_String& Title() const override { return id_; }
+    const R_String& Meta() const override { return id_; }
+
+private:
+    R_String id_;
+};
+
+class StubTexts : public R_KnowledgeTextFactory {
+public:
+    std::unique_ptr<R_KnowledgeText> createText() const override { return std::make_unique<StubText>(); }
+};
+const StubTexts kStubTexts;
+
+std::string withTexts() {
+    return variant("<var>", "<text><id>start</id></text><text><id>Help</id></text><var>");
 }
-#endif
+}  // namespace
+
+TEST(KnowledgeFile, TextsLoadThroughTheFactoryInBothForms) {
+    R_File file(&kStubTexts);
+    std::string errors;
+    ASSERT_TRUE(loadXmlText(file, withTexts(), &errors)) << errors;
+    ASSERT_EQ(file.getStatistics().getTextCount(), 2);
+    EXPECT_EQ(file.getText(1).Id().str(), "Help");
+    EXPECT_EQ(file.findText("Help"), 1);
+    EXPECT_EQ(file.findText("help"), -1);
+    EXPECT_EQ(file.findText("start"), 0);
+
+    std::string bin = tempPath("texts.dat"), xml = tempPath("texts.xml");
+    ASSERT_TRUE(file.WriteBinary(bin));
+    R_File binary(&kStubTexts);
+    ASSERT_TRUE(binary.ReadBinary(bin));
+    EXPECT_EQ(binary.findText("Help"), 1);
+    ASSERT_TRUE(binary.WriteXML(xml));
+    R_File again(&kStubTexts);
+    R_A_ErrorReporter reporter;
+    ASSERT_TRUE(again.LoadXML(xml, &reporter)) << reporter.getText();
+    EXPECT_EQ(binaryOf(again, "again.dat"), readFile(bin));
+
+    // Without a factory the same file is refused in both forms.
+    R_File refused;
+    EXPECT_FALSE(refused.ReadBinary(bin));
+    R_File refusedXml;
+    EXPECT_FALSE(refusedXml.LoadXML(xml, &reporter));
+    EXPECT_NE(reporter.getText().find("Texts are not supported"), std::string::npos);
+}
+
+TEST(KnowledgeFile, ATextThatDoesNotLoadFailsTheFile) {
+    R_File file(&kStubTexts);
+    std::string errors;
+    EXPECT_FALSE(loadXmlText(file, variant("<var>", "<text><id>bad</id></text><var>"), &errors));
+    EXPECT_NE(errors.find("error loading text"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("Error while processing file."), std::string::npos) << errors;
+}

@@ -25,6 +25,8 @@
 #include "r_calcresults.h"
 #include "r_date.h"
 #include "r_equation.h"
+#include "ignored_texts.h"
+#include "r_a_errorreporter.h"
 #include "r_file.h"
 #include "r_probability.h"
 #include "r_proband.h"
@@ -247,10 +249,15 @@ struct Agreement {
 class WhoEvaluation : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        file = new R_File;
-        ASSERT_TRUE(file->ReadBinary(std::string(PELAM_CONTENT_DIR) + "/advisor.dat"));
+        // The XML form: its texts belong to page generation, and this layer
+        // reads past them only there.
+        file = new R_File(&kbtest::IgnoredTexts::instance());
+        R_A_ErrorReporter reporter;
+        ASSERT_TRUE(file->LoadXML(std::string(PELAM_CONTENT_DIR) + "/advisor.xml", &reporter)) << reporter.getText();
         who = new WhoMethod;
     }
+    // A base that did not load fails each test rather than skipping it.
+    void SetUp() override { ASSERT_TRUE(file && file->isOk() && who); }
     static void TearDownTestSuite() {
         delete file;
         delete who;

@@ -20,6 +20,7 @@
 #include "r_a_simpledb.h"
 #include "r_file.h"
 #include "r_proband.h"
+#include "r_supertextfactory.h"
 #include "r_testtemp.h"
 
 namespace pagetest {
@@ -39,9 +40,10 @@ public:
     }
     void putChar(char c) override { page.push_back(c); }
     void end() override { ++ends; }
-    void addTempFile(std::string_view) override {}
+    void addTempFile(std::string_view name) override { tempFiles.emplace_back(name); }
 
     std::string page;
+    std::vector<std::string> tempFiles;
     std::vector<std::pair<int, std::string>> errors;
     int begins = 0;
     int ends = 0;
@@ -54,10 +56,12 @@ class AdvisorFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         R_A_ErrorReporter reporter;
-        ASSERT_TRUE(kb.LoadXML(dataPath("pages/pages_kb.xml"), &reporter)) << reporter.getText();
+        ASSERT_TRUE(kb.LoadXML(dataPath(knowledgeBaseName()), &reporter)) << reporter.getText();
         openDatabase();
         params.setDateSource(today);
     }
+
+    virtual std::string knowledgeBaseName() const { return "pages/pages_kb.xml"; }
 
     // (Re)creates the database object over the database file and a new
     // advisor over it.
@@ -127,7 +131,7 @@ protected:
     }
 
     R_TestTempDir dir;
-    R_File kb;
+    R_File kb{&R_SuperTextFactory::instance()};
     Pelam_Security security{0};  // ids "@N" without a run token
     std::unique_ptr<R_A_SimpleDB> db;
     std::unique_ptr<Pelam_Advisor> advisor;

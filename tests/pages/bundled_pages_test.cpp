@@ -15,6 +15,7 @@
 #include "r_a_setupfile.h"
 #include "r_a_simpledb.h"
 #include "r_file.h"
+#include "r_supertextfactory.h"
 #include "r_testtemp.h"
 #include "r_xmlentities.h"
 #include "advisor_fixture.h"
@@ -53,6 +54,12 @@ protected:
     }
 
     std::string order() const { return std::to_string(advisor->getRequestCounter().getId()); }
+    // The id that pages give the child of that name.
+    std::string idOf(const char* name) const {
+        char buffer[R_A_Security::kIdTextSize + 8] = {};
+        db->getIdText(db->findByName(name), "ctx", buffer);
+        return buffer;
+    }
 
     // Every page served so far is well-formed markup.
     void checkMarkup() const {
@@ -80,7 +87,7 @@ protected:
     }
 
     R_TestTempDir dir;
-    R_File kb;
+    R_File kb{&R_SuperTextFactory::instance()};
     Pelam_Security security{0};  // ids "@N" without a run token
     std::unique_ptr<R_A_SetupFile> settings;
     std::unique_ptr<R_A_SimpleDB> db;
@@ -249,6 +256,38 @@ TEST_F(BundledPages, AFormWithAFieldNotUnderstoodComesBackAsTypedWithTheFieldNam
     EXPECT_EQ(db->getProband(0)->getRecordDate(0), R_Date(1, 6, 2021));
 
     checkMarkup();
+}
+
+TEST_F(BundledPages, ChildPageShowsTheGrowthSummaryUnderItsConditions) {
+    // A boy of 4 years today: one short (about -4.5 SD), one of median height.
+    request("/htm?_page=start&_cmd=new&_order=" + order() +
+            "&_p_name=Maly&_p_sex=M&_p_dob=1.6.2020&_m_date=1.5.2024&HEIGHT=85&WEIGHT=12");
+    request("/htm?_page=start&_cmd=new&_order=" + order() +
+            "&_p_name=Stredni&_p_sex=M&_p_dob=1.6.2020&_m_date=1.5.2024&HEIGHT=103&WEIGHT=16.3");
+    ASSERT_EQ(db->getN(), 2);
+    std::string shortBoy = request("/htm?_page=child&_p_id=" + idOf("Maly"));
+    std::string medianBoy = request("/htm?_page=child&_p_id=" + idOf("Stredni"));
+    for (const std::string* page : {&shortBoy, &medianBoy}) {
+        EXPECT_TRUE(contains(*page, "<h2>Souhrn růstu</h2>")) << *page;
+        EXPECT_TRUE(contains(*page, "<span class=\"value\">4.00 r.</span>")) << *page;
+    }
+    EXPECT_TRUE(contains(shortBoy, "Poslední výška <span class=\"value\">85.0 cm</span>")) << shortBoy;
+    EXPECT_TRUE(contains(shortBoy, "<b>Upozornění:</b>")) << shortBoy;
+    // 85 cm at 47 months lies about 4.3 SD below the WHO median.
+    EXPECT_TRUE(contains(shortBoy, "85.0 cm</span>, SD skóre <span class=\"value\">-4.")) << shortBoy;
+    EXPECT_TRUE(contains(medianBoy, "Poslední hmotnost <span class=\"value\">16.30 kg</span>")) << medianBoy;
+    EXPECT_FALSE(contains(medianBoy, "Upozornění")) << medianBoy;
+    // A child without measurements shows the age and no value paragraphs.
+    int fresh_index = db->addRecord(1);
+    db->setText(fresh_index, 0, "Novy");
+    db->getProband(fresh_index)->setDOB("1.6.2023");
+    std::string fresh = request("/htm?_page=child&_p_id=" + idOf("Novy"));
+    EXPECT_TRUE(contains(fresh, "<span class=\"value\">1.00 r.</span>")) << fresh;
+    EXPECT_FALSE(contains(fresh, "Poslední výška")) << fresh;
+
+    std::string command = "python3 " + std::string(PELAM_PAGES_CHECKER);
+    for (const std::string& p : pages) command += " " + p;
+    EXPECT_EQ(std::system(command.c_str()), 0) << "see the faults printed above";
 }
 
 TEST_F(BundledPages, CheckerRejectsBrokenMarkup) {

@@ -53,6 +53,10 @@ public:
                  fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     }
 
+    // The program opens its window on the test's display; without this it
+    // runs headless even where a display exists.
+    void keepDisplay() { keepDisplay_ = true; }
+
     // The environment of the program: the private folders of this installation.
     std::vector<std::string> environment() const {
         std::vector<std::string> env;
@@ -62,6 +66,8 @@ public:
             for (const char* name :
                  {"PELAM_MACHINE_SETTINGS_DIR=", "PELAM_DOCUMENTS_DIR=", "XDG_RUNTIME_DIR=", "TMPDIR="})
                 replaced = replaced || entry.rfind(name, 0) == 0;
+            for (const char* name : {"DISPLAY=", "WAYLAND_DISPLAY="})
+                replaced = replaced || (!keepDisplay_ && entry.rfind(name, 0) == 0);
             if (!replaced) env.push_back(entry);
         }
         env.push_back("PELAM_MACHINE_SETTINGS_DIR=" + dir("etc"));
@@ -73,6 +79,7 @@ public:
 
 private:
     R_TestTempDir temp_;
+    bool keepDisplay_ = false;
 };
 
 // One run of the program in an installation; standard output and error go to

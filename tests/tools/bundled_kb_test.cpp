@@ -10,6 +10,7 @@
 #include "r_file.h"
 #include "r_refdata.h"
 #include "r_reference.h"
+#include "r_supertextfactory.h"
 #include "r_variable.h"
 
 namespace {
@@ -21,7 +22,7 @@ protected:
         ASSERT_TRUE(xml.LoadXML(kbtool::bundledXml(), &reporter)) << reporter.getText();
         ASSERT_TRUE(binary.ReadBinary(kbtool::bundledBinary()));
     }
-    R_File xml, binary;
+    R_File xml{&R_SuperTextFactory::instance()}, binary{&R_SuperTextFactory::instance()};
 };
 
 // Ages in years across 0 to 19, both sides of the joins (24 and 61 months)
@@ -98,6 +99,27 @@ TEST_F(BundledKnowledgeBase, AgesOutsideEveryReferenceFindNone) {
                       0);
         }
     }
+}
+
+// The bundled knowledge base, texts included, converts between both forms. Its
+// XML form writes numbers with six significant digits, so the first XML copy
+// may round the data; from then on both forms reproduce each other exactly.
+TEST_F(BundledKnowledgeBase, ConvertsBothWaysWithItsTexts) {
+    const R_KnowledgeTextFactory* texts = &R_SuperTextFactory::instance();
+    R_TestTempDir dir;
+    ASSERT_GT(xml.getStatistics().getTextCount(), 0);
+    EXPECT_EQ(binary.getStatistics().getTextCount(), xml.getStatistics().getTextCount());
+    ASSERT_TRUE(binary.WriteXML(dir.file("first.xml")));
+    R_File first(texts), second(texts);
+    R_A_ErrorReporter reporter;
+    ASSERT_TRUE(first.LoadXML(dir.file("first.xml"), &reporter)) << reporter.getText();
+    ASSERT_TRUE(first.WriteXML(dir.file("second.xml")));
+    ASSERT_TRUE(second.LoadXML(dir.file("second.xml"), &reporter)) << reporter.getText();
+    EXPECT_EQ(readWholeFile(dir.file("second.xml")), readWholeFile(dir.file("first.xml")));
+    ASSERT_TRUE(first.WriteBinary(dir.file("first.dat")));
+    ASSERT_TRUE(second.WriteBinary(dir.file("second.dat")));
+    EXPECT_EQ(readWholeFile(dir.file("second.dat")), readWholeFile(dir.file("first.dat")));
+    EXPECT_EQ(first.findText("GROWTH_SUMMARY"), xml.findText("GROWTH_SUMMARY"));
 }
 
 // Every reference holds a line for every row of its WHO tables, up to the last

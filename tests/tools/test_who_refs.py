@@ -133,12 +133,14 @@ class KnowledgeFileFormTest(unittest.TestCase):
         self.assertIn(b"<name>V\xeck</name>", data)  # "Věk" in Windows-1250
         self.assertNotIn(b"<!--", data)
 
-    def test_root_holds_info_graphlines_vars_refs_in_order(self):
+    def test_root_holds_info_graphlines_vars_refs_texts_in_order(self):
         tags = [e.tag for e in load_kb()]
         self.assertEqual(tags[:2], ["info", "graphlines"])
         first_ref = tags.index("ref")
+        first_text = tags.index("text")
         self.assertEqual(set(tags[2:first_ref]), {"var"})
-        self.assertEqual(set(tags[first_ref:]), {"ref"})
+        self.assertEqual(set(tags[first_ref:first_text]), {"ref"})
+        self.assertEqual(set(tags[first_text:]), {"text"})
 
     def test_variables_are_valid_identifiers_with_age_first(self):
         root = load_kb()
@@ -159,6 +161,12 @@ class KnowledgeFileFormTest(unittest.TestCase):
         for v in load_kb().findall("var"):
             with self.subTest(var=v.findtext("id")):
                 self.assertTrue(v.findtext("name"))
+                self.assertGreater(float(v.findtext("precision")), 0)
+                # Values that only the texts show (scores, last values) may
+                # go without unit and range.
+                if v.find("properties").get("scope") == "anamnestic" and \
+                        v.find("properties").get("type") == "calculated":
+                    continue
                 self.assertTrue(v.findtext("unit"))
                 self.assertGreater(float(v.findtext("precision")), 0)
                 lo = float(v.findtext("values/interval/min"))

@@ -1,0 +1,59 @@
+// Helpers of the window's views (see pelam_gtkhelpers.h).
+#include "pelam_gtkhelpers.h"
+
+#include "r_utf8.h"
+
+std::string toUtf8(std::string_view cp1250) { return cp1250ToUtf8(cp1250); }
+
+std::string mnemonicLabel(std::string_view cp1250) {
+    std::string label;
+    for (size_t i = 0; i < cp1250.size(); ++i) {
+        char c = cp1250[i];
+        if (c == '_') {
+            label += "__";
+        } else if (c == '&' && i + 1 < cp1250.size() && cp1250[i + 1] == '&') {
+            label += '&';
+            ++i;
+        } else if (c == '&') {
+            label += '_';
+        } else {
+            label += c;
+        }
+    }
+    return toUtf8(label);
+}
+
+void centreWindow(GtkWindow* window, GtkWindow* parent) {
+    if (!parent) {
+        gtk_window_set_position(window, GTK_WIN_POS_CENTER);
+        return;
+    }
+    gtk_window_set_transient_for(window, parent);
+    gtk_window_set_position(window, GTK_WIN_POS_CENTER_ON_PARENT);
+}
+
+bool openInDefaultApplication(const std::string& addressOrPath, GtkWindow* parent, std::string& error) {
+    std::string uri = addressOrPath;
+    if (!uri.empty() && uri.front() == '/') {
+        GError* failure = nullptr;
+        gchar* fileUri = g_filename_to_uri(addressOrPath.c_str(), nullptr, &failure);
+        if (!fileUri) {
+            error = failure ? failure->message : "not a file name";
+            g_clear_error(&failure);
+            return false;
+        }
+        uri = fileUri;
+        g_free(fileUri);
+    }
+    GError* failure = nullptr;
+    GAppLaunchContext* context = nullptr;
+    if (parent && gtk_widget_get_realized(GTK_WIDGET(parent)))
+        context = G_APP_LAUNCH_CONTEXT(gdk_display_get_app_launch_context(gtk_widget_get_display(GTK_WIDGET(parent))));
+    bool ok = g_app_info_launch_default_for_uri(uri.c_str(), context, &failure);
+    if (context) g_object_unref(context);
+    if (!ok) {
+        error = failure ? failure->message : "no application";
+        g_clear_error(&failure);
+    }
+    return ok;
+}

@@ -1,0 +1,23 @@
+// Small helpers of the window's views: texts from Windows-1250 to the UTF-8
+// of GTK, menu labels with their access keys, centring a dialog over its
+// parent, and opening a file or address in the desktop's default application.
+// GTK thread only.
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include <string>
+#include <string_view>
+
+// A Windows-1250 text as UTF-8.
+std::string toUtf8(std::string_view cp1250);
+// A Windows-1250 label with "&" before its access key as a GTK mnemonic
+// label ("_" before the key, a literal "_" doubled, "&&" a literal "&").
+std::string mnemonicLabel(std::string_view cp1250);
+// Places the window centred over its parent, keeping its size; the window
+// stays above the parent.
+void centreWindow(GtkWindow* window, GtkWindow* parent);
+// Opens an address (or a file given by its absolute path) in the desktop's
+// default application for it; false with the reason in error when none
+// could be started.
+bool openInDefaultApplication(const std::string& addressOrPath, GtkWindow* parent, std::string& error);

@@ -1,0 +1,86 @@
+// The running of the program with its window (see pelam_windowedprogram.h).
+#include "pelam_windowedprogram.h"
+
+#include <gtk/gtk.h>
+
+#include <functional>
+
+#include "pelam_strings.h"
+
+namespace {
+
+// Runs work on the GTK thread while the target still exists.
+template <typename Target>
+void postToGui(std::shared_ptr<Target> target, std::function<void(Target&)> work) {
+    struct Job {
+        std::shared_ptr<Target> target;
+        std::function<void(Target&)> work;
+    };
+    g_idle_add(
+        [](gpointer data) -> gboolean {
+            std::unique_ptr<Job> job(static_cast<Job*>(data));
+            if (job->target->program) job->work(*job->target);
+            return G_SOURCE_REMOVE;
+        },
+        new Job{std::move(target), std::move(work)});
+}
+
+void quitMainLoop() {
+    if (gtk_main_level() > 0) gtk_main_quit();
+}
+
+}  // namespace
+
+Pelam_WindowedProgram::Pelam_WindowedProgram(Pelam_Application& app, Pelam_GtkUiHost& host)
+    : app_(app), host_(host), target_(std::make_shared<Target>(Target{this})) {}
+
+Pelam_WindowedProgram::~Pelam_WindowedProgram() {
+    finish();
+    target_->program = nullptr;
+    window_.reset();
+}
+
+bool Pelam_WindowedProgram::start(const std::string& argument) {
+    window_ = std::make_unique<Pelam_MainWindow>(app_, host_);
+    window_->setOnEnded(quitMainLoop);
+    if (!app_.InitWindow()) {
+        window_.reset();
+        app_.GetLog().showErrors(host_, false, pelam_strings::kCannotStart);
+        return false;
+    }
+    window_->attachServer();
+    server_ = std::thread([this, target = target_] {
+        bool ok = app_.Serve();
+        if (!ok) postToGui<Target>(target, [](Target& t) { t.program->serverEnded(false); });
+    });
+    window_->show();
+    window_->CompleteStartup();
+    if (!argument.empty() && !window_->ended()) window_->OpenCommandLinePage(argument);
+    return true;
+}
+
+void Pelam_WindowedProgram::handOver(const std::string& argument) {
+    postToGui<Target>(target_, [argument](Target& t) {
+        if (t.program->window_) t.program->window_->ShowSecondStart(argument);
+    });
+}
+
+void Pelam_WindowedProgram::serverEnded(bool ok) {
+    if (ok || serverFailed_) return;
+    serverFailed_ = true;
+    host_.messageBox(pelam_strings::kSystemFailure, pelam_strings::kProgramTitle, R_A_UiHost::Buttons::Ok,
+                     R_A_UiHost::Icon::Error, R_A_UiHost::Answer::Ok);
+    if (window_) window_->quit();
+    quitMainLoop();
+}
+
+bool Pelam_WindowedProgram::ended() const { return serverFailed_ || !window_ || window_->ended(); }
+
+bool Pelam_WindowedProgram::finish() {
+    if (!finished_) {
+        finished_ = true;
+        app_.Stop();
+        if (server_.joinable()) server_.join();
+    }
+    return !serverFailed_;
+}
