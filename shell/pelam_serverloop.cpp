@@ -7,6 +7,18 @@
 
 #include <algorithm>
 
+namespace {
+// Bytes after a complete request belong to the next one on its connection.
+template <class Job>
+void splitOffNext(Job& job) {
+    if (job.read != Pelam_ServerConnection::Read::Complete) return;
+    size_t length = Pelam_ServerConnection::expectedLength(job.request);
+    if (length >= job.request.size()) return;
+    job.next = job.request.substr(length);
+    job.request.resize(length);
+}
+}  // namespace
+
 Pelam_ServerLoop::Pelam_ServerLoop(Pelam_ServerSocket& socket, const Pelam_ServerConnection& connection)
     : socket_(socket), connection_(connection) {}
 
@@ -139,13 +151,7 @@ int Pelam_ServerLoop::waitTime(Clock::time_point now) const {
 
 void Pelam_ServerLoop::finish(Reading& reading, Pelam_ServerConnection::Read read) {
     Job job{std::move(reading.connection), std::move(reading.request), read, std::string()};
-    if (read == Pelam_ServerConnection::Read::Complete) {
-        size_t length = Pelam_ServerConnection::expectedLength(job.request);
-        if (length < job.request.size()) {
-            job.next = job.request.substr(length);
-            job.request.resize(length);
-        }
-    }
+    splitOffNext(job);
     std::lock_guard<std::mutex> guard(mutex_);
     queue_.push_back(std::move(job));
     // Each waiting thread takes one job; a new thread only for the rest,
@@ -173,7 +179,7 @@ void Pelam_ServerLoop::work(Worker* worker) {
             queue_.pop_front();
             worker->serving = job.connection.get();
         }
-        bool keep = connection_.serve(job.request, job.read, *job.connection);
+        bool keep = serveKept(job);
         std::lock_guard<std::mutex> guard(mutex_);
         worker->serving = nullptr;
         if (keep && !stopping_) {
@@ -182,6 +188,34 @@ void Pelam_ServerLoop::work(Worker* worker) {
         } else {
             job.connection->close();
         }
+    }
+}
+
+bool Pelam_ServerLoop::serveKept(Job& job) {
+    using Read = Pelam_ServerConnection::Read;
+    for (;;) {
+        if (!connection_.serve(job.request, job.read, *job.connection)) return false;
+        std::string& next = job.next;
+        Read read = Pelam_ServerConnection::assess(next);
+        auto until = Clock::now() + std::chrono::milliseconds(kLingerMs);
+        while (read == Read::Partial) {
+            int left = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now()).count());
+            if (left <= 0 || next.size() >= Pelam_ServerConnection::kRequestLimit) break;
+            size_t had = next.size();
+            next.resize(Pelam_ServerConnection::kRequestLimit);
+            int n = job.connection->receive(next.data() + had, static_cast<int>(next.size() - had), left);
+            next.resize(had + static_cast<size_t>(std::max(n, 0)));
+            if (n == 0) return !next.empty();  // closed: the loop serves what came, or nothing
+            if (n < 0) break;                    // no more within the time (or an error the loop meets)
+            read = Pelam_ServerConnection::assess(next);
+        }
+        if (read == Read::Partial) return true;  // the loop reads the rest, or waits
+        job.request = std::move(next);
+        job.next.clear();
+        job.read = read;
+        splitOffNext(job);
+        std::lock_guard<std::mutex> guard(mutex_);
+        if (stopping_) return false;
     }
 }
 

@@ -3,9 +3,12 @@
 // reads their requests, all at once and without waiting on any one of them;
 // each request read (whole, too large or out of time) is served by a pool of
 // serving threads, started as requests need them up to kMaxServing and kept
-// until stop(). A connection whose reply allows it goes back to the loop to
-// wait for its next request; one that stays silent for the request deadline
-// is closed without a word.
+// until stop(). A connection whose reply allows it is kept: its serving
+// thread waits a moment (kLingerMs) for the next request, which a browser
+// loading a page's pictures or a benchmark sends at once, and serves it
+// itself; otherwise the connection goes back to the loop to wait for its
+// next request, and one that stays silent for the request deadline is closed
+// without a word.
 // Invariants: a connection is in exactly one place: being read by the loop,
 // queued for serving, held by one serving thread, or handed back to the loop;
 // every thread started is joined before run() returns; a connection is shut
@@ -37,6 +40,9 @@ public:
     // The time a request has from its connection (or the end of the reply
     // before it on the same connection) to its last byte.
     static constexpr int kRequestDeadlineMs = 5000;
+    // How long a serving thread waits on a kept connection for a whole next
+    // request before it hands the connection back to the loop.
+    static constexpr int kLingerMs = 2;
 
     // Connections that cannot be accepted are logged to the connection's log.
     Pelam_ServerLoop(Pelam_ServerSocket& socket, const Pelam_ServerConnection& connection);
@@ -99,6 +105,10 @@ private:
     int waitTime(Clock::time_point now) const;
     void finish(Reading& reading, Pelam_ServerConnection::Read read);
     void work(Worker* worker);
+    // Serves the job and, while the connection is kept and its next request
+    // comes whole within kLingerMs, that one too; true when the connection
+    // is kept (job.next then holds what came of the next request).
+    bool serveKept(Job& job);
     void shutDownAll();
 
     Pelam_ServerSocket& socket_;

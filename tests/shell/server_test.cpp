@@ -460,10 +460,18 @@ TEST_F(ServerTest, KeptConnectionServesRequestsOneAfterAnotherAndPipelined) {
                 "\r\nContent-Length: 3\r\n\r\nn=3");
     EXPECT_EQ(client.readReply(), page("/htm?n=2"));
     EXPECT_EQ(client.readReply(), page("/htm?n=3"));
+    // A request that comes in two parts, the second after the serving
+    // thread stopped waiting for it, and one that comes only later.
+    std::string split = keptRequest("/htm?n=5", port_);
+    client.send(split.substr(0, 20));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    client.send(split.substr(20));
+    EXPECT_EQ(client.readReply(), page("/htm?n=5"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
     client.send(getRequest("/htm?n=4", port_));  // asks to close
     EXPECT_EQ(client.readReply(), page("/htm?n=4"));
     EXPECT_TRUE(client.closedByPeer());
-    EXPECT_EQ(handler_.seen(), (std::vector<std::string>{"/htm?n=1", "/htm?n=2", "/htm?n=3", "/htm?n=4"}));
+    EXPECT_EQ(handler_.seen(), (std::vector<std::string>{"/htm?n=1", "/htm?n=2", "/htm?n=3", "/htm?n=5", "/htm?n=4"}));
     EXPECT_EQ(page_.log.getText(), "");
 }
 
