@@ -6,7 +6,8 @@
 // alternately in every iteration and report their ratio (counter "ratio"):
 // a binary save while the process runs other threads (as the server does)
 // against a copy with fsync (goal 2 at most), and an XML load against a copy
-// without fsync (goal 10 at most).
+// without fsync (goal 10 at most), and one edit at 100,000 children (a
+// comment changed, the whole file saved) against a copy with fsync (goal 2).
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -39,13 +40,14 @@ struct Fixture {
     R_A_ErrorReporter reporter;
     std::string binary, xml;
 
-    Fixture() {
-        std::string base = "/tmp/pelam_bench_db_" + std::to_string(::getpid());
+    // children in the binary form, and (withXml) the same in the XML form.
+    explicit Fixture(int children = kChildren, bool withXml = true) {
+        std::string base = "/tmp/pelam_bench_db_" + std::to_string(::getpid()) + "_" + std::to_string(children);
         binary = base + ".dat";
         xml = base + ".xml";
         if (!kb.LoadXML(PELAM_MINIMAL_KB, &reporter)) return;
         R_A_SimpleDB db(security, kb, binary, true, &reporter);
-        for (int c = 0; c < kChildren; ++c) {
+        for (int c = 0; c < children; ++c) {
             int index = db.addRecord(c % 2);
             std::string name =
                 "Dite \x8A"
@@ -65,6 +67,7 @@ struct Fixture {
             }
         }
         db.save();
+        if (!withXml) return;
         // The same records in the XML form: read the binary file into a
         // database over the XML file name.
         R_A_SimpleDB target(security, kb, xml, false, &reporter);
@@ -81,6 +84,12 @@ struct Fixture {
 
 Fixture& fixture() {
     static Fixture f;
+    return f;
+}
+
+// A clinic ten times as large, binary form only (built on first use).
+Fixture& largeFixture() {
+    static Fixture f(10 * kChildren, false);
     return f;
 }
 
@@ -177,6 +186,34 @@ void BM_BinarySaveThreadedVsCopy(benchmark::State& state) {
     state.counters["copy_ms"] = anchor * 1000 / static_cast<double>(state.iterations());
 }
 
+// One edit as a page makes it at 100,000 children: a comment changed and the
+// whole file saved, against a copy with fsync of the file.
+void BM_EditAt100000ChildrenVsCopy(benchmark::State& state) {
+    Fixture& f = largeFixture();
+    IdleThread other;
+    R_A_SimpleDB db(f.security, f.kb, f.binary, true, &f.reporter);
+    if (db.getN() != 10 * kChildren) state.SkipWithError("load incomplete");
+    std::string copy = f.binary + ".copy";
+    double own = 0, anchor = 0;
+    int n = 0;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        int index = db.getN() / 2;
+        db.setText(index, 1, (n++ % 2) ? "a" : "b");
+        if (!db.save()) state.SkipWithError("save failed");
+        double t = secondsOf(start);
+        own += t;
+        state.SetIterationTime(t);
+        start = std::chrono::steady_clock::now();
+        if (!copyFile(f.binary, copy, true)) state.SkipWithError("copy failed");
+        anchor += secondsOf(start);
+    }
+    ::unlink(copy.c_str());
+    state.counters["ratio"] = anchor > 0 ? own / anchor : 0;
+    state.counters["copy_ms"] = anchor * 1000 / static_cast<double>(state.iterations());
+    state.counters["file_bytes"] = static_cast<double>(std::filesystem::file_size(f.binary));
+}
+
 void BM_XmlLoadVsCopy(benchmark::State& state) {
     Fixture& f = fixture();
     std::string copy = f.xml + ".copy";
@@ -211,3 +248,4 @@ BENCHMARK(BM_XmlLoad)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_XmlSave)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BinarySaveThreadedVsCopy)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_XmlLoadVsCopy)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EditAt100000ChildrenVsCopy)->UseManualTime()->Unit(benchmark::kMillisecond);
