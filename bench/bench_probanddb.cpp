@@ -165,25 +165,38 @@ struct IdleThread {
     }
 };
 
-void BM_BinarySaveThreadedVsCopy(benchmark::State& state) {
-    Fixture& f = fixture();
-    IdleThread other;
-    R_A_SimpleDB db(f.security, f.kb, f.binary, true, &f.reporter);
-    std::string copy = f.binary + ".copy";
+// Times work (the iteration's time) and a copy of file (fsync'ed when synced)
+// alternately in every iteration; counters "ratio" and "copy_ms". tidy runs
+// untimed after each work (freeing what it made).
+template <class Work, class Tidy = void (*)()>
+void againstCopy(benchmark::State& state, const std::string& file, bool synced, Work work,
+                 Tidy tidy = [] {}) {
+    std::string copy = file + ".copy";
     double own = 0, anchor = 0;
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
-        if (!db.save()) state.SkipWithError("save failed");
+        work();
         double t = secondsOf(start);
         own += t;
         state.SetIterationTime(t);
+        tidy();
         start = std::chrono::steady_clock::now();
-        if (!copyFile(f.binary, copy, true)) state.SkipWithError("copy failed");
+        if (!copyFile(file, copy, synced)) state.SkipWithError("copy failed");
         anchor += secondsOf(start);
     }
     ::unlink(copy.c_str());
     state.counters["ratio"] = anchor > 0 ? own / anchor : 0;
     state.counters["copy_ms"] = anchor * 1000 / static_cast<double>(state.iterations());
+    state.counters["file_bytes"] = static_cast<double>(std::filesystem::file_size(file));
+}
+
+void BM_BinarySaveThreadedVsCopy(benchmark::State& state) {
+    Fixture& f = fixture();
+    IdleThread other;
+    R_A_SimpleDB db(f.security, f.kb, f.binary, true, &f.reporter);
+    againstCopy(state, f.binary, true, [&] {
+        if (!db.save()) state.SkipWithError("save failed");
+    });
 }
 
 // One edit as a page makes it at 100,000 children: a comment changed and the
@@ -193,46 +206,24 @@ void BM_EditAt100000ChildrenVsCopy(benchmark::State& state) {
     IdleThread other;
     R_A_SimpleDB db(f.security, f.kb, f.binary, true, &f.reporter);
     if (db.getN() != 10 * kChildren) state.SkipWithError("load incomplete");
-    std::string copy = f.binary + ".copy";
-    double own = 0, anchor = 0;
     int n = 0;
-    for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
+    againstCopy(state, f.binary, true, [&] {
         int index = db.getN() / 2;
         db.setText(index, 1, (n++ % 2) ? "a" : "b");
         if (!db.save()) state.SkipWithError("save failed");
-        double t = secondsOf(start);
-        own += t;
-        state.SetIterationTime(t);
-        start = std::chrono::steady_clock::now();
-        if (!copyFile(f.binary, copy, true)) state.SkipWithError("copy failed");
-        anchor += secondsOf(start);
-    }
-    ::unlink(copy.c_str());
-    state.counters["ratio"] = anchor > 0 ? own / anchor : 0;
-    state.counters["copy_ms"] = anchor * 1000 / static_cast<double>(state.iterations());
-    state.counters["file_bytes"] = static_cast<double>(std::filesystem::file_size(f.binary));
+    });
 }
 
 void BM_XmlLoadVsCopy(benchmark::State& state) {
     Fixture& f = fixture();
-    std::string copy = f.xml + ".copy";
-    double own = 0, anchor = 0;
-    for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
-        auto db = std::make_unique<R_A_SimpleDB>(f.security, f.kb, f.xml, false, &f.reporter);
-        double t = secondsOf(start);
-        if (db->getN() != kChildren || !db->isLoadComplete()) state.SkipWithError("load incomplete");
-        db.reset();
-        own += t;
-        state.SetIterationTime(t);
-        start = std::chrono::steady_clock::now();
-        if (!copyFile(f.xml, copy, false)) state.SkipWithError("copy failed");
-        anchor += secondsOf(start);
-    }
-    ::unlink(copy.c_str());
-    state.counters["ratio"] = anchor > 0 ? own / anchor : 0;
-    state.counters["copy_ms"] = anchor * 1000 / static_cast<double>(state.iterations());
+    std::unique_ptr<R_A_SimpleDB> db;
+    againstCopy(
+        state, f.xml, false,
+        [&] {
+            db = std::make_unique<R_A_SimpleDB>(f.security, f.kb, f.xml, false, &f.reporter);
+            if (db->getN() != kChildren || !db->isLoadComplete()) state.SkipWithError("load incomplete");
+        },
+        [&] { db.reset(); });
 }
 
 void BM_BinaryLoad(benchmark::State& state) { load(state, true); }
