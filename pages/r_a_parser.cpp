@@ -54,11 +54,6 @@ R_A_Parser::R_A_Parser(R_A_Parser&& other) noexcept
     other.length_ = other.position_ = 0;
 }
 
-char R_A_Parser::getChar() {
-    R_REQUIRE(isMore(), "isMore()");
-    return text_[position_++];
-}
-
 int R_A_Parser::readCommand(char* buffer) {
     int n = 0;
     if (isMore() && text_[position_] == '$') {

@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "r_assert.h"
+
 class R_A_Parser {
 public:
     // Longest command name; readCommand's buffer holds it and a zero byte.
@@ -37,8 +39,12 @@ public:
     bool isOk() const { return text_ != nullptr; }
     void reset() { position_ = 0; }
     bool isMore() const { return text_ != nullptr && position_ < length_; }
-    // The next byte; precondition "isMore()".
-    char getChar();
+    // The next byte; precondition "isMore()". Inline: the interpreter calls
+    // it for every byte of a page.
+    char getChar() {
+        R_REQUIRE(isMore(), "isMore()");
+        return text_[position_++];
+    }
     // Reads a command name after a '$' (already read) into buffer (at least
     // kCommandBufferSize bytes) and returns its length: "$" for a doubled '$';
     // the bytes up to ')' (at most 40, the ending byte consumed) after '(';
