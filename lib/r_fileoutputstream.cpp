@@ -37,7 +37,7 @@ R_FileOutputStream::R_FileOutputStream(const std::string& filename, Mode mode)
     : target_(filename), mode_(mode) {
     R_REQUIRE(!filename.empty(), "filename && strlen((char*)filename) > 0");
     buffer_.reset(new unsigned char[kBufferSize]);
-    if (mode_ == Mode::Direct) {
+    if (mode_ != Mode::Atomic) {
         fd_ = ::open(filename.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
         return;
     }
@@ -112,9 +112,10 @@ void R_FileOutputStream::putBytes(const unsigned char* bytes, size_t n) {
 
 bool R_FileOutputStream::flush() {
     // Start the disk write of what is in the file so far every few buffers,
-    // so that the fsync of commit waits only for the tail of a large file.
+    // so that the fsync of commit waits only for the tail of a large file (a
+    // scratch file is never synced, so it is left to the system).
     constexpr long long kStartWriteBack = 16 * static_cast<long long>(kBufferSize);
-    if (inFile_ - writeBackStart_ >= kStartWriteBack) {
+    if (mode_ != Mode::Scratch && inFile_ - writeBackStart_ >= kStartWriteBack) {
         ::sync_file_range(fd_, writeBackStart_, inFile_ - writeBackStart_, SYNC_FILE_RANGE_WRITE);
         writeBackStart_ = inFile_;
     }
@@ -149,8 +150,8 @@ void R_FileOutputStream::discard() {
 
 bool R_FileOutputStream::commit() {
     if (committed_ || fd_ < 0) return false;
-    bool ok = isOk() && flush() && ::fsync(fd_) == 0;
-    if (mode_ == Mode::Direct) {
+    bool ok = isOk() && flush() && (mode_ == Mode::Scratch || ::fsync(fd_) == 0);
+    if (mode_ != Mode::Atomic) {
         closeFile();
         committed_ = true;
         return ok && !writeError_;
