@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "graph_output.h"
+#include "ignored_texts.h"
 #include "r_a_errorreporter.h"
 #include "r_date.h"
 #include "r_file.h"
@@ -21,7 +22,7 @@
 namespace {
 
 struct Fixture {
-    R_File file;
+    R_File file{&kbtest::IgnoredTexts::instance()};
     std::unique_ptr<R_Proband> child;
     std::vector<std::unique_ptr<R_GraphBlockData>> blocks;
 

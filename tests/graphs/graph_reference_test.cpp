@@ -199,3 +199,22 @@ TEST(GraphReference, GraphWithoutXVariableOrScaleFails) {
     EXPECT_TRUE(both.referenceOk());
     EXPECT_EQ(both.ref->getYfraction(0, 1.0), 0.0);
 }
+
+TEST(GraphReference, StepCountKeepsTheLastStepDespiteRounding) {
+    struct Case {
+        double min, max, step;
+        int steps;
+    } cases[] = {
+        // Adding 0.1 three times gives 0.30000000000000004, past the end.
+        {0.0, 0.3, 0.1, 3},
+        {0.0, 1.0, 0.1, 10},
+        {0.0, 2.0, 1.0 / 12, 24},
+        {40.0, 100.0, 10.0, 6},
+        {0.0, 1.0, 0.3, 3},
+        {1.0, 1.0, 1.0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.max) + " by " + std::to_string(c.step));
+        EXPECT_EQ(R_GraphReference::stepCount(c.min, c.max, c.step), c.steps);
+    }
+}
