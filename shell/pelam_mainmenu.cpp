@@ -14,6 +14,7 @@ const std::vector<Pelam_MainMenu::Item>& Pelam_MainMenu::items() {
         {kChooseDatabase, kMenuDatabase, kMenuChooseDatabase, true},
         {kTwoDatabases, kMenuDatabase, kMenuTwoDatabases, false},
         {kBackup, kMenuDatabase, kMenuBackup, true},
+        {kImportTarn2, kMenuDatabase, kMenuImportTarn2, false},
         {kExport, kMenuDatabase, kMenuExport, false},
         {kInternetData, kMenuDatabase, kMenuInternetData, false},
         {kStyle, kMenuSettings, kMenuStyle, false},

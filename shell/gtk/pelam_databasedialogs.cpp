@@ -18,7 +18,7 @@ namespace {
 constexpr int kBackupButton = 1068;
 constexpr int kRestoreButton = 1069;
 
-GtkWidget* newDialog(GtkWindow* parent, const char* title) { return newModalDialog(parent, title, true); }
+GtkWidget* newDialog(GtkWindow* parent, const char* title) { return newModalDialog(parent, title); }
 
 GtkBox* contentOf(GtkWidget* dialog) { return GTK_BOX(gtk_dialog_get_content_area(GTK_DIALOG(dialog))); }
 

@@ -11,7 +11,11 @@ constexpr int kHomePageButton = 1005;
 constexpr int kAskServerButton = 1059;
 constexpr int kInstallNowButton = 1077;
 
-GtkWidget* newDialog(GtkWindow* parent, const char* title) { return newModalDialog(parent, title, false); }
+GtkWidget* newDialog(GtkWindow* parent, const char* title) {
+    GtkWidget* dialog = newModalDialog(parent, title);
+    gtk_window_set_resizable(GTK_WINDOW(dialog), FALSE);
+    return dialog;
+}
 
 void addLabel(GtkWidget* dialog, const char* cp1250) {
     GtkWidget* label = gtk_label_new(toUtf8(cp1250).c_str());
