@@ -218,14 +218,14 @@ TEST_F(WindowTest, ShowsTheStartPageUnderItsMenu) {
     EXPECT_EQ(menuLabels(program_->window()->menuBar()),
               (std::vector<std::string>{
                   "_Program: Jdi na \xC3\xBAvodn\xC3\xAD _str\xC3\xA1nku _Tisk str\xC3\xA1nky... - O _programu... - _Konec programu",
-                  "_Datab\xC3\xA1ze: Nahraj data probanda z internetu...",
+                  "_Datab\xC3\xA1ze: _Nahraj data proband\xC5\xAF z programu Tarn2... Nahraj data probanda z internetu...",
                   "_Extra: Zobrazen\xC3\xAD podrobn\xC3\xA9ho n\xC3\xA1vodu (vy\xC5\xBE" "aduje Adobe Acrobat)"}));
 }
 
 TEST_F(WindowTest, MenuFollowsTheStartupFlags) {
     const std::string program =
         "_Program: Jdi na \xC3\xBAvodn\xC3\xAD _str\xC3\xA1nku _Tisk str\xC3\xA1nky... - O _programu... - _Konec programu";
-    const std::string database = "_Datab\xC3\xA1ze: Nahraj data probanda z internetu...";
+    const std::string database = "_Datab\xC3\xA1ze: _Nahraj data proband\xC5\xAF z programu Tarn2... Nahraj data probanda z internetu...";
     const std::string extra = "_Extra: Zobrazen\xC3\xAD podrobn\xC3\xA9ho n\xC3\xA1vodu (vy\xC5\xBE" "aduje Adobe Acrobat)";
     struct Case {
         const char* id;
@@ -236,7 +236,8 @@ TEST_F(WindowTest, MenuFollowsTheStartupFlags) {
     const std::vector<Case> cases = {
         {"no-menu", "startup-flags=1\r\n", false, {}},
         {"removals-need-flag-16", "startup-flags=416\r\n", true, {program, database, extra}},
-        {"pictures-no-print-no-internet", "startup-flags=400\r\n", true, {"_Program: ? - O _programu... - ?", extra}},
+        {"pictures-no-print-no-internet", "startup-flags=400\r\n", true,
+         {"_Program: ? - O _programu... - ?", "_Datab\xC3\xA1ze: _Nahraj data proband\xC5\xAF z programu Tarn2...", extra}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
@@ -342,6 +343,127 @@ TEST_F(WindowTest, CommandsShowTheirPagesAndUnknownIdsDoNothing) {
     // "Konec programu" ends the window at once.
     program_->window()->OnMenuCommand(40004);
     EXPECT_TRUE(program_->ended());
+}
+
+// The widget of that name in the window, its internal children included.
+GtkWidget* findNamed(GtkWidget* root, const std::string& name) {
+    if (gtk_widget_get_name(root) == name) return root;
+    if (!GTK_IS_CONTAINER(root)) return nullptr;
+    struct Search {
+        const std::string* name;
+        GtkWidget* found;
+    } search{&name, nullptr};
+    gtk_container_forall(
+        GTK_CONTAINER(root),
+        [](GtkWidget* child, gpointer data) {
+            auto* s = static_cast<Search*>(data);
+            if (!s->found) s->found = findNamed(child, *s->name);
+        },
+        &search);
+    return search.found;
+}
+
+// The visible top-level window of that widget name, or none.
+GtkWidget* findDialog(const std::string& name) {
+    GList* windows = gtk_window_list_toplevels();
+    GtkWidget* found = nullptr;
+    for (GList* w = windows; w && !found; w = w->next)
+        if (gtk_widget_get_visible(GTK_WIDGET(w->data)) && gtk_widget_get_name(GTK_WIDGET(w->data)) == name)
+            found = GTK_WIDGET(w->data);
+    g_list_free(windows);
+    return found;
+}
+
+TEST_F(WindowTest, ImportWizardAddsTwoProbandsOfTheExportFile) {
+    settings_ += "page-default=stay\r\n";
+    start();
+    ASSERT_TRUE(showsTitle("stay-page")) << app_->GetLog().getText();
+    // The predecessor's folder and a conversion tool that writes its export
+    // file there: two children, their names in CP852 ("Nov\xE1k Jan",
+    // "R\xF9\x9E" "ena \x8A\x9D" "astn\xE1" in Windows-1250).
+    std::string tarn = dir_.file("Tarn 2") + "/";
+    fs::create_directory(tarn);
+    for (const char* name : {"T2.EXE", "DATA.DB", "DATA.PX", "CHILDREN.DB", "CHILDREN.PX"})
+        writeWholeFile(tarn + name, "x");
+    writeWholeFile(dir_.file("export.xml"),
+                   "<import_list><import_proband><name>Nov\xA0k Jan</name><address>Brno</address>"
+                   "<proband><info sex=\"male\" dob=\"5.6.2019\"/><data><record date=\"1.2.2021\">"
+                   "<val var=\"HEIGHT\">80</val></record></data></proband></import_proband>"
+                   "<import_proband><name>R\x85\xA7" "ena \xE6\x9C" "astn\xA0</name>"
+                   "<proband><info sex=\"female\"/><data/></proband></import_proband></import_list>");
+    std::string tool = dir_.file("convert.sh");
+    writeWholeFile(tool, "#!/bin/sh\ncp '" + dir_.file("export.xml") + "' \"$(dirname \"$1\")/EXPORT.XML\"\n");
+    fs::permissions(tool, fs::perms::owner_all);
+    ASSERT_TRUE(app_->GetSettings().setString("tarn2-import-tool", tool));
+    webkit_web_view_load_uri(view_, address("/htm?_page=start").c_str());
+    ASSERT_TRUE(showsTitle("D\xC4\x9Bti"));
+    int before = app_->GetProbandDatabase().getN();
+
+    // The user's part, played each time the main loop is idle: one action on
+    // whichever dialog of the wizard is open.
+    struct Script {
+        std::string program;
+        std::vector<std::string> seen;
+        bool nextWasDisabled = false;
+        int confirmed = 0;
+    } script{tarn + "T2.EXE", {}, false, 0};
+    guint driver = g_timeout_add(
+        50,
+        +[](gpointer data) -> gboolean {
+            auto* s = static_cast<Script*>(data);
+            auto note = [s](const char* step) {
+                if (s->seen.empty() || s->seen.back() != step) s->seen.push_back(step);
+            };
+            auto press = [](GtkWidget* dialog, const char* name) {
+                GtkWidget* button = findNamed(dialog, name);
+                bool active = button && gtk_widget_get_sensitive(button);
+                if (active) gtk_button_clicked(GTK_BUTTON(button));
+                return active;
+            };
+            if (GtkWidget* d = findDialog("dialog-108")) {
+                note("108");
+                GtkWidget* field = findNamed(d, "1009");
+                if (field && s->program != gtk_entry_get_text(GTK_ENTRY(field)))
+                    gtk_entry_set_text(GTK_ENTRY(field), s->program.c_str());
+                else
+                    press(d, "1008");
+            } else if (GtkWidget* d = findDialog("dialog-111")) {
+                note("111");
+                if (!press(d, "1008")) {
+                    s->nextWasDisabled = true;
+                    press(d, "1011");
+                }
+            } else if (GtkWidget* d = findDialog("dialog-110")) {
+                note("110");
+                if (!press(d, "1008")) press(d, "1012");
+            } else if (GtkWidget* d = findDialog("dialog-112")) {
+                note("112");
+                press(d, "1008");
+            } else if (GtkWidget* d = findDialog("dialog-114")) {
+                note("114");
+                if (press(d, "1")) ++s->confirmed;
+            }
+            return G_SOURCE_CONTINUE;
+        },
+        &script);
+    program_->window()->OnMenuCommand(40002);
+    g_source_remove(driver);
+
+    EXPECT_EQ(script.seen, (std::vector<std::string>{"108", "111", "110", "112", "114"}));
+    EXPECT_TRUE(script.nextWasDisabled) << "\"Dal\xC5\xA1\xC3\xAD >>>\" was enabled before the tool ran";
+    EXPECT_EQ(script.confirmed, 2);
+    R_A_SimpleDB& db = app_->GetProbandDatabase();
+    EXPECT_EQ(db.getN(), before + 2);
+    int novak = db.findByName("Nov\xE1k Jan");
+    ASSERT_GE(novak, 0);
+    EXPECT_EQ(db.getText(novak, 1).str(), "Brno");
+    EXPECT_EQ(db.getProband(novak)->getRecordCount(), 1);
+    int ruzena = db.findByName("R\xF9\x9E" "ena \x8A\x9D" "astn\xE1");
+    ASSERT_GE(ruzena, 0);
+    EXPECT_EQ(db.getProband(ruzena)->getSex(), 1);
+    // Saved, and the default page follows.
+    EXPECT_NE(readWholeFile(dir_.file("docs/j2002probands.dat")).find("Nov\xE1k Jan"), std::string::npos);
+    EXPECT_TRUE(showsTitle("stay-page"));
 }
 
 // The tests run on a display of their own: the executable starts itself
