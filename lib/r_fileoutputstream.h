@@ -10,6 +10,7 @@
 // a block at a time.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -40,6 +41,9 @@ public:
     bool commit();
     // For fault-injection tests: every byte after the first n fails.
     void failAfter(long long n) { faultAfter_ = n; }
+    // Atomic mode: commit() gives the written and closed temporary file to
+    // check before renaming it; a false result discards it (target untouched).
+    void setCommitCheck(std::function<bool(const std::string& writtenFile)> check) { check_ = std::move(check); }
 
     // Removes the temporary files that atomic writes of this target left
     // behind when they were killed before commit (regular files of this user
@@ -69,4 +73,5 @@ private:
     long long inFile_ = 0;          // bytes handed to the file
     long long writeBackStart_ = 0;  // the file's bytes before this are on their way to disk
     long long faultAfter_ = -1;
+    std::function<bool(const std::string&)> check_;
 };
