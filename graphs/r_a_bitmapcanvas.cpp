@@ -140,6 +140,20 @@ void R_A_BitmapCanvas::line(int x0, int y0, int x1, int y1, int colour, unsigned
     major += sMajor * first;
     minor += sMinor * walk.minor(first);
     int64_t e = walk.error(first);
+    if (width <= 1 && (pattern & 0xFFFF) == 0xFFFF) {
+        // The common thin solid line: one pixel per step, no pattern.
+        for (int64_t j = first; j <= last; ++j) {
+            int64_t x = steep ? minor : major, y = steep ? major : minor;
+            setPixel(static_cast<int>(x), static_cast<int>(y), colour);
+            if (e > 0) {
+                minor += sMinor;
+                e -= 2 * walk.D;
+            }
+            major += sMajor;
+            e += 2 * walk.d;
+        }
+        return;
+    }
     int q = patternSteps(width);
     for (int64_t j = first; j <= last; ++j) {
         int64_t n = j + 1;  // the step counter of the dash pattern

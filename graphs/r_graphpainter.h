@@ -48,7 +48,13 @@ private:
     bool isReversed(int block) const;
     void drawReferenceArea(int block);
     void drawFollowedBand(int block, const R_RefData& data);
-    void drawBand(double x0, double lo0, double hi0, double x1, double lo1, double hi1, int block);
+    // One x point of the reference area in pixels: its column, the pixel of
+    // its highest and of its lowest line.
+    struct BandEdge {
+        double x = 0.0, top = 0.0, bottom = 0.0;
+    };
+    // Fills the area between two x points.
+    void drawBand(BandEdge e0, BandEdge e1);
     void drawGrid(int block);
     void drawReferenceLines(int block);
     void drawFollowedLine(int block, const R_RefData& data, int line, bool emphasised, R_LabelAreas& labels);
