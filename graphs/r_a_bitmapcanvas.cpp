@@ -120,6 +120,21 @@ void R_A_BitmapCanvas::line(int x0, int y0, int x1, int y1, int colour, unsigned
     int64_t dy = std::abs(static_cast<int64_t>(y1) - y0);
     int sx = x1 >= x0 ? 1 : -1;
     int sy = y1 >= y0 ? 1 : -1;
+    if (width <= 1 && (pattern & 0xFFFF) == 0xFFFF && (dx == 0 || dy == 0)) {
+        // A thin solid line along an axis is the span from the start up to
+        // the end, the end excluded; fillRect clips it to the picture.
+        if (dx == 0 && dy == 0) return;
+        int64_t from = dx == 0 ? y0 : x0, length = dx == 0 ? dy : dx, s = dx == 0 ? sy : sx;
+        int64_t lo = s > 0 ? from : from - length + 1, hi = s > 0 ? from + length - 1 : from;
+        int64_t limit = dx == 0 ? height_ : width_;
+        if (hi < 0 || lo >= limit) return;
+        int a = static_cast<int>(std::max<int64_t>(lo, 0)), b = static_cast<int>(std::min<int64_t>(hi, limit - 1));
+        if (dx == 0)
+            fillRect(x0, a, x0, b, colour);
+        else
+            fillRect(a, y0, b, y0, colour);
+        return;
+    }
     // Steep lines (also a line of length 0) step along y, the others along x.
     bool steep = dx <= dy;
     Walk walk{steep ? dy : dx, steep ? dx : dy};
