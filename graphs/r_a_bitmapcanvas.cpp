@@ -101,12 +101,14 @@ void R_A_BitmapCanvas::fillRect(int x0, int y0, int x1, int y1, int colour) {
     if (left > right) return;
     unsigned c = static_cast<unsigned>(colour) & 15;
     unsigned char both = static_cast<unsigned char>(c << 4 | c);
-    // Odd ends by pixel, the whole bytes between them at once.
+    // Odd ends by nibble (an odd left pixel is the low nibble of its byte, an
+    // even right pixel the high one), the whole bytes between them at once.
     int firstWhole = (left + 1) / 2, endWhole = (right + 1) / 2;
+    bool leftNibble = left % 2 == 1, rightNibble = right % 2 == 0;
     for (int y = top; y <= bottom; ++y) {
-        if (left % 2 == 1) setPixel(left, y, colour);
-        if (right % 2 == 0) setPixel(right, y, colour);
         unsigned char* r = &pixels_[static_cast<size_t>(y) * static_cast<size_t>(bytesPerLine_)];
+        if (leftNibble) r[left / 2] = static_cast<unsigned char>((r[left / 2] & 0xF0) | c);
+        if (rightNibble) r[right / 2] = static_cast<unsigned char>((r[right / 2] & 0x0F) | (c << 4));
         if (endWhole > firstWhole) std::fill(r + firstWhole, r + endWhole, both);
     }
 }
@@ -143,13 +145,18 @@ void R_A_BitmapCanvas::line(int x0, int y0, int x1, int y1, int colour, unsigned
     int64_t majorLimit = steep ? height_ : width_, minorLimit = steep ? width_ : height_;
 
     // Clip: only steps whose point lies within the picture extended by the pen.
+    // A line whose ends both lie there needs no search: every step does.
     int64_t first = 0, last = walk.D - 1;
-    int64_t majorFirst, majorLast, minorLo, minorHi;
-    axisRange(major, sMajor, majorLimit, majorFirst, majorLast);
-    axisRange(minor, sMinor, minorLimit, minorLo, minorHi);
-    if (minorHi < 0) return;
-    first = std::max({first, majorFirst, walk.firstWithMinorAtLeast(minorLo)});
-    last = std::min({last, majorLast, walk.firstWithMinorAtLeast(minorHi + 1) - 1});
+    auto within = [](int64_t v, int64_t limit) { return v >= -1 && v <= limit; };
+    bool inside = within(x0, width_) && within(x1, width_) && within(y0, height_) && within(y1, height_);
+    if (!inside) {
+        int64_t majorFirst, majorLast, minorLo, minorHi;
+        axisRange(major, sMajor, majorLimit, majorFirst, majorLast);
+        axisRange(minor, sMinor, minorLimit, minorLo, minorHi);
+        if (minorHi < 0) return;
+        first = std::max({first, majorFirst, walk.firstWithMinorAtLeast(minorLo)});
+        last = std::min({last, majorLast, walk.firstWithMinorAtLeast(minorHi + 1) - 1});
+    }
     if (first > last) return;
 
     major += sMajor * first;
