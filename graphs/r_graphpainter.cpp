@@ -167,15 +167,50 @@ void R_GraphPainter::drawReferenceArea(int b) {
     drawFollowedBand(b, data);
 }
 
+const R_GraphPainter::RefTable& R_GraphPainter::refTable(int b, const R_RefData& data) {
+    if (table_.block == b) return table_;
+    int n = data.getXCount(), count = data.getLineCount(FORMAT);
+    table_.block = b;
+    table_.xPixel.assign(static_cast<size_t>(n), 0);
+    table_.xDefined.assign(static_cast<size_t>(n), false);
+    table_.lines.assign(static_cast<size_t>(count), std::vector<RefPoint>(static_cast<size_t>(n)));
+    for (int k = 0; k < n; ++k) {
+        const R_Number& x = data.getX(k);
+        if (!x.isDefined()) continue;
+        table_.xDefined[static_cast<size_t>(k)] = true;
+        table_.xPixel[static_cast<size_t>(k)] = LAYOUT.xToPixel(x.get());
+    }
+    for (int line = 0; line < count; ++line) {
+        std::vector<RefPoint>& points = table_.lines[static_cast<size_t>(line)];
+        for (int k = 0; k < n; ++k) {
+            R_Number v;
+            data.getFollowedValue(k, line, FORMAT, v);
+            if (v.isDefined()) points[static_cast<size_t>(k)] = RefPoint{true, v.get()};
+        }
+    }
+    return table_;
+}
+
 void R_GraphPainter::drawFollowedBand(int b, const R_RefData& data) {
     // Each x point is mapped to pixels once and joined to the previous one.
+    const RefTable& table = refTable(b, data);
     bool previous = false;
     BandEdge prev;
-    for (int k = 0, n = data.getXCount(); k < n; ++k) {
+    for (size_t k = 0; k < table.xPixel.size(); ++k) {
+        if (!table.xDefined[k]) continue;
+        // The lowest and highest defined line value at this x point.
         double lo = 0.0, hi = 0.0;
-        if (!data.getX(k).isDefined() || !lineRangeAt(data, k, FORMAT, lo, hi)) continue;
-        BandEdge edge{static_cast<double>(LAYOUT.xToPixel(data.getX(k).get())),
-                      static_cast<double>(LAYOUT.yToPixel(b, hi)), static_cast<double>(LAYOUT.yToPixel(b, lo))};
+        bool any = false;
+        for (const std::vector<RefPoint>& points : table.lines) {
+            const RefPoint& p = points[k];
+            if (!p.defined) continue;
+            lo = any ? std::min(lo, p.value) : p.value;
+            hi = any ? std::max(hi, p.value) : p.value;
+            any = true;
+        }
+        if (!any) continue;
+        BandEdge edge{static_cast<double>(table.xPixel[k]), static_cast<double>(LAYOUT.yToPixel(b, hi)),
+                      static_cast<double>(LAYOUT.yToPixel(b, lo))};
         if (previous) drawBand(prev, edge);
         previous = true, prev = edge;
     }
@@ -270,12 +305,11 @@ void R_GraphPainter::drawFollowedLine(int b, const R_RefData& data, int line, bo
     int ax = 0, ay = 0;
     // Every x point takes part, the first one included, so the line starts
     // where the reference data starts. Each point is mapped to pixels once.
-    for (int k = 0, n = data.getXCount(); k < n; ++k) {
-        R_Number value;
-        data.getFollowedValue(k, line, FORMAT, value);
-        const R_Number& x = data.getX(k);
-        if (!x.isDefined() || !value.isDefined()) continue;
-        int cx = LAYOUT.xToPixel(x.get()), cy = LAYOUT.yToPixel(b, value.get());
+    const RefTable& table = refTable(b, data);
+    const std::vector<RefPoint>& points = table.lines[static_cast<size_t>(line)];
+    for (size_t k = 0; k < points.size(); ++k) {
+        if (!table.xDefined[k] || !points[k].defined) continue;
+        int cx = table.xPixel[k], cy = LAYOUT.yToPixel(b, points[k].value);
         int x0 = px, y0 = py, x1 = cx, y1 = cy;
         if (previous && LAYOUT.clipMapped(b, x0, y0, x1, y1)) {
             OUT.RefLine(x0, y0, x1, y1, emphasised ? 1 : 0);

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 class R_CalcValue;
 class R_File;
@@ -68,6 +69,22 @@ private:
     void pointOf(int block, const R_CalcValue& value, int index, R_Number& x, R_Number& y) const;
     void horizontalLine(int block, double y, int style);
     double gridTolerance() const;
+
+    // The followed reference of one block, read once for its area and all its
+    // lines: the x pixel of each x point (when defined) and each line's value
+    // there (when defined).
+    struct RefPoint {
+        bool defined = false;
+        double value = 0.0;
+    };
+    struct RefTable {
+        int block = -1;
+        std::vector<int> xPixel;
+        std::vector<bool> xDefined;
+        std::vector<std::vector<RefPoint>> lines;
+    };
+    const RefTable& refTable(int block, const R_RefData& data);
+    RefTable table_;
 
     const R_GraphContainer& GC;
     const R_GraphReference& GR;
