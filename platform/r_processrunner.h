@@ -19,4 +19,7 @@ public:
     // Not started: an empty program name, a program that does not exist or
     // cannot be executed.
     static Result runAndWait(const std::vector<std::string>& argv);
+    // Starts the program and returns at once; false when it could not be
+    // started (as for runAndWait). The program is not waited for.
+    static bool start(const std::vector<std::string>& argv);
 };

@@ -2,11 +2,13 @@
 // forms, the name order and the record operations of the database interface.
 #include "r_a_simpledb.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
 #include "r_a_security.h"
 #include "r_assert.h"
+#include "r_bufferinputstream.h"
 #include "r_czechtext.h"
 #include "r_fileinputstream.h"
 #include "r_fileoutputstream.h"
@@ -64,6 +66,7 @@ void R_A_SimpleDB::report(const std::string& message) const {
 
 void R_A_SimpleDB::load() {
     records.removeAll();  // keys are not reused: nextKey goes on
+    selectedCount = 0;
     loadComplete = true;
     if (fileName.empty()) return;
     std::error_code ec;
@@ -162,15 +165,61 @@ void R_A_SimpleDB::readBinary(R_InputStream& in, bool& ok) {
     }
 }
 
+bool R_A_SimpleDB::replaceFromBinary(R_InputStream& in) {
+    // Read into a database of no file first: this one changes only when the
+    // whole form was read.
+    R_A_SimpleDB read(security(), F, std::string(), binary, reporter);
+    bool ok = true;
+    read.readBinary(in, ok);
+    if (!ok || in.remaining() > 0) return false;
+    records.removeAll();
+    while (read.getN() > 0) {
+        std::unique_ptr<R_A_SimpleDBRecord> record = read.records.takeOut(0);
+        record->setKey(-1);
+        if (insertRecord(std::move(record)) < 0) return false;
+    }
+    loadComplete = true;
+    return true;
+}
+
+R_A_SimpleDB::Form R_A_SimpleDB::detectForm(const std::string& fileName) {
+    std::FILE* file = std::fopen(fileName.c_str(), "rb");
+    if (!file) return Form::None;
+    std::string head(512, '\0');
+    head.resize(std::fread(head.data(), 1, head.size(), file));
+    std::fclose(file);
+    if (head.empty()) return Form::None;
+    if (static_cast<unsigned char>(head[0]) == kTypeCode) {
+        R_BufferInputStream in(head.data() + 1, head.size() - 1);
+        bool ok = true;
+        R_Integer count(in, ok);
+        if (ok && count.get() >= 0) {
+            if (count.get() == 0 && in.remaining() == 0) return Form::Binary;
+            if (count.get() > 0 && in.getByte() == R_A_SimpleDBRecord::kTypeCode) return Form::Binary;
+        }
+    }
+    size_t secondLine = head.find('\n');
+    static const std::string docType = std::string("<!") + kDocType + ">";
+    if (secondLine != std::string::npos && head.compare(secondLine + 1, docType.size(), docType) == 0)
+        return Form::Xml;
+    return Form::None;
+}
+
 // ---- saving ----
 
 bool R_A_SimpleDB::save() {
+    // The caller may have changed a proband: until a write succeeds there is
+    // something to save.
+    changed = true;
     if (!loadComplete) {
         report("Proband database " + fileName + " was not saved: it did not load completely.");
         return false;
     }
     if (fileName.empty()) return false;
-    if (binary ? saveBinary() : saveXML()) return true;
+    if (binary ? saveBinary() : saveXML()) {
+        changed = false;
+        return true;
+    }
     report("Proband database " + fileName + " could not be written; the previous file stays.");
     return false;
 }
@@ -206,26 +255,42 @@ bool R_A_SimpleDB::saveXML() {
 
 int R_A_SimpleDB::insertRecord(std::unique_ptr<R_A_SimpleDBRecord> record) {
     if (record->getKey() < 0) record->setKey(nextKey++);
-    return records.insert(std::move(record));
+    bool selected = record->isSelected();
+    int index = records.insert(std::move(record));
+    if (index >= 0 && selected) ++selectedCount;
+    return index;
+}
+
+void R_A_SimpleDB::removeAt(int index) {
+    if (records.get(index)->isSelected()) --selectedCount;
+    records.remove(index);
+}
+
+void R_A_SimpleDB::setSelectedFlag(R_A_SimpleDBRecord& record, bool flag) {
+    if (record.isSelected() == flag) return;
+    if (flag) {
+        record.select();
+        ++selectedCount;
+    } else {
+        record.deselect();
+        --selectedCount;
+    }
 }
 
 void R_A_SimpleDB::select(const char* text) {
     bool all = !text || !*text;
+    if (all && selectedCount == getN()) return;  // the usual case: nothing to do
+    // The needle is lower-cased once; each record keeps its texts
+    // lower-cased (r_czech::findNoCase compares the same way).
+    std::string needle = all ? std::string() : r_czech::lowerCase(text);
     for (int i = 0; i < getN(); ++i) {
         R_A_SimpleDBRecord& r = *records.get(i);
-        if (all || r.getText(0).containsNoCase(text) || r.getText(1).containsNoCase(text))
-            r.select();
-        else
-            r.deselect();
+        setSelectedFlag(r, all || r.getSearchText(0).find(needle) != std::string::npos ||
+                               r.getSearchText(1).find(needle) != std::string::npos);
     }
 }
 
-int R_A_SimpleDB::getSelectedCount() const {
-    int n = 0;
-    for (int i = 0; i < getN(); ++i)
-        if (records.get(i)->isSelected()) ++n;
-    return n;
-}
+int R_A_SimpleDB::getSelectedCount() const { return selectedCount; }
 
 bool R_A_SimpleDB::isSelected(int index) const {
     const R_A_SimpleDBRecord* r = records.get(index);
@@ -234,16 +299,15 @@ bool R_A_SimpleDB::isSelected(int index) const {
 
 void R_A_SimpleDB::setSelected(int index, bool flag) {
     R_REQUIRE(index >= 0 && index < getN(), "index >= 0 && index < getN()");
-    if (flag)
-        records.get(index)->select();
-    else
-        records.get(index)->deselect();
+    setSelectedFlag(*records.get(index), flag);
 }
 
 int R_A_SimpleDB::addRecord(int sex) {
     auto record = std::make_unique<R_A_SimpleDBRecord>(F);
     record->getProband().setSex(sex);
-    return insertRecord(std::move(record));
+    int index = insertRecord(std::move(record));
+    if (index >= 0) changed = true;
+    return index;
 }
 
 void R_A_SimpleDB::getIdText(int index, const char* key, char* buffer) const {
@@ -265,6 +329,7 @@ int R_A_SimpleDB::getIndex(const char* idText, const char* key) const {
 
 void R_A_SimpleDB::setText(int& index, int typ, const char* text) {
     if (index < 0 || index >= getN()) return;
+    changed = true;
     if (typ != 0) {
         records.get(index)->setText(typ, text);
         return;
@@ -283,7 +348,8 @@ const R_String& R_A_SimpleDB::getText(int index, int typ) const {
 
 bool R_A_SimpleDB::removeRecord(int index) {
     if (index < 0 || index >= getN()) return false;
-    records.remove(index);
+    removeAt(index);
+    changed = true;
     return save();
 }
 
@@ -301,5 +367,8 @@ int R_A_SimpleDB::findByName(const char* text) const {
 
 void R_A_SimpleDB::removeBySelection(bool flag) {
     for (int i = getN() - 1; i >= 0; --i)
-        if (records.get(i)->isSelected() == flag) records.remove(i);
+        if (records.get(i)->isSelected() == flag) {
+            removeAt(i);
+            changed = true;
+        }
 }

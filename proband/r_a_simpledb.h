@@ -29,6 +29,14 @@ public:
     static constexpr int kTypeCode = 81;
     static constexpr int kBaseSize = 256;
 
+    // The form a file holds, told from its beginning: Binary when it starts as
+    // the binary database form (code 81, the count, then a record's code 80
+    // or, for no record, the end); Xml when its second line begins with the
+    // document type "<!DOCTYPE p_database SYSTEM "proband.dtd">"; None for a
+    // file that is missing, unreadable, empty or anything else.
+    enum class Form { None, Binary, Xml };
+    static Form detectForm(const std::string& fileName);
+
     // Record order: names in Czech order, case ignored (r_czech::compare).
     struct NameOrder {
         bool operator()(const R_A_SimpleDBRecord& a, const R_A_SimpleDBRecord& b) const;
@@ -58,6 +66,7 @@ public:
     // file untouched and the reason reported, when the load was not complete
     // or the file could not be written.
     bool save() override;
+    bool isChanged() const override { return changed; }
     int findByName(const char* text) const override;
 
     const std::string& getFileName() const override { return fileName; }
@@ -78,6 +87,13 @@ public:
     // stay, with the damaged one as far as it was read.
     void readBinary(R_InputStream& in, bool& ok);
     void writeBinary(R_OutputStream& out) const;
+    // Replaces every record by those of the binary database form on the
+    // stream, but only when the whole form read without damage and nothing
+    // follows it; otherwise the database stays as it was and false is
+    // returned. The new records get keys never given before, so no id of a
+    // page shown earlier names one of them. A database restored so is whole:
+    // it may be saved again. Nothing is saved here.
+    bool replaceFromBinary(R_InputStream& in);
 
     const char* process(int code, const std::string& text, const R_XMLParameters& params) override;
 
@@ -91,6 +107,8 @@ private:
     bool saveBinary();
     bool saveXML();
     int insertRecord(std::unique_ptr<R_A_SimpleDBRecord> record);
+    void removeAt(int index);
+    void setSelectedFlag(R_A_SimpleDBRecord& record, bool flag);
     void report(const std::string& message) const;
 
     const R_File& F;
@@ -106,6 +124,12 @@ private:
     std::unique_ptr<R_A_SimpleDBRecord> reading;
     bool readingFailed = false;
     long long faultAfter = -1;
+    // Something is not written yet (isChanged).
+    bool changed = false;
+    // How many records are selected, kept by every operation that selects,
+    // adds or removes records, so that neither counting nor selecting all
+    // (the list without a search) has to visit every record.
+    int selectedCount = 0;
     // The key of the next record put into the database (insertRecord).
     int nextKey = 0;
 };
