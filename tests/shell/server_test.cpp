@@ -431,7 +431,14 @@ TEST_F(ServerTest, ClientThatLeavesEarlyDoesNotStopTheServer) {
     }  // closed unread: the server's sends fail, without SIGPIPE
     handler_.replySize = 0;
     EXPECT_EQ(get("/htm?_page=next"), page("/htm?_page=next"));
-    EXPECT_NE(page_.log.getText().find("<error>Network::Flush error (100"), std::string::npos);
+    // The failed send of the big reply may end after the next request was answered.
+    auto logged = [this] {
+        return page_.log.getText().find("<error>Network::Flush error (100") != std::string::npos;
+    };
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!logged() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_TRUE(logged());
 }
 
 TEST_F(ServerTest, StaticRoutesAreServedWithoutTheHandler) {
