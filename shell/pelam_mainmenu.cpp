@@ -11,6 +11,7 @@ const std::vector<Pelam_MainMenu::Item>& Pelam_MainMenu::items() {
         {kAbout, kMenuProgram, kMenuAbout, true},
         {kExit, kMenuProgram, kMenuExit, false},
         {kInternetData, kMenuDatabase, kMenuInternetData, false},
+        {kUpdateSettings, kMenuSettings, kMenuUpdate, false},
         {kInstall, nullptr, kMenuInstall, false},
         {kHelp, kMenuExtra, kMenuHelp, false},
     };

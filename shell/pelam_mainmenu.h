@@ -17,6 +17,7 @@ public:
     static constexpr int kPrint = 40010;
     static constexpr int kInstall = 40018;
     static constexpr int kInternetData = 40020;
+    static constexpr int kUpdateSettings = 40021;
     static constexpr int kHelp = 40023;
 
     // Startup flags that shape the menu.

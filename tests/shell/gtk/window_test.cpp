@@ -19,7 +19,11 @@
 #include "pelam_application.h"
 #include "pelam_gtkuihost.h"
 #include "pelam_mainwindow.h"
+#include "pelam_updatecheck.h"
 #include "pelam_windowedprogram.h"
+#include "r_a_registry.h"
+#include "r_filekeystore.h"
+#include "r_testhttpserver.h"
 #include "r_testtemp.h"
 
 namespace fs = std::filesystem;
@@ -97,6 +101,64 @@ std::string messageText(GtkMessageDialog* box) {
     std::string result = text ? text : "";
     g_free(text);
     return result;
+}
+
+// Acts on the windows that modal loops show, from a timer that fires inside
+// those loops too: each step runs until it reports that it acted, then the
+// next one; the timer goes with the object.
+class ModalDriver {
+public:
+    explicit ModalDriver(std::vector<std::function<bool()>> steps) : steps_(std::move(steps)) {
+        timer_ = g_timeout_add(20, onTick, this);
+    }
+    ~ModalDriver() { g_source_remove(timer_); }
+    bool done() const { return next_ == steps_.size(); }
+
+private:
+    static gboolean onTick(gpointer data) {
+        auto* self = static_cast<ModalDriver*>(data);
+        if (!self->done() && self->steps_[self->next_]()) ++self->next_;
+        return G_SOURCE_CONTINUE;
+    }
+    std::vector<std::function<bool()>> steps_;
+    size_t next_ = 0;
+    guint timer_ = 0;
+};
+
+// Answers the next visible message box titled "Velbrana 2005", recording its text.
+std::function<bool()> answerBox(std::vector<std::string>& texts, int response) {
+    return [&texts, response] {
+        GtkMessageDialog* box = findMessageBox("Velbrana 2005");
+        if (!box) return false;
+        texts.push_back(messageText(box));
+        gtk_widget_hide(GTK_WIDGET(box));
+        gtk_dialog_response(GTK_DIALOG(box), response);
+        return true;
+    };
+}
+
+// The first visible top-level dialog with this (UTF-8) title, or none.
+GtkDialog* findDialog(const char* title) {
+    GList* windows = gtk_window_list_toplevels();
+    GtkDialog* found = nullptr;
+    for (GList* w = windows; w && !found; w = w->next) {
+        if (!GTK_IS_DIALOG(w->data) || !gtk_widget_get_visible(GTK_WIDGET(w->data))) continue;
+        const char* caption = gtk_window_get_title(GTK_WINDOW(w->data));
+        if (caption && std::string(caption) == title) found = GTK_DIALOG(w->data);
+    }
+    g_list_free(windows);
+    return found;
+}
+
+// The first check button under a widget, or none.
+GtkWidget* findCheckButton(GtkWidget* widget) {
+    if (GTK_IS_CHECK_BUTTON(widget)) return widget;
+    if (!GTK_IS_CONTAINER(widget)) return nullptr;
+    GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+    GtkWidget* found = nullptr;
+    for (GList* c = children; c && !found; c = c->next) found = findCheckButton(GTK_WIDGET(c->data));
+    g_list_free(children);
+    return found;
 }
 
 // The labels of the menu bar's items and of their popups, "Title: item|item".
@@ -219,6 +281,7 @@ TEST_F(WindowTest, ShowsTheStartPageUnderItsMenu) {
               (std::vector<std::string>{
                   "_Program: Jdi na \xC3\xBAvodn\xC3\xAD _str\xC3\xA1nku _Tisk str\xC3\xA1nky... - O _programu... - _Konec programu",
                   "_Datab\xC3\xA1ze: Nahraj data probanda z internetu...",
+                  "_Nastaven\xC3\xAD: Aktualizace po internetu...",
                   "_Extra: Zobrazen\xC3\xAD podrobn\xC3\xA9ho n\xC3\xA1vodu (vy\xC5\xBE" "aduje Adobe Acrobat)"}));
 }
 
@@ -226,6 +289,7 @@ TEST_F(WindowTest, MenuFollowsTheStartupFlags) {
     const std::string program =
         "_Program: Jdi na \xC3\xBAvodn\xC3\xAD _str\xC3\xA1nku _Tisk str\xC3\xA1nky... - O _programu... - _Konec programu";
     const std::string database = "_Datab\xC3\xA1ze: Nahraj data probanda z internetu...";
+    const std::string settings = "_Nastaven\xC3\xAD: Aktualizace po internetu...";
     const std::string extra = "_Extra: Zobrazen\xC3\xAD podrobn\xC3\xA9ho n\xC3\xA1vodu (vy\xC5\xBE" "aduje Adobe Acrobat)";
     struct Case {
         const char* id;
@@ -235,8 +299,8 @@ TEST_F(WindowTest, MenuFollowsTheStartupFlags) {
     };
     const std::vector<Case> cases = {
         {"no-menu", "startup-flags=1\r\n", false, {}},
-        {"removals-need-flag-16", "startup-flags=416\r\n", true, {program, database, extra}},
-        {"pictures-no-print-no-internet", "startup-flags=400\r\n", true, {"_Program: ? - O _programu... - ?", extra}},
+        {"removals-need-flag-16", "startup-flags=416\r\n", true, {program, database, settings, extra}},
+        {"pictures-no-print-no-internet", "startup-flags=400\r\n", true, {"_Program: ? - O _programu... - ?", settings, extra}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
@@ -342,6 +406,61 @@ TEST_F(WindowTest, CommandsShowTheirPagesAndUnknownIdsDoNothing) {
     // "Konec programu" ends the window at once.
     program_->window()->OnMenuCommand(40004);
     EXPECT_TRUE(program_->ended());
+}
+
+TEST_F(WindowTest, AutomaticUpdateCheckAsksAndStartsTheUpdater) {
+    R_TestHttpServer server;
+    server.serve("/update/u3.txt", "Nov\xE1 data");
+    {
+        R_A_Registry store(std::make_unique<R_FileKeyStore>(dir_.file("etc"), "j2002test"), dir_.file("none.ini"));
+        store.setInt("is-installed", 1);
+        store.setInt("update-allow", 1);
+    }
+    // The updater records its argument.
+    writeWholeFile(dir_.file("update"), "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.args.tmp\" && mv \"$0.args.tmp\" \"$0.args\"\n");
+    fs::permissions(dir_.file("update"), fs::perms::owner_all);
+    std::vector<std::string> texts;
+    ModalDriver driver({answerBox(texts, GTK_RESPONSE_OK), answerBox(texts, GTK_RESPONSE_YES)});
+    start("home-page-url=" + server.base() + "\r\nversion=3\r\n");
+    ASSERT_TRUE(runUntil([&] { return program_->ended(); })) << app_->GetLog().getText();
+    EXPECT_EQ(texts, (std::vector<std::string>{
+                         "Na internetu je dostupn\xC3\xA1 aktualizace programu Velbrana 2005.",
+                         "Na internetu je dostupn\xC3\xA1 n\xC3\xA1sleduj\xC3\xAD" "c\xC3\xAD aktualizace programu Velbrana "
+                         "2005: Nov\xC3\xA1 data. P\xC5\x99" "ejete si ji instalovat?"}));
+    ASSERT_TRUE(runUntil([&] { return fs::exists(dir_.file("update.args")); }));
+    EXPECT_EQ(readWholeFile(dir_.file("update.args")), server.base() + "/update/u3.dat\n");
+    long today = Pelam_UpdateCheck::todayDayNumber();
+    EXPECT_EQ(app_->GetSettings().getInt("update-last", -1), today);
+}
+
+TEST_F(WindowTest, UpdateSettingsStoreTheChoiceAndCheckAtOnce) {
+    R_TestHttpServer server;  // has no update: message 27
+    start("home-page-url=" + server.base() + "\r\nversion=3\r\n");
+    const char* title = "Aktualizace prost\xC5\x99" "ednictv\xC3\xADm internetu";
+    std::vector<std::string> texts;
+    ModalDriver driver({
+        [title] {
+            GtkDialog* dialog = findDialog(title);
+            if (!dialog) return false;
+            gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(findCheckButton(GTK_WIDGET(dialog))), TRUE);
+            gtk_dialog_response(dialog, 1067);  // "Zkontrolovat aktualizace na internetu teď"
+            return true;
+        },
+        answerBox(texts, GTK_RESPONSE_OK),
+        [title] {
+            GtkDialog* dialog = findDialog(title);
+            if (!dialog || !gtk_widget_get_sensitive(GTK_WIDGET(dialog))) return false;
+            gtk_dialog_response(dialog, GTK_RESPONSE_OK);
+            return true;
+        },
+    });
+    program_->window()->OnMenuCommand(40021);
+    EXPECT_TRUE(driver.done());
+    EXPECT_EQ(texts, std::vector<std::string>{
+                         "V sou\xC4\x8D" "asnosti nen\xC3\xAD dostupn\xC3\xA1 \xC5\xBE\xC3\xA1" "dn\xC3\xA1 aktualizace programu Velbrana 2005."});
+    EXPECT_EQ(server.requests(), std::vector<std::string>{"/update/u3.txt"});
+    EXPECT_EQ(app_->GetSettings().getInt("update-allow", 0), 1);
+    EXPECT_FALSE(program_->ended());
 }
 
 // The tests run on a display of their own: the executable starts itself
