@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstddef>
+#include <cstdio>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -33,7 +34,8 @@ public:
     void begin() override {}
     void putChar(char) override {}
     void end() override {}
-    void addTempFile(std::string_view) override {}
+    // A picture of the page is removed at once.
+    void addTempFile(std::string_view name) override { std::remove(std::string(name).c_str()); }
 };
 
 // A file of the test fixtures (tests/data/<name>).

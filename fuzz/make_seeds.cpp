@@ -94,6 +94,16 @@ void knowledgeSeeds() {
     fs::remove(bin);
 }
 
+// The text blocks' fixture (tables, graphs, auxograms) as a whole in both forms.
+void blockSeeds() {
+    const R_File& kb = fuzz::knowledgeBase("../pages/blocks_kb.xml");
+    seed("kb_xml", "blocks_kb.xml", fuzz::readFile(fuzz::dataPath("pages/blocks_kb.xml")));
+    std::string bin = (root / "kb.bin").string();
+    kb.WriteBinary(bin);
+    seed("kb_binary", "blocks_kb.bin", fuzz::readFile(bin));
+    fs::remove(bin);
+}
+
 // Every text of the texts' fixture in both forms, and the fixture as a whole.
 void textSeeds() {
     const R_File& kb = fuzz::textsBase();
@@ -121,6 +131,12 @@ void probandSeeds() {
     seed("proband_binary", "child", buffer.substr(0, n));
     child.writeXMLBuffer(buffer.data(), &n, buffer.size());
     seed("proband_xml", "child", buffer.substr(0, n));
+    // An export file of the predecessor program with that child, in CP852.
+    seed("import_list", "export",
+         "<?xml version=\"1.0\" encoding=\"cp852\"?>\n<import_list><import_info>Tarn 2</import_info>"
+         "<import_proband><name>Nov\xA0k Ji\xFD\xA1</name><address>Brno</address><diagnosis>d</diagnosis>"
+         "<comment>c &amp; d</comment><proband>" + buffer.substr(0, n) + "</proband></import_proband>"
+         "<import_proband><proband><info sex=\"male\"/></proband></import_proband></import_list>\n");
     for (bool binary : {true, false}) {
         std::string path = (root / "db").string();
         R_A_SimpleDB db(security, kb, path, binary, nullptr);
@@ -204,6 +220,7 @@ int main(int argc, char** argv) {
     graphSeeds();
     knowledgeSeeds();
     textSeeds();
+    blockSeeds();
     probandSeeds();
     binarySeeds();
     seeds("xml_parser",

@@ -207,7 +207,7 @@ bool R_A_BitmapCanvas::save(R_OutputStream& out, R_A_BitmapSave& saver) const {
 
 bool R_A_BitmapCanvas::save(const std::string& fileName, R_A_BitmapSave& saver) const {
     if (fileName.empty()) return false;
-    R_FileOutputStream out(fileName, R_FileOutputStream::Mode::Direct);
+    R_FileOutputStream out(fileName, R_FileOutputStream::Mode::Scratch);
     if (!out.isOk()) return false;
     bool ok = save(out, saver);
     return out.commit() && ok;

@@ -24,7 +24,7 @@ void appendUInt16(std::string& out, unsigned v) {
 R_A_WMFCreator::R_A_WMFCreator(const std::string& fileName, int width, int height)
     : width_(width), height_(height) {
     if (!fileName.empty()) {
-        file_ = std::make_unique<R_FileOutputStream>(fileName, R_FileOutputStream::Mode::Direct);
+        file_ = std::make_unique<R_FileOutputStream>(fileName, R_FileOutputStream::Mode::Scratch);
         out_ = file_.get();
     }
     start();

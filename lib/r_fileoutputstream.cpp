@@ -33,7 +33,7 @@ void syncFolder(const std::string& folder) {
 R_FileOutputStream::R_FileOutputStream(const std::string& filename, Mode mode)
     : target_(filename), mode_(mode) {
     R_REQUIRE(!filename.empty(), "filename && strlen((char*)filename) > 0");
-    if (mode_ == Mode::Direct) {
+    if (mode_ != Mode::Atomic) {
         file_ = std::fopen(filename.c_str(), "wb");
         return;
     }
@@ -115,8 +115,8 @@ void R_FileOutputStream::discard() {
 
 bool R_FileOutputStream::commit() {
     if (committed_ || !file_) return false;
-    bool ok = isOk() && std::fflush(file_) == 0 && ::fsync(::fileno(file_)) == 0;
-    if (mode_ == Mode::Direct) {
+    bool ok = isOk() && std::fflush(file_) == 0 && (mode_ == Mode::Scratch || ::fsync(::fileno(file_)) == 0);
+    if (mode_ != Mode::Atomic) {
         ok = (std::fclose(file_) == 0) && ok;
         file_ = nullptr;
         committed_ = true;

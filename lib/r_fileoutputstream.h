@@ -1,5 +1,7 @@
 // Byte sink into a file opened for binary writing.
-// Direct mode creates or truncates the target at once. Atomic mode writes a
+// Direct mode creates or truncates the target at once. Scratch mode does the
+// same for a file that is thrown away later (the pictures of a page): commit
+// closes it without syncing it to the disk. Atomic mode writes a
 // temporary file in the target's folder and renames it over the target only in
 // commit(), after everything was written, flushed and synced; until then, and
 // whenever anything fails, the previous target stays exactly as it was. A
@@ -13,7 +15,7 @@
 
 class R_FileOutputStream : public R_OutputStream {
 public:
-    enum class Mode { Direct, Atomic };
+    enum class Mode { Direct, Atomic, Scratch };
 
     // precondition "filename && strlen((char*)filename) > 0"; a file that
     // cannot be created gives a stream that drops every byte and is not ok.

@@ -10,11 +10,14 @@
 #include "r_integer.h"
 #include "r_outputinterface.h"
 #include "r_outputstream.h"
+#include "r_textauxogram.h"
+#include "r_textgraph.h"
 #include "r_textheader.h"
 #include "r_texthrule.h"
 #include "r_textimage.h"
 #include "r_textinsert.h"
 #include "r_textparagraph.h"
+#include "r_texttable.h"
 #include "r_xmlparameters.h"
 #include "r_xmlparser.h"
 #include "r_xmltextoutput.h"
@@ -37,10 +40,10 @@ const BlockKind kBlockKinds[] = {
     {6, '2', [] { return std::unique_ptr<R_Text>(new R_TextHeader(1)); }},
     {7, '8', [] { return std::unique_ptr<R_Text>(new R_TextHeader(2)); }},
     {8, '3', [] { return std::unique_ptr<R_Text>(new R_TextImage); }},
-    {9, '5', nullptr},   // table
-    {10, '6', nullptr},  // graph
+    {9, '5', [] { return std::unique_ptr<R_Text>(new R_TextTable); }},
+    {10, '6', [] { return std::unique_ptr<R_Text>(new R_TextGraph); }},
     {11, '7', [] { return std::unique_ptr<R_Text>(new R_TextInsert); }},
-    {12, '9', nullptr},  // auxogram
+    {12, '9', [] { return std::unique_ptr<R_Text>(new R_TextAuxogram); }},
 };
 
 // Smallest binary block: its tag and an empty condition (type and flag byte).

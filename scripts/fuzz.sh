@@ -32,7 +32,7 @@ run_one() {
     xml_parser) dict=(-dict=fuzz/dict/xml.dict) ;;
     kb_xml) dict=(-dict=fuzz/dict/kb.dict) max_len=65536 ;;
     kb_binary) max_len=65536 ;;
-    simpledb_xml | proband_xml) dict=(-dict=fuzz/dict/kb.dict) ;;
+    simpledb_xml | proband_xml | import_list) dict=(-dict=fuzz/dict/kb.dict) ;;
     formula) dict=(-dict=fuzz/dict/formula.dict) ;;
     template) dict=(-dict=fuzz/dict/template.dict) ;;
     request | static_files) dict=(-dict=fuzz/dict/request.dict) ;;

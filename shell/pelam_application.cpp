@@ -10,6 +10,7 @@
 #include "pelam_strings.h"
 #include "r_fileoutputstream.h"
 #include "r_assert.h"
+#include "r_debuglog.h"
 #include "r_pathutil.h"
 #include "r_platformpaths.h"
 #include "r_supertextfactory.h"
@@ -46,6 +47,7 @@ bool Pelam_Application::InitInstance() {
     R_REQUIRE(!instanceStarted_, "!hInst");
     instanceStarted_ = true;
     log_ = std::make_unique<Pelam_Log>(Pelam_Log::kDefaultCapacity);
+    r_debug::setSink(log_.get());
     if (!InitDirectoriesAndSetup()) {
         log_->print(1, "Can not initialize directories and setup.");
         return false;
@@ -379,6 +381,7 @@ void Pelam_Application::ExitInstance() {
     styles_.reset();
     settings_.reset();
     texts_.reset();
+    r_debug::setSink(nullptr);
     log_.reset();  // writes the log file when asked to
 }
 

@@ -27,6 +27,10 @@ Pelam_Log::~Pelam_Log() {
     out.commit();
 }
 
+void Pelam_Log::note(std::string_view message) {
+    print(kDebugLevel, "%.*s", static_cast<int>(message.size()), message.data());
+}
+
 void Pelam_Log::setLevel(int level) {
     std::lock_guard<std::mutex> guard(lock_);
     level_ = level;

@@ -14,9 +14,14 @@
 #include <string_view>
 
 #include "r_a_uihost.h"
+#include "r_debuglog.h"
 
-class Pelam_Log {
+class Pelam_Log : public R_DebugSink {
 public:
+    // Level of the debug notes of the layers below the shell (note); they are
+    // kept only when the threshold ("log-level") is 5 or more.
+    static constexpr int kDebugLevel = 5;
+
     static constexpr size_t kDefaultCapacity = 32768;
     static constexpr size_t kMaxMessage = 255;
     static constexpr const char* kFileName = "j2002.log";
@@ -25,7 +30,7 @@ public:
     explicit Pelam_Log(size_t capacity = kDefaultCapacity);
     // Writes the text to the log file when one was set; a file that cannot be
     // written is skipped silently.
-    ~Pelam_Log();
+    ~Pelam_Log() override;
     Pelam_Log(const Pelam_Log&) = delete;
     Pelam_Log& operator=(const Pelam_Log&) = delete;
 
@@ -37,6 +42,8 @@ public:
     // capacity. A critical line is also written to the error stream, kept or not.
     void print(int level, const char* format, ...) __attribute__((format(printf, 3, 4)));
     void clear();
+    // A debug note: printed at kDebugLevel.
+    void note(std::string_view message) override;
     std::string getText() const;
     // Shows the text, when there is any, under the title (cut to 255 bytes):
     // over the main window in the log box, otherwise in a message box with an

@@ -86,4 +86,39 @@ inline constexpr const char* kInstallNow = "Instaluj te\xEF!";
 inline constexpr const char* kButtonOk = "OK";
 inline constexpr const char* kButtonCancel = "Zru\x9A";
 
+// The import of the predecessor program's probands.
+// 13: the title of the file choice of the predecessor program.
+inline constexpr const char* kFindTarn2 = "Najd\xECte program Tarn 2 (soubor T2.EXE)";
+// 14: its file type.
+inline constexpr const char* kTarn2Program = "Program Tarn 2";
+// 15
+inline constexpr const char* kTarn2DatabaseMissing =
+    "Nemohu otev\xF8\xEDt datab\xE1zi programu Tarn 2 (soubory DATA.DB, DATA.PX, CHILDREN.DB a CHILDREN.PX).";
+// 16
+inline constexpr const char* kTarn2ToolMissing =
+    "Nen\xED nainstalov\xE1na knihovna pro p\xF8" "evod dat z programu Tarn 2 do programu Velbrana 2005. ";
+// 17
+inline constexpr const char* kTarn2ToolFailed =
+    "Chyba p\xF8i spou\x9At\xECn\xED knihovny, kter\xE1 m\xECla p\xF8" "ev\xE9st data z programu Tarn 2. "
+    "Pravd\xECpodobn\xEC je poru\x9A" "en\xE1 instalace programu Velbrana 2005.";
+// 18
+inline constexpr const char* kTarn2NoProbands =
+    "V datab\xE1zi programu Tarn 2 nebyly rozpozn\xE1ny \x9E\xE1" "dn\xE9 z\xE1znamy proband\xF9.";
+// 19, 20 and the sex that is not known.
+inline constexpr const char* kGirl = "d\xEDvka";
+inline constexpr const char* kBoy = "chlapec";
+inline constexpr const char* kSexUnknown = "neuvedeno";
+// 21
+inline constexpr const char* kSimilarRecord = "Podobn\xFD z\xE1znam ji\x9E v datab\xE1zi existuje!";
+// The titles of the import's dialogs and of its confirmation.
+inline constexpr const char* kImportTitle = "Vlo\x9E" "en\xED dat z datab\xE1ze programu Tarn2";
+inline constexpr const char* kImportConfirmTitle = "P\xF8idat probanda?";
+// Candidates of the export file that could not be read (their count).
+inline constexpr const char* kTarn2Skipped =
+    "N\xECkter\xE9 z\xE1znamy proband\xF9 z programu Tarn 2 (%d) nebylo mo\x9En\xE9 na\xE8\xEDst: chyb\xED "
+    "jim pohlav\xED nebo jsou po\x9Akozen\xE9. Ostatn\xED z\xE1znamy lze p\xF8idat.";
+// The file choice of an existing export file and its file type.
+inline constexpr const char* kFindTarn2Export = "Najd\xECte soubor EXPORT.XML s daty programu Tarn 2";
+inline constexpr const char* kTarn2Export = "Data programu Tarn 2 (EXPORT.XML)";
+
 }  // namespace pelam_strings

@@ -5,7 +5,7 @@
 
 #include "pelam_strings.h"
 #include "r_date.h"
-#include "r_process.h"
+#include "r_processrunner.h"
 
 Pelam_UpdateCheck::Schedule Pelam_UpdateCheck::scheduleOf(const R_A_Registry& settings, bool updaterPresent,
                                                           long today) {
@@ -68,5 +68,5 @@ std::string Pelam_UpdateCheck::updateQuestion(std::string_view description) {
 bool Pelam_UpdateCheck::startUpdater(R_A_Registry& settings, const std::string& programDir,
                                      const std::string& packageUrl, long today, std::string& error) {
     settings.setInt("update-last", static_cast<int>(today));
-    return startProcess({programDir + kUpdaterName, packageUrl}, programDir, error);
+    return R_ProcessRunner::start({programDir + kUpdaterName, packageUrl}, programDir, error);
 }

@@ -1,4 +1,4 @@
-// R_KnowledgeCheck (see r_knowledgecheck.h): the three checks over a loaded
+// R_KnowledgeCheck (see r_knowledgecheck.h): the four checks over a loaded
 // knowledge file, each writing its problems as lines in file order.
 #include "r_knowledgecheck.h"
 
@@ -15,6 +15,11 @@
 #include "r_xyvar.h"
 #include "r_calcvaluemethod.h"
 #include "r_stringlist.h"
+#include "r_supertext.h"
+#include "r_tablecolumn.h"
+#include "r_textauxogram.h"
+#include "r_textgraph.h"
+#include "r_texttable.h"
 
 namespace {
 
@@ -141,6 +146,65 @@ void checkAgeCoverage(const R_File& file, std::vector<std::string>& lines) {
     }
 }
 
+// A loaded equation that names a variable beyond the file's (only a binary
+// file can hold one).
+bool namesNothing(const R_Equation& eq, const R_File& file) {
+    return eq.IsOk() && !eq.refersWithin(file.getStatistics().getVarCount());
+}
+
+void checkTable(const R_TextTable& table, const R_File& file, const std::string& where,
+                std::vector<std::string>& lines) {
+    if (namesNothing(table.getSelector(), file))
+        lines.push_back(where + ": its row selector names a variable that does not exist");
+    for (int c = 0; c < table.getColumnCount(); ++c) {
+        const R_TableColumn& column = table.getColumn(c);
+        std::string head = where + ", column " + std::to_string(c + 1) + ": ";
+        if (!column.isComputed()) continue;
+        if (!column.IsOk()) {
+            lines.push_back(head + "it has no method");
+        } else if (namesNothing(column, file)) {
+            lines.push_back(head + "its method names a variable that does not exist");
+        }
+        if (column.getKind() == R_TableColumn::kListKind && column.listVariable(file) < 0)
+            lines.push_back(head + "its format \"" + column.getFormat().str() + "\" names no followed list variable");
+    }
+}
+
+void checkAuxogram(const R_TextAuxogram& auxogram, const R_File& file, const std::string& where,
+                   std::vector<std::string>& lines) {
+    int count = file.getStatistics().getVarCount();
+    for (int l = 0; l < auxogram.getLineCount(); ++l) {
+        const R_AuxogramLine& line = auxogram.getLine(l);
+        std::string head = where + ", line " + std::to_string(l + 1) + ": ";
+        if (!line.ok()) {
+            lines.push_back(head + "it has no variable or no method");
+        } else if (line.getVarIndex() >= count) {
+            lines.push_back(head + "its variable (index " + std::to_string(line.getVarIndex()) + ") names no variable");
+        } else if (namesNothing(line.getEquation(), file)) {
+            lines.push_back(head + "its method names a variable that does not exist");
+        }
+    }
+}
+
+void checkTextBlocks(const R_File& file, std::vector<std::string>& lines) {
+    for (int t = 0; t < file.getStatistics().getTextCount(); ++t) {
+        const R_SuperText* text = R_SuperText::of(file.getText(t));
+        if (!text) continue;
+        for (int b = 0; b < text->blockCount(); ++b) {
+            const R_Text& block = text->block(b);
+            std::string where = "text " + text->Id().str() + ", block " + std::to_string(b + 1);
+            if (const auto* table = dynamic_cast<const R_TextTable*>(&block)) {
+                checkTable(*table, file, where + " (table)", lines);
+            } else if (const auto* auxogram = dynamic_cast<const R_TextAuxogram*>(&block)) {
+                checkAuxogram(*auxogram, file, where + " (auxogram)", lines);
+            } else if (const auto* graph = dynamic_cast<const R_TextGraph*>(&block)) {
+                for (int g = 0; g < graph->getBlockCount(); ++g)
+                    graph->getBlock(g).check(file, where + " (graph), graph block " + std::to_string(g + 1), lines);
+            }
+        }
+    }
+}
+
 }  // namespace
 
 std::vector<std::string> R_KnowledgeCheck::run(const R_File& file) {
@@ -149,5 +213,6 @@ std::vector<std::string> R_KnowledgeCheck::run(const R_File& file) {
     checkReferenceVariables(file, lines);
     checkVariableCoverage(file, lines);
     checkAgeCoverage(file, lines);
+    checkTextBlocks(file, lines);
     return lines;
 }

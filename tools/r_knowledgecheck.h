@@ -32,5 +32,10 @@ public:
     //    which has fewer than two lines: at such ages it is found but gives an
     //    undefined SD score. References over another x variable (weight for
     //    length, say) are not checked against ages.
+    // 4. A block of a knowledge text that names nothing in the file: a table
+    //    column, row selector or auxogram line whose method or variable is
+    //    missing or names a variable the file does not have, a list column
+    //    whose format names no followed list variable, and a graph block with
+    //    the problems of R_GraphBlockData::check.
     static std::vector<std::string> run(const R_File& file);
 };

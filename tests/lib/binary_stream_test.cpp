@@ -171,18 +171,21 @@ TEST(InputStream, EndFlagStaysSet) {
 TEST(FileStreams, RoundTripAndMissingFile) {
     std::string dir = tempDir();
     std::string path = dir + "/values.bin";
-    {
-        R_FileOutputStream out(path);
-        R_String("Nov\xe1k").write(out);
-        R_Date(29, 2, 2004).write(out);
-        EXPECT_TRUE(out.isOk());
-        EXPECT_TRUE(out.commit());
+    // A scratch file (a page's picture) is written the same way, only not synced.
+    for (R_FileOutputStream::Mode mode : {R_FileOutputStream::Mode::Direct, R_FileOutputStream::Mode::Scratch}) {
+        {
+            R_FileOutputStream out(path, mode);
+            R_String("Nov\xe1k").write(out);
+            R_Date(29, 2, 2004).write(out);
+            EXPECT_TRUE(out.isOk());
+            EXPECT_TRUE(out.commit());
+        }
+        R_FileInputStream in(path);
+        bool ok = true;
+        EXPECT_EQ(R_String(in, ok).str(), "Nov\xe1k");
+        EXPECT_EQ(R_Date(in, ok), R_Date(29, 2, 2004));
+        EXPECT_TRUE(ok);
     }
-    R_FileInputStream in(path);
-    bool ok = true;
-    EXPECT_EQ(R_String(in, ok).str(), "Nov\xe1k");
-    EXPECT_EQ(R_Date(in, ok), R_Date(29, 2, 2004));
-    EXPECT_TRUE(ok);
 
     R_FileInputStream missing(dir + "/none.bin");
     EXPECT_FALSE(missing.isOk());

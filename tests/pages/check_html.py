@@ -2,7 +2,10 @@
 """Checks pages written by the advisor: each file (Windows-1250) must parse as
 HTML whose elements are all closed in order (void elements excepted), whose
 attributes are known ones given once, and which holds no bare '&'.
-Prints each fault and exits with 1 when there is any."""
+Prints each fault and exits with 1 when there is any.
+With --cells FILE it checks one page and then prints its tables as the
+reader sees them: "table" before each table, then one line per row with the
+cells' texts (entities decoded, blanks trimmed) joined by "|"."""
 
 import html.parser
 import re
@@ -10,7 +13,35 @@ import sys
 
 VOID = {"meta", "link", "input", "br", "hr", "img"}
 ATTRIBUTES = {"lang", "charset", "rel", "href", "class", "action", "method", "type", "name", "value",
-              "for", "id", "required", "placeholder", "size", "selected", "checked", "colspan"}
+              "for", "id", "required", "placeholder", "size", "selected", "checked", "colspan", "src", "alt"}
+
+
+class Cells(html.parser.HTMLParser):
+    def __init__(self):
+        super().__init__(convert_charrefs=True)
+        self.lines = []
+        self.row = None
+        self.cell = None
+
+    def handle_starttag(self, tag, attrs):
+        if tag == "table":
+            self.lines.append("table")
+        elif tag == "tr":
+            self.row = []
+        elif tag in ("td", "th") and self.row is not None:
+            self.cell = ""
+
+    def handle_endtag(self, tag):
+        if tag in ("td", "th") and self.cell is not None:
+            self.row.append(self.cell.replace("\xa0", " ").strip())
+            self.cell = None
+        elif tag == "tr" and self.row is not None:
+            self.lines.append("|".join(self.row))
+            self.row = None
+
+    def handle_data(self, data):
+        if self.cell is not None:
+            self.cell += data
 
 
 class Checker(html.parser.HTMLParser):
@@ -60,7 +91,7 @@ def check(path):
     if '<meta charset="windows-1250">' not in text:
         c.fault("no charset declaration")
     for n, line in enumerate(text.split("\n"), 1):
-        if re.search(r"&(?!(amp|quot|#39|lt|gt);)", line):
+        if re.search(r"&(?!(amp|quot|#39|lt|gt|nbsp);)", line):
             c.faults.append("%s:%d: bare &" % (path, n))
     c.feed(text)
     c.close()
@@ -69,7 +100,23 @@ def check(path):
     return c.faults
 
 
+def cells(path):
+    with open(path, encoding="cp1250") as f:
+        c = Cells()
+        c.feed(f.read())
+        c.close()
+    for line in c.lines:
+        print(line)
+
+
 def main(paths):
+    if paths[:1] == ["--cells"]:
+        faults = check(paths[1])
+        for f in faults:
+            print(f)
+        if not faults:
+            cells(paths[1])
+        return 1 if faults else 0
     faults = [f for p in paths for f in check(p)]
     for f in faults:
         print(f)

@@ -184,7 +184,7 @@ TEST_F(SuperText, TextsThatDoNotLoadSayWhy) {
          {"error wrong standalone element processing element <value>", "text block data error"}},
         {"bold-in-italics", "<id>X</id><p><i>a <b>b</b></i></p>", {"unknown begin element"}},
         {"unfinished-bold", "<id>X</id><p><b>a</p>", {"wrong structure"}},
-        {"table-not-yet", "<id>X</id><table>x</table>", {"text block kind not supported"}},
+        {"table-without-columns", "<id>X</id><table>x</table>", {"no table columns defined", "text block data error"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.id);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "pelam_log.h"
+#include "r_debuglog.h"
 #include "r_testtemp.h"
 
 namespace {
@@ -43,6 +44,19 @@ TEST(Log, KeepsLinesNotAboveTheThresholdWithTheirPrefix) {
             if (level <= threshold) expected += lines[level];
         }
         EXPECT_EQ(log.getText(), expected);
+    }
+}
+
+TEST(Log, DebugNotesOfLowerLayersAreKeptOnlyAtLevel5) {
+    for (int threshold : {4, 5}) {
+        SCOPED_TRACE(threshold);
+        Pelam_Log log;
+        log.setLevel(threshold);
+        r_debug::setSink(&log);
+        r_debug::note("graph \"G\": no block is shown");
+        r_debug::setSink(nullptr);
+        r_debug::note("dropped without a sink");
+        EXPECT_EQ(log.getText(), threshold == 5 ? "graph \"G\": no block is shown\r\n" : "");
     }
 }
 

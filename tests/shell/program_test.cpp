@@ -501,3 +501,35 @@ TEST(Program, ALinkOfAnEarlierRunOpensNoChild) {
     EXPECT_NE(field(page, "id"), earlier) << "each run its own ids";
     EXPECT_EQ(again.terminate(), 0) << again.errors();
 }
+
+TEST(Program, PicturesOfKnowledgeTextsAreServedUnderTheTemporaryRoute) {
+    // The texts of the block fixture (two graphs and two auxograms among
+    // them) for a child handed over in the address.
+    TempInstallation inst;
+    inst.writeSettings(baseSettings());
+    fs::copy_file(std::string(std::getenv("PELAM_TEST_DATA")) + "/pages/blocks_kb.xml", inst.file("advisor.xml"));
+    inst.copyPages();
+    ProgramRun run(inst, "first");
+    ASSERT_GT(run.waitForPort(), 0) << run.errors();
+    std::string page = get(run, "/temp?_page=texts&_p_name=A&_p_sex=M&_p_dob=1.1.2000"
+                                "&_DATE=1.3.2001&HEIGHT=61&WEIGHT=10&_DATE=1.3.2002&HEIGHT=66"
+                                "&_DATE=1.3.2003&HEIGHT=77&WEIGHT=13");
+    ASSERT_TRUE(contains(page, "HTTP/1.1 200 OK")) << page;
+    std::vector<std::string> pictures;
+    for (size_t at = page.find("src=\""); at != std::string::npos; at = page.find("src=\"", at + 1))
+        pictures.push_back(page.substr(at + 5, page.find('"', at + 5) - at - 5));
+    ASSERT_EQ(pictures.size(), 4u) << page;
+    for (const std::string& url : pictures) {
+        SCOPED_TRACE(url);
+        ASSERT_EQ(url.rfind("/_tmp/", 0), 0u);
+        std::string reply = get(run, url);
+        ASSERT_TRUE(contains(reply, "HTTP/1.1 200 OK\r\nContent-Type: image/bmp")) << reply.substr(0, 200);
+        std::string picture = inst.file("picture.bmp");
+        writeWholeFile(picture, reply.substr(reply.find("\r\n\r\n") + 4));
+        std::string decoded = inst.file("picture.ppm");
+        ASSERT_EQ(std::system(("bmptopnm " + picture + " > " + decoded + " 2>/dev/null").c_str()), 0);
+        std::string ppm = readWholeFile(decoded);
+        EXPECT_EQ(ppm.rfind("P6\n512 ", 0), 0u) << ppm.substr(0, 20);
+    }
+    EXPECT_EQ(run.terminate(), 0) << run.errors();
+}

@@ -43,6 +43,7 @@ public:
     void handleRequest(R_A_Parameters& parameters, R_A_Output& sink) override {
         int now = ++inside;
         if (now > maxInside) maxInside = now;
+        size_t size = replySize;  // taken before the path is seen, so a test may change it then
         std::string text = digest(parameters);
         {
             std::lock_guard<std::mutex> guard(mutex);
@@ -52,7 +53,6 @@ public:
             --inside;
             return;
         }
-        size_t size = replySize;
         if (size == 0)
             text = "[" + text + "]";
         else
@@ -422,7 +422,11 @@ TEST_F(ServerTest, ClientThatLeavesEarlyDoesNotStopTheServer) {
     {
         TestClient client(port_);
         client.send(getRequest("/htm?_page=big", port_));
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        // Close only once the big reply is being written, however busy the machine.
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (handler_.seen().empty() && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ASSERT_EQ(handler_.seen(), std::vector<std::string>{"/htm?_page=big"});
     }  // closed unread: the server's sends fail, without SIGPIPE
     handler_.replySize = 0;
     EXPECT_EQ(get("/htm?_page=next"), page("/htm?_page=next"));
