@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <mutex>
 
 #include "r_fileoutputstream.h"
@@ -104,8 +105,10 @@ std::string R_Downloader::cacheFileOf(const std::string& url) const {
 R_Downloader::Result R_Downloader::download(const std::string& url, const Progress& progress) const {
     Result result;
     initialiseCurlOnce();
+    // The folders above the cache are made as usual; the cache itself is private.
     std::string dir = cacheDir_.substr(0, cacheDir_.size() - 1);
-    // Only the last folder is made: its parent (the cache or temp folder) exists.
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(dir).parent_path(), ec);
     ::mkdir(dir.c_str(), 0700);
     std::string target = cacheFileOf(url);
     R_FileOutputStream out(target, R_FileOutputStream::Mode::Atomic);

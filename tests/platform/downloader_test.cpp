@@ -24,7 +24,8 @@ TEST(Downloader, BodyArrivesInTheCacheAndReplacesAnEarlierCopy) {
     std::string body(200000, '\0');
     for (size_t i = 0; i < body.size(); ++i) body[i] = static_cast<char>(i * 7);
     server.serve("/update/u3.dat", body);
-    R_Downloader downloader(temp.file("cache"));
+    // The cache's folders are made as needed.
+    R_Downloader downloader(temp.file("home/.cache/pelam2002"));
     long long lastReceived = 0, lastTotal = 0;
     R_Downloader::Result result = downloader.download(server.base() + "/update/u3.dat", [&](long long r, long long t) {
         lastReceived = r;
@@ -33,7 +34,9 @@ TEST(Downloader, BodyArrivesInTheCacheAndReplacesAnEarlierCopy) {
     });
     ASSERT_EQ(result.code, R_Downloader::kOk) << result.detail;
     EXPECT_EQ(readWholeFile(result.file), body);
-    EXPECT_EQ(result.file.rfind(temp.file("cache/"), 0), 0u) << result.file;
+    EXPECT_EQ(result.file.rfind(temp.file("home/.cache/pelam2002/"), 0), 0u) << result.file;
+    EXPECT_EQ(std::filesystem::status(temp.file("home/.cache/pelam2002")).permissions(),
+              std::filesystem::perms::owner_all);
     EXPECT_EQ(lastReceived, static_cast<long long>(body.size()));
     EXPECT_EQ(lastTotal, static_cast<long long>(body.size()));
 

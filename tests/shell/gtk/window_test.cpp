@@ -25,6 +25,7 @@
 #include "r_filekeystore.h"
 #include "r_testhttpserver.h"
 #include "r_testtemp.h"
+#include "r_testxvfb.h"
 
 namespace fs = std::filesystem;
 
@@ -466,16 +467,7 @@ TEST_F(WindowTest, UpdateSettingsStoreTheChoiceAndCheckAtOnce) {
 // The tests run on a display of their own: the executable starts itself
 // again under the Xvfb wrapper.
 int main(int argc, char** argv) {
-    if (!std::getenv("PELAM_ON_XVFB")) {
-        setenv("PELAM_ON_XVFB", "1", 1);
-        std::string self = fs::read_symlink("/proc/self/exe").string();
-        std::vector<char*> args{const_cast<char*>(PELAM_WITH_XVFB), self.data()};
-        for (int i = 1; i < argc; ++i) args.push_back(argv[i]);
-        args.push_back(nullptr);
-        execv(PELAM_WITH_XVFB, args.data());
-        std::perror(PELAM_WITH_XVFB);
-        return 1;
-    }
+    if (!restartOnXvfb(argc, argv, PELAM_WITH_XVFB)) return 1;
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

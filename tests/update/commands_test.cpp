@@ -1,5 +1,6 @@
-// The packer as a command: what it packs reads back as the same files under
-// their names, and a refused or unreadable entry writes no package.
+// The packer and the updater as commands: what the packer packs reads back as
+// the same files under their names, a refused or unreadable entry writes no
+// package; the updater ends at once on a command line that is no address.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -54,4 +55,23 @@ TEST(Packer, RefusedEntriesWriteNoPackage) {
         EXPECT_FALSE(std::filesystem::exists(temp.file("u.dat")));
     }
     EXPECT_EQ(pack(temp.path(), "u.dat T"), 2) << "usage";
+}
+
+TEST(UpdaterProgram, CommandLineThatIsNoAddressEndsAtOnceWithoutAWindow) {
+    // Without a display: an address would need the window (exit code 1); any
+    // other command line ends before that with exit code 0.
+    const std::pair<const char*, int> cases[] = {
+        {"", 0},
+        {"/tmp/u1.dat", 0},
+        {"'c:\\update\\u1.dat'", 0},
+        {"http://127.0.0.1:1/update/u1.dat", 1},
+    };
+    for (const auto& [arguments, code] : cases) {
+        SCOPED_TRACE(arguments);
+        std::string command = std::string("env -u DISPLAY -u WAYLAND_DISPLAY '") + PELAM_UPDATE + "' " + arguments +
+                              " 2>/dev/null";
+        int status = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), code);
+    }
 }
