@@ -55,10 +55,12 @@ struct World {
             R_Proband& p = *db->getProband(index);
             p.setDOB("1.1.2015");
             p.setAnamnesticValue("MOTHER_HEIGHT", R_Number(166));
+            p.setAnamnesticValue("FATHER_HEIGHT", R_Number(181));
             for (int v = 0; v < visits; ++v) {
                 int r = p.addRecord(R_Number(), R_Date(1 + v % 28, 1 + v % 12, 2015 + v / 12));
                 p.setFollowedValue(r, "HEIGHT", R_Number(50 + v * 1.5));
                 p.setFollowedValue(r, "WEIGHT", R_Number(3.5 + v * 0.4));
+                p.setFollowedValue(r, "HEAD_CIRC", R_Number(35 + v * 0.4));
             }
         }
         advisor = std::make_unique<Pelam_Advisor>(kb, *db);
@@ -75,12 +77,17 @@ struct World {
 
 void BM_ChildPageWith30Visits(benchmark::State& state) {
     World w(1, 30);
+    char id[R_A_Security::kIdTextSize];
+    w.db->getIdText(0, "ctx", id);
+    const std::string query = std::string("/htm?_page=child&_p_id=") + id;
     for (auto _ : state) {
-        w.serve("/htm?_page=child&_p_id=@0");
+        w.serve(query.c_str());
         benchmark::DoNotOptimize(w.sink.page.data());
     }
     state.counters["bytes"] = static_cast<double>(w.sink.page.size());
     if (w.sink.errors) state.SkipWithError("the page reported errors");
+    if (w.sink.page.find("Dite 100000") == std::string::npos)
+        state.SkipWithError("the child's page was not served");
 }
 BENCHMARK(BM_ChildPageWith30Visits)->Unit(benchmark::kMicrosecond);
 
@@ -95,11 +102,11 @@ void BM_StartPageOver10000Children(benchmark::State& state) {
 }
 BENCHMARK(BM_StartPageOver10000Children)->Unit(benchmark::kMicrosecond);
 
-// The bundled growth summary text rendered as HTML for a boy with 30 visits
+// The bundled evaluation text rendered as HTML for a boy with 30 visits
 // (conditions, calculated values with SD scores and percentiles).
 void BM_BundledTextFor30Visits(benchmark::State& state) {
     World w(1, 30);
-    int index = w.kb.findText("GROWTH_SUMMARY");
+    int index = w.kb.findText("GROWTH_EVALUATION");
     if (index < 0) {
         state.SkipWithError("no bundled text");
         return;

@@ -7,6 +7,7 @@
 #include "r_assert.h"
 #include "r_auxogramline.h"
 #include "r_calcresults.h"
+#include "r_date.h"
 #include "r_file.h"
 #include "r_filestatistics.h"
 #include "r_outputinterface.h"
@@ -116,7 +117,10 @@ std::string R_AuxogramData::getColumnHeader(const R_File& file, const R_Proband&
     R_REQUIRE(column >= 0 && column < getColumnCount(), "column >= 0 && column < columns");
     if (!has_columns) return "";
     int r = columns[static_cast<size_t>(column)];
-    if (proband.getRecordDate(r).isDefined()) return proband.getRecordDate(r).format(std::string(out.DateFormat()));
+    if (proband.getRecordDate(r).isDefined()) {
+        const char* format = out.DateFormat();
+        return proband.getRecordDate(r).format(format ? format : R_Date::kDefaultFormat);
+    }
     const R_Number& age = proband.getRecordAge(r);
     if (age.isDefined()) return file.getAgeVariable().formatValue(age, false);
     return "";

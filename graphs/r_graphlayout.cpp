@@ -35,6 +35,11 @@ void R_GraphLayout::setup(const R_GraphContainer& container, const R_GraphRefere
     R_REQUIRE(calculator.ok() && reference.ok(), "CALC.ok() && GR.ok()");
     GC = &container, GR = &reference, CALC = &calculator, FORMAT = &format;
     blocks.assign(static_cast<size_t>(GC->getCount()), BlockPlace{});
+    xMin = GR->getXmin(), xSpan = GR->getXmax() - GR->getXmin();
+    for (int b = 0; b < GC->getCount(); ++b) {
+        BlockPlace& p = blocks[static_cast<size_t>(b)];
+        p.yMin = GR->getYmin(b), p.ySpan = GR->getYmax(b) - GR->getYmin(b);
+    }
     isOk = horizontal(output) && vertical(output);
 }
 
@@ -134,12 +139,12 @@ int R_GraphLayout::toPixel(double base, double offset) {
 }
 
 int R_GraphLayout::xToPixel(double x) const {
-    return toPixel(plotLeft, GR->getXfraction(x) * (plotRight - plotLeft));
+    return toPixel(plotLeft, fraction(x, xMin, xSpan) * (plotRight - plotLeft));
 }
 
 int R_GraphLayout::yToPixel(int b, double y) const {
     const BlockPlace& p = place(b);
-    double offset = GR->getYfraction(b, y) * (p.plotBottom - p.plotTop);
+    double offset = fraction(y, p.yMin, p.ySpan) * (p.plotBottom - p.plotTop);
     // plot bottom - floor(f * height + 0.5)
     int up = toPixel(0.0, offset);
     return static_cast<int>(std::clamp<int64_t>(int64_t{p.plotBottom} - up, -kPixelLimit, kPixelLimit));

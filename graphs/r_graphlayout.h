@@ -61,6 +61,8 @@ public:
 private:
     struct BlockPlace {
         int top = 0, bottom = 0, plotTop = 0, plotBottom = 0;
+        // The block's y scale, kept for the mapping of every value.
+        double yMin = 0.0, ySpan = 0.0;
     };
 
     bool horizontal(R_OutputInterface& output);
@@ -68,7 +70,13 @@ private:
     int plotHeight(int block, int pixelsPerXStep, R_OutputInterface& output, bool& addLine) const;
     const BlockPlace& place(int block) const;
     static int toPixel(double base, double value);
+    // (value - min) / span, 0 for a scale without span.
+    static double fraction(double value, double min, double span) {
+        return span == 0.0 ? 0.0 : (value - min) / span;
+    }
 
+    // The x scale, kept for the mapping of every value.
+    double xMin = 0.0, xSpan = 0.0;
     int frameLeft = 0, plotLeft = 0, plotRight = 0, frameRight = 0, pictureRight = 0;
     int pictureWidth = 0, pictureHeight = 0;
     bool isOk = false;

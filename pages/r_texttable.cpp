@@ -80,6 +80,9 @@ const char* R_TextTable::process(int code, const std::string&, const R_XMLParame
             return valid ? nullptr : "wrong table column definition";
         }
         case kSelect: {
+            // A table has one row selector, and an equation loads only once.
+            if (selectorGiven) return "wrong table row selector";
+            selectorGiven = true;
             const char* method = params.getParam("method");
             return method && selector.LoadText(method, STATS->getStatistics()) ? nullptr : "wrong table row selector";
         }

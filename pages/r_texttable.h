@@ -73,4 +73,5 @@ private:
     R_Integer flags;
     // Only while parseBody runs.
     const R_File* STATS = nullptr;
+    bool selectorGiven = false;
 };

@@ -54,6 +54,12 @@ void Pelam_ImportWizard::message(const char* text) const {
 }
 
 int Pelam_ImportWizard::run(View& view) {
+    // Records added to a database that did not load whole could never be
+    // saved: say so before the user chooses anything.
+    if (!services_.database.isLoadComplete()) {
+        message(pelam_strings::kDatabaseNotSaved);
+        return 0;
+    }
     if (!services_.tool.empty()) {
         programPath_ = kDefaultProgramPath;
         if (!programExists()) programPath_.clear();

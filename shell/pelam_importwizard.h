@@ -91,7 +91,8 @@ public:
     static std::string toolSetting(const R_A_Registry& settings);
 
     // Runs the wizard; returns how many probands were added (the caller then
-    // shows the start page when any were).
+    // shows the start page when any were). A database that did not load
+    // whole takes no records: a message, and the wizard ends at once.
     int run(View& view);
 
     // Finding the predecessor program.

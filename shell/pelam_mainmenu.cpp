@@ -10,6 +10,7 @@ const std::vector<Pelam_MainMenu::Item>& Pelam_MainMenu::items() {
         {kPrint, kMenuProgram, kMenuPrint, true},
         {kAbout, kMenuProgram, kMenuAbout, true},
         {kExit, kMenuProgram, kMenuExit, false},
+        {kImportTarn2, kMenuDatabase, kMenuImportTarn2, false},
         {kInternetData, kMenuDatabase, kMenuInternetData, false},
         {kUpdateSettings, kMenuSettings, kMenuUpdate, false},
         {kInstall, nullptr, kMenuInstall, false},

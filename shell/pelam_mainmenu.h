@@ -10,6 +10,7 @@ class Pelam_MainMenu {
 public:
     // Command ids; a command outside kFirstCommand..kLastCommand does nothing.
     static constexpr int kFirstCommand = 40002;
+    static constexpr int kImportTarn2 = 40002;
     static constexpr int kLastCommand = 40024;
     static constexpr int kExit = 40004;
     static constexpr int kAbout = 40005;

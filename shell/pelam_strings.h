@@ -64,6 +64,7 @@ inline constexpr const char* kMenuStartPage = "Jdi na \xFAvodn\xED &str\xE1nku";
 inline constexpr const char* kMenuPrint = "&Tisk str\xE1nky...";
 inline constexpr const char* kMenuAbout = "O &programu...";
 inline constexpr const char* kMenuExit = "&Konec programu";
+inline constexpr const char* kMenuImportTarn2 = "&Nahraj data proband\xF9 z programu Tarn2...";
 inline constexpr const char* kMenuInternetData = "Nahraj data probanda z internetu...";
 inline constexpr const char* kMenuUpdate = "Aktualizace po internetu...";
 inline constexpr const char* kMenuInstall = "  << Instaluj Velbrana 2005 na harddisk >>  ";

@@ -13,14 +13,8 @@ constexpr int kInstallNowButton = 1077;
 constexpr int kCheckNowButton = 1067;
 
 GtkWidget* newDialog(GtkWindow* parent, const char* title) {
-    GtkWidget* dialog = gtk_dialog_new();
-    gtk_window_set_title(GTK_WINDOW(dialog), toUtf8(title).c_str());
-    gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
+    GtkWidget* dialog = newModalDialog(parent, title);
     gtk_window_set_resizable(GTK_WINDOW(dialog), FALSE);
-    centreWindow(GTK_WINDOW(dialog), parent);
-    GtkWidget* area = gtk_dialog_get_content_area(GTK_DIALOG(dialog));
-    gtk_container_set_border_width(GTK_CONTAINER(area), 12);
-    gtk_box_set_spacing(GTK_BOX(area), 8);
     return dialog;
 }
 

@@ -32,6 +32,17 @@ void centreWindow(GtkWindow* window, GtkWindow* parent) {
     gtk_window_set_position(window, GTK_WIN_POS_CENTER_ON_PARENT);
 }
 
+GtkWidget* newModalDialog(GtkWindow* parent, const char* cp1250Title) {
+    GtkWidget* dialog = gtk_dialog_new();
+    gtk_window_set_title(GTK_WINDOW(dialog), toUtf8(cp1250Title).c_str());
+    gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
+    centreWindow(GTK_WINDOW(dialog), parent);
+    GtkWidget* area = gtk_dialog_get_content_area(GTK_DIALOG(dialog));
+    gtk_container_set_border_width(GTK_CONTAINER(area), 12);
+    gtk_box_set_spacing(GTK_BOX(area), 8);
+    return dialog;
+}
+
 bool openInDefaultApplication(const std::string& addressOrPath, GtkWindow* parent, std::string& error) {
     std::string uri = addressOrPath;
     if (!uri.empty() && uri.front() == '/') {

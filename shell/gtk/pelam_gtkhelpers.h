@@ -17,6 +17,9 @@ std::string mnemonicLabel(std::string_view cp1250);
 // Places the window centred over its parent, keeping its size; the window
 // stays above the parent.
 void centreWindow(GtkWindow* window, GtkWindow* parent);
+// A modal dialog over the parent with the Windows-1250 title, its content
+// area bordered and spaced for a column of controls; not shown yet.
+GtkWidget* newModalDialog(GtkWindow* parent, const char* cp1250Title);
 // Opens an address (or a file given by its absolute path) in the desktop's
 // default application for it; false with the reason in error when none
 // could be started.

@@ -8,6 +8,8 @@
 #include "pelam_dialoghelpers.h"
 #include "pelam_gtkdialogs.h"
 #include "pelam_gtkhelpers.h"
+#include "pelam_gtkimportview.h"
+#include "pelam_importwizard.h"
 #include "pelam_strings.h"
 #include "pelam_updatecheck.h"
 #include "r_instancechannel.h"
@@ -65,6 +67,7 @@ const Pelam_MainWindow::Command Pelam_MainWindow::kCommands[] = {
     {Pelam_MainMenu::kPrint, Access::Window, &Pelam_MainWindow::PrintPage},
     {Pelam_MainMenu::kAbout, Access::Window, &Pelam_MainWindow::ShowAbout},
     {Pelam_MainMenu::kExit, Access::Window, &Pelam_MainWindow::quit},
+    {Pelam_MainMenu::kImportTarn2, Access::Window, &Pelam_MainWindow::ImportTarn2},
     {Pelam_MainMenu::kInternetData, Access::Window, &Pelam_MainWindow::ShowInternetData},
     {Pelam_MainMenu::kUpdateSettings, Access::Window, &Pelam_MainWindow::ShowUpdateSettings},
     {Pelam_MainMenu::kInstall, Access::Window, &Pelam_MainWindow::OfferInstallation},
@@ -242,6 +245,20 @@ void Pelam_MainWindow::ShowAbout() {
 }
 
 void Pelam_MainWindow::ShowInternetData() { ShowInternetDataDialog(window_); }
+
+void Pelam_MainWindow::ImportTarn2() {
+    // The wizard takes the request lock for each record it reads or adds,
+    // not while its dialogs wait for the user.
+    Pelam_GtkImportView view(window_);
+    Pelam_ImportWizard wizard({app_.GetProbandDatabase(), app_.GetKnowledgeFile(), app_.GetErrorReporter(), host_,
+                               app_.GetLog(), Pelam_ImportWizard::toolSetting(app_.GetSettings()),
+                               [this](const std::function<void()>& work) {
+                                   Pelam_CommandLock::Guard guard(commandLock_);
+                                   work();
+                               },
+                               [this] { app_.GetAdvisor().noteDatabaseChanged(); }});
+    if (wizard.run(view) > 0 && !ended_) NavigateToPage();
+}
 
 void Pelam_MainWindow::OfferInstallation() {
     if (host_.messageBox(pelam_strings::kInstallQuestion, pelam_strings::kProgramTitle, R_A_UiHost::Buttons::YesNo,

@@ -94,6 +94,9 @@ private:
     std::string installerPath() const;
     void ShowAbout();
     void ShowInternetData();
+    // The import of the predecessor program's probands; the start page
+    // follows when any were added.
+    void ImportTarn2();
     void OfferInstallation();
     void RunInstallation();
     void ShowHelp();

@@ -17,7 +17,6 @@
 #include "r_file.h"
 #include "r_supertextfactory.h"
 #include "r_testtemp.h"
-#include "r_xmlentities.h"
 #include "advisor_fixture.h"
 
 namespace {
@@ -50,7 +49,7 @@ protected:
         std::string file = dir.file("page" + std::to_string(pages.size()) + ".htm");
         writeWholeFile(file, out.page);
         pages.push_back(file);
-        return toUtf8(out.page);
+        return pagetest::toUtf8(out.page);
     }
 
     std::string order() const { return std::to_string(advisor->getRequestCounter().getId()); }
@@ -66,24 +65,6 @@ protected:
         std::string command = "python3 " + std::string(PELAM_PAGES_CHECKER);
         for (const std::string& p : pages) command += " " + p;
         EXPECT_EQ(std::system(command.c_str()), 0) << "see the faults printed above";
-    }
-
-    static std::string toUtf8(const std::string& cp1250) {
-        std::string s;
-        for (unsigned char c : cp1250) {
-            unsigned long cp = r_xml::cp1250ToUnicode(c);
-            if (cp < 0x80) {
-                s += static_cast<char>(cp);
-            } else if (cp < 0x800) {
-                s += static_cast<char>(0xC0 | (cp >> 6));
-                s += static_cast<char>(0x80 | (cp & 0x3F));
-            } else {
-                s += static_cast<char>(0xE0 | (cp >> 12));
-                s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-                s += static_cast<char>(0x80 | (cp & 0x3F));
-            }
-        }
-        return s;
     }
 
     R_TestTempDir dir;
@@ -258,8 +239,8 @@ TEST_F(BundledPages, AFormWithAFieldNotUnderstoodComesBackAsTypedWithTheFieldNam
     checkMarkup();
 }
 
-TEST_F(BundledPages, ChildPageShowsTheGrowthSummaryUnderItsConditions) {
-    // A boy of 4 years today: one short (about -4.5 SD), one of median height.
+TEST_F(BundledPages, ChildPageShowsTheEvaluationUnderItsConditions) {
+    // A boy of 4 years today: one short (about -4.3 SD), one of median height.
     request("/htm?_page=start&_cmd=new&_order=" + order() +
             "&_p_name=Maly&_p_sex=M&_p_dob=1.6.2020&_m_date=1.5.2024&HEIGHT=85&WEIGHT=12");
     request("/htm?_page=start&_cmd=new&_order=" + order() +
@@ -268,26 +249,26 @@ TEST_F(BundledPages, ChildPageShowsTheGrowthSummaryUnderItsConditions) {
     std::string shortBoy = request("/htm?_page=child&_p_id=" + idOf("Maly"));
     std::string medianBoy = request("/htm?_page=child&_p_id=" + idOf("Stredni"));
     for (const std::string* page : {&shortBoy, &medianBoy}) {
-        EXPECT_TRUE(contains(*page, "<h2>Souhrn růstu</h2>")) << *page;
-        EXPECT_TRUE(contains(*page, "<span class=\"value\">4.00 r.</span>")) << *page;
+        EXPECT_TRUE(contains(*page, "<h2>Hodnocení růstu</h2>")) << *page;
+        EXPECT_TRUE(contains(*page, "<span class=\"value\">4.00 r.</span>. Reference: WHO 2006 (0–5 let) / "
+                                    "WHO 2007 (5–19 let).")) << *page;
+        EXPECT_TRUE(contains(*page, "<h2>Růstové grafy</h2>")) << *page;
+        EXPECT_TRUE(contains(*page, "<h2>Auxogram</h2>")) << *page;
     }
-    EXPECT_TRUE(contains(shortBoy, "Poslední výška <span class=\"value\">85.0 cm</span>")) << shortBoy;
-    EXPECT_TRUE(contains(shortBoy, "<b>Upozornění:</b>")) << shortBoy;
-    // 85 cm at 47 months lies about 4.3 SD below the WHO median.
-    EXPECT_TRUE(contains(shortBoy, "85.0 cm</span>, SD skóre <span class=\"value\">-4.")) << shortBoy;
-    EXPECT_TRUE(contains(medianBoy, "Poslední hmotnost <span class=\"value\">16.30 kg</span>")) << medianBoy;
-    EXPECT_FALSE(contains(medianBoy, "Upozornění")) << medianBoy;
-    // A child without measurements shows the age and no value paragraphs.
+    EXPECT_TRUE(contains(shortBoy, "Délka/výška <span class=\"value\">85.0 cm</span>, SD skóre "
+                                   "<span class=\"value\">-4.")) << shortBoy;
+    EXPECT_TRUE(contains(shortBoy, "<b>Výrazně malý vzrůst:</b>")) << shortBoy;
+    EXPECT_TRUE(contains(medianBoy, "Hmotnost <span class=\"value\">16.30 kg</span>")) << medianBoy;
+    EXPECT_FALSE(contains(medianBoy, "vzrůst:")) << medianBoy;
+    // A child without measurements shows the age and no values or notes.
     int fresh_index = db->addRecord(1);
     db->setText(fresh_index, 0, "Novy");
     db->getProband(fresh_index)->setDOB("1.6.2023");
     std::string fresh = request("/htm?_page=child&_p_id=" + idOf("Novy"));
     EXPECT_TRUE(contains(fresh, "<span class=\"value\">1.00 r.</span>")) << fresh;
-    EXPECT_FALSE(contains(fresh, "Poslední výška")) << fresh;
-
-    std::string command = "python3 " + std::string(PELAM_PAGES_CHECKER);
-    for (const std::string& p : pages) command += " " + p;
-    EXPECT_EQ(std::system(command.c_str()), 0) << "see the faults printed above";
+    EXPECT_FALSE(contains(fresh, "Poslední naměřené hodnoty")) << fresh;
+    EXPECT_FALSE(contains(fresh, "orientační")) << fresh;
+    checkMarkup();
 }
 
 TEST_F(BundledPages, CheckerRejectsBrokenMarkup) {

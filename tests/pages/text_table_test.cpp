@@ -143,6 +143,10 @@ TEST_F(TextTable, TableLoadErrorsAreReported) {
         {"bad-column", "<column type=\"values\" method=\"HEIGHT\" precision=\"10\"/>", "wrong table column definition"},
         {"bad-selector", "<select method=\"HEIGHT )\"/><column type=\"separator\"/>", "wrong table row selector"},
         {"selector-without-method", "<select/><column type=\"separator\"/>", "wrong table row selector"},
+        {"second-selector", "<select method=\"HEIGHT\"/><select method=\"WEIGHT\"/><column type=\"separator\"/>",
+         "wrong table row selector"},
+        {"second-after-bad", "<select method=\"HEIGHT )\"/><select method=\"WEIGHT\"/><column type=\"separator\"/>",
+         "wrong table row selector"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);

@@ -294,6 +294,18 @@ TEST_F(ImportWizardTest, WithoutAToolTheUserChoosesTheExportFile) {
     EXPECT_EQ(db->getProband(0)->getSex(), 1);
 }
 
+TEST_F(ImportWizardTest, ADatabaseThatCannotBeSavedTakesNoRecords) {
+    write(dir.file("damaged.dat"), "not a proband database");
+    db = std::make_unique<R_A_SimpleDB>(security, kb, dir.file("damaged.dat"), true, &reporter);
+    ASSERT_FALSE(db->isLoadComplete());
+    view.exportChoice = fixture;
+    Wizard wizard(services(""));
+    EXPECT_EQ(wizard.run(view), 0);
+    EXPECT_EQ(host.texts, std::vector<std::string>{pelam_strings::kDatabaseNotSaved});
+    EXPECT_TRUE(view.chooserFolders.empty());
+    EXPECT_EQ(db->getN(), 0);
+}
+
 TEST_F(ImportWizardTest, ConfirmationDecidesEachCandidate) {
     view.exportChoice = fixture;
     view.options.confirmEvery = true;

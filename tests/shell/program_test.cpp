@@ -43,6 +43,39 @@ bool contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
 
+// The bundled installation (content/ as the build leaves it) with its own
+// settings, on a free port and a key of the tests.
+void installBundled(const TempInstallation& inst) {
+    for (const auto& entry : fs::directory_iterator(contentDir())) {
+        fs::path target = fs::path(inst.root()) / entry.path().filename();
+        fs::copy(entry.path(), target, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    }
+    writeWholeFile(inst.file("pelam2002.ini"), readWholeFile(contentDir() + "/pelam2002.ini") +
+                                                   "\r\nport-number=0\r\nregistry-key=j2002test\r\n");
+}
+
+// The pictures that a page links: count of them, each served under the
+// temporary route as a BMP that decodes to a picture 512 pixels wide.
+void expectPicturesServedAndDecoded(const ProgramRun& run, const TempInstallation& inst, const std::string& page,
+                                    size_t count) {
+    std::vector<std::string> pictures;
+    for (size_t at = page.find("src=\""); at != std::string::npos; at = page.find("src=\"", at + 1))
+        pictures.push_back(page.substr(at + 5, page.find('"', at + 5) - at - 5));
+    ASSERT_EQ(pictures.size(), count) << page;
+    for (const std::string& url : pictures) {
+        SCOPED_TRACE(url);
+        ASSERT_EQ(url.rfind("/_tmp/", 0), 0u);
+        std::string reply = get(run, url);
+        ASSERT_TRUE(contains(reply, "HTTP/1.1 200 OK\r\nContent-Type: image/bmp")) << reply.substr(0, 200);
+        std::string picture = inst.file("picture.bmp");
+        writeWholeFile(picture, reply.substr(reply.find("\r\n\r\n") + 4));
+        std::string decoded = inst.file("picture.ppm");
+        ASSERT_EQ(std::system(("bmptopnm " + picture + " > " + decoded + " 2>/dev/null").c_str()), 0);
+        std::string ppm = readWholeFile(decoded);
+        EXPECT_EQ(ppm.rfind("P6\n512 ", 0), 0u) << ppm.substr(0, 20);
+    }
+}
+
 // A listening socket on a free loopback port, held for the test's life.
 class TakenPort {
 public:
@@ -413,13 +446,7 @@ TEST(Program, ProbandFileOfASecondStartIsShownThroughTheTempPage) {
 
 TEST(Program, BundledInstallationServesItsStartPageAndStyleSheet) {
     TempInstallation inst;
-    for (const auto& entry : fs::directory_iterator(contentDir())) {
-        fs::path target = fs::path(inst.root()) / entry.path().filename();
-        fs::copy(entry.path(), target, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-    }
-    // The bundled settings, on a free port and a key of the tests.
-    writeWholeFile(inst.file("pelam2002.ini"), readWholeFile(contentDir() + "/pelam2002.ini") +
-                                                   "\r\nport-number=0\r\nregistry-key=j2002test\r\n");
+    installBundled(inst);
     ProgramRun run(inst, "first");
     int port = run.waitForPort();
     ASSERT_GT(port, 0) << run.errors();
@@ -515,21 +542,36 @@ TEST(Program, PicturesOfKnowledgeTextsAreServedUnderTheTemporaryRoute) {
                                 "&_DATE=1.3.2001&HEIGHT=61&WEIGHT=10&_DATE=1.3.2002&HEIGHT=66"
                                 "&_DATE=1.3.2003&HEIGHT=77&WEIGHT=13");
     ASSERT_TRUE(contains(page, "HTTP/1.1 200 OK")) << page;
-    std::vector<std::string> pictures;
-    for (size_t at = page.find("src=\""); at != std::string::npos; at = page.find("src=\"", at + 1))
-        pictures.push_back(page.substr(at + 5, page.find('"', at + 5) - at - 5));
-    ASSERT_EQ(pictures.size(), 4u) << page;
-    for (const std::string& url : pictures) {
-        SCOPED_TRACE(url);
-        ASSERT_EQ(url.rfind("/_tmp/", 0), 0u);
-        std::string reply = get(run, url);
-        ASSERT_TRUE(contains(reply, "HTTP/1.1 200 OK\r\nContent-Type: image/bmp")) << reply.substr(0, 200);
-        std::string picture = inst.file("picture.bmp");
-        writeWholeFile(picture, reply.substr(reply.find("\r\n\r\n") + 4));
-        std::string decoded = inst.file("picture.ppm");
-        ASSERT_EQ(std::system(("bmptopnm " + picture + " > " + decoded + " 2>/dev/null").c_str()), 0);
-        std::string ppm = readWholeFile(decoded);
-        EXPECT_EQ(ppm.rfind("P6\n512 ", 0), 0u) << ppm.substr(0, 20);
-    }
+    expectPicturesServedAndDecoded(run, inst, page, 4);
+    EXPECT_EQ(run.terminate(), 0) << run.errors();
+}
+
+TEST(Program, BundledChildPageLinksGrowthGraphsAndAuxogramThatDecode) {
+    TempInstallation inst;
+    installBundled(inst);
+    ProgramRun run(inst, "first");
+    ASSERT_GT(run.waitForPort(), 0) << run.errors();
+    // The order that a page carries for its form, as the browser sends it back.
+    auto order = [](const std::string& page) {
+        size_t at = page.find("name=\"_order\" value=\"");
+        return at == std::string::npos ? std::string() : page.substr(at + 21, page.find('"', at + 21) - at - 21);
+    };
+    // A girl measured at half a year, 2 and 5.5 years, with both parents' heights.
+    std::string page = get(run, "/htm?_page=new");
+    page = get(run, "/htm?_page=child&_cmd=new&_order=" + order(page) +
+                        "&_p_name=Eva&_p_sex=F&_p_dob=1.1.2019&MOTHER_HEIGHT=165&FATHER_HEIGHT=181"
+                        "&_m_date=1.7.2019&HEIGHT=65.5&WEIGHT=7.2&HEAD_CIRC=42");
+    ASSERT_TRUE(contains(page, "<h1>Eva</h1>")) << page;
+    size_t idAt = page.find("name=\"_p_id\" value=\"");
+    ASSERT_NE(idAt, std::string::npos) << page;
+    std::string id = page.substr(idAt + 20, page.find('"', idAt + 20) - idAt - 20);
+    page = get(run, "/htm?_page=child&_cmd=new&_p_id=" + id + "&_order=" + order(page) +
+                        "&_m_date=1.1.2021&HEIGHT=85&WEIGHT=11.5&HEAD_CIRC=47");
+    page = get(run, "/htm?_page=child&_cmd=new&_p_id=" + id + "&_order=" + order(page) +
+                        "&_m_date=1.7.2024&HEIGHT=114&WEIGHT=20");
+    page = get(run, "/htm?_page=child&_p_id=" + id);
+    ASSERT_TRUE(contains(page, "HTTP/1.1 200 OK")) << page;
+    // Height, weight, BMI and head circumference graphs and the auxogram.
+    expectPicturesServedAndDecoded(run, inst, page, 5);
     EXPECT_EQ(run.terminate(), 0) << run.errors();
 }

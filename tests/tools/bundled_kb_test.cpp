@@ -119,7 +119,7 @@ TEST_F(BundledKnowledgeBase, ConvertsBothWaysWithItsTexts) {
     ASSERT_TRUE(first.WriteBinary(dir.file("first.dat")));
     ASSERT_TRUE(second.WriteBinary(dir.file("second.dat")));
     EXPECT_EQ(readWholeFile(dir.file("second.dat")), readWholeFile(dir.file("first.dat")));
-    EXPECT_EQ(first.findText("GROWTH_SUMMARY"), xml.findText("GROWTH_SUMMARY"));
+    EXPECT_EQ(first.findText("GROWTH_EVALUATION"), xml.findText("GROWTH_EVALUATION"));
 }
 
 // Every reference holds a line for every row of its WHO tables, up to the last

@@ -104,64 +104,6 @@ std::string messageText(GtkMessageDialog* box) {
     return result;
 }
 
-// Acts on the windows that modal loops show, from a timer that fires inside
-// those loops too: each step runs until it reports that it acted, then the
-// next one; the timer goes with the object.
-class ModalDriver {
-public:
-    explicit ModalDriver(std::vector<std::function<bool()>> steps) : steps_(std::move(steps)) {
-        timer_ = g_timeout_add(20, onTick, this);
-    }
-    ~ModalDriver() { g_source_remove(timer_); }
-    bool done() const { return next_ == steps_.size(); }
-
-private:
-    static gboolean onTick(gpointer data) {
-        auto* self = static_cast<ModalDriver*>(data);
-        if (!self->done() && self->steps_[self->next_]()) ++self->next_;
-        return G_SOURCE_CONTINUE;
-    }
-    std::vector<std::function<bool()>> steps_;
-    size_t next_ = 0;
-    guint timer_ = 0;
-};
-
-// Answers the next visible message box titled "Velbrana 2005", recording its text.
-std::function<bool()> answerBox(std::vector<std::string>& texts, int response) {
-    return [&texts, response] {
-        GtkMessageDialog* box = findMessageBox("Velbrana 2005");
-        if (!box) return false;
-        texts.push_back(messageText(box));
-        gtk_widget_hide(GTK_WIDGET(box));
-        gtk_dialog_response(GTK_DIALOG(box), response);
-        return true;
-    };
-}
-
-// The first visible top-level dialog with this (UTF-8) title, or none.
-GtkDialog* findDialog(const char* title) {
-    GList* windows = gtk_window_list_toplevels();
-    GtkDialog* found = nullptr;
-    for (GList* w = windows; w && !found; w = w->next) {
-        if (!GTK_IS_DIALOG(w->data) || !gtk_widget_get_visible(GTK_WIDGET(w->data))) continue;
-        const char* caption = gtk_window_get_title(GTK_WINDOW(w->data));
-        if (caption && std::string(caption) == title) found = GTK_DIALOG(w->data);
-    }
-    g_list_free(windows);
-    return found;
-}
-
-// The first check button under a widget, or none.
-GtkWidget* findCheckButton(GtkWidget* widget) {
-    if (GTK_IS_CHECK_BUTTON(widget)) return widget;
-    if (!GTK_IS_CONTAINER(widget)) return nullptr;
-    GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
-    GtkWidget* found = nullptr;
-    for (GList* c = children; c && !found; c = c->next) found = findCheckButton(GTK_WIDGET(c->data));
-    g_list_free(children);
-    return found;
-}
-
 // The labels of the menu bar's items and of their popups, "Title: item|item".
 std::vector<std::string> menuLabels(GtkWidget* bar) {
     std::vector<std::string> rows;
@@ -271,6 +213,91 @@ protected:
 
 }  // namespace
 
+namespace {
+
+// Answers the first dialog with this title that comes up (polled from the
+// main loop, so also inside a modal dialog's own loop): inspect sees it,
+// then it gets the response.
+class DialogResponder {
+public:
+    DialogResponder(std::string title, std::function<void(GtkWindow*)> inspect, int response)
+        : title_(std::move(title)), inspect_(std::move(inspect)), response_(response) {
+        source_ = g_timeout_add(20, poll, this);
+    }
+    ~DialogResponder() {
+        if (source_) g_source_remove(source_);
+    }
+    bool answered() const { return answered_; }
+
+private:
+    static gboolean poll(gpointer data) {
+        auto* self = static_cast<DialogResponder*>(data);
+        GList* windows = gtk_window_list_toplevels();
+        GtkWindow* found = nullptr;
+        for (GList* w = windows; w && !found; w = w->next) {
+            GtkWindow* window = GTK_WINDOW(w->data);
+            const char* title = gtk_window_get_title(window);
+            if (GTK_IS_DIALOG(window) && gtk_widget_get_mapped(GTK_WIDGET(window)) && title && self->title_ == title)
+                found = window;
+        }
+        g_list_free(windows);
+        if (!found) return G_SOURCE_CONTINUE;
+        if (self->inspect_) self->inspect_(found);
+        self->answered_ = true;
+        self->source_ = 0;
+        gtk_dialog_response(GTK_DIALOG(found), self->response_);
+        return G_SOURCE_REMOVE;
+    }
+
+    std::string title_;
+    std::function<void(GtkWindow*)> inspect_;
+    int response_;
+    guint source_ = 0;
+    bool answered_ = false;
+};
+
+// Every widget under a container, depth first.
+void collect(GtkWidget* widget, std::vector<GtkWidget*>& all) {
+    all.push_back(widget);
+    if (GTK_IS_CONTAINER(widget)) {
+        GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+        for (GList* c = children; c; c = c->next) collect(GTK_WIDGET(c->data), all);
+        g_list_free(children);
+    }
+}
+
+// "label" for each button, "label!" for a disabled one, "=text" for each
+// entry, "~text" for each text field, "'text" for each label.
+std::vector<std::string> describe(GtkWindow* dialog) {
+    std::vector<GtkWidget*> all;
+    collect(GTK_WIDGET(dialog), all);
+    std::vector<std::string> parts;
+    for (GtkWidget* w : all) {
+        if (GTK_IS_BUTTON(w) && gtk_button_get_label(GTK_BUTTON(w)))
+            parts.push_back(std::string(gtk_button_get_label(GTK_BUTTON(w))) + (gtk_widget_get_sensitive(w) ? "" : "!"));
+        else if (GTK_IS_ENTRY(w))
+            parts.push_back("=" + std::string(gtk_entry_get_text(GTK_ENTRY(w))));
+        else if (GTK_IS_TEXT_VIEW(w)) {
+            GtkTextBuffer* buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(w));
+            GtkTextIter from, to;
+            gtk_text_buffer_get_bounds(buffer, &from, &to);
+            gchar* text = gtk_text_buffer_get_text(buffer, &from, &to, FALSE);
+            parts.push_back("~" + std::string(text));
+            g_free(text);
+        } else if (GTK_IS_LABEL(w) && !GTK_IS_ACCEL_LABEL(w) && !GTK_IS_BUTTON(gtk_widget_get_parent(w)))
+            parts.push_back("'" + std::string(gtk_label_get_text(GTK_LABEL(w))));
+    }
+    return parts;
+}
+
+bool has(const std::vector<std::string>& parts, const std::string& part) {
+    for (const std::string& p : parts)
+        if (p == part) return true;
+    return false;
+}
+
+}  // namespace
+
 TEST_F(WindowTest, ShowsTheStartPageUnderItsMenu) {
     start();
     ASSERT_TRUE(showsTitle("D\xC4\x9Bti")) << app_->GetLog().getText();
@@ -281,7 +308,7 @@ TEST_F(WindowTest, ShowsTheStartPageUnderItsMenu) {
     EXPECT_EQ(menuLabels(program_->window()->menuBar()),
               (std::vector<std::string>{
                   "_Program: Jdi na \xC3\xBAvodn\xC3\xAD _str\xC3\xA1nku _Tisk str\xC3\xA1nky... - O _programu... - _Konec programu",
-                  "_Datab\xC3\xA1ze: Nahraj data probanda z internetu...",
+                  "_Datab\xC3\xA1ze: _Nahraj data proband\xC5\xAF z programu Tarn2... Nahraj data probanda z internetu...",
                   "_Nastaven\xC3\xAD: Aktualizace po internetu...",
                   "_Extra: Zobrazen\xC3\xAD podrobn\xC3\xA9ho n\xC3\xA1vodu (vy\xC5\xBE" "aduje Adobe Acrobat)"}));
 }
@@ -289,7 +316,7 @@ TEST_F(WindowTest, ShowsTheStartPageUnderItsMenu) {
 TEST_F(WindowTest, MenuFollowsTheStartupFlags) {
     const std::string program =
         "_Program: Jdi na \xC3\xBAvodn\xC3\xAD _str\xC3\xA1nku _Tisk str\xC3\xA1nky... - O _programu... - _Konec programu";
-    const std::string database = "_Datab\xC3\xA1ze: Nahraj data probanda z internetu...";
+    const std::string database = "_Datab\xC3\xA1ze: _Nahraj data proband\xC5\xAF z programu Tarn2... Nahraj data probanda z internetu...";
     const std::string settings = "_Nastaven\xC3\xAD: Aktualizace po internetu...";
     const std::string extra = "_Extra: Zobrazen\xC3\xAD podrobn\xC3\xA9ho n\xC3\xA1vodu (vy\xC5\xBE" "aduje Adobe Acrobat)";
     struct Case {
@@ -301,7 +328,9 @@ TEST_F(WindowTest, MenuFollowsTheStartupFlags) {
     const std::vector<Case> cases = {
         {"no-menu", "startup-flags=1\r\n", false, {}},
         {"removals-need-flag-16", "startup-flags=416\r\n", true, {program, database, settings, extra}},
-        {"pictures-no-print-no-internet", "startup-flags=400\r\n", true, {"_Program: ? - O _programu... - ?", settings, extra}},
+        {"pictures-no-print-no-internet", "startup-flags=400\r\n", true,
+         {"_Program: ? - O _programu... - ?", "_Datab\xC3\xA1ze: _Nahraj data proband\xC5\xAF z programu Tarn2...", settings,
+           extra}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
@@ -324,8 +353,20 @@ TEST_F(WindowTest, ExitJ2002EndsTheWindowAndOtherNamesAreErrors) {
     EXPECT_EQ(evaluate(view_, "try { window.external.ExitJ2002(); 'called' } catch (e) { e.name }"), "TypeError");
     EXPECT_EQ(evaluate(view_, "try { window.external.exitj2002(); 'called' } catch (e) { e.name }"), "TypeError");
     EXPECT_FALSE(program_->ended());
+    // The run's problems show in the log box when the window ends, after the view has gone.
+    app_->GetLog().print(3, "Something to report.");
+    std::vector<std::string> parts;
+    bool viewGone = false;
+    DialogResponder endBox("Velbrana 2005", [&](GtkWindow* box) {
+        parts = describe(box);
+        viewGone = program_->window()->browser() == nullptr;
+    }, GTK_RESPONSE_OK);
     evaluate(view_, "window.external.exitJ2002(); 'sent'");
     EXPECT_TRUE(runUntil([&] { return program_->ended(); }));
+    EXPECT_TRUE(endBox.answered());
+    EXPECT_TRUE(viewGone);
+    EXPECT_TRUE(has(parts, "=P\xC5\x99i b\xC4\x9Bhu programu Velbrana 2005 do\xC5\xA1lo k n\xC4\x9Bkolika probl\xC3\xA9m\xC5\xAFm:"));
+    EXPECT_TRUE(has(parts, "~<warning>Something to report.\n"));
     EXPECT_EQ(program_->window()->browser(), nullptr) << "the view is torn down when the window ends";
     EXPECT_FALSE(gtk_widget_get_visible(GTK_WIDGET(program_->window()->window())));
 }
@@ -409,6 +450,343 @@ TEST_F(WindowTest, CommandsShowTheirPagesAndUnknownIdsDoNothing) {
     EXPECT_TRUE(program_->ended());
 }
 
+namespace {
+
+// Records a page's script errors and failed resources from its first line on.
+constexpr const char* kErrorRecorder = R"JS(
+window.__pelamErrors = [];
+window.addEventListener('error', function (e) {
+  var what = e.message || (e.target && (e.target.src || e.target.href)) || 'error';
+  window.__pelamErrors.push(String(what));
+}, true);
+window.addEventListener('unhandledrejection', function (e) { window.__pelamErrors.push(String(e.reason)); });
+)JS";
+
+// What is wrong with the shown page: script errors, images that did not
+// load, style sheets that did not load.
+constexpr const char* kPageReport = R"JS((function () {
+  var broken = Array.from(document.images).filter(function (i) { return !i.complete || i.naturalWidth === 0; })
+                   .map(function (i) { return i.src; });
+  var sheets = Array.from(document.querySelectorAll('link[rel=stylesheet]')).filter(function (l) { return !l.sheet; })
+                   .map(function (l) { return l.href; });
+  return JSON.stringify({ errors: window.__pelamErrors || ['no recorder'], broken: broken, sheets: sheets });
+})())JS";
+
+constexpr const char* kCleanReport = R"({"errors":[],"broken":[],"sheets":[]})";
+
+// The value of "_page" in an address, or empty.
+std::string pageOf(const std::string& address) {
+    size_t at = address.find("_page=");
+    if (at == std::string::npos) return std::string();
+    at += 6;
+    return address.substr(at, address.find('&', at) - at);
+}
+
+}  // namespace
+
+TEST_F(WindowTest, EveryBundledPageLoadsWithoutBrokenImagesOrScriptErrors) {
+    start();
+    ASSERT_TRUE(showsTitle("D\xC4\x9Bti")) << app_->GetLog().getText();
+    WebKitUserScript* recorder = webkit_user_script_new(kErrorRecorder, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                                                        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(webkit_web_view_get_user_content_manager(view_), recorder);
+    webkit_user_script_unref(recorder);
+    int finished = 0;
+    gulong handler = g_signal_connect(view_, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer count) {
+                                          if (event == WEBKIT_LOAD_FINISHED) ++*static_cast<int*>(count);
+                                      }),
+                                      &finished);
+    auto show = [&](const std::string& target) {
+        int before = finished;
+        webkit_web_view_load_uri(view_, target.c_str());
+        return runUntil([&] { return finished > before; });
+    };
+
+    // Every page template that ships, by name.
+    std::set<std::string> templates;
+    for (const auto& entry : fs::directory_iterator(std::string(PELAM_CONTENT) + "/pages"))
+        if (entry.path().extension() == ".htm") templates.insert(entry.path().stem().string());
+
+    // Follow the links of the program's pages from the start page, each kind
+    // of page once; commands in links are left alone.
+    std::vector<std::string> queue{address("/htm?_page=start")};
+    std::set<std::string> seen{"start"};
+    std::string child;  // the fixture child's id, for pages reached only by forms
+    for (size_t i = 0; i < queue.size(); ++i) {
+        SCOPED_TRACE(queue[i]);
+        ASSERT_TRUE(show(queue[i]));
+        EXPECT_EQ(evaluate(view_, kPageReport), kCleanReport);
+        std::string links = evaluate(view_, "Array.from(document.links).map(function (a) { return a.href; }).join('\\n')");
+        size_t start = 0;
+        while (start < links.size()) {
+            size_t end = links.find('\n', start);
+            std::string link = links.substr(start, end == std::string::npos ? std::string::npos : end - start);
+            start = end == std::string::npos ? links.size() : end + 1;
+            if (child.empty() && link.find("_p_id=") != std::string::npos)
+                child = link.substr(link.find("_p_id=") + 6, link.find('&', link.find("_p_id=")) - link.find("_p_id=") - 6);
+            std::string page = pageOf(link);
+            if (page.empty() || link.find("_cmd=") != std::string::npos || !program_->window()->browser()->isOwnSite(link))
+                continue;
+            if (seen.insert(page).second) queue.push_back(link);
+        }
+    }
+    EXPECT_FALSE(child.empty()) << "the fixture child is not listed";
+
+    // The pages of a proband file, and those no link leads to.
+    std::string temp = app_->OpenCommandLinePage(testData("shell/window/child.xml"));
+    std::vector<std::pair<std::string, std::string>> direct = {{"temp", temp}, {"temperr", address("/temp?_page=temperr")}};
+    for (const std::string& name : templates)
+        if (!seen.count(name) && name != "temp" && name != "temperr")
+            direct.push_back({name, address("/htm?_page=" + name + "&_p_id=" + child)});
+    for (const auto& [name, target] : direct) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(show(target));
+        EXPECT_EQ(evaluate(view_, kPageReport), kCleanReport);
+        seen.insert(name);
+    }
+    for (const std::string& name : templates) EXPECT_TRUE(seen.count(name)) << name;
+    g_signal_handler_disconnect(view_, handler);
+}
+
+TEST_F(WindowTest, SmallCommandsShowTheirDialogs) {
+    const std::string base = settings_ + "page-default=stay\r\n";
+    settings_ = base + "version=1502\r\nhome-page-url=http://127.0.0.1:1/home\r\n";
+    start();
+    ASSERT_TRUE(showsTitle("stay-page")) << app_->GetLog().getText();
+    struct Case {
+        int command;
+        const char* title;
+        std::vector<std::string> parts;
+    };
+    const std::vector<Case> cases = {
+        {40005, "Informace o programu", {"=1502", "http://127.0.0.1:1/home", "OK"}},
+        {40020, "Data pacienta z internetu", {"Zeptej se serveru <---->!", "OK!", "Zru\xC5\xA1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        std::vector<std::string> parts;
+        DialogResponder responder(c.title, [&](GtkWindow* dialog) {
+            parts = describe(dialog);
+            EXPECT_EQ(gtk_window_get_transient_for(dialog), program_->window()->window());
+        }, GTK_RESPONSE_CANCEL);
+        program_->window()->OnMenuCommand(c.command);
+        EXPECT_TRUE(responder.answered());
+        for (const std::string& part : c.parts) EXPECT_TRUE(has(parts, part)) << part;
+    }
+    // Without a home page the about box has no button for it.
+    program_.reset();
+    app_.reset();
+    settings_ = base;
+    start();
+    std::vector<std::string> parts;
+    DialogResponder responder("Informace o programu", [&](GtkWindow* dialog) { parts = describe(dialog); },
+                              GTK_RESPONSE_OK);
+    program_->window()->OnMenuCommand(40005);
+    EXPECT_TRUE(has(parts, "=0"));
+    int buttons = 0;
+    for (const std::string& part : parts) buttons += part.rfind("http", 0) == 0;
+    EXPECT_EQ(buttons, 0);
+}
+
+TEST_F(WindowTest, PrintShowsTheSystemPrintDialogOverTheWindow) {
+    settings_ += "page-default=stay\r\nlog-level=4\r\nie-print-template=print.htm\r\n";
+    DialogResponder startupBox("Velbrana 2005", nullptr, GTK_RESPONSE_OK);  // the log's information lines
+    start();
+    ASSERT_TRUE(showsTitle("stay-page")) << app_->GetLog().getText();
+    bool shown = false;
+    guint source = g_timeout_add(20, [](gpointer data) -> gboolean {
+        GList* windows = gtk_window_list_toplevels();
+        GtkWidget* found = nullptr;
+        for (GList* w = windows; w; w = w->next)
+            if (std::string(G_OBJECT_TYPE_NAME(w->data)) == "GtkPrintUnixDialog" && gtk_widget_get_mapped(GTK_WIDGET(w->data)))
+                found = GTK_WIDGET(w->data);
+        g_list_free(windows);
+        if (!found) return G_SOURCE_CONTINUE;
+        *static_cast<bool*>(data) = true;
+        gtk_dialog_response(GTK_DIALOG(found), GTK_RESPONSE_CANCEL);
+        return G_SOURCE_REMOVE;
+    }, &shown);
+    program_->window()->OnMenuCommand(40010);
+    if (!shown) g_source_remove(source);
+    EXPECT_TRUE(shown);
+    EXPECT_NE(app_->GetLog().getText().find("Using print template: print.htm."), std::string::npos);
+}
+
+TEST_F(WindowTest, StartupProblemsShowInTheLogBoxOverTheWindow) {
+    fs::remove(dir_.file("style.ini"));  // "No styles found." is a warning of start-up
+    std::vector<std::string> parts;
+    DialogResponder responder("Velbrana 2005", [&](GtkWindow* box) { parts = describe(box); }, GTK_RESPONSE_OK);
+    start();
+    EXPECT_TRUE(responder.answered());
+    EXPECT_TRUE(has(parts, "=P\xC5\x99i spu\xC5\xA1t\xC4\x9Bn\xC3\xAD programu Velbrana 2005 do\xC5\xA1lo n\xC3\xA1sleduj\xC3\xAD" "c\xC3\xADmu:"));
+    EXPECT_TRUE(has(parts, "~<warning>No styles found.\n"));
+    EXPECT_TRUE(showsTitle("D\xC4\x9Bti")) << "the default page follows the box";
+}
+
+TEST_F(WindowTest, InstallerIsOfferedAtTheFirstRunAndFromTheMenu) {
+    // An installer that notes it ran.
+    writeWholeFile(dir_.file("setup"), "#!/bin/sh\necho ran >> \"$(dirname \"$0\")/installer-ran\"\n");
+    fs::permissions(dir_.file("setup"), fs::perms::owner_all);
+    // First run: the offer; "OK" goes on without installing.
+    DialogResponder offer("Velbrana 2005", nullptr, GTK_RESPONSE_OK);
+    start();
+    EXPECT_TRUE(offer.answered());
+    ASSERT_TRUE(showsTitle("D\xC4\x9Bti"));
+    EXPECT_EQ(menuLabels(program_->window()->menuBar())[2], "  << Instaluj Velbrana 2005 na harddisk >>  ");
+    // The menu item asks first: No does nothing, Yes runs the installer and ends.
+    for (int answer : {GTK_RESPONSE_NO, GTK_RESPONSE_YES}) {
+        std::string question;
+        DialogResponder ask("Velbrana 2005", [&](GtkWindow* box) { question = messageText(GTK_MESSAGE_DIALOG(box)); }, answer);
+        program_->window()->OnMenuCommand(40018);
+        EXPECT_NE(question.find("harddisk (aby jej bylo mo\xC5\xBEn\xC3\xA9 spou\xC5\xA1t\xC4\x9Bt bez CD ROM)?"), std::string::npos);
+        EXPECT_EQ(program_->ended(), answer == GTK_RESPONSE_YES);
+    }
+    EXPECT_TRUE(runUntil([&] { return fs::exists(dir_.file("installer-ran")); }));
+}
+
+TEST_F(WindowTest, HelpOpensTheManualInTheDesktopsViewer) {
+    // A viewer of PDF files that notes what it was given, as the desktop's default.
+    fs::create_directories(dir_.file("share/applications"));
+    writeWholeFile(dir_.file("viewer"), "#!/bin/sh\necho \"$1\" > \"$(dirname \"$0\")/viewed\"\n");
+    fs::permissions(dir_.file("viewer"), fs::perms::owner_all);
+    writeWholeFile(dir_.file("share/applications/pelam-test-viewer.desktop"),
+                   "[Desktop Entry]\nType=Application\nName=Viewer\nExec=" + dir_.file("viewer") +
+                       " %f\nMimeType=application/pdf;\n");
+    writeWholeFile(dir_.file("share/applications/mimeapps.list"),
+                   "[Default Applications]\napplication/pdf=pelam-test-viewer.desktop\n");
+    setenv("XDG_DATA_HOME", dir_.file("share").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", dir_.file("share/applications").c_str(), 1);
+    writeWholeFile(dir_.file("help.pdf"), "%PDF-1.4\n%%EOF\n");
+    settings_ += "page-default=stay\r\n";
+    start();
+    ASSERT_TRUE(showsTitle("stay-page"));
+    program_->window()->OnMenuCommand(40023);
+    EXPECT_TRUE(runUntil([&] { return fs::exists(dir_.file("viewed")) && !readWholeFile(dir_.file("viewed")).empty(); }))
+        << app_->GetLog().getText();
+    EXPECT_EQ(readWholeFile(dir_.file("viewed")), dir_.file("help.pdf") + "\n");
+}
+
+// The widget of that name in the window, its internal children included.
+GtkWidget* findNamed(GtkWidget* root, const std::string& name) {
+    if (gtk_widget_get_name(root) == name) return root;
+    if (!GTK_IS_CONTAINER(root)) return nullptr;
+    struct Search {
+        const std::string* name;
+        GtkWidget* found;
+    } search{&name, nullptr};
+    gtk_container_forall(
+        GTK_CONTAINER(root),
+        [](GtkWidget* child, gpointer data) {
+            auto* s = static_cast<Search*>(data);
+            if (!s->found) s->found = findNamed(child, *s->name);
+        },
+        &search);
+    return search.found;
+}
+
+// The visible top-level window of that widget name, or none.
+GtkWidget* findDialog(const std::string& name) {
+    GList* windows = gtk_window_list_toplevels();
+    GtkWidget* found = nullptr;
+    for (GList* w = windows; w && !found; w = w->next)
+        if (gtk_widget_get_visible(GTK_WIDGET(w->data)) && gtk_widget_get_name(GTK_WIDGET(w->data)) == name)
+            found = GTK_WIDGET(w->data);
+    g_list_free(windows);
+    return found;
+}
+
+TEST_F(WindowTest, ImportWizardAddsTwoProbandsOfTheExportFile) {
+    settings_ += "page-default=stay\r\n";
+    start();
+    ASSERT_TRUE(showsTitle("stay-page")) << app_->GetLog().getText();
+    // The predecessor's folder and a conversion tool that writes its export
+    // file there: two children, their names in CP852 ("Nov\xE1k Jan",
+    // "R\xF9\x9E" "ena \x8A\x9D" "astn\xE1" in Windows-1250).
+    std::string tarn = dir_.file("Tarn 2") + "/";
+    fs::create_directory(tarn);
+    for (const char* name : {"T2.EXE", "DATA.DB", "DATA.PX", "CHILDREN.DB", "CHILDREN.PX"})
+        writeWholeFile(tarn + name, "x");
+    writeWholeFile(dir_.file("export.xml"),
+                   "<import_list><import_proband><name>Nov\xA0k Jan</name><address>Brno</address>"
+                   "<proband><info sex=\"male\" dob=\"5.6.2019\"/><data><record date=\"1.2.2021\">"
+                   "<val var=\"HEIGHT\">80</val></record></data></proband></import_proband>"
+                   "<import_proband><name>R\x85\xA7" "ena \xE6\x9C" "astn\xA0</name>"
+                   "<proband><info sex=\"female\"/><data/></proband></import_proband></import_list>");
+    std::string tool = dir_.file("convert.sh");
+    writeWholeFile(tool, "#!/bin/sh\ncp '" + dir_.file("export.xml") + "' \"$(dirname \"$1\")/EXPORT.XML\"\n");
+    fs::permissions(tool, fs::perms::owner_all);
+    ASSERT_TRUE(app_->GetSettings().setString("tarn2-import-tool", tool));
+    webkit_web_view_load_uri(view_, address("/htm?_page=start").c_str());
+    ASSERT_TRUE(showsTitle("D\xC4\x9Bti"));
+    int before = app_->GetProbandDatabase().getN();
+
+    // The user's part, played each time the main loop is idle: one action on
+    // whichever dialog of the wizard is open.
+    struct Script {
+        std::string program;
+        std::vector<std::string> seen;
+        bool nextWasDisabled = false;
+        int confirmed = 0;
+    } script{tarn + "T2.EXE", {}, false, 0};
+    guint driver = g_timeout_add(
+        50,
+        +[](gpointer data) -> gboolean {
+            auto* s = static_cast<Script*>(data);
+            auto note = [s](const char* step) {
+                if (s->seen.empty() || s->seen.back() != step) s->seen.push_back(step);
+            };
+            auto press = [](GtkWidget* dialog, const char* name) {
+                GtkWidget* button = findNamed(dialog, name);
+                bool active = button && gtk_widget_get_sensitive(button);
+                if (active) gtk_button_clicked(GTK_BUTTON(button));
+                return active;
+            };
+            if (GtkWidget* d = findDialog("dialog-108")) {
+                note("108");
+                GtkWidget* field = findNamed(d, "1009");
+                if (field && s->program != gtk_entry_get_text(GTK_ENTRY(field)))
+                    gtk_entry_set_text(GTK_ENTRY(field), s->program.c_str());
+                else
+                    press(d, "1008");
+            } else if (GtkWidget* d = findDialog("dialog-111")) {
+                note("111");
+                if (!press(d, "1008")) {
+                    s->nextWasDisabled = true;
+                    press(d, "1011");
+                }
+            } else if (GtkWidget* d = findDialog("dialog-110")) {
+                note("110");
+                if (!press(d, "1008")) press(d, "1012");
+            } else if (GtkWidget* d = findDialog("dialog-112")) {
+                note("112");
+                press(d, "1008");
+            } else if (GtkWidget* d = findDialog("dialog-114")) {
+                note("114");
+                if (press(d, "1")) ++s->confirmed;
+            }
+            return G_SOURCE_CONTINUE;
+        },
+        &script);
+    program_->window()->OnMenuCommand(40002);
+    g_source_remove(driver);
+
+    EXPECT_EQ(script.seen, (std::vector<std::string>{"108", "111", "110", "112", "114"}));
+    EXPECT_TRUE(script.nextWasDisabled) << "\"Dal\xC5\xA1\xC3\xAD >>>\" was enabled before the tool ran";
+    EXPECT_EQ(script.confirmed, 2);
+    R_A_SimpleDB& db = app_->GetProbandDatabase();
+    EXPECT_EQ(db.getN(), before + 2);
+    int novak = db.findByName("Nov\xE1k Jan");
+    ASSERT_GE(novak, 0);
+    EXPECT_EQ(db.getText(novak, 1).str(), "Brno");
+    EXPECT_EQ(db.getProband(novak)->getRecordCount(), 1);
+    int ruzena = db.findByName("R\xF9\x9E" "ena \x8A\x9D" "astn\xE1");
+    ASSERT_GE(ruzena, 0);
+    EXPECT_EQ(db.getProband(ruzena)->getSex(), 1);
+    // Saved, and the default page follows.
+    EXPECT_NE(readWholeFile(dir_.file("docs/j2002probands.dat")).find("Nov\xE1k Jan"), std::string::npos);
+    EXPECT_TRUE(showsTitle("stay-page"));
+}
+
 TEST_F(WindowTest, AutomaticUpdateCheckAsksAndStartsTheUpdater) {
     R_TestHttpServer server;
     server.serve("/update/u3.txt", "Nov\xE1 data");
@@ -417,11 +795,21 @@ TEST_F(WindowTest, AutomaticUpdateCheckAsksAndStartsTheUpdater) {
         store.setInt("is-installed", 1);
         store.setInt("update-allow", 1);
     }
-    // The updater records its argument.
+    // The updater records its arguments.
     writeWholeFile(dir_.file("update"), "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.args.tmp\" && mv \"$0.args.tmp\" \"$0.args\"\n");
     fs::permissions(dir_.file("update"), fs::perms::owner_all);
+    // Message 43, then the question, answered Yes.
     std::vector<std::string> texts;
-    ModalDriver driver({answerBox(texts, GTK_RESPONSE_OK), answerBox(texts, GTK_RESPONSE_YES)});
+    std::unique_ptr<DialogResponder> question;
+    DialogResponder notice(
+        "Velbrana 2005",
+        [&](GtkWindow* box) {
+            texts.push_back(messageText(GTK_MESSAGE_DIALOG(box)));
+            question = std::make_unique<DialogResponder>(
+                "Velbrana 2005", [&](GtkWindow* b) { texts.push_back(messageText(GTK_MESSAGE_DIALOG(b))); },
+                GTK_RESPONSE_YES);
+        },
+        GTK_RESPONSE_OK);
     start("home-page-url=" + server.base() + "\r\nversion=3\r\n");
     ASSERT_TRUE(runUntil([&] { return program_->ended(); })) << app_->GetLog().getText();
     EXPECT_EQ(texts, (std::vector<std::string>{
@@ -430,33 +818,35 @@ TEST_F(WindowTest, AutomaticUpdateCheckAsksAndStartsTheUpdater) {
                          "2005: Nov\xC3\xA1 data. P\xC5\x99" "ejete si ji instalovat?"}));
     ASSERT_TRUE(runUntil([&] { return fs::exists(dir_.file("update.args")); }));
     EXPECT_EQ(readWholeFile(dir_.file("update.args")), server.base() + "/update/u3.dat\n");
-    long today = Pelam_UpdateCheck::todayDayNumber();
-    EXPECT_EQ(app_->GetSettings().getInt("update-last", -1), today);
+    EXPECT_EQ(app_->GetSettings().getInt("update-last", -1), Pelam_UpdateCheck::todayDayNumber());
 }
 
 TEST_F(WindowTest, UpdateSettingsStoreTheChoiceAndCheckAtOnce) {
     R_TestHttpServer server;  // has no update: message 27
     start("home-page-url=" + server.base() + "\r\nversion=3\r\n");
-    const char* title = "Aktualizace prost\xC5\x99" "ednictv\xC3\xADm internetu";
+    const std::string title = "Aktualizace prost\xC5\x99" "ednictv\xC3\xADm internetu";
     std::vector<std::string> texts;
-    ModalDriver driver({
-        [title] {
-            GtkDialog* dialog = findDialog(title);
-            if (!dialog) return false;
-            gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(findCheckButton(GTK_WIDGET(dialog))), TRUE);
-            gtk_dialog_response(dialog, 1067);  // "Zkontrolovat aktualizace na internetu teď"
-            return true;
+    std::unique_ptr<DialogResponder> box, closing;
+    // The box is ticked and "Zkontrolovat aktualizace na internetu teď"
+    // (1067) pressed; the answer's box is closed, then the dialog with OK.
+    DialogResponder check(
+        title,
+        [&](GtkWindow* dialog) {
+            std::vector<GtkWidget*> all;
+            collect(GTK_WIDGET(dialog), all);
+            for (GtkWidget* w : all)
+                if (GTK_IS_CHECK_BUTTON(w)) gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(w), TRUE);
+            box = std::make_unique<DialogResponder>(
+                "Velbrana 2005",
+                [&](GtkWindow* b) {
+                    texts.push_back(messageText(GTK_MESSAGE_DIALOG(b)));
+                    closing = std::make_unique<DialogResponder>(title, nullptr, GTK_RESPONSE_OK);
+                },
+                GTK_RESPONSE_OK);
         },
-        answerBox(texts, GTK_RESPONSE_OK),
-        [title] {
-            GtkDialog* dialog = findDialog(title);
-            if (!dialog || !gtk_widget_get_sensitive(GTK_WIDGET(dialog))) return false;
-            gtk_dialog_response(dialog, GTK_RESPONSE_OK);
-            return true;
-        },
-    });
+        1067);
     program_->window()->OnMenuCommand(40021);
-    EXPECT_TRUE(driver.done());
+    ASSERT_TRUE(closing && closing->answered());
     EXPECT_EQ(texts, std::vector<std::string>{
                          "V sou\xC4\x8D" "asnosti nen\xC3\xAD dostupn\xC3\xA1 \xC5\xBE\xC3\xA1" "dn\xC3\xA1 aktualizace programu Velbrana 2005."});
     EXPECT_EQ(server.requests(), std::vector<std::string>{"/update/u3.txt"});
@@ -468,6 +858,8 @@ TEST_F(WindowTest, UpdateSettingsStoreTheChoiceAndCheckAtOnce) {
 // again under the Xvfb wrapper.
 int main(int argc, char** argv) {
     if (!restartOnXvfb(argc, argv, PELAM_WITH_XVFB)) return 1;
+    // A dialog nobody answers would hold a test for ever.
+    alarm(300);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
