@@ -632,7 +632,7 @@ TEST_F(WindowTest, InstallerIsOfferedAtTheFirstRunAndFromTheMenu) {
     start();
     EXPECT_TRUE(offer.answered());
     ASSERT_TRUE(showsTitle("D\xC4\x9Bti"));
-    EXPECT_EQ(menuLabels(program_->window()->menuBar())[2], "  << Instaluj Velbrana 2005 na harddisk >>  ");
+    EXPECT_EQ(menuLabels(program_->window()->menuBar())[3], "  << Instaluj Velbrana 2005 na harddisk >>  ");
     // The menu item asks first: No does nothing, Yes runs the installer and ends.
     for (int answer : {GTK_RESPONSE_NO, GTK_RESPONSE_YES}) {
         std::string question;
