@@ -1,10 +1,9 @@
 // Program start with an argument vector (see r_processrunner.h).
 #include "r_processrunner.h"
 
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
-
-#include <signal.h>
 
 #include <cerrno>
 #include <cstring>
@@ -13,26 +12,17 @@
 
 extern char** environ;
 
-R_ProcessRunner::Result R_ProcessRunner::runAndWait(const std::vector<std::string>& argv) {
-    R_REQUIRE(!argv.empty(), "!argv.empty()");
-    Result result;
-    if (argv[0].empty()) return result;
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    pid_t pid = 0;
-    // posix_spawnp reports a program that cannot be executed as its result.
-    if (::posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0) return result;
-    result.started = true;
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0)
-        if (errno != EINTR) return result;
-    if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
-    return result;
-}
+namespace {
 
-bool R_ProcessRunner::start(const std::vector<std::string>& argv, const std::string& workingDir, std::string& error) {
+// Spawns the program in workingDir (current when empty) with only the
+// standard descriptors and default signal handling; false with the reason in
+// error when it could not be executed.
+bool spawn(const std::vector<std::string>& argv, const std::string& workingDir, pid_t& pid, std::string& error) {
     R_REQUIRE(!argv.empty(), "!argv.empty()");
+    if (argv[0].empty()) {
+        error = "no program named";
+        return false;
+    }
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
@@ -49,13 +39,35 @@ bool R_ProcessRunner::start(const std::vector<std::string>& argv, const std::str
     sigemptyset(&none);
     posix_spawnattr_setsigmask(&attributes, &none);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-    pid_t pid = 0;
-    int result = ::posix_spawn(&pid, args[0], &actions, &attributes, args.data(), environ);
+    // posix_spawnp reports a program that cannot be executed as its result.
+    int result = ::posix_spawnp(&pid, args[0], &actions, &attributes, args.data(), environ);
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
-    if (result != 0) {
-        error = std::strerror(result);
-        return false;
-    }
-    return true;
+    if (result != 0) error = std::strerror(result);
+    return result == 0;
+}
+
+}  // namespace
+
+bool R_ProcessRunner::start(const std::vector<std::string>& argv) {
+    std::string error;
+    return start(argv, "", error);
+}
+
+bool R_ProcessRunner::start(const std::vector<std::string>& argv, const std::string& workingDir, std::string& error) {
+    pid_t pid = 0;
+    return spawn(argv, workingDir, pid, error);
+}
+
+R_ProcessRunner::Result R_ProcessRunner::runAndWait(const std::vector<std::string>& argv) {
+    Result result;
+    pid_t pid = 0;
+    std::string error;
+    if (!spawn(argv, "", pid, error)) return result;
+    result.started = true;
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0)
+        if (errno != EINTR) return result;
+    if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
+    return result;
 }

@@ -100,6 +100,12 @@ private:
     void OfferInstallation();
     void RunInstallation();
     void ShowHelp();
+    void ChooseDatabase();
+    void WorkWithTwoDatabases();
+    void BackupDatabase();
+    void ExportCsv();
+    void ChooseStyle();
+    void ChooseGraphSettings();
     void ShowUpdateSettings();
     // "Check now" of the update settings; true when the update is to run.
     bool CheckForUpdateNow(GtkWindow* dialog);

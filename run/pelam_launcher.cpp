@@ -1,0 +1,70 @@
+// The launcher's logic (see pelam_launcher.h).
+#include "pelam_launcher.h"
+
+#include "r_a_registry.h"
+#include "r_a_uihost.h"
+#include "r_pathutil.h"
+#include "r_platformpaths.h"
+
+namespace {
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view trimBlanks(std::string_view s) {
+    while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
+    while (!s.empty() && isBlank(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+// Resolves "." and ".." steps of an absolute path lexically; ".." above the
+// root stays at the root.
+std::string canonicalize(std::string_view path) {
+    std::vector<std::string> steps;
+    size_t pos = 0;
+    while (pos <= path.size()) {
+        size_t end = pos;
+        while (end < path.size() && !isPathSeparator(path[end])) ++end;
+        std::string_view step = path.substr(pos, end - pos);
+        if (step == "..") {
+            if (!steps.empty()) steps.pop_back();
+        } else if (!step.empty() && step != ".") {
+            steps.emplace_back(step);
+        }
+        pos = end + 1;
+    }
+    std::string out;
+    for (const std::string& s : steps) out += kPathSeparator + s;
+    bool trailing = !path.empty() && isPathSeparator(path.back());
+    if (out.empty() || trailing) out += kPathSeparator;
+    return out;
+}
+
+}  // namespace
+
+std::string Pelam_Launcher::resolveFile(std::string_view fileName, std::string_view launcherDir) {
+    if (!fileName.empty() && isPathSeparator(fileName.front())) return std::string(fileName);
+    std::string joined(launcherDir);
+    addBackslash(joined);
+    joined += fileName;
+    return std::string(trimBlanks(canonicalize(joined)));
+}
+
+void Pelam_Launcher::run(const std::string& exe, std::string_view commandLine, std::string_view launcherDir,
+                         R_A_UiHost& host, const Starter& start) {
+    if (exe.empty()) {
+        host.messageBox(kNotInstalled, kCaption, R_A_UiHost::Buttons::Ok, R_A_UiHost::Icon::Error,
+                        R_A_UiHost::Answer::Ok);
+        return;
+    }
+    if (commandLine.empty()) {
+        host.messageBox(kNoFile, kCaption, R_A_UiHost::Buttons::Ok, R_A_UiHost::Icon::Error,
+                        R_A_UiHost::Answer::Ok);
+        return;
+    }
+    start({exe, resolveFile(commandLine, launcherDir)});
+}
+
+std::string Pelam_Launcher::installedProgram() {
+    R_A_Registry settings(newMachineKeyStore(kRegistryKey), getUserFallbackFile());
+    return settings.getStringDefault("exe", "");
+}

@@ -1,0 +1,153 @@
+// The launcher: its two boxes, how a file name on its command line is
+// resolved, and, as a process, that it finds the program in the machine-wide
+// store or in the fallback file and hands the file over.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "pelam_launcher.h"
+#include "r_a_registry.h"
+#include "r_a_uihost.h"
+#include "r_platformpaths.h"
+#include "r_processrunner.h"
+#include "r_testtemp.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class RecordingHost : public R_A_UiHost {
+public:
+    Answer messageBox(std::string_view text, std::string_view title, Buttons, Icon, Answer def) override {
+        boxes.push_back(std::string(title) + "|" + std::string(text));
+        return def;
+    }
+    void showLogBox(std::string_view, std::string_view) override {}
+    std::vector<std::string> boxes;
+};
+
+}  // namespace
+
+TEST(Launcher, ResolvesRelativeNamesAgainstItsOwnFolder) {
+    struct Case {
+        const char* fileName;
+        const char* dir;
+        const char* expected;
+    } cases[] = {
+        {"index.htm", "/media/disk/", "/media/disk/index.htm"},
+        {"index.htm", "/media/disk", "/media/disk/index.htm"},
+        {"a b.htm", "/media/disk/", "/media/disk/a b.htm"},
+        {"../doc/./x.htm", "/media/disk/", "/media/doc/x.htm"},
+        {"../../../x.htm", "/media/", "/x.htm"},
+        {"sub//x.htm  ", "/media/", "/media/sub/x.htm"},
+        // An absolute name is used as it stands, blanks and all.
+        {"/home/u/my file.pel", "/media/disk/", "/home/u/my file.pel"},
+        {"/home/u/../x.pel ", "/media/disk/", "/home/u/../x.pel "},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Pelam_Launcher::resolveFile(c.fileName, c.dir), c.expected) << c.fileName;
+}
+
+TEST(Launcher, ShowsItsBoxesOrStartsTheProgram) {
+    struct Case {
+        const char* id;
+        const char* exe;
+        const char* commandLine;
+        const char* box;  // null: the program starts
+    } cases[] = {
+        {"not-installed", "", "index.htm", Pelam_Launcher::kNotInstalled},
+        {"not-installed-first", "", "", Pelam_Launcher::kNotInstalled},
+        {"no-file", "/opt/pelam2002/pelam2002", "", Pelam_Launcher::kNoFile},
+        {"starts", "/opt/pelam2002/pelam2002", "index.htm", nullptr},
+    };
+    for (const Case& c : cases) {
+        RecordingHost host;
+        std::vector<std::vector<std::string>> started;
+        Pelam_Launcher::run(c.exe, c.commandLine, "/media/disk/", host, [&](const std::vector<std::string>& argv) {
+            started.push_back(argv);
+            return true;
+        });
+        if (c.box) {
+            EXPECT_EQ(host.boxes, std::vector<std::string>{std::string("Viv 2002|") + c.box}) << c.id;
+            EXPECT_TRUE(started.empty()) << c.id;
+        } else {
+            EXPECT_TRUE(host.boxes.empty()) << c.id;
+            std::vector<std::vector<std::string>> expected{{c.exe, "/media/disk/index.htm"}};
+            EXPECT_EQ(started, expected) << c.id;
+        }
+    }
+}
+
+// The launcher as a process, in private settings folders, with a stand-in
+// program that records its arguments.
+class LauncherProcess : public ::testing::Test {
+protected:
+    LauncherProcess()
+        : docs_("PELAM_DOCUMENTS_DIR", temp_.file("docs") + "/"),
+          machine_("PELAM_MACHINE_SETTINGS_DIR", temp_.file("etc")) {
+        fs::create_directory(temp_.file("docs"));
+        fs::create_directory(temp_.file("etc"));
+        writeWholeFile(program(), "#!/bin/sh\nprintf '%s|' \"$@\" > \"" + temp_.file("args") + ".part\"\n"
+                                  "mv \"" + temp_.file("args") + ".part\" \"" + temp_.file("args") + "\"\n");
+        fs::permissions(program(), fs::perms::owner_all);
+    }
+
+    std::string program() const { return temp_.file("program"); }
+
+    // Runs the launcher; its standard error text.
+    std::string runLauncher(const std::vector<std::string>& args) {
+        std::vector<std::string> argv{"/bin/sh", "-c", "\"$0\" \"$@\" 2> \"" + temp_.file("err") + "\"", RUN_PROGRAM};
+        argv.insert(argv.end(), args.begin(), args.end());
+        auto result = R_ProcessRunner::runAndWait(argv);
+        EXPECT_TRUE(result.succeeded());
+        return readWholeFile(temp_.file("err"));
+    }
+
+    // The arguments the stand-in program received ("" when it never ran).
+    std::string received() const {
+        for (int i = 0; i < 500 && !fs::exists(temp_.file("args")); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return readWholeFile(temp_.file("args"));
+    }
+
+    std::string launcherDir() const { return fs::path(RUN_PROGRAM).parent_path().string() + "/"; }
+
+    R_TestTempDir temp_;
+    R_TestEnv docs_;
+    R_TestEnv machine_;
+};
+
+TEST_F(LauncherProcess, SaysNotInstalledWithoutAStoredProgram) {
+    EXPECT_NE(runLauncher({"index.htm"}).find("Viv 2002: Velbrana 2005 na tomto po\xC4\x8D\xC3\xADta\xC4\x8Di"),
+              std::string::npos);
+}
+
+TEST_F(LauncherProcess, HandsARelativeNameOverAsAFullPath) {
+    R_A_Registry settings(newMachineKeyStore(Pelam_Launcher::kRegistryKey), getUserFallbackFile());
+    ASSERT_TRUE(settings.isUsable());
+    ASSERT_TRUE(settings.setString("exe", program()));
+    EXPECT_EQ(runLauncher({"a", "b.htm"}), "");
+    EXPECT_EQ(received(), launcherDir() + "a b.htm|");
+}
+
+TEST_F(LauncherProcess, FindsTheProgramInTheFallbackFile) {
+    // The machine-wide folder cannot be written: the installer wrote only the
+    // fallback file.
+    R_TestEnv unwritable("PELAM_MACHINE_SETTINGS_DIR", temp_.file("args-missing/none"));
+    R_A_Registry settings(newMachineKeyStore(Pelam_Launcher::kRegistryKey), getUserFallbackFile());
+    ASSERT_FALSE(settings.isUsable());
+    ASSERT_TRUE(settings.setString("exe", program()));
+    EXPECT_EQ(runLauncher({"/tmp/x y.pel"}), "");
+    EXPECT_EQ(received(), "/tmp/x y.pel|");
+}
+
+TEST_F(LauncherProcess, AsksForAFileWithoutOne) {
+    R_A_Registry settings(newMachineKeyStore(Pelam_Launcher::kRegistryKey), getUserFallbackFile());
+    ASSERT_TRUE(settings.setString("exe", program()));
+    EXPECT_NE(runLauncher({}).find("Viv 2002: Pro spu"), std::string::npos);
+}
