@@ -147,6 +147,11 @@ void R_A_SetupFile::setInt(int code, int value) {
     ints_[code] = value;
 }
 
+void R_A_SetupFile::unsetInt(int code) {
+    R_INT_CODE_OK(code);
+    ints_[code].reset();
+}
+
 void R_A_SetupFile::setString(int code, std::string_view text) {
     R_STR_CODE_OK(code);
     strings_[code] = std::string(text);

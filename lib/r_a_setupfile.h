@@ -22,6 +22,8 @@ public:
     // Preconditions as for getInt and getString.
     void setInt(int code, int value);
     void setString(int code, std::string_view text);
+    // The integer key becomes unset again (precondition as for getInt).
+    void unsetInt(int code);
     // A text key takes a copy of text; an integer key its leading decimal
     // number; an unknown key changes nothing.
     void set(std::string_view key, std::string_view text);

@@ -132,6 +132,10 @@ bool R_FileOutputStream::commit() {
         return false;
     }
     file_ = nullptr;
+    if (check_ && !check_(temp_)) {
+        discard();
+        return false;
+    }
     // Keep the permissions of the file being replaced.
     struct stat st;
     if (::stat(target_.c_str(), &st) == 0) ::chmod(temp_.c_str(), st.st_mode & 07777);

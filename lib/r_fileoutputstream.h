@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <string>
 
 #include "r_outputstream.h"
@@ -31,6 +32,9 @@ public:
     bool commit();
     // For fault-injection tests: every byte after the first n fails.
     void failAfter(long long n) { faultAfter_ = n; }
+    // Atomic mode: commit() gives the written and closed temporary file to
+    // check before renaming it; a false result discards it (target untouched).
+    void setCommitCheck(std::function<bool(const std::string& writtenFile)> check) { check_ = std::move(check); }
 
     // Removes the temporary files that atomic writes of this target left
     // behind when they were killed before commit (regular files of this user
@@ -52,4 +56,5 @@ private:
     bool committed_ = false;
     long long written_ = 0;
     long long faultAfter_ = -1;
+    std::function<bool(const std::string&)> check_;
 };

@@ -2,11 +2,13 @@
 // forms, the name order and the record operations of the database interface.
 #include "r_a_simpledb.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
 #include "r_a_security.h"
 #include "r_assert.h"
+#include "r_bufferinputstream.h"
 #include "r_czechtext.h"
 #include "r_fileinputstream.h"
 #include "r_fileoutputstream.h"
@@ -160,6 +162,46 @@ void R_A_SimpleDB::readBinary(R_InputStream& in, bool& ok) {
         if (!ok && record->isEmpty()) break;
         if (insertRecord(std::move(record)) < 0) ok = false;
     }
+}
+
+bool R_A_SimpleDB::replaceFromBinary(R_InputStream& in) {
+    // Read into a database of no file first: this one changes only when the
+    // whole form was read.
+    R_A_SimpleDB read(security(), F, std::string(), binary, reporter);
+    bool ok = true;
+    read.readBinary(in, ok);
+    if (!ok || in.remaining() > 0) return false;
+    records.removeAll();
+    while (read.getN() > 0) {
+        std::unique_ptr<R_A_SimpleDBRecord> record = read.records.takeOut(0);
+        record->setKey(-1);
+        if (insertRecord(std::move(record)) < 0) return false;
+    }
+    loadComplete = true;
+    return true;
+}
+
+R_A_SimpleDB::Form R_A_SimpleDB::detectForm(const std::string& fileName) {
+    std::FILE* file = std::fopen(fileName.c_str(), "rb");
+    if (!file) return Form::None;
+    std::string head(512, '\0');
+    head.resize(std::fread(head.data(), 1, head.size(), file));
+    std::fclose(file);
+    if (head.empty()) return Form::None;
+    if (static_cast<unsigned char>(head[0]) == kTypeCode) {
+        R_BufferInputStream in(head.data() + 1, head.size() - 1);
+        bool ok = true;
+        R_Integer count(in, ok);
+        if (ok && count.get() >= 0) {
+            if (count.get() == 0 && in.remaining() == 0) return Form::Binary;
+            if (count.get() > 0 && in.getByte() == R_A_SimpleDBRecord::kTypeCode) return Form::Binary;
+        }
+    }
+    size_t secondLine = head.find('\n');
+    static const std::string docType = std::string("<!") + kDocType + ">";
+    if (secondLine != std::string::npos && head.compare(secondLine + 1, docType.size(), docType) == 0)
+        return Form::Xml;
+    return Form::None;
 }
 
 // ---- saving ----

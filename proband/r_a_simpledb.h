@@ -29,6 +29,14 @@ public:
     static constexpr int kTypeCode = 81;
     static constexpr int kBaseSize = 256;
 
+    // The form a file holds, told from its beginning: Binary when it starts as
+    // the binary database form (code 81, the count, then a record's code 80
+    // or, for no record, the end); Xml when its second line begins with the
+    // document type "<!DOCTYPE p_database SYSTEM "proband.dtd">"; None for a
+    // file that is missing, unreadable, empty or anything else.
+    enum class Form { None, Binary, Xml };
+    static Form detectForm(const std::string& fileName);
+
     // Record order: names in Czech order, case ignored (r_czech::compare).
     struct NameOrder {
         bool operator()(const R_A_SimpleDBRecord& a, const R_A_SimpleDBRecord& b) const;
@@ -78,6 +86,13 @@ public:
     // stay, with the damaged one as far as it was read.
     void readBinary(R_InputStream& in, bool& ok);
     void writeBinary(R_OutputStream& out) const;
+    // Replaces every record by those of the binary database form on the
+    // stream, but only when the whole form read without damage and nothing
+    // follows it; otherwise the database stays as it was and false is
+    // returned. The new records get keys never given before, so no id of a
+    // page shown earlier names one of them. A database restored so is whole:
+    // it may be saved again. Nothing is saved here.
+    bool replaceFromBinary(R_InputStream& in);
 
     const char* process(int code, const std::string& text, const R_XMLParameters& params) override;
 

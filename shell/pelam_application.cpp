@@ -144,24 +144,19 @@ bool Pelam_Application::InitDirectoriesAndSetup() {
 
 void Pelam_Application::ApplyGraphOverride() {
     R_REQUIRE(settings_, "pRegistry");
+    // The settings file's own choice is remembered at the first call.
+    if (!graphOverride_) graphOverride_ = std::make_unique<Pelam_GraphOverride>(*texts_);
     int graphs = settings_->getInt("graphs", -1);
-    if (graphs < 0) {
+    if (graphs < 0)
         log_->print(4, "Registry graph override undefined.");
-        return;
+    else
+        log_->print(4, "Registry graph override is 0x%x.", static_cast<unsigned>(graphs));
+    switch (graphs < 0 ? Pelam_GraphOverride::kNeither : Pelam_GraphOverride::choiceOf(graphs)) {
+        case Pelam_GraphOverride::kSd: log_->print(4, "Override SD on."); break;
+        case Pelam_GraphOverride::kPercentiles: log_->print(4, "Override SD off."); break;
+        case Pelam_GraphOverride::kNeither: break;
     }
-    log_->print(4, "Registry graph override is 0x%x.", static_cast<unsigned>(graphs));
-    int code = R_A_SetupFile::findIntKey("graph-in-sd");
-    switch (graphs & 3) {
-        case 1:
-            log_->print(4, "Override SD on.");
-            texts_->setInt(code, 1);
-            break;
-        case 0:
-            log_->print(4, "Override SD off.");
-            texts_->setInt(code, 0);
-            break;
-        default: break;
-    }
+    graphOverride_->apply(graphs);
 }
 
 bool Pelam_Application::InitKnowledgeBase() {
@@ -189,7 +184,11 @@ bool Pelam_Application::InitProbandDatabase() {
         log_->print(3, "Removed %d temporary files of an unfinished save of %s.", removed,
                     userDatabasePath_.c_str());
     security_ = std::make_unique<Pelam_Security>();
-    bool binary = settingInt("proband-file-binary", 1) != 0;
+    // An existing file is read, and saved again, in the form it holds; a new
+    // one gets the form of the settings.
+    R_A_SimpleDB::Form form = R_A_SimpleDB::detectForm(userDatabasePath_);
+    bool binary = form == R_A_SimpleDB::Form::None ? settingInt("proband-file-binary", 1) != 0
+                                                    : form == R_A_SimpleDB::Form::Binary;
     log_->print(4, "Proband database format is %s.", binary ? "BINARY" : "XML");
     // The database loads its file at once; a damaged file is reported by it
     // and will not be saved over.
@@ -379,6 +378,7 @@ void Pelam_Application::ExitInstance() {
         std::filesystem::remove_all(tempDir_, ec);
     }
     styles_.reset();
+    graphOverride_.reset();
     settings_.reset();
     texts_.reset();
     r_debug::setSink(nullptr);

@@ -19,6 +19,7 @@
 #include "pelam_advisor.h"
 #include "pelam_connectionchannel.h"
 #include "pelam_errorreporter.h"
+#include "pelam_graphoverride.h"
 #include "pelam_log.h"
 #include "pelam_output.h"
 #include "pelam_requesthandler.h"
@@ -74,6 +75,9 @@ public:
     bool InitInstance();
     // True when the settings file exists and the folders are set.
     bool InitDirectoriesAndSetup();
+    // Applies the settings store's "graphs" to the pages' graph settings at
+    // once (the settings file's own choice for neither); callers after
+    // start-up hold the request lock.
     void ApplyGraphOverride();
     // The session key, the listening socket and the page advisor; false with
     // the reason logged. A configured port that is taken gives way to a free
@@ -168,6 +172,7 @@ private:
     std::unique_ptr<R_A_SetupFile> texts_;
     std::unique_ptr<R_A_Registry> settings_;
     std::unique_ptr<R_A_StyleList> styles_;
+    std::unique_ptr<Pelam_GraphOverride> graphOverride_;
     std::unique_ptr<R_File> knowledge_;
     std::unique_ptr<Pelam_ErrorReporter> reporter_;
     std::unique_ptr<Pelam_Security> security_;

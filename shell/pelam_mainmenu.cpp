@@ -1,6 +1,7 @@
 // The main window's menu as data (see pelam_mainmenu.h).
 #include "pelam_mainmenu.h"
 
+#include "pelam_databasestrings.h"
 #include "pelam_strings.h"
 
 const std::vector<Pelam_MainMenu::Item>& Pelam_MainMenu::items() {
@@ -10,8 +11,14 @@ const std::vector<Pelam_MainMenu::Item>& Pelam_MainMenu::items() {
         {kPrint, kMenuProgram, kMenuPrint, true},
         {kAbout, kMenuProgram, kMenuAbout, true},
         {kExit, kMenuProgram, kMenuExit, false},
+        {kChooseDatabase, kMenuDatabase, kMenuChooseDatabase, true},
+        {kTwoDatabases, kMenuDatabase, kMenuTwoDatabases, false},
+        {kBackup, kMenuDatabase, kMenuBackup, true},
         {kImportTarn2, kMenuDatabase, kMenuImportTarn2, false},
+        {kExport, kMenuDatabase, kMenuExport, false},
         {kInternetData, kMenuDatabase, kMenuInternetData, false},
+        {kStyle, kMenuSettings, kMenuStyle, false},
+        {kGraphs, kMenuSettings, kMenuGraphs, false},
         {kInstall, nullptr, kMenuInstall, false},
         {kHelp, kMenuExtra, kMenuHelp, false},
     };

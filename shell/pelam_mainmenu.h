@@ -19,6 +19,12 @@ public:
     static constexpr int kInstall = 40018;
     static constexpr int kInternetData = 40020;
     static constexpr int kHelp = 40023;
+    static constexpr int kTwoDatabases = 40003;
+    static constexpr int kChooseDatabase = 40009;
+    static constexpr int kStyle = 40012;
+    static constexpr int kExport = 40016;
+    static constexpr int kGraphs = 40017;
+    static constexpr int kBackup = 40022;
 
     // Startup flags that shape the menu.
     static constexpr int kFlagTrimMenu = 16;  // bitmaps, and the items that do not apply go

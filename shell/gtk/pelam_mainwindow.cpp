@@ -3,6 +3,7 @@
 
 #include <utility>
 
+#include "pelam_databasedialogs.h"
 #include "pelam_dialoghelpers.h"
 #include "pelam_gtkdialogs.h"
 #include "pelam_gtkhelpers.h"
@@ -28,6 +29,7 @@ const char* iconOf(int id) {
         case Pelam_MainMenu::kStartPage: return "go-home";
         case Pelam_MainMenu::kExit: return "application-exit";
         case Pelam_MainMenu::kInternetData: return "network-receive";
+        case Pelam_MainMenu::kBackup: return "document-save";
         default: return nullptr;
     }
 }
@@ -68,6 +70,12 @@ const Pelam_MainWindow::Command Pelam_MainWindow::kCommands[] = {
     {Pelam_MainMenu::kInternetData, Access::Window, &Pelam_MainWindow::ShowInternetData},
     {Pelam_MainMenu::kInstall, Access::Window, &Pelam_MainWindow::OfferInstallation},
     {Pelam_MainMenu::kHelp, Access::Window, &Pelam_MainWindow::ShowHelp},
+    {Pelam_MainMenu::kChooseDatabase, Access::Data, &Pelam_MainWindow::ChooseDatabase},
+    {Pelam_MainMenu::kTwoDatabases, Access::ChangesDatabase, &Pelam_MainWindow::WorkWithTwoDatabases},
+    {Pelam_MainMenu::kBackup, Access::ChangesDatabase, &Pelam_MainWindow::BackupDatabase},
+    {Pelam_MainMenu::kExport, Access::Data, &Pelam_MainWindow::ExportCsv},
+    {Pelam_MainMenu::kStyle, Access::Data, &Pelam_MainWindow::ChooseStyle},
+    {Pelam_MainMenu::kGraphs, Access::Data, &Pelam_MainWindow::ChooseGraphSettings},
 };
 
 Pelam_MainWindow::Pelam_MainWindow(Pelam_Application& app, Pelam_GtkUiHost& host)
@@ -275,6 +283,40 @@ void Pelam_MainWindow::RunInstallation() {
 }
 
 void Pelam_MainWindow::ShowHelp() { openOutside(app_.GetProgramDir() + kManualName); }
+
+// The database and settings commands run under the request lock (see
+// OnMenuCommand): their dialogs and the pages never use the data at once.
+
+void Pelam_MainWindow::ChooseDatabase() {
+    RunDatabaseChoiceDialog(window_, app_.GetUserDatabasePath(), app_.GetSettings(), host_);
+}
+
+void Pelam_MainWindow::WorkWithTwoDatabases() {
+    Pelam_TwoDatabases databases({app_.GetProbandDatabase(), app_.GetSecurity(), app_.GetKnowledgeFile(),
+                                  app_.GetErrorReporter(), app_.GetProbandDatabase().isBinary(), app_.GetSettings(),
+                                  host_});
+    RunTwoDatabasesDialog(window_, databases);
+    databases.finish();
+    NavigateToPage();
+}
+
+void Pelam_MainWindow::BackupDatabase() {
+    Pelam_Backup backup(app_.GetProbandDatabase(), app_.GetSettings(), host_);
+    if (RunBackupDialog(window_, backup)) NavigateToPage();
+}
+
+void Pelam_MainWindow::ExportCsv() {
+    RunCsvExportDialog(window_, app_.GetProbandDatabase(), app_.GetKnowledgeFile(), app_.GetSettings(), host_);
+}
+
+void Pelam_MainWindow::ChooseStyle() {
+    if (RunStyleDialog(window_, app_.GetStyleList(), app_.GetCurrentStyle(), app_.GetSettings())) NavigateToPage();
+}
+
+void Pelam_MainWindow::ChooseGraphSettings() {
+    // Applied at once: pages shown from now on label their graphs so.
+    if (RunGraphSettingsDialog(window_, app_.GetSettings())) app_.ApplyGraphOverride();
+}
 
 void Pelam_MainWindow::openOutside(const std::string& address) {
     std::string error;

@@ -86,6 +86,12 @@ private:
     void OfferInstallation();
     void RunInstallation();
     void ShowHelp();
+    void ChooseDatabase();
+    void WorkWithTwoDatabases();
+    void BackupDatabase();
+    void ExportCsv();
+    void ChooseStyle();
+    void ChooseGraphSettings();
     void openOutside(const std::string& address);
     void end();
 

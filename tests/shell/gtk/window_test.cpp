@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "pelam_application.h"
+#include "pelam_databasestrings.h"
+#include "pelam_gtkhelpers.h"
 #include "pelam_gtkuihost.h"
 #include "pelam_mainwindow.h"
 #include "pelam_windowedprogram.h"
@@ -303,14 +305,16 @@ TEST_F(WindowTest, ShowsTheStartPageUnderItsMenu) {
     EXPECT_EQ(menuLabels(program_->window()->menuBar()),
               (std::vector<std::string>{
                   "_Program: Jdi na \xC3\xBAvodn\xC3\xAD _str\xC3\xA1nku _Tisk str\xC3\xA1nky... - O _programu... - _Konec programu",
-                  "_Datab\xC3\xA1ze: _Nahraj data proband\xC5\xAF z programu Tarn2... Nahraj data probanda z internetu...",
+                  "_Datab\xC3\xA1ze: _Vyber datab\xC3\xA1zi proband\xC5\xAF... - Pr\xC3\xA1" "ce s _datab\xC3\xA1zemi... Z\xC3\xA1lohuj datab\xC3\xA1zi... - _Nahraj data proband\xC5\xAF z programu Tarn2... _Export datab\xC3\xA1ze do souboru CSV (Excel)... Nahraj data probanda z internetu...",
+                  "_Nastaven\xC3\xAD: Vyber _styl zobrazen\xC3\xAD str\xC3\xA1nek... Nastaven\xC3\xAD graf\xC5\xAF (percentily a SD)...",
                   "_Extra: Zobrazen\xC3\xAD podrobn\xC3\xA9ho n\xC3\xA1vodu (vy\xC5\xBE" "aduje Adobe Acrobat)"}));
 }
 
 TEST_F(WindowTest, MenuFollowsTheStartupFlags) {
     const std::string program =
         "_Program: Jdi na \xC3\xBAvodn\xC3\xAD _str\xC3\xA1nku _Tisk str\xC3\xA1nky... - O _programu... - _Konec programu";
-    const std::string database = "_Datab\xC3\xA1ze: _Nahraj data proband\xC5\xAF z programu Tarn2... Nahraj data probanda z internetu...";
+    const std::string database = "_Datab\xC3\xA1ze: _Vyber datab\xC3\xA1zi proband\xC5\xAF... - Pr\xC3\xA1" "ce s _datab\xC3\xA1zemi... Z\xC3\xA1lohuj datab\xC3\xA1zi... - _Nahraj data proband\xC5\xAF z programu Tarn2... _Export datab\xC3\xA1ze do souboru CSV (Excel)... Nahraj data probanda z internetu...";
+    const std::string settingsRow = "_Nastaven\xC3\xAD: Vyber _styl zobrazen\xC3\xAD str\xC3\xA1nek... Nastaven\xC3\xAD graf\xC5\xAF (percentily a SD)...";
     const std::string extra = "_Extra: Zobrazen\xC3\xAD podrobn\xC3\xA9ho n\xC3\xA1vodu (vy\xC5\xBE" "aduje Adobe Acrobat)";
     struct Case {
         const char* id;
@@ -320,9 +324,9 @@ TEST_F(WindowTest, MenuFollowsTheStartupFlags) {
     };
     const std::vector<Case> cases = {
         {"no-menu", "startup-flags=1\r\n", false, {}},
-        {"removals-need-flag-16", "startup-flags=416\r\n", true, {program, database, extra}},
+        {"removals-need-flag-16", "startup-flags=416\r\n", true, {program, database, settingsRow, extra}},
         {"pictures-no-print-no-internet", "startup-flags=400\r\n", true,
-         {"_Program: ? - O _programu... - ?", "_Datab\xC3\xA1ze: _Nahraj data proband\xC5\xAF z programu Tarn2...", extra}},
+         {"_Program: ? - O _programu... - ?", "_Datab\xC3\xA1ze: _Vyber datab\xC3\xA1zi proband\xC5\xAF... - Pr\xC3\xA1" "ce s _datab\xC3\xA1zemi... ? - _Nahraj data proband\xC5\xAF z programu Tarn2... _Export datab\xC3\xA1ze do souboru CSV (Excel)...", settingsRow, extra}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
@@ -796,4 +800,63 @@ int main(int argc, char** argv) {
     alarm(300);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
+}
+
+namespace {
+
+// Closes the first visible dialog (not a message box) by its cancel
+// response once it shows, and keeps its title (UTF-8).
+struct DialogCloser {
+    std::string title;
+    bool seen = false;
+
+    static gboolean poll(gpointer data) {
+        auto* closer = static_cast<DialogCloser*>(data);
+        GList* windows = gtk_window_list_toplevels();
+        GtkDialog* found = nullptr;
+        for (GList* w = windows; w && !found; w = w->next)
+            if (GTK_IS_DIALOG(w->data) && !GTK_IS_MESSAGE_DIALOG(w->data) && gtk_widget_get_visible(GTK_WIDGET(w->data)))
+                found = GTK_DIALOG(w->data);
+        g_list_free(windows);
+        if (!found) return G_SOURCE_CONTINUE;
+        const char* caption = gtk_window_get_title(GTK_WINDOW(found));
+        closer->title = caption ? caption : "";
+        closer->seen = true;
+        gtk_dialog_response(found, GTK_RESPONSE_CANCEL);
+        return G_SOURCE_REMOVE;
+    }
+};
+
+}  // namespace
+
+TEST_F(WindowTest, DatabaseAndSettingsDialogsOpenAndClose) {
+    start();
+    ASSERT_TRUE(showsTitle("D\xC4\x9Bti")) << app_->GetLog().getText();
+    struct Case {
+        int id;
+        const char* title;  // Windows-1250
+    };
+    const Case cases[] = {
+        {Pelam_MainMenu::kChooseDatabase, pelam_strings::kChoiceTitle},
+        {Pelam_MainMenu::kTwoDatabases, pelam_strings::kTwoTitle},
+        {Pelam_MainMenu::kBackup, pelam_strings::kBackupTitle},
+        {Pelam_MainMenu::kExport, pelam_strings::kExportTitle},
+        {Pelam_MainMenu::kStyle, pelam_strings::kStyleTitle},
+        {Pelam_MainMenu::kGraphs, pelam_strings::kGraphsTitle},
+    };
+    int children = app_->GetProbandDatabase().getN();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        DialogCloser closer;
+        guint source = g_timeout_add(20, DialogCloser::poll, &closer);
+        program_->window()->OnMenuCommand(c.id);
+        if (!closer.seen) g_source_remove(source);
+        EXPECT_TRUE(closer.seen) << "the dialog did not show";
+        EXPECT_EQ(closer.title, toUtf8(c.title));
+        // The request lock is free again: a page can be served.
+        EXPECT_TRUE(app_->GetRequestLock().try_lock());
+        app_->GetRequestLock().unlock();
+    }
+    // Closing changed nothing.
+    EXPECT_EQ(app_->GetProbandDatabase().getN(), children);
 }

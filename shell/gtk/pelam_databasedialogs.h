@@ -1,0 +1,36 @@
+// The dialogs of the database and settings commands: backup and restore
+// (125), the database file choice (103), the work with two databases (113),
+// the CSV export (115), the page style (104) and the graph settings (117).
+// Each is a thin view over its logic in the headless shell; folder and file
+// choices use GTK's native choosers. GTK thread only; each runs modally over
+// its parent and returns when it closes. The caller holds the request lock.
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include <string>
+
+#include "pelam_backup.h"
+#include "pelam_twodatabases.h"
+#include "r_a_database.h"
+#include "r_a_registry.h"
+#include "r_a_stylelist.h"
+#include "r_a_uihost.h"
+#include "r_file.h"
+
+// Backup and restore; true when a restore was tried (the start page is
+// shown again then).
+bool RunBackupDialog(GtkWindow* parent, Pelam_Backup& backup);
+// The choice of the database file used from the next start.
+void RunDatabaseChoiceDialog(GtkWindow* parent, const std::string& currentPath, R_A_Registry& settings,
+                             R_A_UiHost& host);
+// Moving, copying and deleting records between the two databases; the
+// caller finishes the logic afterwards.
+void RunTwoDatabasesDialog(GtkWindow* parent, Pelam_TwoDatabases& databases);
+// The CSV export of chosen records; true when a file was written.
+bool RunCsvExportDialog(GtkWindow* parent, R_A_Database& database, const R_File& knowledge, R_A_Registry& settings,
+                        R_A_UiHost& host);
+// The page style; true when closed by "OK" with a style chosen.
+bool RunStyleDialog(GtkWindow* parent, const R_A_StyleList& styles, int current, R_A_Registry& settings);
+// The graph labels; true when "OK" stored a choice in "graphs".
+bool RunGraphSettingsDialog(GtkWindow* parent, R_A_Registry& settings);

@@ -1,0 +1,81 @@
+// Backup and restore of the proband database (see pelam_backup.h).
+#include "pelam_backup.h"
+
+#include "pelam_databasestrings.h"
+#include "pelam_strings.h"
+#include "r_bufferoutputstream.h"
+#include "r_fileinputstream.h"
+#include "r_fileoutputstream.h"
+#include "r_pathutil.h"
+#include "r_platformpaths.h"
+
+std::string Pelam_Backup::filePath(const std::string& folder) {
+    std::string path = folder.empty() ? getDocumentsDir() : folder;
+    addBackslash(path);
+    return path + kFileName;
+}
+
+bool Pelam_Backup::writeBackup(const R_A_SimpleDB& database, const std::string& path, long long faultAfter) {
+    R_BufferOutputStream form;
+    database.writeBinary(form);
+    if (!form.isOk()) return false;
+    const std::string& bytes = form.data();
+    R_FileOutputStream out(path, R_FileOutputStream::Mode::Atomic);
+    out.failAfter(faultAfter);
+    // The written file must hold the form byte for byte before it replaces
+    // the old backup.
+    out.setCommitCheck([&bytes](const std::string& written) {
+        R_FileInputStream check(written);
+        if (!check.isOpen() || check.remaining() != static_cast<long long>(bytes.size())) return false;
+        for (char c : bytes)
+            if (check.getByte() != static_cast<unsigned char>(c)) return false;
+        return true;
+    });
+    for (char c : bytes) out.putByte(static_cast<unsigned char>(c));
+    return out.isOk() && out.commit();
+}
+
+Pelam_Backup::Restore Pelam_Backup::readBackup(R_A_SimpleDB& database, const std::string& path) {
+    if (database.getN() > 0) return Restore::NotEmpty;
+    R_FileInputStream in(path);
+    if (!in.isOpen()) return Restore::CannotOpen;
+    if (!database.replaceFromBinary(in)) return Restore::Damaged;
+    return database.save() ? Restore::Done : Restore::NotSaved;
+}
+
+Pelam_Backup::Pelam_Backup(R_A_SimpleDB& database, R_A_Registry& settings, R_A_UiHost& host)
+    : database_(database), settings_(settings), host_(host) {
+    settings_.getString("backup-dir", folder_);
+}
+
+void Pelam_Backup::say(const char* text, R_A_UiHost::Icon icon) {
+    host_.messageBox(text, pelam_strings::kProgramTitle, R_A_UiHost::Buttons::Ok, icon, R_A_UiHost::Answer::Ok);
+}
+
+bool Pelam_Backup::backup(const std::string& folder) {
+    storeFolder(folder);
+    bool written = writeBackup(database_, filePath(folder), faultAfter_);
+    if (written)
+        say(pelam_strings::kBackupWritten, R_A_UiHost::Icon::Information);
+    else
+        say(pelam_strings::kBackupWriteFailed, R_A_UiHost::Icon::Error);
+    return written;
+}
+
+Pelam_Backup::Restore Pelam_Backup::restore(const std::string& folder) {
+    storeFolder(folder);
+    Restore result = readBackup(database_, filePath(folder));
+    switch (result) {
+        case Restore::Done: say(pelam_strings::kBackupRead, R_A_UiHost::Icon::Information); break;
+        case Restore::NotSaved: say(pelam_strings::kBackupNotSaved, R_A_UiHost::Icon::Error); break;
+        case Restore::NotEmpty: break;  // the dialog offers no restore then
+        case Restore::CannotOpen:
+        case Restore::Damaged: say(pelam_strings::kBackupReadFailed, R_A_UiHost::Icon::Error); break;
+    }
+    return result;
+}
+
+void Pelam_Backup::storeFolder(const std::string& folder) {
+    folder_ = folder;
+    settings_.setString("backup-dir", folder);
+}

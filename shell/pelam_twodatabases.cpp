@@ -1,0 +1,121 @@
+// The work with two databases (see pelam_twodatabases.h).
+#include "pelam_twodatabases.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "pelam_databasestrings.h"
+#include "pelam_strings.h"
+#include "r_pathutil.h"
+#include "r_proband.h"
+
+namespace fs = std::filesystem;
+
+std::string Pelam_TwoDatabases::listEntry(const R_A_Database& database, int index) {
+    std::string entry = database.getText(index, 0).str();
+    const std::string& comment = database.getText(index, 1).str();
+    if (!comment.empty()) entry += " (" + comment + ")";
+    if (entry.size() > kEntryLength) entry.resize(kEntryLength);
+    return entry;
+}
+
+bool Pelam_TwoDatabases::sameFile(const std::string& a, const std::string& b) {
+    std::error_code ec;
+    if (fs::exists(a, ec) && fs::exists(b, ec)) return fs::equivalent(a, b, ec);
+    fs::path ca = fs::weakly_canonical(a, ec);
+    if (ec) return a == b;
+    fs::path cb = fs::weakly_canonical(b, ec);
+    if (ec) return a == b;
+    return ca == cb;
+}
+
+Pelam_TwoDatabases::Pelam_TwoDatabases(const Context& context) : c_(context) {
+    std::string path;
+    if (c_.settings.getString("database-copy", path) && fileExists(path) && !sameFile(path, c_.main.getFileName())) {
+        secondPath_ = path;
+        second_ = open(path);
+    }
+}
+
+Pelam_TwoDatabases::~Pelam_TwoDatabases() = default;
+
+std::unique_ptr<R_A_SimpleDB> Pelam_TwoDatabases::open(const std::string& path) const {
+    // A file is read in the form it holds; a new one gets the usual form.
+    R_A_SimpleDB::Form form = R_A_SimpleDB::detectForm(path);
+    bool binary = form == R_A_SimpleDB::Form::None ? c_.binaryByDefault : form == R_A_SimpleDB::Form::Binary;
+    return std::make_unique<R_A_SimpleDB>(c_.security, c_.knowledge, path, binary, c_.reporter);
+}
+
+bool Pelam_TwoDatabases::chooseSecond(const std::string& path) {
+    if (sameFile(path, c_.main.getFileName())) {
+        c_.host.messageBox(pelam_strings::kTwoSameFile, pelam_strings::kProgramTitle, R_A_UiHost::Buttons::Ok,
+                           R_A_UiHost::Icon::Warning, R_A_UiHost::Answer::Ok);
+        return false;
+    }
+    if (second_) second_->save();
+    second_.reset();
+    secondPath_ = path;
+    second_ = open(path);
+    return true;
+}
+
+void Pelam_TwoDatabases::notSaved(const R_A_SimpleDB& database) {
+    std::string text = std::string(pelam_strings::kTwoNotSaved) + database.getFileName();
+    c_.host.messageBox(text, pelam_strings::kProgramTitle, R_A_UiHost::Buttons::Ok, R_A_UiHost::Icon::Error,
+                       R_A_UiHost::Answer::Ok);
+}
+
+void Pelam_TwoDatabases::selectOnly(R_A_SimpleDB& database, const std::vector<int>& indices) {
+    for (int i = 0; i < database.getN(); ++i) database.setSelected(i, false);
+    for (int i : indices)
+        if (i >= 0 && i < database.getN()) database.setSelected(i, true);
+}
+
+bool Pelam_TwoDatabases::transfer(bool fromMain, const std::vector<int>& indices, bool copy) {
+    if (!second_) return false;
+    R_A_SimpleDB& source = fromMain ? c_.main : *second_;
+    R_A_SimpleDB& target = fromMain ? *second_ : c_.main;
+    selectOnly(source, indices);
+    selectOnly(target, {});
+    // The new target records stay selected until the target is saved, so
+    // that they can be taken out again when it is not.
+    for (int i = 0; i < source.getN(); ++i) {
+        if (!source.isSelected(i)) continue;
+        int at = target.addRecord(0);
+        if (at < 0) break;
+        target.setText(at, 0, source.getText(i, 0).c_str());
+        target.setText(at, 1, source.getText(i, 1).c_str());
+        target.getProband(at)->assign(*source.getProband(i));
+        target.setSelected(at, true);
+    }
+    bool saved = target.save();
+    if (!saved) {
+        target.removeBySelection(true);
+        selectOnly(source, {});
+        notSaved(target);
+        return false;
+    }
+    selectOnly(target, {});
+    if (!copy) {
+        source.removeBySelection(true);
+        // The records are safe in the target; a source that cannot be saved
+        // keeps them in its file as well.
+        if (!source.save()) notSaved(source);
+    }
+    selectOnly(source, {});
+    return true;
+}
+
+void Pelam_TwoDatabases::remove(bool inMain, const std::vector<int>& indices) {
+    R_A_SimpleDB* database = inMain ? &c_.main : second_.get();
+    if (!database) return;
+    selectOnly(*database, indices);
+    database->removeBySelection(true);
+}
+
+void Pelam_TwoDatabases::finish() {
+    if (second_) second_->save();
+    second_.reset();
+    c_.main.save();
+    if (secondPath_.size() > 2) c_.settings.setString("database-copy", secondPath_);
+}

@@ -1,0 +1,76 @@
+// Pelam_TwoDatabases: the work with two databases, the logic of its dialog:
+// the user's database beside a second database file, records moved, copied
+// and deleted between them. A record is copied whole (its proband of any
+// size); a move deletes the source records only after the target was saved
+// with them, so a record is never lost. The second file may not be the
+// user's own (compared as the same file on disk). The second database lives
+// from construction (setting "database-copy") or the user's choice until
+// finish(), which saves both and stores the second path.
+// Callers hold the request lock.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "r_a_registry.h"
+#include "r_a_security.h"
+#include "r_a_simpledb.h"
+#include "r_a_uihost.h"
+#include "r_file.h"
+
+class R_XMLErrorReporter;
+
+class Pelam_TwoDatabases {
+public:
+    // Longest list entry, in bytes.
+    static constexpr size_t kEntryLength = 100;
+
+    // The entry of a record in the dialogs' lists: its name, and its comment
+    // in parentheses when it has one; at most kEntryLength bytes.
+    static std::string listEntry(const R_A_Database& database, int index);
+    // True when both paths name the same file (it need not exist yet).
+    static bool sameFile(const std::string& a, const std::string& b);
+
+    struct Context {
+        R_A_SimpleDB& main;
+        const R_A_Security& security;
+        const R_File& knowledge;
+        R_XMLErrorReporter* reporter;
+        bool binaryByDefault;  // the form of a new file
+        R_A_Registry& settings;
+        R_A_UiHost& host;
+    };
+    // Opens the second database of "database-copy" when that file exists.
+    explicit Pelam_TwoDatabases(const Context& context);
+    ~Pelam_TwoDatabases();
+
+    R_A_SimpleDB& main() const { return c_.main; }
+    // The second database, none while no file is chosen.
+    R_A_SimpleDB* second() const { return second_.get(); }
+    const std::string& secondPath() const { return secondPath_; }
+
+    // A file chosen as the second database: the open one is saved and
+    // closed, and the file is opened (a missing file gives an empty
+    // database). The user's own file is refused with a message (false).
+    bool chooseSecond(const std::string& path);
+    // Moves (copy false) or copies the records at these indices from one
+    // database to the other; fromMain: the user's database is the source.
+    // False, with a message and nothing changed, when there is no second
+    // database or the target could not be saved.
+    bool transfer(bool fromMain, const std::vector<int>& indices, bool copy);
+    // Deletes the records at these indices from one of the databases.
+    void remove(bool inMain, const std::vector<int>& indices);
+    // The end of the dialog: both databases saved, the second closed, and
+    // its path stored as "database-copy".
+    void finish();
+
+private:
+    std::unique_ptr<R_A_SimpleDB> open(const std::string& path) const;
+    void notSaved(const R_A_SimpleDB& database);
+    static void selectOnly(R_A_SimpleDB& database, const std::vector<int>& indices);
+
+    Context c_;
+    std::unique_ptr<R_A_SimpleDB> second_;
+    std::string secondPath_;
+};

@@ -1,0 +1,134 @@
+// Backup and restore of the proband database: the round trip, a backup write
+// that fails leaves the old backup, a damaged backup restores nothing, and
+// what the dialog says and stores.
+#include <filesystem>
+
+#include "database_commands_fixture.h"
+#include "pelam_backup.h"
+#include "pelam_databasestrings.h"
+#include "r_fileinputstream.h"
+
+namespace fs = std::filesystem;
+
+using BackupTest = DatabaseCommandsTest;
+
+TEST_F(BackupTest, BackupFileLiesInTheChosenFolderOrTheDocuments) {
+    R_TestEnv docs("PELAM_DOCUMENTS_DIR", dir.file("docs"));
+    fs::create_directory(dir.file("docs"));
+    EXPECT_EQ(Pelam_Backup::filePath("/media/zaloha"), "/media/zaloha/JOV2005.DAT");
+    EXPECT_EQ(Pelam_Backup::filePath("/media/zaloha/"), "/media/zaloha/JOV2005.DAT");
+    EXPECT_EQ(Pelam_Backup::filePath(""), dir.file("docs") + "/JOV2005.DAT");
+}
+
+TEST_F(BackupTest, RoundTripRestoresEveryChildAndSavesInTheDatabasesOwnForm) {
+    auto db = open("probands.xml", false);
+    add(*db, "\x8Ailhav\xFD", 40, "\xC8" "esk\xE9 jm\xE9no");
+    add(*db, "\x8E" "ofie \xC8\xED\x9Ekov\xE1", 3);
+    add(*db, "Adam", 0);
+    fs::create_directory(dir.file("backup"));
+    Pelam_Backup dialog(*db, *settings, host);
+    ASSERT_TRUE(dialog.backup(dir.file("backup")));
+    ASSERT_EQ(host.boxes.size(), 1u);
+    EXPECT_EQ(host.boxes[0].text, pelam_strings::kBackupWritten);
+    std::string setting;
+    EXPECT_TRUE(settings->getString("backup-dir", setting));
+    EXPECT_EQ(setting, dir.file("backup"));
+    EXPECT_EQ(R_A_SimpleDB::detectForm(dir.file("backup/JOV2005.DAT")), R_A_SimpleDB::Form::Binary);
+
+    auto empty = open("restored.xml", false);
+    Pelam_Backup second(*empty, *settings, host);
+    EXPECT_EQ(second.folder(), dir.file("backup"));
+    ASSERT_TRUE(second.canRestore());
+    EXPECT_EQ(second.restore(second.folder()), Pelam_Backup::Restore::Done);
+    EXPECT_EQ(host.boxes.back().text, pelam_strings::kBackupRead);
+    EXPECT_EQ(contents(*empty), contents(*db));
+    // Saved in the database's own (XML) form.
+    EXPECT_EQ(R_A_SimpleDB::detectForm(dir.file("restored.xml")), R_A_SimpleDB::Form::Xml);
+    auto reread = open("restored.xml", false);
+    EXPECT_EQ(contents(*reread), contents(*db));
+}
+
+TEST_F(BackupTest, FailedWriteLeavesTheOldBackup) {
+    auto db = open("probands.dat");
+    add(*db, "Star\xFD", 2);
+    std::string path = dir.file("JOV2005.DAT");
+    ASSERT_TRUE(Pelam_Backup::writeBackup(*db, path));
+    std::string old = readWholeFile(path);
+    add(*db, "Nov\xFD", 40);
+    for (long long n : {0LL, 1LL, 7LL, static_cast<long long>(old.size()), static_cast<long long>(old.size()) + 500}) {
+        SCOPED_TRACE(n);
+        EXPECT_FALSE(Pelam_Backup::writeBackup(*db, path, n));
+        EXPECT_EQ(readWholeFile(path), old);
+    }
+    // The dialog says so.
+    Pelam_Backup dialog(*db, *settings, host);
+    dialog.failWritesAfter(10);
+    EXPECT_FALSE(dialog.backup(dir.path()));
+    EXPECT_EQ(host.boxes.back().text, pelam_strings::kBackupWriteFailed);
+    EXPECT_EQ(readWholeFile(path), old);
+    // A folder that does not exist cannot take a backup.
+    EXPECT_FALSE(dialog.backup(dir.file("missing")));
+    EXPECT_EQ(host.boxes.back().text, pelam_strings::kBackupWriteFailed);
+}
+
+TEST_F(BackupTest, DamagedOrMissingBackupRestoresNothing) {
+    auto db = open("probands.dat");
+    for (int i = 0; i < 5; ++i) add(*db, "D\xEDt\xEC " + std::to_string(i), 10);
+    ASSERT_TRUE(Pelam_Backup::writeBackup(*db, dir.file("JOV2005.DAT")));
+    std::string whole = readWholeFile(dir.file("JOV2005.DAT"));
+    struct Case {
+        const char* id;
+        std::string bytes;  // empty: no backup file
+        Pelam_Backup::Restore result;
+    };
+    const std::vector<Case> cases = {
+        {"cut-in-the-last-record", whole.substr(0, whole.size() - 3), Pelam_Backup::Restore::Damaged},
+        {"cut-after-two-records", whole.substr(0, whole.size() / 2), Pelam_Backup::Restore::Damaged},
+        {"bytes-after-the-end", whole + "x", Pelam_Backup::Restore::Damaged},
+        {"not-a-database", "<?xml version='1.0'?>\n<p_database/>", Pelam_Backup::Restore::Damaged},
+        {"missing", "", Pelam_Backup::Restore::CannotOpen},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        R_TestTempDir folder;
+        if (!c.bytes.empty()) writeWholeFile(folder.file("JOV2005.DAT"), c.bytes);
+        auto target = std::make_unique<R_A_SimpleDB>(security, kb, folder.file("db.dat"), true, nullptr);
+        Pelam_Backup dialog(*target, *settings, host);
+        EXPECT_EQ(dialog.restore(folder.path()), c.result);
+        EXPECT_EQ(host.boxes.back().text, pelam_strings::kBackupReadFailed);
+        EXPECT_EQ(target->getN(), 0);
+        EXPECT_FALSE(fs::exists(folder.file("db.dat"))) << "the database file was written";
+    }
+}
+
+TEST_F(BackupTest, RestoreOnlyIntoAnEmptyDatabase) {
+    auto db = open("probands.dat");
+    add(*db, "Jedin\xFD", 1);
+    ASSERT_TRUE(Pelam_Backup::writeBackup(*db, dir.file("JOV2005.DAT")));
+    Pelam_Backup dialog(*db, *settings, host);
+    EXPECT_TRUE(dialog.canBackup());
+    EXPECT_FALSE(dialog.canRestore());
+    EXPECT_EQ(Pelam_Backup::readBackup(*db, dir.file("JOV2005.DAT")), Pelam_Backup::Restore::NotEmpty);
+    EXPECT_EQ(db->getN(), 1);
+
+    auto empty = open("empty.dat");
+    Pelam_Backup none(*empty, *settings, host);
+    EXPECT_FALSE(none.canBackup());
+    EXPECT_TRUE(none.canRestore());
+}
+
+TEST_F(BackupTest, RestoredChildrenGetIdsThatNoEarlierLinkNames) {
+    auto source = open("source.dat");
+    add(*source, "Prvn\xED", 1);
+    ASSERT_TRUE(Pelam_Backup::writeBackup(*source, dir.file("JOV2005.DAT")));
+    auto db = open("probands.dat");
+    // A child added and deleted again: a page may still link to it.
+    int gone = add(*db, "Smazan\xFD", 0);
+    char oldId[R_A_Security::kIdTextSize];
+    db->getIdText(gone, "", oldId);
+    db->removeBySelection(false);
+    ASSERT_EQ(db->getN(), 0);
+    ASSERT_EQ(Pelam_Backup::readBackup(*db, dir.file("JOV2005.DAT")), Pelam_Backup::Restore::Done);
+    ASSERT_EQ(db->getN(), 1);
+    EXPECT_EQ(db->getIndex(oldId, ""), -1);
+}

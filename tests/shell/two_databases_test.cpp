@@ -1,0 +1,147 @@
+// The work with two databases: moves and copies both ways, a large child
+// moved whole, the user's own file refused as the second one, and a move
+// whose target cannot be saved changes nothing.
+#include <filesystem>
+
+#include "database_commands_fixture.h"
+#include "pelam_databasestrings.h"
+#include "pelam_twodatabases.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class TwoDatabasesTest : public DatabaseCommandsTest {
+protected:
+    void SetUp() override {
+        DatabaseCommandsTest::SetUp();
+        main = open("main.dat");
+        add(*main, "Anna", 2, "sestra");
+        add(*main, "\x8Atefan", 5);
+        add(*main, "Zuzana", 1);
+        ASSERT_TRUE(main->save());
+    }
+
+    std::unique_ptr<Pelam_TwoDatabases> dialog() {
+        return std::make_unique<Pelam_TwoDatabases>(
+            Pelam_TwoDatabases::Context{*main, security, kb, nullptr, true, *settings, host});
+    }
+
+    static std::vector<std::string> names(R_A_SimpleDB& db) {
+        std::vector<std::string> all;
+        for (int i = 0; i < db.getN(); ++i) all.push_back(db.getText(i, 0).str());
+        return all;
+    }
+
+    std::vector<std::string> namesOnDisk(const std::string& file) {
+        R_A_SimpleDB db(security, kb, dir.file(file), true, nullptr);
+        return names(db);
+    }
+
+    std::unique_ptr<R_A_SimpleDB> main;
+};
+
+using Names = std::vector<std::string>;
+
+}  // namespace
+
+TEST_F(TwoDatabasesTest, MovesAndCopiesBothWays) {
+    auto d = dialog();
+    EXPECT_EQ(d->second(), nullptr);
+    ASSERT_TRUE(d->chooseSecond(dir.file("second.dat")));
+    R_A_SimpleDB& second = *d->second();
+
+    // Copy Anna and Štefan: both stay in the main database.
+    ASSERT_TRUE(d->transfer(true, {0, 1}, true));
+    EXPECT_EQ(names(*main), (Names{"Anna", "\x8Atefan", "Zuzana"}));
+    EXPECT_EQ(names(second), (Names{"Anna", "\x8Atefan"}));
+    EXPECT_EQ(contents(second), contents(*main).substr(0, contents(second).size()));
+    EXPECT_EQ(namesOnDisk("second.dat"), (Names{"Anna", "\x8Atefan"}));
+
+    // Move Zuzana over: gone from the main database, in both files.
+    ASSERT_TRUE(d->transfer(true, {2}, false));
+    EXPECT_EQ(names(*main), (Names{"Anna", "\x8Atefan"}));
+    EXPECT_EQ(names(second), (Names{"Anna", "\x8Atefan", "Zuzana"}));
+    EXPECT_EQ(namesOnDisk("second.dat"), (Names{"Anna", "\x8Atefan", "Zuzana"}));
+    EXPECT_EQ(namesOnDisk("main.dat"), (Names{"Anna", "\x8Atefan"}));
+
+    // And back again: a second record of an existing name is added.
+    ASSERT_TRUE(d->transfer(false, {0, 2}, false));
+    EXPECT_EQ(names(*main), (Names{"Anna", "Anna", "\x8Atefan", "Zuzana"}));
+    EXPECT_EQ(names(second), (Names{"\x8Atefan"}));
+
+    d->remove(false, {0});
+    EXPECT_EQ(second.getN(), 0);
+    d->finish();
+    std::string stored;
+    EXPECT_TRUE(settings->getString("database-copy", stored));
+    EXPECT_EQ(stored, dir.file("second.dat"));
+    EXPECT_EQ(namesOnDisk("second.dat"), Names{});
+    EXPECT_EQ(namesOnDisk("main.dat"), (Names{"Anna", "Anna", "\x8Atefan", "Zuzana"}));
+    EXPECT_TRUE(host.boxes.empty());
+}
+
+TEST_F(TwoDatabasesTest, LargeChildMovesWhole) {
+    int big = add(*main, "Velk\xFD", 1500);
+    std::string bytes(1 << 20, '\0');
+    size_t size = 0;
+    ASSERT_TRUE(main->getProband(big)->writeBinaryBuffer(bytes.data(), size, bytes.size()));
+    ASSERT_GT(size, 32000u);
+    auto whole = open("whole.dat");
+    add(*whole, "Velk\xFD", 1500);
+    auto d = dialog();
+    ASSERT_TRUE(d->chooseSecond(dir.file("second.dat")));
+    ASSERT_TRUE(d->transfer(true, {big}, false));
+    EXPECT_EQ(contents(*d->second()), contents(*whole));
+    EXPECT_EQ(main->findByName("Velk\xFD"), -1);
+}
+
+TEST_F(TwoDatabasesTest, TheUsersOwnFileIsRefused) {
+    fs::create_symlink(dir.file("main.dat"), dir.file("link.dat"));
+    for (const std::string& path : {dir.file("main.dat"), dir.file("link.dat"), dir.path() + "/./main.dat"}) {
+        SCOPED_TRACE(path);
+        auto d = dialog();
+        EXPECT_FALSE(d->chooseSecond(path));
+        EXPECT_EQ(d->second(), nullptr);
+        EXPECT_EQ(host.boxes.back().text, pelam_strings::kTwoSameFile);
+        EXPECT_FALSE(d->transfer(true, {0}, false));
+        EXPECT_EQ(main->getN(), 3);
+    }
+    // Nor does the setting open it.
+    settings->setString("database-copy", dir.file("link.dat"));
+    EXPECT_EQ(dialog()->second(), nullptr);
+}
+
+TEST_F(TwoDatabasesTest, MoveIntoADatabaseThatCannotBeSavedChangesNothing) {
+    // A damaged file never gets saved over, so nothing can be moved into it.
+    {
+        auto damaged = open("damaged.dat");
+        add(*damaged, "Posledn\xED", 3);
+        ASSERT_TRUE(damaged->save());
+    }
+    std::string bytes = readWholeFile(dir.file("damaged.dat"));
+    writeWholeFile(dir.file("damaged.dat"), bytes.substr(0, bytes.size() - 3));
+    auto d = dialog();
+    ASSERT_TRUE(d->chooseSecond(dir.file("damaged.dat")));
+    ASSERT_FALSE(d->second()->isLoadComplete());
+    int before = d->second()->getN();
+    EXPECT_FALSE(d->transfer(true, {0, 1}, false));
+    EXPECT_EQ(host.boxes.back().text.rfind(pelam_strings::kTwoNotSaved, 0), 0u);
+    EXPECT_EQ(names(*main), (Names{"Anna", "\x8Atefan", "Zuzana"}));
+    EXPECT_EQ(d->second()->getN(), before);
+    EXPECT_EQ(namesOnDisk("main.dat"), (Names{"Anna", "\x8Atefan", "Zuzana"}));
+}
+
+TEST_F(TwoDatabasesTest, SecondDatabaseOfTheSettingOpensOnlyWhenItsFileExists) {
+    settings->setString("database-copy", dir.file("gone.dat"));
+    EXPECT_EQ(dialog()->second(), nullptr);
+    auto other = open("other.xml", false);
+    add(*other, "Xaver", 1);
+    ASSERT_TRUE(other->save());
+    settings->setString("database-copy", dir.file("other.xml"));
+    auto d = dialog();
+    ASSERT_NE(d->second(), nullptr);
+    // Read in the form it holds, whatever the usual form.
+    EXPECT_EQ(names(*d->second()), Names{"Xaver"});
+    EXPECT_FALSE(d->second()->isBinary());
+}
