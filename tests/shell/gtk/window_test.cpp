@@ -628,7 +628,8 @@ TEST_F(WindowTest, InstallerIsOfferedAtTheFirstRunAndFromTheMenu) {
     start();
     EXPECT_TRUE(offer.answered());
     ASSERT_TRUE(showsTitle("D\xC4\x9Bti"));
-    EXPECT_EQ(menuLabels(program_->window()->menuBar())[2], "  << Instaluj Velbrana 2005 na harddisk >>  ");
+    // After the popups Program, Databaze and Nastaveni.
+    EXPECT_EQ(menuLabels(program_->window()->menuBar())[3], "  << Instaluj Velbrana 2005 na harddisk >>  ");
     // The menu item asks first: No does nothing, Yes runs the installer and ends.
     for (int answer : {GTK_RESPONSE_NO, GTK_RESPONSE_YES}) {
         std::string question;
@@ -853,9 +854,13 @@ TEST_F(WindowTest, DatabaseAndSettingsDialogsOpenAndClose) {
         if (!closer.seen) g_source_remove(source);
         EXPECT_TRUE(closer.seen) << "the dialog did not show";
         EXPECT_EQ(closer.title, toUtf8(c.title));
-        // The request lock is free again: a page can be served.
-        EXPECT_TRUE(app_->GetRequestLock().try_lock());
-        app_->GetRequestLock().unlock();
+        // The request lock is free again: a page can be served (the server
+        // may hold it a moment for a page the command showed).
+        EXPECT_TRUE(runUntil([&] {
+            if (!app_->GetRequestLock().try_lock()) return false;
+            app_->GetRequestLock().unlock();
+            return true;
+        }, std::chrono::seconds(10)));
     }
     // Closing changed nothing.
     EXPECT_EQ(app_->GetProbandDatabase().getN(), children);
