@@ -21,6 +21,7 @@ const std::vector<Pelam_MainMenu::Item>& Pelam_MainMenu::items() {
         {kGraphs, kMenuSettings, kMenuGraphs, false},
         {kInstall, nullptr, kMenuInstall, false},
         {kHelp, kMenuExtra, kMenuHelp, false},
+        {kClone, kMenuExtra, kMenuClone, false},
     };
     return menu;
 }

@@ -3,6 +3,7 @@
 
 #include <utility>
 
+#include "pelam_clone.h"
 #include "pelam_databasedialogs.h"
 #include "pelam_dialoghelpers.h"
 #include "pelam_gtkdialogs.h"
@@ -12,6 +13,7 @@
 #include "pelam_strings.h"
 #include "r_instancechannel.h"
 #include "r_pathutil.h"
+#include "r_platformpaths.h"
 
 namespace {
 
@@ -70,6 +72,7 @@ const Pelam_MainWindow::Command Pelam_MainWindow::kCommands[] = {
     {Pelam_MainMenu::kInternetData, Access::Window, &Pelam_MainWindow::ShowInternetData},
     {Pelam_MainMenu::kInstall, Access::Window, &Pelam_MainWindow::OfferInstallation},
     {Pelam_MainMenu::kHelp, Access::Window, &Pelam_MainWindow::ShowHelp},
+    {Pelam_MainMenu::kClone, Access::Window, &Pelam_MainWindow::CloneForParents},
     {Pelam_MainMenu::kChooseDatabase, Access::Data, &Pelam_MainWindow::ChooseDatabase},
     {Pelam_MainMenu::kTwoDatabases, Access::ChangesDatabase, &Pelam_MainWindow::WorkWithTwoDatabases},
     {Pelam_MainMenu::kBackup, Access::ChangesDatabase, &Pelam_MainWindow::BackupDatabase},
@@ -283,6 +286,15 @@ void Pelam_MainWindow::RunInstallation() {
 }
 
 void Pelam_MainWindow::ShowHelp() { openOutside(app_.GetProgramDir() + kManualName); }
+
+void Pelam_MainWindow::CloneForParents() {
+    // Without a list that holds files there is nothing to clone.
+    R_BinaryObjectList list;
+    if (!Pelam_Clone::load(app_.GetProgramDir(), list)) return;
+    std::string dir, name;
+    if (!getModulePath(dir, name)) return;
+    RunCloneDialog(window_, list, dir + name, app_.GetSettings(), host_);
+}
 
 // The database and settings commands run under the request lock (see
 // OnMenuCommand): their dialogs and the pages never use the data at once.
