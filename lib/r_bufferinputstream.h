@@ -11,6 +11,9 @@ public:
     long long remaining() const override { return static_cast<long long>(size_ - pos_); }
     size_t position() const { return pos_; }
 
+protected:
+    size_t getBytes(unsigned char* buffer, size_t n) override;
+
 private:
     const unsigned char* data_;
     size_t size_;

@@ -20,6 +20,9 @@ public:
     // The bytes written (growing mode only).
     const std::string& data() const { return own_; }
 
+protected:
+    void putBytes(const unsigned char* bytes, size_t n) override;
+
 private:
     unsigned char* buffer_ = nullptr;
     size_t maxsize_ = 0;

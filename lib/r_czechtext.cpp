@@ -203,6 +203,14 @@ size_t findNoCase(std::string_view hay, std::string_view needle) {
     return std::string_view::npos;
 }
 
+std::string lowerCase(std::string_view text) {
+    const CaseTables& t = cases();
+    std::string lower(text.size(), '\0');
+    for (size_t i = 0; i < text.size(); ++i)
+        lower[i] = static_cast<char>(t.lower[static_cast<unsigned char>(text[i])]);
+    return lower;
+}
+
 int compare(std::string_view a, std::string_view b) {
     size_t i = 0, j = 0;
     int secondaryOrder = 0;  // the first difference of accents, if any

@@ -16,7 +16,11 @@ unsigned char toUpper(unsigned char c);
 
 // Position of needle in hay with letters compared without case (all letters
 // of the code page); 0 for an empty needle, npos when it does not occur.
+// Always the same as lowerCase(hay).find(lowerCase(needle)), which lets a
+// search keep its texts lower-cased once instead of folding them per search.
 size_t findNoCase(std::string_view hay, std::string_view needle);
+// The text with every letter in its lower-case form (toLower), byte for byte.
+std::string lowerCase(std::string_view text);
 
 // Below, equal to or above zero as a sorts before, with or after b by Czech
 // rules: "ch" is a letter after "h"; č, ř, š and ž are letters after c, r, s

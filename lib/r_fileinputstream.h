@@ -17,6 +17,9 @@ public:
     // True when the file was opened and read completely.
     bool isOpen() const { return open_; }
 
+protected:
+    size_t getBytes(unsigned char* buffer, size_t n) override;
+
 private:
     std::vector<unsigned char> data_;
     size_t pos_ = 0;

@@ -7,6 +7,9 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "r_assert.h"
@@ -33,21 +36,15 @@ void syncFolder(const std::string& folder) {
 R_FileOutputStream::R_FileOutputStream(const std::string& filename, Mode mode)
     : target_(filename), mode_(mode) {
     R_REQUIRE(!filename.empty(), "filename && strlen((char*)filename) > 0");
+    buffer_.reset(new unsigned char[kBufferSize]);
     if (mode_ != Mode::Atomic) {
-        file_ = std::fopen(filename.c_str(), "wb");
+        fd_ = ::open(filename.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
         return;
     }
     target_ = replacedFile(filename);
     std::string pattern = target_ + kTempSuffix + "XXXXXX";
-    int fd = ::mkstemp(pattern.data());
-    if (fd < 0) return;
-    file_ = ::fdopen(fd, "wb");
-    if (!file_) {
-        ::close(fd);
-        ::unlink(pattern.c_str());
-        return;
-    }
-    temp_ = pattern;
+    fd_ = ::mkstemp(pattern.data());
+    if (fd_ >= 0) temp_ = pattern;
 }
 
 std::string R_FileOutputStream::replacedFile(const std::string& filename) {
@@ -86,52 +83,88 @@ int R_FileOutputStream::removeStaleTemporaries(const std::string& filename) {
 }
 
 R_FileOutputStream::~R_FileOutputStream() {
-    if (!committed_) {
-        if (mode_ == Mode::Atomic)
-            discard();
-        else if (file_)
-            std::fclose(file_);
+    if (committed_) return;
+    if (mode_ == Mode::Atomic) {
+        discard();
+    } else if (fd_ >= 0) {
+        // A direct write that is not committed still gets what was written.
+        flush();
+        closeFile();
     }
 }
 
-void R_FileOutputStream::putByte(unsigned char b) {
-    if (!file_ || writeError_) return;
-    if (faultAfter_ >= 0 && written_ >= faultAfter_) {
-        writeError_ = true;
-        return;
+void R_FileOutputStream::putBytes(const unsigned char* bytes, size_t n) {
+    if (fd_ < 0 || writeError_) return;
+    if (faultAfter_ >= 0 && written_ + static_cast<long long>(n) > faultAfter_) {
+        n = static_cast<size_t>(std::max(0LL, faultAfter_ - written_));
+        writeError_ = true;  // after the bytes that still fit
     }
-    if (std::fputc(b, file_) == EOF) writeError_ = true;
-    ++written_;
+    written_ += static_cast<long long>(n);
+    while (n > 0) {
+        if (fill_ == kBufferSize && !flush()) return;
+        size_t part = std::min(n, kBufferSize - fill_);
+        std::memcpy(buffer_.get() + fill_, bytes, part);
+        fill_ += part;
+        bytes += part;
+        n -= part;
+    }
 }
 
-bool R_FileOutputStream::isOk() const { return !failed() && file_ && !writeError_ && !std::ferror(file_); }
+bool R_FileOutputStream::flush() {
+    // Start the disk write of what is in the file so far every few buffers,
+    // so that the fsync of commit waits only for the tail of a large file (a
+    // scratch file is never synced, so it is left to the system).
+    constexpr long long kStartWriteBack = 16 * static_cast<long long>(kBufferSize);
+    if (mode_ != Mode::Scratch && inFile_ - writeBackStart_ >= kStartWriteBack) {
+        ::sync_file_range(fd_, writeBackStart_, inFile_ - writeBackStart_, SYNC_FILE_RANGE_WRITE);
+        writeBackStart_ = inFile_;
+    }
+    size_t done = 0;
+    while (done < fill_) {
+        ssize_t n = ::write(fd_, buffer_.get() + done, fill_ - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            writeError_ = true;
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    inFile_ += static_cast<long long>(fill_);
+    fill_ = 0;
+    return true;
+}
+
+bool R_FileOutputStream::isOk() const { return !failed() && fd_ >= 0 && !writeError_; }
+
+void R_FileOutputStream::closeFile() {
+    if (fd_ >= 0 && ::close(fd_) != 0) writeError_ = true;
+    fd_ = -1;
+}
 
 void R_FileOutputStream::discard() {
-    if (file_) std::fclose(file_);
-    file_ = nullptr;
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
     if (!temp_.empty()) ::unlink(temp_.c_str());
     temp_.clear();
 }
 
 bool R_FileOutputStream::commit() {
-    if (committed_ || !file_) return false;
-    bool ok = isOk() && std::fflush(file_) == 0 && (mode_ == Mode::Scratch || ::fsync(::fileno(file_)) == 0);
+    if (committed_ || fd_ < 0) return false;
+    bool ok = isOk() && flush() && (mode_ == Mode::Scratch || ::fsync(fd_) == 0);
     if (mode_ != Mode::Atomic) {
-        ok = (std::fclose(file_) == 0) && ok;
-        file_ = nullptr;
+        closeFile();
         committed_ = true;
-        return ok;
+        return ok && !writeError_;
     }
     if (!ok) {
         discard();
         return false;
     }
-    if (std::fclose(file_) != 0) {
-        file_ = nullptr;
+    closeFile();
+    if (writeError_) {
         discard();
         return false;
     }
-    file_ = nullptr;
     if (check_ && !check_(temp_)) {
         discard();
         return false;

@@ -6,17 +6,20 @@
 // commit(), after everything was written, flushed and synced; until then, and
 // whenever anything fails, the previous target stays exactly as it was. A
 // target that is a symbolic link stays one: the file it leads to is replaced.
+// Bytes are gathered in a buffer of kBufferSize bytes and handed to the file
+// a block at a time.
 #pragma once
 
-#include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "r_outputstream.h"
 
-class R_FileOutputStream : public R_OutputStream {
+class R_FileOutputStream final : public R_OutputStream {
 public:
     enum class Mode { Direct, Atomic, Scratch };
+    static constexpr size_t kBufferSize = 65536;
 
     // precondition "filename && strlen((char*)filename) > 0"; a file that
     // cannot be created gives a stream that drops every byte and is not ok.
@@ -25,7 +28,13 @@ public:
     R_FileOutputStream(const R_FileOutputStream&) = delete;
     R_FileOutputStream& operator=(const R_FileOutputStream&) = delete;
 
-    void putByte(unsigned char b) override;
+    void putByte(unsigned char b) override {
+        if (fill_ < kBufferSize && faultAfter_ < 0 && fd_ >= 0) {
+            buffer_[fill_++] = b;
+            return;
+        }
+        putBytes(&b, 1);
+    }
     bool isOk() const override;
     // Flushes and closes; in atomic mode renames the temporary file over the
     // target. Returns false (target untouched in atomic mode) on any failure.
@@ -46,15 +55,23 @@ private:
     // The file that an atomic write replaces: the target, or the file that
     // the target links to.
     static std::string replacedFile(const std::string& filename);
+    void putBytes(const unsigned char* bytes, size_t n) override;
+    // Writes the buffer to the file; false (and the write error set) on failure.
+    bool flush();
+    void closeFile();
     void discard();
 
     std::string target_;
     std::string temp_;
-    std::FILE* file_ = nullptr;
+    int fd_ = -1;
+    std::unique_ptr<unsigned char[]> buffer_;
+    size_t fill_ = 0;
     Mode mode_;
     bool writeError_ = false;
     bool committed_ = false;
-    long long written_ = 0;
+    long long written_ = 0;  // bytes accepted (for failAfter)
+    long long inFile_ = 0;          // bytes handed to the file
+    long long writeBackStart_ = 0;  // the file's bytes before this are on their way to disk
     long long faultAfter_ = -1;
     std::function<bool(const std::string&)> check_;
 };

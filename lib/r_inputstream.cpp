@@ -39,10 +39,20 @@ double R_InputStream::readDouble() {
     return d;
 }
 
-void R_InputStream::readBlock(unsigned char* buffer, size_t n) {
+size_t R_InputStream::getBytes(unsigned char* buffer, size_t n) {
     for (size_t i = 0; i < n; ++i) {
-        int b = readByte();
-        buffer[i] = b < 0 ? 0 : static_cast<unsigned char>(b);
+        int b = getByte();
+        if (b < 0) return i;
+        buffer[i] = static_cast<unsigned char>(b);
+    }
+    return n;
+}
+
+void R_InputStream::readBlock(unsigned char* buffer, size_t n) {
+    size_t got = end_ ? 0 : getBytes(buffer, n);
+    if (got < n) {
+        end_ = true;
+        std::memset(buffer + got, 0, n - got);
     }
 }
 
@@ -56,13 +66,12 @@ bool R_InputStream::readText(std::string& text, size_t n) {
         end_ = true;
         return false;
     }
-    text.reserve(text.size() + n);
-    for (size_t i = 0; i < n; ++i) {
-        int b = readByte();
-        if (b < 0) return false;
-        text.push_back(static_cast<char>(b));
-    }
-    return true;
+    size_t had = text.size();
+    text.resize(had + n);
+    size_t got = getBytes(reinterpret_cast<unsigned char*>(text.data() + had), n);
+    text.resize(had + got);
+    if (got < n) end_ = true;
+    return got == n;
 }
 
 bool R_InputStream::expectCode(int code) {

@@ -37,6 +37,10 @@ public:
     bool cannotHold(long long n) const;
 
 protected:
+    // Up to n next bytes into buffer; how many there were. Fewer than n only
+    // at the end (then the end flag is set). A source that holds its bytes in
+    // memory copies them at once instead of one getByte call each.
+    virtual size_t getBytes(unsigned char* buffer, size_t n);
     void setEnd() { end_ = true; }
     bool atEnd() const { return end_; }
 

@@ -1,6 +1,8 @@
 // Byte sink of the tagged binary encoding. Every stored object is written
 // through this interface. A value that cannot be encoded (a text over 65535
 // bytes) marks the stream failed instead of writing something unreadable.
+// The fixed-size writers hand their bytes over as one block (putBytes), so a
+// sink with a buffer of its own pays one call per value, not per byte.
 #pragma once
 
 #include <cstddef>
@@ -25,6 +27,8 @@ public:
 
 protected:
     bool failed() const { return failed_; }
+    // n bytes in order, as n calls of putByte would write them.
+    virtual void putBytes(const unsigned char* bytes, size_t n);
 
 private:
     bool failed_ = false;

@@ -11,16 +11,6 @@ void R_XMLBuffer::startReading() {
     overflow_ = false;
 }
 
-bool R_XMLBuffer::append(char c) {
-    if (!reading_ || overflow_) return !overflow_;
-    if (text_.size() >= limit_) {
-        overflow_ = true;
-        return false;
-    }
-    text_ += c;
-    return true;
-}
-
 void R_XMLBuffer::stopReading() {
     reading_ = false;
     if (overflow_) {

@@ -19,8 +19,17 @@ public:
     // Empties the text, switches collection on and clears the overflow flag.
     void startReading();
     // Keeps c while collecting; returns false (and sets the overflow flag) when
-    // the text already holds `limit` characters.
-    bool append(char c);
+    // the text already holds `limit` characters. Called for every character
+    // read, so it is inline.
+    bool append(char c) {
+        if (!reading_ || overflow_) return !overflow_;
+        if (text_.size() >= limit_) {
+            overflow_ = true;
+            return false;
+        }
+        text_ += c;
+        return true;
+    }
     // Switches collection off and cuts the text at its last '<' (the end tag);
     // an overflowed collection leaves an empty text.
     void stopReading();

@@ -131,7 +131,7 @@ void Pelam_Advisor::handleRequest(const R_A_Parameters& params, R_A_Output& sink
     }
     if (page.empty()) return;
 
-    R_A_Parser parser(pageDirectory_ + page + pageExtension_);
+    R_A_Parser parser = templates_.open(pageDirectory_ + page + pageExtension_);
     if (!parser.isOk()) {
         sink.error(R_A_Output::kWrongSourceFile, page.c_str());
         return;

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "r_a_requestcounter.h"
+#include "r_a_templatecache.h"
 #include "r_a_textlist.h"
 #include "r_date.h"
 #include "r_number.h"
@@ -210,6 +211,8 @@ private:
     std::string knowledgeBaseUrl_;
     std::string pageUrl_;
     std::string pageDirectory_;
+    // The templates read so far, read again when their files change.
+    R_A_TemplateCache templates_;
     std::string dateFormat_ = R_Date::kDefaultFormat;
     std::string pageExtension_ = ".htm";
     std::string tempDirectory_;

@@ -3,9 +3,9 @@
 #include "r_a_parser.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <utility>
 
+#include "r_a_templatecache.h"
 #include "r_assert.h"
 #include "r_textutil.h"
 
@@ -13,42 +13,17 @@ namespace {
 bool isNameLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-'; }
 bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 constexpr int kMaxBlockWord = 10;
-constexpr int kReadPiece = 4096;
 }  // namespace
 
-R_A_Parser::R_A_Parser(const std::string& filename) {
-    std::FILE* f = filename.empty() ? nullptr : std::fopen(filename.c_str(), "rb");
-    if (!f) return;
-    long size = -1;
-    if (std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
-    if (size < 0 || size > 0x7fffff00L || std::fseek(f, 0, SEEK_SET) != 0) {
-        std::fclose(f);
-        return;
-    }
-    owned_.resize(static_cast<size_t>(size));
-    long got = 0;
-    while (got < size) {
-        size_t piece = static_cast<size_t>(std::min<long>(kReadPiece, size - got));
-        size_t n = std::fread(owned_.data() + got, 1, piece, f);
-        if (n == 0) break;
-        got += static_cast<long>(n);
-    }
-    std::fclose(f);
-    if (got < size) {
-        owned_.clear();
-        return;
-    }
-    text_ = owned_.c_str();
-    length_ = static_cast<int>(size);
+R_A_Parser::R_A_Parser(const std::string& filename) : R_A_Parser(R_A_TemplateCache::readFile(filename)) {}
+
+R_A_Parser::R_A_Parser(std::shared_ptr<const std::string> text) : owned_(std::move(text)) {
+    if (!owned_) return;
+    text_ = owned_->c_str();
+    length_ = static_cast<int>(owned_->size());
 }
 
-R_A_Parser R_A_Parser::fromText(std::string_view text) {
-    R_A_Parser p;
-    p.owned_.assign(text);
-    p.text_ = p.owned_.c_str();
-    p.length_ = static_cast<int>(text.size());
-    return p;
-}
+R_A_Parser R_A_Parser::fromText(std::string_view text) { return R_A_Parser(std::make_shared<const std::string>(text)); }
 
 R_A_Parser::R_A_Parser(R_A_Parser& enclosing, bool thenPart) {
     if (!enclosing.isOk()) return;
@@ -75,14 +50,8 @@ R_A_Parser::R_A_Parser(R_A_Parser&& other) noexcept
       scannedFrom_(other.scannedFrom_),
       scannedElse_(other.scannedElse_),
       scannedEnd_(other.scannedEnd_) {
-    if (text_ && !borrowed_) text_ = owned_.c_str();
     other.text_ = nullptr;
     other.length_ = other.position_ = 0;
-}
-
-char R_A_Parser::getChar() {
-    R_REQUIRE(isMore(), "isMore()");
-    return text_[position_++];
 }
 
 int R_A_Parser::readCommand(char* buffer) {

@@ -1,13 +1,17 @@
 // R_A_Parser: the tokeniser of page templates. It holds a template text and a
 // read position; the interpreter copies bytes, reads command names after '$'
-// and finds the $else and $end of block commands. A file parser owns its
-// text; a block parser shows a stretch of its enclosing parser's text without
+// and finds the $else and $end of block commands. A file parser shares its
+// text (with the template cache, which keeps it for the next request); a
+// block parser shows a stretch of its enclosing parser's text without
 // copying it and must not outlive it.
 // Invariants: a parser is ok exactly when it has a text; 0 <= position <= length.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
+
+#include "r_assert.h"
 
 class R_A_Parser {
 public:
@@ -18,6 +22,8 @@ public:
     // Reads the whole file (binary); a file that cannot be opened or read
     // whole leaves the parser not ok.
     explicit R_A_Parser(const std::string& filename);
+    // A parser over a text read before; not ok for nullptr.
+    explicit R_A_Parser(std::shared_ptr<const std::string> text);
     // A parser that owns the given template text.
     static R_A_Parser fromText(std::string_view text);
     // The then-part (thenPart) or else-part of the block that begins at the
@@ -25,7 +31,7 @@ public:
     // or the block has no $end.
     R_A_Parser(R_A_Parser& enclosing, bool thenPart);
 
-    // A moved file parser keeps pointing at its own text.
+    // A moved parser keeps pointing at the same text.
     R_A_Parser(R_A_Parser&& other) noexcept;
     R_A_Parser(const R_A_Parser&) = delete;
     R_A_Parser& operator=(const R_A_Parser&) = delete;
@@ -33,8 +39,12 @@ public:
     bool isOk() const { return text_ != nullptr; }
     void reset() { position_ = 0; }
     bool isMore() const { return text_ != nullptr && position_ < length_; }
-    // The next byte; precondition "isMore()".
-    char getChar();
+    // The next byte; precondition "isMore()". Inline: the interpreter calls
+    // it for every byte of a page.
+    char getChar() {
+        R_REQUIRE(isMore(), "isMore()");
+        return text_[position_++];
+    }
     // Reads a command name after a '$' (already read) into buffer (at least
     // kCommandBufferSize bytes) and returns its length: "$" for a doubled '$';
     // the bytes up to ')' (at most 40, the ending byte consumed) after '(';
@@ -52,7 +62,7 @@ public:
 private:
     R_A_Parser() = default;
 
-    std::string owned_;
+    std::shared_ptr<const std::string> owned_;
     const char* text_ = nullptr;
     bool borrowed_ = false;
     int position_ = 0;

@@ -5,11 +5,15 @@
 #include <cerrno>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstdint>
+
 R_TcpListener::~R_TcpListener() {
     if (fd_ >= 0) ::close(fd_);
+    if (notice_ >= 0) ::close(notice_);
 }
 
 bool R_TcpListener::fail(Step step, int error) {
@@ -22,6 +26,8 @@ bool R_TcpListener::fail(Step step, int error) {
 
 bool R_TcpListener::open(int port, int backlog) {
     if (!wake_.isOk()) return fail(Step::Wake, wake_.error());
+    if (notice_ < 0) notice_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (notice_ < 0) return fail(Step::Wake, errno);
     fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd_ < 0) return fail(Step::Socket, errno);
     int on = 1;
@@ -56,9 +62,10 @@ R_TcpListener::Wait R_TcpListener::waitForEvents(const std::vector<const R_TcpCo
     pending = false;
     if (fd_ < 0) return Wait::Failed;
     std::vector<pollfd> fds;
-    fds.reserve(connections.size() + 2);
+    fds.reserve(connections.size() + 3);
     fds.push_back({wake_.readFd(), POLLIN, 0});
     fds.push_back({fd_, POLLIN, 0});
+    fds.push_back({notice_, POLLIN, 0});
     for (const R_TcpConnection* c : connections) fds.push_back({c->fd_, POLLIN, 0});
     int r;
     do {
@@ -70,7 +77,11 @@ R_TcpListener::Wait R_TcpListener::waitForEvents(const std::vector<const R_TcpCo
     }
     if (fds[0].revents & POLLIN) return Wait::Stopped;
     pending = (fds[1].revents & POLLIN) != 0;
-    for (size_t i = 0; i < connections.size(); ++i) readable[i] = fds[i + 2].revents != 0;
+    if (fds[2].revents & POLLIN) {
+        uint64_t count;
+        [[maybe_unused]] ssize_t n = ::read(notice_, &count, sizeof count);
+    }
+    for (size_t i = 0; i < connections.size(); ++i) readable[i] = fds[i + 3].revents != 0;
     return Wait::Connection;
 }
 
@@ -85,4 +96,11 @@ std::unique_ptr<R_TcpConnection> R_TcpListener::accept() {
         error_ = errno;
         return nullptr;
     }
+}
+
+void R_TcpListener::notify() noexcept {
+    int saved = errno;
+    uint64_t one = 1;
+    if (notice_ >= 0) [[maybe_unused]] ssize_t n = ::write(notice_, &one, sizeof one);
+    errno = saved;
 }

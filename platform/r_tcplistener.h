@@ -48,6 +48,10 @@ public:
     std::unique_ptr<R_TcpConnection> accept();
     // Ends waitForConnection() now and every later call. Async-signal-safe.
     void stop() noexcept { wake_.wake(); }
+    // Wakes the current or next waitForEvents() once (it returns Connection,
+    // maybe with nothing to read or accept), so that the loop looks at work
+    // that another thread handed it.
+    void notify() noexcept;
     bool isStopped() const { return wake_.isWoken(); }
 
 private:
@@ -58,4 +62,5 @@ private:
     Step failed_ = Step::None;
     int error_ = 0;
     R_WakePipe wake_;
+    int notice_ = -1;  // eventfd of notify(), drained by waitForEvents
 };

@@ -57,8 +57,13 @@ public:
     // The record's proband, nullptr for an index out of range.
     virtual R_Proband* getProband(int index) = 0;
     // Writes the whole file; false (the previous file left as it was) when it
-    // could not be written or must not be (see the implementation).
+    // could not be written or must not be (see the implementation). A caller
+    // that changed a proband through getProband calls save() for it.
     virtual bool save() = 0;
+    // True when a change made through this interface (a record added, renamed,
+    // commented or deleted) or a save that failed has not been written since
+    // the load or the last successful save.
+    virtual bool isChanged() const = 0;
     // The first record whose name equals text byte for byte, else -1.
     virtual int findByName(const char* text) const = 0;
     // The file that holds the database.

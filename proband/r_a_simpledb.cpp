@@ -66,6 +66,7 @@ void R_A_SimpleDB::report(const std::string& message) const {
 
 void R_A_SimpleDB::load() {
     records.removeAll();  // keys are not reused: nextKey goes on
+    selectedCount = 0;
     loadComplete = true;
     if (fileName.empty()) return;
     std::error_code ec;
@@ -207,12 +208,18 @@ R_A_SimpleDB::Form R_A_SimpleDB::detectForm(const std::string& fileName) {
 // ---- saving ----
 
 bool R_A_SimpleDB::save() {
+    // The caller may have changed a proband: until a write succeeds there is
+    // something to save.
+    changed = true;
     if (!loadComplete) {
         report("Proband database " + fileName + " was not saved: it did not load completely.");
         return false;
     }
     if (fileName.empty()) return false;
-    if (binary ? saveBinary() : saveXML()) return true;
+    if (binary ? saveBinary() : saveXML()) {
+        changed = false;
+        return true;
+    }
     report("Proband database " + fileName + " could not be written; the previous file stays.");
     return false;
 }
@@ -248,26 +255,42 @@ bool R_A_SimpleDB::saveXML() {
 
 int R_A_SimpleDB::insertRecord(std::unique_ptr<R_A_SimpleDBRecord> record) {
     if (record->getKey() < 0) record->setKey(nextKey++);
-    return records.insert(std::move(record));
+    bool selected = record->isSelected();
+    int index = records.insert(std::move(record));
+    if (index >= 0 && selected) ++selectedCount;
+    return index;
+}
+
+void R_A_SimpleDB::removeAt(int index) {
+    if (records.get(index)->isSelected()) --selectedCount;
+    records.remove(index);
+}
+
+void R_A_SimpleDB::setSelectedFlag(R_A_SimpleDBRecord& record, bool flag) {
+    if (record.isSelected() == flag) return;
+    if (flag) {
+        record.select();
+        ++selectedCount;
+    } else {
+        record.deselect();
+        --selectedCount;
+    }
 }
 
 void R_A_SimpleDB::select(const char* text) {
     bool all = !text || !*text;
+    if (all && selectedCount == getN()) return;  // the usual case: nothing to do
+    // The needle is lower-cased once; each record keeps its texts
+    // lower-cased (r_czech::findNoCase compares the same way).
+    std::string needle = all ? std::string() : r_czech::lowerCase(text);
     for (int i = 0; i < getN(); ++i) {
         R_A_SimpleDBRecord& r = *records.get(i);
-        if (all || r.getText(0).containsNoCase(text) || r.getText(1).containsNoCase(text))
-            r.select();
-        else
-            r.deselect();
+        setSelectedFlag(r, all || r.getSearchText(0).find(needle) != std::string::npos ||
+                               r.getSearchText(1).find(needle) != std::string::npos);
     }
 }
 
-int R_A_SimpleDB::getSelectedCount() const {
-    int n = 0;
-    for (int i = 0; i < getN(); ++i)
-        if (records.get(i)->isSelected()) ++n;
-    return n;
-}
+int R_A_SimpleDB::getSelectedCount() const { return selectedCount; }
 
 bool R_A_SimpleDB::isSelected(int index) const {
     const R_A_SimpleDBRecord* r = records.get(index);
@@ -276,16 +299,15 @@ bool R_A_SimpleDB::isSelected(int index) const {
 
 void R_A_SimpleDB::setSelected(int index, bool flag) {
     R_REQUIRE(index >= 0 && index < getN(), "index >= 0 && index < getN()");
-    if (flag)
-        records.get(index)->select();
-    else
-        records.get(index)->deselect();
+    setSelectedFlag(*records.get(index), flag);
 }
 
 int R_A_SimpleDB::addRecord(int sex) {
     auto record = std::make_unique<R_A_SimpleDBRecord>(F);
     record->getProband().setSex(sex);
-    return insertRecord(std::move(record));
+    int index = insertRecord(std::move(record));
+    if (index >= 0) changed = true;
+    return index;
 }
 
 void R_A_SimpleDB::getIdText(int index, const char* key, char* buffer) const {
@@ -307,6 +329,7 @@ int R_A_SimpleDB::getIndex(const char* idText, const char* key) const {
 
 void R_A_SimpleDB::setText(int& index, int typ, const char* text) {
     if (index < 0 || index >= getN()) return;
+    changed = true;
     if (typ != 0) {
         records.get(index)->setText(typ, text);
         return;
@@ -325,7 +348,8 @@ const R_String& R_A_SimpleDB::getText(int index, int typ) const {
 
 bool R_A_SimpleDB::removeRecord(int index) {
     if (index < 0 || index >= getN()) return false;
-    records.remove(index);
+    removeAt(index);
+    changed = true;
     return save();
 }
 
@@ -343,5 +367,8 @@ int R_A_SimpleDB::findByName(const char* text) const {
 
 void R_A_SimpleDB::removeBySelection(bool flag) {
     for (int i = getN() - 1; i >= 0; --i)
-        if (records.get(i)->isSelected() == flag) records.remove(i);
+        if (records.get(i)->isSelected() == flag) {
+            removeAt(i);
+            changed = true;
+        }
 }

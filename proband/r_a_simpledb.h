@@ -66,6 +66,7 @@ public:
     // file untouched and the reason reported, when the load was not complete
     // or the file could not be written.
     bool save() override;
+    bool isChanged() const override { return changed; }
     int findByName(const char* text) const override;
 
     const std::string& getFileName() const override { return fileName; }
@@ -106,6 +107,8 @@ private:
     bool saveBinary();
     bool saveXML();
     int insertRecord(std::unique_ptr<R_A_SimpleDBRecord> record);
+    void removeAt(int index);
+    void setSelectedFlag(R_A_SimpleDBRecord& record, bool flag);
     void report(const std::string& message) const;
 
     const R_File& F;
@@ -121,6 +124,12 @@ private:
     std::unique_ptr<R_A_SimpleDBRecord> reading;
     bool readingFailed = false;
     long long faultAfter = -1;
+    // Something is not written yet (isChanged).
+    bool changed = false;
+    // How many records are selected, kept by every operation that selects,
+    // adds or removes records, so that neither counting nor selecting all
+    // (the list without a search) has to visit every record.
+    int selectedCount = 0;
     // The key of the next record put into the database (insertRecord).
     int nextKey = 0;
 };

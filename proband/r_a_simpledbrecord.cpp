@@ -4,6 +4,7 @@
 
 #include "r_a_database.h"
 #include "r_assert.h"
+#include "r_czechtext.h"
 #include "r_inputstream.h"
 #include "r_outputstream.h"
 #include "r_textutil.h"
@@ -41,9 +42,19 @@ const R_String& R_A_SimpleDBRecord::getText(int typ) const {
     return texts[typ];
 }
 
+const std::string& R_A_SimpleDBRecord::getSearchText(int typ) const {
+    checkTyp(typ);
+    if (!searchTextsValid) {
+        for (int i = 0; i < R_A_Database::_textCount; ++i) searchTexts[i] = r_czech::lowerCase(texts[i].str());
+        searchTextsValid = true;
+    }
+    return searchTexts[typ];
+}
+
 void R_A_SimpleDBRecord::setText(int typ, const char* text) {
     checkTyp(typ);
     texts[typ].set(text);
+    searchTextsValid = false;
 }
 
 bool R_A_SimpleDBRecord::isEmpty() const {
@@ -59,6 +70,7 @@ void R_A_SimpleDBRecord::readBinary(R_InputStream& in, bool& ok) {
     }
     texts[0].read(in, ok);
     texts[1].read(in, ok);
+    searchTextsValid = false;
     proband.readBinary(in, ok);
 }
 
@@ -107,8 +119,14 @@ bool R_A_SimpleDBRecord::loadXMLFile(const std::string& fileName, R_XMLErrorRepo
 
 const char* R_A_SimpleDBRecord::process(int code, const std::string& text, const R_XMLParameters&) {
     switch (code) {
-        case kName: texts[0].setTrimmed(text); return nullptr;
-        case kComment: texts[1].setTrimmed(text); return nullptr;
+        case kName:
+            texts[0].setTrimmed(text);
+            searchTextsValid = false;
+            return nullptr;
+        case kComment:
+            texts[1].setTrimmed(text);
+            searchTextsValid = false;
+            return nullptr;
         case kProband:
             if (isEmptyProbandText(text)) {
                 proband.clear();

@@ -28,6 +28,9 @@ public:
     const R_String& getText(int typ) const;
     // Stores the text as given; same precondition.
     void setText(int typ, const char* text);
+    // Text typ with every letter lower-cased (r_czech::lowerCase), made on
+    // the first search after the text changed and kept for the next ones.
+    const std::string& getSearchText(int typ) const;
     R_Proband& getProband() { return proband; }
     const R_Proband& getProband() const { return proband; }
 
@@ -65,6 +68,8 @@ private:
                R_XMLErrorReporter* reporter, const char* failure);
 
     R_String texts[2];
+    mutable std::string searchTexts[2];
+    mutable bool searchTextsValid = false;
     R_Proband proband;
     bool selected = false;
     int key = -1;

@@ -1,28 +1,43 @@
 #!/usr/bin/env python3
-"""Throughput and latency of the main program's pages over loopback.
+"""The program's pages against nginx serving the same bytes, and its saves
+against a plain copy, as ratios.
 
 Lays out a temporary installation from the build (program, bundled settings,
-knowledge base, pages, styles), starts the program on a free port with its
-settings store and documents folder redirected into the installation, enters
-1,000 children through the pages' own "new child" command, then measures with
-wrk (Debian package "wrk"): the start page over the 1,000 children and one
-child's page. Prints requests per second and the median latency of each.
+knowledge base, pages, styles) with a database of --children children in the
+XML form (the first with --visits visits), starts the program on a free port
+with its settings store and documents folder redirected into the
+installation, and fetches its start page and the first child's page. nginx
+(Debian package "nginx-light" or "nginx"), started as this user's own process
+on another loopback port with a configuration written here, serves those very
+bytes as static files. wrk (Debian package "wrk") then measures both in
+alternating rounds:
+  - the child's page over one connection (the program keeps it open), against
+    nginx over one kept connection and with one connection per request;
+  - the start page over --connections connections.
+The ratio of each round is the program's time per request over nginx's; the
+median of the rounds is printed. Then the program is ended with nothing
+changed, which must leave its database file untouched, and the save and load
+ratios of bench/bench_probanddb (a binary save in a threaded process against
+a copy with fsync, an XML load against a copy) are printed when it was built.
 
-Usage: scripts/bench_server.py [--build build] [--children 1000]
-       [--seconds 10] [--connections 4]
-Needs a built tree (scripts/build.sh build) and wrk (apt-get install wrk).
+Usage: scripts/bench_server.py [--build build] [--children 10000]
+       [--visits 30] [--seconds 5] [--rounds 3] [--connections 4]
+Needs a built tree (scripts/build.sh build), wrk and nginx:
+       apt-get install wrk nginx-light
 """
 import argparse
 import http.client
+import json
 import os
 import re
 import shutil
 import signal
+import socket
+import statistics
 import subprocess
 import sys
 import tempfile
 import time
-import urllib.parse
 
 
 def install(build, root):
@@ -36,7 +51,7 @@ def install(build, root):
             shutil.copy2(src, root)
     with open(os.path.join(content, "pelam2002.ini"), "rb") as f:
         settings = f.read()
-    settings += b"\r\nport-number=0\r\nregistry-key=j2002bench\r\nlog-level=2\r\n"
+    settings += b"\r\nport-number=0\r\nregistry-key=j2002bench\r\nlog-level=2\r\nproband-file-binary=0\r\n"
     with open(os.path.join(root, "pelam2002.ini"), "wb") as f:
         f.write(settings)
     for sub in ("etc", "docs", "run", "tmp"):
@@ -76,57 +91,157 @@ def request(port, method, path, body=None):
     return data
 
 
-def command_order(port):
-    page = request(port, "GET", "/htm?_page=new").decode("cp1250", "replace")
-    m = re.search(r'name="_order"\s+value="(\d+)"', page) or re.search(r"_order=(\d+)", page)
-    if not m:
-        sys.exit("the page 'new' carries no command order")
-    return m.group(1)
+def write_database(path, children, visits):
+    """The database in its XML form: the first child (first in name order)
+    with the visits, the others with a birth date only."""
+    with open(path, "w", encoding="cp1250", newline="\r\n") as f:
+        f.write("<?xml version='1.0' encoding=\"Windows-1250\" standalone=\"no\"?>\n<p_database>\n")
+        for i in range(children):
+            f.write(" <p_record><p_name>Child %05d</p_name><p_comment>bench</p_comment>" % i)
+            f.write('<proband><info sex="%s" dob="1.1.2015"/><data>' % ("male", "female")[i % 2])
+            for v in range(visits if i == 0 else 0):
+                f.write('<record date="%d.%d.%d"><val var="HEIGHT">%.1f</val><val var="WEIGHT">%.2f</val></record>'
+                        % (1 + v % 28, 1 + v % 12, 2015 + v // 12, 55 + v * 2.5, 4 + v * 0.6))
+            f.write("</data></proband></p_record>\n")
+        f.write("</p_database>\n")
 
 
-def fill(port, children):
-    for i in range(children):
-        form = urllib.parse.urlencode({"_cmd": "new", "_order": command_order(port), "_p_sex": "MF"[i % 2],
-                                       "_p_name": "Child %04d" % i, "_p_dob": "1.1.2020", "_page": "start"})
-        request(port, "POST", "/htm", form)
-    start = request(port, "GET", "/htm?_page=start").decode("cp1250", "replace")
-    if "%d</p>" % children not in start:
-        sys.exit("the children were not entered:\n" + start)
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
 
 
-def wrk(url, seconds, connections):
-    out = subprocess.run(["wrk", "-t", "2", "-c", str(connections), "-d", "%ds" % seconds, "--latency",
-                          "-H", "Cookie: " + COOKIE, url],
+def start_nginx(root, pages):
+    """nginx as this user's own process, serving the files in pages."""
+    port = free_port()
+    conf = os.path.join(root, "nginx.conf")
+    user = "user root;\n" if os.geteuid() == 0 else ""
+    with open(conf, "w") as f:
+        f.write(user + "worker_processes 1;\npid %s/nginx.pid;\nerror_log %s/nginx-error.log;\n"
+                "events { worker_connections 1024; }\n"
+                "http { access_log off; sendfile on; tcp_nodelay on; keepalive_requests 1000000;\n"
+                "  types { text/html html; }\n"
+                "  client_body_temp_path %s; proxy_temp_path %s; fastcgi_temp_path %s;\n"
+                "  uwsgi_temp_path %s; scgi_temp_path %s;\n"
+                "  server { listen 127.0.0.1:%d; root %s; } }\n"
+                % ((root, root) + (os.path.join(root, "tmp"),) * 5 + (port, pages)))
+    proc = subprocess.Popen(["nginx", "-c", conf, "-p", root, "-g", "daemon off;"],
+                            stderr=open(os.path.join(root, "nginx-start.log"), "wb"))
+    for _ in range(100):
+        try:
+            socket.create_connection(("127.0.0.1", port), timeout=1).close()
+            return proc, port
+        except OSError:
+            time.sleep(0.05)
+    proc.kill()
+    sys.exit("nginx did not start: " + open(os.path.join(root, "nginx-start.log")).read())
+
+
+def wrk(url, seconds, connections, close=False):
+    """Mean seconds per request (wall time over requests) of one wrk run."""
+    command = ["wrk", "-t", str(min(connections, 2)), "-c", str(connections), "-d", "%ds" % seconds,
+               "-H", "Cookie: " + COOKIE]
+    if close:
+        command += ["-H", "Connection: close"]
+    out = subprocess.run(command + [url], check=True, capture_output=True, text=True).stdout
+    if "Non-2xx" in out or "Socket errors" in out:
+        sys.exit("wrk met errors:\n" + out)
+    rps = float(re.search(r"Requests/sec:\s+([\d.]+)", out).group(1))
+    return connections / rps
+
+
+def compare(rounds, program, nginx):
+    """Alternates program and nginx; the median ratio and median times."""
+    ratios, ours, theirs = [], [], []
+    for _ in range(rounds):
+        a = program()
+        b = nginx()
+        ratios.append(a / b)
+        ours.append(a)
+        theirs.append(b)
+    return statistics.median(ratios), statistics.median(ours), statistics.median(theirs)
+
+
+def report(name, result, goal):
+    ratio, ours, theirs = result
+    print("%-52s %8.3f ms  anchor %8.3f ms  ratio %5.1f  (goal <= %g)" % (name, ours * 1e3, theirs * 1e3, ratio, goal))
+
+
+def bench_counters(build):
+    binary = os.path.join(build, "bench", "bench_probanddb")
+    if not os.path.exists(binary):
+        print("bench/bench_probanddb is not built: no save figures")
+        return
+    out = subprocess.run([binary, "--benchmark_filter=VsCopy", "--benchmark_format=json"],
                          check=True, capture_output=True, text=True).stdout
-    rps = re.search(r"Requests/sec:\s+([\d.]+)", out).group(1)
-    median = re.search(r"50%\s+([\d.]+\w+)", out).group(1)
-    return rps, median
+    for b in json.loads(out)["benchmarks"]:
+        print("%-52s %8.3f ms  anchor %8.3f ms  ratio %5.1f" % (b["name"], b["real_time"], b["copy_ms"], b["ratio"]))
 
 
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--build", default="build")
-    parser.add_argument("--children", type=int, default=1000)
-    parser.add_argument("--seconds", type=int, default=10)
+    parser.add_argument("--children", type=int, default=10000)
+    parser.add_argument("--visits", type=int, default=30)
+    parser.add_argument("--seconds", type=int, default=5)
+    parser.add_argument("--rounds", type=int, default=3)
     parser.add_argument("--connections", type=int, default=4)
     args = parser.parse_args()
-    if not shutil.which("wrk"):
-        sys.exit("wrk is missing: apt-get install wrk")
+    for tool in ("wrk", "nginx"):
+        if not shutil.which(tool):
+            sys.exit("%s is missing: apt-get install wrk nginx-light" % tool)
+    build = os.path.abspath(args.build)
     root = tempfile.mkdtemp(prefix="pelam-bench-")
+    os.chmod(root, 0o755)
+    nginx = None
     try:
-        install(os.path.abspath(args.build), root)
+        install(build, root)
+        database = os.path.join(root, "docs", "j2002probands.dat")
+        write_database(database, args.children, args.visits)
         proc, port = start(root)
         try:
-            fill(port, args.children)
-            base = "http://127.0.0.1:%d" % port
-            for name, path in (("start page, %d children" % args.children, "/htm?_page=start"),
-                               ("child page", "/htm?_page=child&_p_id=@%d" % (args.children // 2))):
-                rps, median = wrk(base + path, args.seconds, args.connections)
-                print("%-28s %10s requests/s   median latency %s" % (name, rps, median))
+            start_page = request(port, "GET", "/htm?_page=start")
+            child_id = re.search(rb'_p_id=([^"&]+)', start_page).group(1).decode("ascii")
+            child_path = "/htm?_page=child&_p_id=" + child_id
+            child_page = request(port, "GET", child_path)
+            if b"Child 00000" not in child_page:
+                sys.exit("the child's page does not show the child:\n" + child_page.decode("cp1250"))
+            pages = os.path.join(root, "static")
+            os.mkdir(pages)
+            for name, data in (("start.html", start_page), ("child.html", child_page)):
+                with open(os.path.join(pages, name), "wb") as f:
+                    f.write(data)
+            nginx, nginx_port = start_nginx(root, pages)
+            ours = "http://127.0.0.1:%d" % port
+            theirs = "http://127.0.0.1:%d" % nginx_port
+            print("child's page %d bytes, start page %d bytes; rounds of %d s, median of %d" %
+                  (len(child_page), len(start_page), args.seconds, args.rounds))
+            s = args.seconds
+            report("child's page (%d visits), one connection" % args.visits,
+                   compare(args.rounds, lambda: wrk(ours + child_path, s, 1),
+                           lambda: wrk(theirs + "/child.html", s, 1)), 2)
+            report("  the same against nginx, connection per request",
+                   compare(args.rounds, lambda: wrk(ours + child_path, s, 1),
+                           lambda: wrk(theirs + "/child.html", s, 1, close=True)), 2)
+            report("start page over %d children, %d connections" % (args.children, args.connections),
+                   compare(args.rounds, lambda: wrk(ours + "/htm?_page=start", s, args.connections),
+                           lambda: wrk(theirs + "/start.html", s, args.connections)), 3)
+            before = os.stat(database)
         finally:
+            began = time.monotonic()
             proc.send_signal(signal.SIGTERM)
-            proc.wait(timeout=60)
+            proc.wait(timeout=120)
+            ended = time.monotonic() - began
+        after = os.stat(database)
+        untouched = (after.st_ino, after.st_mtime_ns) == (before.st_ino, before.st_mtime_ns)
+        print("%-52s %8.3f ms  %s" % ("exit with nothing changed", ended * 1e3,
+                                      "no save" if untouched else "THE FILE WAS WRITTEN"))
+        bench_counters(build)
     finally:
+        if nginx:
+            nginx.terminate()
+            nginx.wait(timeout=30)
         shutil.rmtree(root, ignore_errors=True)
 
 

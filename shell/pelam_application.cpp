@@ -348,9 +348,10 @@ bool Pelam_Application::IsFirstRun() const { return !HasStartupFlag(kFlagNeverFi
 void Pelam_Application::SaveProbandDatabase() {
     if (!database_) return;
     // A database that did not load whole is never written over its file. Nor
-    // is one that no request could change (the server never ran): its copy
-    // would only replace what another run may have saved meanwhile.
-    if (served_ && database_->isLoadComplete()) database_->save();
+    // is one that nothing changed since it was last written (the server never
+    // ran, or every change was saved): its copy would only cost time and
+    // replace what another run may have saved meanwhile.
+    if (served_ && database_->isLoadComplete() && database_->isChanged()) database_->save();
     database_.reset();
 }
 

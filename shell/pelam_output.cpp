@@ -20,27 +20,44 @@ const char* wordsOf(int code) {
 }  // namespace
 
 Pelam_Output::Pelam_Output(R_A_ByteChannel& channel, Pelam_Log& log)
-    : channel_(channel), log_(log), buffer_(new char[kBufferSize]()), tempFiles_(kTempFileCount) {}
+    : channel_(channel), log_(log), tempFiles_(kTempFileCount) {}
 
 void Pelam_Output::error(int code, const char* text) {
     log_.print(2, "Advisor error (%s): %s.", wordsOf(code), text ? text : "n/a");
 }
 
 void Pelam_Output::begin() {
-    if (!channel_.sendAll(kHeader, std::strlen(kHeader)))
-        log_.print(2, "Network::Header error (%d)", channel_.lastError());
-    fill_ = 0;
+    if (capacity_ == 0) grow();
+    fill_ = kHeaderRoom;
+    begun_ = true;
 }
 
-void Pelam_Output::putChar(char c) {
-    buffer_[fill_++] = c;
-    if (fill_ == kBufferSize) end();
+void Pelam_Output::grow() {
+    size_t capacity = capacity_ == 0 ? kInitialSize : capacity_ * 2;
+    std::unique_ptr<char[]> bigger(new char[capacity]);
+    if (fill_ > 0) std::memcpy(bigger.get(), page_.get(), fill_);
+    page_ = std::move(bigger);
+    capacity_ = capacity;
 }
 
 void Pelam_Output::end() {
-    if (fill_ > 0 && !channel_.sendAll(buffer_.get(), fill_))
+    if (!begun_) return;
+    begun_ = false;
+    // The header goes right before the page, into the room kept for it, so
+    // that header and page leave in one send.
+    std::string header(kHeaderStart);
+    header += std::to_string(fill_ - kHeaderRoom);
+    header += "\r\n\r\n";
+    size_t start = kHeaderRoom - header.size();
+    std::memcpy(page_.get() + start, header.data(), header.size());
+    if (!channel_.sendAll(page_.get() + start, fill_ - start))
         log_.print(2, "Network::Flush error (%d)", channel_.lastError());
     fill_ = 0;
+    // A very large page does not keep its memory for the rest of the run.
+    if (capacity_ > (4u << 20)) {
+        page_.reset();
+        capacity_ = 0;
+    }
 }
 
 void Pelam_Output::addTempFile(std::string_view name) { tempFiles_.add(name); }

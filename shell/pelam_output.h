@@ -1,12 +1,15 @@
 // Pelam_Output: the page sink. The advisor's page goes to the byte channel of
-// the connection being served: the HTTP header at begin, then the page
-// through a 37000-byte buffer that is sent whenever it is full and at end.
-// Send failures and the advisor's errors are logged. It also keeps the ring
-// of the last 100 temporary files that pages produced.
-// Invariant: 0 <= fill < 37000 between calls; the fill is 0 between pages.
+// the connection being served: the page is gathered whole and sent at end
+// with its header, which gives its length (Content-Length), so the
+// connection can stay open for the next request. Send failures and the
+// advisor's errors are logged. It also keeps the ring of the last 100
+// temporary files that pages produced.
+// Invariant: the page buffer starts with kHeaderRoom bytes kept for the
+// header; it holds no page between end and the next begin.
 #pragma once
 
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "r_a_bytechannel.h"
@@ -16,9 +19,11 @@
 
 class Pelam_Output : public R_A_Output {
 public:
-    static constexpr size_t kBufferSize = 37000;
     static constexpr int kTempFileCount = 100;
-    static constexpr const char* kHeader = "HTTP/1.1 200 OK\r\nContent-type: text/html\r\n\r\n";
+    // The header before the page's length, and the room kept for the whole
+    // header in front of the page.
+    static constexpr std::string_view kHeaderStart = "HTTP/1.1 200 OK\r\nContent-type: text/html\r\nContent-Length: ";
+    static constexpr size_t kHeaderRoom = 96;
 
     // Neither the channel nor the log is owned; both outlive the sink.
     Pelam_Output(R_A_ByteChannel& channel, Pelam_Log& log);
@@ -27,17 +32,27 @@ public:
 
     // Logs "Advisor error (<words of the code>): <text or n/a>." at level 2.
     void error(int code, const char* text) override;
-    // Sends the header at once; bytes put before are dropped.
+    // Starts a page; bytes put before are dropped.
     void begin() override;
-    void putChar(char c) override;
-    // Sends what the buffer holds.
+    void putChar(char c) override {
+        if (!begun_) return;
+        if (fill_ == capacity_) grow();
+        page_[fill_++] = c;
+    }
+    // Sends the header and the page in one piece; without begin, nothing.
     void end() override;
     void addTempFile(std::string_view name) override;
 
 private:
     R_A_ByteChannel& channel_;
     Pelam_Log& log_;
-    std::unique_ptr<char[]> buffer_;
+    // Doubles the page buffer (at least kInitialSize bytes).
+    void grow();
+
+    static constexpr size_t kInitialSize = 65536;
+    std::unique_ptr<char[]> page_;  // kHeaderRoom bytes, then the page
     size_t fill_ = 0;
+    size_t capacity_ = 0;
+    bool begun_ = false;
     R_A_CircularFileList tempFiles_;
 };

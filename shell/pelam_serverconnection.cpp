@@ -3,6 +3,8 @@
 // only the page handler runs under the request lock.
 #include "pelam_serverconnection.h"
 
+#include <algorithm>
+
 #include "pelam_httpreply.h"
 #include "pelam_strings.h"
 #include "pelam_requestline.h"
@@ -91,46 +93,65 @@ bool Pelam_ServerConnection::isOwnSiteRequest(std::string_view request, int port
     return false;
 }
 
+bool Pelam_ServerConnection::keepsConnection(std::string_view request) {
+    std::string_view line = request.substr(0, request.find('\n'));
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    constexpr std::string_view kVersion = " HTTP/1.1";
+    if (line.size() < kVersion.size() || line.substr(line.size() - kVersion.size()) != kVersion) return false;
+    // A comma-separated list of options, any of them "close".
+    std::string options = headerValue(request, "Connection");
+    size_t start = 0;
+    while (start <= options.size()) {
+        size_t comma = std::min(options.find(',', start), options.size());
+        if (r_text::equalsNoCase(trimmed(std::string_view(options).substr(start, comma - start)), "close"))
+            return false;
+        start = comma + 1;
+    }
+    return true;
+}
+
 Pelam_ServerConnection::Read Pelam_ServerConnection::assess(std::string_view received) {
     size_t need = expectedLength(received);
     if (need > kRequestLimit || (need == 0 && received.size() >= kRequestLimit)) return Read::TooLarge;
     return need != 0 && received.size() >= need ? Read::Complete : Read::Partial;
 }
 
-void Pelam_ServerConnection::serve(const std::string& request, Read read, R_TcpConnection& connection) const {
+bool Pelam_ServerConnection::serve(const std::string& request, Read read, R_TcpConnection& connection) const {
+    return answer(request, read, connection) && read == Read::Complete && keepsConnection(request);
+}
+
+bool Pelam_ServerConnection::answer(const std::string& request, Read read, R_TcpConnection& connection) const {
     if (read == Read::Nothing) {
         services_.log.print(3, "Zero data from ServerAnswer...");
-        return;
+        return false;
     }
     if (read == Read::TooLarge) {
         send(connection, pelam_http::plainReply("413 Payload Too Large", "Request too large"));
-        return;
+        return false;
     }
     if (read == Read::TimedOut) {
         send(connection, pelam_http::plainReply("408 Request Timeout", "Request timeout"));
-        return;
+        return false;
     }
     if (!isAllowedHost(request, port_)) {
         send(connection, pelam_http::plainReply("403 Forbidden", "Forbidden"));
-        return;
+        return false;
     }
     Pelam_RequestLine line(request);
-    if (!admitted(request, line, connection)) return;
+    if (!admitted(request, line, connection)) return false;
     const std::string& path = line.getPath();
     if (path.empty()) {
+        // This reply has no length: it ends with the connection.
         connection.sendAll(kErrorPage, sizeof kErrorPage - 1);
-        return;
+        return false;
     }
-    if (Pelam_StaticFiles::isStaticPath(path)) {
-        services_.files.serve(path, connection);
-        return;
-    }
+    if (Pelam_StaticFiles::isStaticPath(path)) return services_.files.serve(path, connection);
     if (!isOwnSiteRequest(request, port_)) {
         services_.log.print(3, "Request from another site refused.");
         send(connection, pelam_http::plainReply("403 Forbidden", "Forbidden"));
-        return;
+        return false;
     }
-    handlePage(path, connection);
+    return handlePage(path, connection);
 }
 
 bool Pelam_ServerConnection::admitted(std::string_view request, const Pelam_RequestLine& line,
@@ -158,7 +179,7 @@ bool Pelam_ServerConnection::admitted(std::string_view request, const Pelam_Requ
     return false;
 }
 
-void Pelam_ServerConnection::handlePage(const std::string& path, R_TcpConnection& connection) const {
+bool Pelam_ServerConnection::handlePage(const std::string& path, R_TcpConnection& connection) const {
     std::lock_guard<std::mutex> guard(services_.requestLock);
     services_.parameters.parse(path, "");
     // The sink writes to this connection only while the lock is held.
@@ -170,7 +191,8 @@ void Pelam_ServerConnection::handlePage(const std::string& path, R_TcpConnection
     services_.handler.handleRequest(services_.parameters, services_.sink);
     // The advisor writes nothing for a page that does not exist: the browser
     // gets a short page that leads back to the start.
-    if (!services_.channel.hasSent())
-        send(connection, pelam_http::reply("404 Not Found", "text/html; charset=windows-1250",
-                                           pelam_strings::kPageNotFound));
+    if (services_.channel.hasSent()) return true;
+    send(connection, pelam_http::reply("404 Not Found", "text/html; charset=windows-1250",
+                                       pelam_strings::kPageNotFound));
+    return false;
 }

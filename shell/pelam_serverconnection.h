@@ -2,7 +2,9 @@
 // accept loop has read it (whole, too large, or cut off by its deadline):
 // refuse foreign Host headers, malformed requests and requests without the
 // session cookie, serve static files, and hand page requests to the request
-// handler under the request lock. The connection is closed by the caller.
+// handler under the request lock. Every reply carries its length; the caller
+// closes the connection, or keeps it for the next request when serve() says
+// it may.
 #pragma once
 
 #include <mutex>
@@ -53,8 +55,13 @@ public:
 
     // Answers one request read as `read` says (a Partial one is served from
     // what came, as when the peer closed early); never throws, never closes
-    // the connection.
-    void serve(const std::string& request, Read read, R_TcpConnection& connection) const;
+    // the connection. True when the connection may wait for another request:
+    // a page or a static file was sent for a complete request that keeps
+    // its connection (keepsConnection). Refusals and errors end it.
+    bool serve(const std::string& request, Read read, R_TcpConnection& connection) const;
+    // True for an HTTP/1.1 request without "close" in its Connection header;
+    // an HTTP/1.0 or older request ends its connection.
+    static bool keepsConnection(std::string_view request);
 
     // The length of the whole request once its header block is complete
     // (header block plus Content-Length); 0 while the empty line is missing.
@@ -78,7 +85,9 @@ private:
     // session cookie, and admits the first address; true when the request
     // is to be served.
     bool admitted(std::string_view request, const Pelam_RequestLine& line, R_TcpConnection& connection) const;
-    void handlePage(const std::string& path, R_TcpConnection& connection) const;
+    // True when the handler wrote the page (not the "not found" reply).
+    bool handlePage(const std::string& path, R_TcpConnection& connection) const;
+    bool answer(const std::string& request, Read read, R_TcpConnection& connection) const;
 
     Services services_;
     int port_;

@@ -1,10 +1,23 @@
 // Accept loop: one poll over the listener and every connection being read,
 // serving threads only for requests that have been read. An idle or slow
 // client costs a place in the reading list until its deadline, never a
-// serving thread, and reading one client never waits on another.
+// serving thread, and reading one client never waits on another; so does a
+// kept connection between its requests.
 #include "pelam_serverloop.h"
 
 #include <algorithm>
+
+namespace {
+// Bytes after a complete request belong to the next one on its connection.
+template <class Job>
+void splitOffNext(Job& job) {
+    if (job.read != Pelam_ServerConnection::Read::Complete) return;
+    size_t length = Pelam_ServerConnection::expectedLength(job.request);
+    if (length >= job.request.size()) return;
+    job.next = job.request.substr(length);
+    job.request.resize(length);
+}
+}  // namespace
 
 Pelam_ServerLoop::Pelam_ServerLoop(Pelam_ServerSocket& socket, const Pelam_ServerConnection& connection)
     : socket_(socket), connection_(connection) {}
@@ -36,8 +49,8 @@ bool Pelam_ServerLoop::run() {
             if (readable[i] && readFrom(*it)) reading_.erase(it);
             it = next;
         }
+        takeReturned();
         expire(Clock::now());
-        reapFinished();
         if (pending) acceptAll();
     }
     reading_.clear();  // closes them
@@ -77,14 +90,20 @@ void Pelam_ServerLoop::makeRoom() {
 }
 
 bool Pelam_ServerLoop::readFrom(Reading& reading) {
-    using Read = Pelam_ServerConnection::Read;
     size_t had = reading.request.size();
+    if (had >= Pelam_ServerConnection::kRequestLimit) return handOver(reading, false);
     reading.request.resize(Pelam_ServerConnection::kRequestLimit);
     int n = reading.connection->receiveAvailable(reading.request.data() + had,
                                                  static_cast<int>(reading.request.size() - had));
     reading.request.resize(had + static_cast<size_t>(std::max(n, 0)));
     if (n == R_TcpConnection::kNothingYet) return false;
-    if (n <= 0) {  // the peer closed or failed: serve what came, as it is
+    return handOver(reading, n <= 0);
+}
+
+bool Pelam_ServerLoop::handOver(Reading& reading, bool ended) {
+    using Read = Pelam_ServerConnection::Read;
+    if (ended) {  // the peer closed or failed: serve what came, as it is
+        if (reading.request.empty() && reading.kept) return true;  // closed between requests
         finish(reading, reading.request.empty() ? Read::Nothing : Read::Partial);
         return true;
     }
@@ -94,12 +113,28 @@ bool Pelam_ServerLoop::readFrom(Reading& reading) {
     return true;
 }
 
+void Pelam_ServerLoop::takeReturned() {
+    std::deque<Returned> back;
+    {
+        std::lock_guard<std::mutex> guard(mutex_);
+        back.swap(returned_);
+    }
+    for (Returned& r : back) {
+        makeRoom();
+        Reading reading{std::move(r.connection), std::move(r.next), Clock::now() + deadline_, true};
+        // Bytes of the next request may have come with the last one.
+        if (!reading.request.empty() && handOver(reading, false)) continue;
+        reading_.push_back(std::move(reading));
+    }
+}
+
 void Pelam_ServerLoop::expire(Clock::time_point now) {
     using Read = Pelam_ServerConnection::Read;
     for (auto it = reading_.begin(); it != reading_.end();) {
         auto next = std::next(it);
         if (it->deadline <= now) {
-            finish(*it, it->request.empty() ? Read::Nothing : Read::TimedOut);
+            if (!(it->kept && it->request.empty()))  // an idle kept one just closes
+                finish(*it, it->request.empty() ? Read::Nothing : Read::TimedOut);
             reading_.erase(it);
         }
         it = next;
@@ -115,10 +150,17 @@ int Pelam_ServerLoop::waitTime(Clock::time_point now) const {
 }
 
 void Pelam_ServerLoop::finish(Reading& reading, Pelam_ServerConnection::Read read) {
+    Job job{std::move(reading.connection), std::move(reading.request), read, std::string()};
+    splitOffNext(job);
     std::lock_guard<std::mutex> guard(mutex_);
-    queue_.push_back({std::move(reading.connection), std::move(reading.request), read});
-    if (active_ >= kMaxServing) return;  // a serving thread takes it when done
-    ++active_;
+    queue_.push_back(std::move(job));
+    // Each waiting thread takes one job; a new thread only for the rest,
+    // and never more than kMaxServing: then the job waits its turn.
+    if (queue_.size() <= idle_) {
+        work_.notify_one();
+        return;
+    }
+    if (workers_.size() >= kMaxServing) return;
     Worker& w = workers_.emplace_back();
     Worker* worker = &w;
     w.thread = std::thread([this, worker] { work(worker); });
@@ -128,40 +170,61 @@ void Pelam_ServerLoop::work(Worker* worker) {
     for (;;) {
         Job job;
         {
-            std::lock_guard<std::mutex> guard(mutex_);
-            if (queue_.empty() || stopping_) {
-                worker->done = true;
-                --active_;
-                return;
-            }
+            std::unique_lock<std::mutex> lock(mutex_);
+            ++idle_;
+            work_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+            --idle_;
+            if (stopping_) return;
             job = std::move(queue_.front());
             queue_.pop_front();
             worker->serving = job.connection.get();
         }
-        connection_.serve(job.request, job.read, *job.connection);
+        bool keep = serveKept(job);
         std::lock_guard<std::mutex> guard(mutex_);
-        job.connection->close();
         worker->serving = nullptr;
+        if (keep && !stopping_) {
+            returned_.push_back({std::move(job.connection), std::move(job.next)});
+            socket_.listener().notify();
+        } else {
+            job.connection->close();
+        }
     }
 }
 
-void Pelam_ServerLoop::reapFinished() {
-    std::list<Worker> finished;
-    {
-        std::lock_guard<std::mutex> guard(mutex_);
-        for (auto it = workers_.begin(); it != workers_.end();) {
-            auto next = std::next(it);
-            if (it->done) finished.splice(finished.end(), workers_, it);
-            it = next;
+bool Pelam_ServerLoop::serveKept(Job& job) {
+    using Read = Pelam_ServerConnection::Read;
+    for (;;) {
+        if (!connection_.serve(job.request, job.read, *job.connection)) return false;
+        std::string& next = job.next;
+        Read read = Pelam_ServerConnection::assess(next);
+        auto until = Clock::now() + std::chrono::milliseconds(kLingerMs);
+        while (read == Read::Partial) {
+            int left = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now()).count());
+            if (left <= 0 || next.size() >= Pelam_ServerConnection::kRequestLimit) break;
+            size_t had = next.size();
+            next.resize(Pelam_ServerConnection::kRequestLimit);
+            int n = job.connection->receive(next.data() + had, static_cast<int>(next.size() - had), left);
+            next.resize(had + static_cast<size_t>(std::max(n, 0)));
+            if (n == 0) return !next.empty();  // closed: the loop serves what came, or nothing
+            if (n < 0) break;                    // no more within the time (or an error the loop meets)
+            read = Pelam_ServerConnection::assess(next);
         }
+        if (read == Read::Partial) return true;  // the loop reads the rest, or waits
+        job.request = std::move(next);
+        job.next.clear();
+        job.read = read;
+        splitOffNext(job);
+        std::lock_guard<std::mutex> guard(mutex_);
+        if (stopping_) return false;
     }
-    for (Worker& w : finished) w.thread.join();
 }
 
 void Pelam_ServerLoop::shutDownAll() {
     std::lock_guard<std::mutex> guard(mutex_);
     stopping_ = true;
     queue_.clear();  // closes them
+    returned_.clear();
     for (Worker& w : workers_)
         if (w.serving) w.serving->shutdownBoth();
+    work_.notify_all();
 }

@@ -1,15 +1,22 @@
 // The accept loop of the local HTTP server, which stands in for the window's
 // message loop when there is no window. One thread accepts connections and
 // reads their requests, all at once and without waiting on any one of them;
-// each request read (whole, too large or out of time) is served on a
-// short-lived serving thread, until stop().
+// each request read (whole, too large or out of time) is served by a pool of
+// serving threads, started as requests need them up to kMaxServing and kept
+// until stop(). A connection whose reply allows it is kept: its serving
+// thread waits a moment (kLingerMs) for the next request, which a browser
+// loading a page's pictures or a benchmark sends at once, and serves it
+// itself; otherwise the connection goes back to the loop to wait for its
+// next request, and one that stays silent for the request deadline is closed
+// without a word.
 // Invariants: a connection is in exactly one place: being read by the loop,
-// queued for serving, or held by one serving thread; every thread started is
-// joined before run() returns; a connection is shut down by stop() only while
-// a serving thread holds it.
+// queued for serving, held by one serving thread, or handed back to the loop;
+// every thread started is joined before run() returns; a connection is shut
+// down by stop() only while a serving thread holds it.
 #pragma once
 
 #include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <list>
 #include <memory>
@@ -30,8 +37,12 @@ public:
     // takes the place of the one waiting longest, preferring one that has
     // sent nothing, so silent connections cannot keep others out.
     static constexpr size_t kMaxReading = 512;
-    // The time a request has from its connection to its last byte.
+    // The time a request has from its connection (or the end of the reply
+    // before it on the same connection) to its last byte.
     static constexpr int kRequestDeadlineMs = 5000;
+    // How long a serving thread waits on a kept connection for a whole next
+    // request before it hands the connection back to the loop.
+    static constexpr int kLingerMs = 2;
 
     // Connections that cannot be accepted are logged to the connection's log.
     Pelam_ServerLoop(Pelam_ServerSocket& socket, const Pelam_ServerConnection& connection);
@@ -55,33 +66,49 @@ public:
 private:
     using Clock = std::chrono::steady_clock;
 
-    // A connection whose request is being read by the loop.
+    // A connection whose request is being read by the loop. A kept one has
+    // been answered before; while it has sent nothing it is idle, and its
+    // end or deadline closes it without a reply or a log line.
     struct Reading {
         std::unique_ptr<R_TcpConnection> connection;
         std::string request;
         Clock::time_point deadline;
+        bool kept = false;
     };
-    // A request read and waiting for, or held by, a serving thread.
+    // A request read and waiting for, or held by, a serving thread. Bytes
+    // that came after the request belong to the next one on the connection.
     struct Job {
         std::unique_ptr<R_TcpConnection> connection;
         std::string request;
         Pelam_ServerConnection::Read read;
+        std::string next;
+    };
+    // A connection that a serving thread hands back after a kept reply.
+    struct Returned {
+        std::unique_ptr<R_TcpConnection> connection;
+        std::string next;
     };
     struct Worker {
         std::thread thread;
         R_TcpConnection* serving = nullptr;  // the connection being served
-        bool done = false;
     };
 
     void acceptAll();
     void makeRoom();
     // Reads what a connection has; true when its request is done with.
     bool readFrom(Reading& reading);
+    // Hands a complete, too large or ended request to the pool; false (and
+    // nothing handed) while it is still partial.
+    bool handOver(Reading& reading, bool ended);
+    void takeReturned();
     void expire(Clock::time_point now);
     int waitTime(Clock::time_point now) const;
     void finish(Reading& reading, Pelam_ServerConnection::Read read);
     void work(Worker* worker);
-    void reapFinished();
+    // Serves the job and, while the connection is kept and its next request
+    // comes whole within kLingerMs, that one too; true when the connection
+    // is kept (job.next then holds what came of the next request).
+    bool serveKept(Job& job);
     void shutDownAll();
 
     Pelam_ServerSocket& socket_;
@@ -91,8 +118,10 @@ private:
     std::list<Reading> reading_;  // loop thread only, oldest first
 
     std::mutex mutex_;  // guards what follows
+    std::condition_variable work_;  // a job was queued, or stopping
     std::deque<Job> queue_;
+    std::deque<Returned> returned_;
     std::list<Worker> workers_;
-    size_t active_ = 0;  // workers not done
+    size_t idle_ = 0;  // workers waiting for a job
     bool stopping_ = false;
 };

@@ -123,15 +123,15 @@ bool Pelam_StaticFiles::serve(std::string_view path, R_A_ByteChannel& out) const
     if (fd < 0 || ::fstat(fd, &st) != 0) {
         if (fd >= 0) ::close(fd);
         std::string reply = pelam_http::plainReply("404 Not Found", "Not found");
-        return out.sendAll(reply.data(), reply.size());
+        out.sendAll(reply.data(), reply.size());
+        return false;
     }
     struct Closer {
         int fd;
         ~Closer() { ::close(fd); }
     } closer{fd};
     std::string header = "HTTP/1.1 200 OK\r\nContent-Type: " + contentType(name) +
-                         "\r\nContent-Length: " + std::to_string(st.st_size) +
-                         "\r\nConnection: close\r\n\r\n";
+                         "\r\nContent-Length: " + std::to_string(st.st_size) + "\r\n\r\n";
     if (!out.sendAll(header.data(), header.size())) return false;
     char buffer[65536];
     long long left = st.st_size;

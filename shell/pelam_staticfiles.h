@@ -28,8 +28,9 @@ public:
 
     // Replies to a static path: the file with its content type and length,
     // or 404 when the route, name, extension or file is not servable (a
-    // symbolic link, a folder or another non-regular file is not).
-    // False when sending failed.
+    // symbolic link, a folder or another non-regular file is not). True
+    // when the file was sent whole: then the connection may serve another
+    // request; the 404 reply says that it closes the connection.
     bool serve(std::string_view path, R_A_ByteChannel& out) const;
 
     // The file that a static path names, or the empty text when none may be

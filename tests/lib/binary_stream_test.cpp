@@ -198,6 +198,82 @@ TEST(FileStreams, RoundTripAndMissingFile) {
     EXPECT_FALSE(cannot.isOk());
 }
 
+// Writes of many sizes across several file buffers: the same bytes as in
+// memory, in order, whether committed or (direct) left to the destructor; a
+// failure past the first buffer still leaves the old file whole.
+TEST(FileStreams, WritesAcrossTheBufferKeepEveryByteInOrder) {
+    std::string dir = tempDir();
+    auto writeAll = [](R_OutputStream& out) {
+        std::string block(R_FileOutputStream::kBufferSize + 17, '\0');
+        for (size_t i = 0; i < block.size(); ++i) block[i] = static_cast<char>(i * 7 + 3);
+        for (int round = 0; round < 3; ++round) {
+            out.writeBlock(block);
+            for (int i = 0; i < 5000; ++i) {
+                out.putByte(static_cast<unsigned char>(i));
+                out.writeInt32(i * 65599);
+                out.writeDouble(i / 3.0);
+                out.writeUInt16(static_cast<unsigned>(i));
+            }
+        }
+    };
+    R_BufferOutputStream mem;
+    writeAll(mem);
+    const std::string& expected = mem.data();
+    ASSERT_GT(expected.size(), 3 * R_FileOutputStream::kBufferSize);
+
+    std::string direct = dir + "/direct.bin";
+    {
+        R_FileOutputStream out(direct);
+        writeAll(out);
+    }
+    EXPECT_TRUE(readFile(direct) == expected) << "direct write without commit";
+
+    std::string atomic = dir + "/atomic.bin";
+    {
+        R_FileOutputStream out(atomic, R_FileOutputStream::Mode::Atomic);
+        R_String("old").write(out);
+        ASSERT_TRUE(out.commit());
+    }
+    const std::string old = readFile(atomic);
+    for (long long n : {0LL, 1LL, static_cast<long long>(R_FileOutputStream::kBufferSize),
+                        static_cast<long long>(R_FileOutputStream::kBufferSize) + 1,
+                        static_cast<long long>(expected.size()) - 1}) {
+        SCOPED_TRACE(n);
+        R_FileOutputStream out(atomic, R_FileOutputStream::Mode::Atomic);
+        out.failAfter(n);
+        writeAll(out);
+        EXPECT_FALSE(out.commit());
+        EXPECT_EQ(readFile(atomic), old);
+    }
+    {
+        R_FileOutputStream out(atomic, R_FileOutputStream::Mode::Atomic);
+        writeAll(out);
+        ASSERT_TRUE(out.commit());
+    }
+    EXPECT_TRUE(readFile(atomic) == expected);
+
+    // Read back in blocks and values: the same bytes, and a block that runs
+    // past the end is filled with zeros and ends the stream.
+    R_FileInputStream in(atomic);
+    std::string back(expected.size() - 3, '\0');
+    in.readBlock(reinterpret_cast<unsigned char*>(back.data()), back.size());
+    EXPECT_TRUE(in.isOk());
+    EXPECT_TRUE(back == expected.substr(0, back.size()));
+    std::string text = "x";
+    EXPECT_FALSE(in.readText(text, 4));
+    EXPECT_EQ(text, "x");
+    unsigned char tail[5] = {9, 9, 9, 9, 9};
+    R_FileInputStream again(atomic);
+    std::string skip;
+    ASSERT_TRUE(again.readText(skip, expected.size() - 2));
+    again.readBlock(tail, 5);
+    EXPECT_FALSE(again.isOk());
+    EXPECT_EQ(tail[0], static_cast<unsigned char>(expected[expected.size() - 2]));
+    EXPECT_EQ(tail[1], static_cast<unsigned char>(expected.back()));
+    EXPECT_EQ(tail[2], 0);
+    EXPECT_EQ(tail[4], 0);
+}
+
 TEST(FileStreams, AtomicWriteReplacesOnlyWhenComplete) {
     std::string dir = tempDir();
     std::string path = dir + "/db.dat";

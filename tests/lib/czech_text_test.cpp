@@ -43,7 +43,17 @@ TEST(CzechText, FindIgnoresTheCaseOfEveryLetter) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.needle);
         EXPECT_EQ(r_czech::findNoCase(c.hay, c.needle), c.at);
+        // A search that keeps its texts lower-cased finds the same.
+        EXPECT_EQ(r_czech::lowerCase(c.hay).find(r_czech::lowerCase(c.needle)), c.at);
     }
+    // Every byte against every byte: lower-casing both sides matches exactly
+    // where the search without case matches.
+    for (int a = 1; a < 256; ++a)
+        for (int b = 1; b < 256; ++b) {
+            std::string hay(1, static_cast<char>(a)), needle(1, static_cast<char>(b));
+            ASSERT_EQ(r_czech::findNoCase(hay, needle), r_czech::lowerCase(hay).find(r_czech::lowerCase(needle)))
+                << a << " " << b;
+        }
 }
 
 TEST(CzechText, CompareSortsAsCzechDictionaries) {

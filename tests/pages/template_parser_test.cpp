@@ -1,11 +1,13 @@
 // Template tokeniser: command names after '$', the block scan that pairs
 // block commands with their $else and $end, block parsers over a stretch of
-// the enclosing text, and whole-file reading.
+// the enclosing text, whole-file reading and the cache of templates.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "r_a_parser.h"
+#include "r_a_templatecache.h"
 #include "r_testtemp.h"
 
 namespace {
@@ -133,4 +135,45 @@ TEST(TemplateParser, FileParserReadsTheWholeFileOrIsNotOk) {
 TEST(TemplateParserDeath, GetCharPastTheEndBreaksThePrecondition) {
     R_A_Parser p = R_A_Parser::fromText("");
     EXPECT_DEATH(p.getChar(), "isMore\\(\\)");
+}
+
+// The cache gives the file's present text: after an edit of the same size
+// right away, a replacement by rename and a deletion; a later use of an
+// unchanged file gives the same text, and files are kept apart by name.
+TEST(TemplateCache, GivesThePresentTextOfEachFile) {
+    R_TestTempDir dir;
+    R_A_TemplateCache cache;
+    std::string a = dir.file("a.htm"), b = dir.file("b.htm");
+    writeWholeFile(a, "one $x");
+    writeWholeFile(b, "other");
+    auto text = [&](const std::string& file) {
+        R_A_Parser p = cache.open(file);
+        return p.isOk() ? all(p) : std::string("<not ok>");
+    };
+    EXPECT_EQ(text(a), "one $x");
+    EXPECT_EQ(text(b), "other");
+    EXPECT_EQ(text(a), "one $x");
+    EXPECT_EQ(cache.size(), 2u);
+    writeWholeFile(a, "two $y");  // same size, same second
+    EXPECT_EQ(text(a), "two $y");
+    writeWholeFile(dir.file("new.htm"), "three");
+    ASSERT_EQ(std::rename(dir.file("new.htm").c_str(), a.c_str()), 0);
+    EXPECT_EQ(text(a), "three");
+    ASSERT_EQ(std::remove(a.c_str()), 0);
+    EXPECT_EQ(text(a), "<not ok>");
+    EXPECT_EQ(cache.size(), 1u) << "a file that is gone is forgotten";
+    EXPECT_EQ(text(dir.path()), "<not ok>");
+    EXPECT_EQ(text(b), "other");
+}
+
+// A parser keeps its text even when the cache reads a newer one meanwhile.
+TEST(TemplateCache, AParserKeepsItsTextWhenTheFileChanges) {
+    R_TestTempDir dir;
+    R_A_TemplateCache cache;
+    writeWholeFile(dir.file("t.htm"), "before");
+    R_A_Parser first = cache.open(dir.file("t.htm"));
+    writeWholeFile(dir.file("t.htm"), "after!");
+    R_A_Parser second = cache.open(dir.file("t.htm"));
+    EXPECT_EQ(all(first), "before");
+    EXPECT_EQ(all(second), "after!");
 }

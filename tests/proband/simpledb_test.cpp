@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -328,6 +329,50 @@ TEST_F(SimpleDBTest, SelectMatchesNameOrCommentAndAnEmptyTextSelectsAll) {
     db->removeBySelection(true);
     EXPECT_EQ(names(*db), (std::vector<std::string>{"", "Ota"}));
     EXPECT_DEATH(db->setSelected(2, true), "index >= 0 && index < getN\\(\\)");
+}
+
+// The selection count is kept rather than counted: it must follow every
+// operation that selects, adds, renames or removes records, and a search must
+// see a name changed since the last one.
+TEST_F(SimpleDBTest, SelectionCountAndSearchFollowEveryChange) {
+    auto db = open("count.dat", true);
+    auto counted = [&] {
+        int n = 0;
+        for (int i = 0; i < db->getN(); ++i) n += db->isSelected(i) ? 1 : 0;
+        return n;
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> run;
+        int selected;
+    };
+    const Step steps[] = {
+        {"empty", [] {}, 0},
+        {"add three", [&] { add(*db, "Adam"); add(*db, "Bara"); add(*db, "Cyril"); }, 0},
+        {"all", [&] { db->select(nullptr); }, 3},
+        {"add one more", [&] { add(*db, "Dana"); }, 3},
+        {"all again", [&] { db->select(""); }, 4},
+        {"search", [&] { db->select("A"); }, 3},
+        {"rename out of the search", [&] { int i = 0; db->setText(i, 0, "Zikmund"); db->select("a"); }, 2},
+        {"rename into the search", [&] { int i = db->findByName("Cyril"); db->setText(i, 1, "\xC8" "APEK"); db->select("\xE8" "ap"); }, 1},
+        {"deselect one", [&] { db->select(nullptr); db->setSelected(0, false); db->setSelected(0, false); }, 3},
+        {"select it again", [&] { db->setSelected(0, true); db->setSelected(0, true); }, 4},
+        {"remove a selected one", [&] { db->removeRecord(1); }, 3},
+        {"remove the selected", [&] { db->select("dana"); db->removeBySelection(true); }, 0},
+        {"all that are left", [&] { db->select(nullptr); }, 2},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.run();
+        EXPECT_EQ(db->getSelectedCount(), step.selected);
+        EXPECT_EQ(counted(), step.selected);
+    }
+    // A reload starts with nothing selected.
+    ASSERT_TRUE(db->save());
+    auto again = open("count.dat", true);
+    EXPECT_EQ(again->getSelectedCount(), 0);
+    again->select("zik");
+    EXPECT_EQ(again->getSelectedCount(), 1);
 }
 
 TEST_F(SimpleDBTest, BothFormsSaveAndReloadEveryRecordWhole) {
@@ -670,6 +715,45 @@ TEST_F(SimpleDBTest, FailedSaveLeavesThePreviousFileByteForByte) {
         EXPECT_TRUE(db->save());
         std::filesystem::remove(dir.file("probe"));
     }
+}
+
+TEST_F(SimpleDBTest, ChangedUntilASaveSucceeds) {
+    {
+        auto db = open("changed.dat", true);
+        EXPECT_FALSE(db->isChanged());
+        add(*db, "Anna");
+        EXPECT_TRUE(db->isChanged());
+        db->failWritesAfter(3);
+        EXPECT_FALSE(db->save());
+        EXPECT_TRUE(db->isChanged()) << "a failed save leaves the change unwritten";
+        db->failWritesAfter(-1);
+        EXPECT_TRUE(db->save());
+        EXPECT_FALSE(db->isChanged());
+    }
+    auto db = open("changed.dat", true);
+    EXPECT_FALSE(db->isChanged()) << "a load is no change";
+    // Each change through the database's own operations counts.
+    struct Step {
+        const char* what;
+        void (*change)(R_A_SimpleDB&);
+    };
+    const Step steps[] = {
+        {"rename", [](R_A_SimpleDB& d) { int i = 0; d.setText(i, 0, "Berta"); }},
+        {"comment", [](R_A_SimpleDB& d) { int i = 0; d.setText(i, 1, "x"); }},
+        {"add", [](R_A_SimpleDB& d) { d.addRecord(1); }},
+        {"remove selected", [](R_A_SimpleDB& d) { d.select(nullptr); d.removeBySelection(true); }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        ASSERT_TRUE(db->save());
+        step.change(*db);
+        EXPECT_TRUE(db->isChanged());
+    }
+    // Selecting is no change; removing nothing is none either.
+    ASSERT_TRUE(db->save());
+    db->select("nobody");
+    db->removeBySelection(true);
+    EXPECT_FALSE(db->isChanged());
 }
 
 TEST_F(SimpleDBTest, SaveIntoAFolderThatIsAFileFailsAndIsReported) {

@@ -1,5 +1,6 @@
-// The page sink: header, buffered page pieces against a recording channel,
-// logged failures and advisor errors, the temporary files of pages.
+// The page sink: the header with the page's length and the page in one piece
+// against a recording channel, logged failures and advisor errors, the
+// temporary files of pages.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -34,7 +35,6 @@ protected:
     RecordingChannel channel;
     Pelam_Log log;
     Pelam_Output sink{channel, log};
-    const std::string header = "HTTP/1.1 200 OK\r\nContent-type: text/html\r\n\r\n";
 };
 
 std::string pageOf(size_t n) {
@@ -44,53 +44,52 @@ std::string pageOf(size_t n) {
 }
 }  // namespace
 
-TEST_F(PageSink, SendsTheHeaderAloneThenThePageAtEnd) {
+std::string replyOf(const std::string& page) {
+    return "HTTP/1.1 200 OK\r\nContent-type: text/html\r\nContent-Length: " + std::to_string(page.size()) +
+           "\r\n\r\n" + page;
+}
+
+TEST_F(PageSink, SendsHeaderAndPageInOnePieceAtEndWithTheLength) {
     put("dropped before begin");
     sink.begin();
-    ASSERT_EQ(channel.pieces, std::vector<std::string>{header});
     put("<html>\xe8</html>");
-    EXPECT_EQ(channel.pieces.size(), 1u);
+    EXPECT_TRUE(channel.pieces.empty()) << "nothing leaves before end";
     sink.end();
-    EXPECT_EQ(channel.pieces, (std::vector<std::string>{header, "<html>\xe8</html>"}));
+    EXPECT_EQ(channel.pieces, std::vector<std::string>{replyOf("<html>\xe8</html>")});
     sink.end();  // nothing left to send
-    EXPECT_EQ(channel.pieces.size(), 2u);
+    put("after end");
+    sink.end();
+    EXPECT_EQ(channel.pieces.size(), 1u);
     EXPECT_EQ(log.getText(), "");
 }
 
-TEST_F(PageSink, PageOf37000BytesGoesInOnePieceWhenTheLastByteIsPut) {
-    std::string page = pageOf(37000);
-    sink.begin();
-    put(page.substr(0, 36999));
-    EXPECT_EQ(channel.pieces.size(), 1u);
-    sink.putChar(page.back());
-    ASSERT_EQ(channel.pieces.size(), 2u);
-    EXPECT_EQ(channel.pieces[1], page);
-    sink.end();
-    EXPECT_EQ(channel.pieces.size(), 2u);
-}
-
-TEST_F(PageSink, PageOf37001BytesGoesAs37000BytesThenOne) {
-    std::string page = pageOf(37001);
-    sink.begin();
-    put(page);
-    sink.end();
-    ASSERT_EQ(channel.pieces.size(), 3u);
-    EXPECT_EQ(channel.pieces[1], page.substr(0, 37000));
-    EXPECT_EQ(channel.pieces[2], page.substr(37000));
+TEST_F(PageSink, PagesOfEverySizeCarryTheirExactLength) {
+    // Lengths of one to seven digits, a page with zero bytes among them,
+    // and pages one after another through the same buffer.
+    for (size_t n : {0u, 1u, 9u, 10u, 37000u, 37001u, 1000000u, 3u}) {
+        SCOPED_TRACE(n);
+        channel.pieces.clear();
+        std::string page = pageOf(n);
+        if (n > 5) page[n / 2] = '\0';
+        sink.begin();
+        put(page);
+        sink.end();
+        ASSERT_EQ(channel.pieces.size(), 1u);
+        EXPECT_TRUE(channel.pieces[0] == replyOf(page));
+    }
 }
 
 TEST_F(PageSink, SendFailuresAreLoggedAndTheNextPageStartsEmpty) {
-    channel.failWith = 104;
+    channel.failWith = 10054;
     sink.begin();
     put("abc");
-    channel.failWith = 10054;
     sink.end();
-    EXPECT_EQ(log.getText(), "<error>Network::Header error (104)\r\n<error>Network::Flush error (10054)\r\n");
+    EXPECT_EQ(log.getText(), "<error>Network::Flush error (10054)\r\n");
     channel.failWith = 0;
     sink.begin();
     put("x");
     sink.end();
-    EXPECT_EQ(channel.pieces, (std::vector<std::string>{header, "x"}));
+    EXPECT_EQ(channel.pieces, std::vector<std::string>{replyOf("x")});
 }
 
 TEST_F(PageSink, AdvisorErrorsAreLoggedWithTheWordsOfTheirCode) {

@@ -357,6 +357,27 @@ TEST(Program, AStartThatFailsAfterLoadingTheDatabaseDoesNotWriteIt) {
     EXPECT_EQ(after.st_ino, before.st_ino) << failing.errors();
 }
 
+TEST(Program, ARunThatOnlyShowsPagesDoesNotWriteTheDatabaseAtExit) {
+    TempInstallation inst;
+    installFixture(inst);
+    std::string database = inst.dir("docs") + "/j2002probands.dat";
+    {
+        ProgramRun run(inst, "first");
+        ASSERT_GT(run.waitForPort(), 0) << run.errors();
+        addChild(run, "Anna", "F");
+        EXPECT_EQ(run.terminate(), 0) << run.errors();
+    }
+    struct stat before;
+    ASSERT_EQ(::stat(database.c_str(), &before), 0);
+    ProgramRun run(inst, "viewing");
+    ASSERT_GT(run.waitForPort(), 0) << run.errors();
+    EXPECT_EQ(field(get(run, "/htm?_page=echo&_srch=Anna"), "count"), "1");
+    EXPECT_EQ(run.terminate(), 0) << run.errors();
+    struct stat after;
+    ASSERT_EQ(::stat(database.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "the file was replaced";
+}
+
 TEST(Program, ValuesTheKnowledgeBaseCannotTakeAreCountedAndSavedUnchanged) {
     TempInstallation inst;
     installFixture(inst);

@@ -125,7 +125,8 @@ protected:
         return fetch(postRequest(path, body, port_));
     }
     static std::string page(const std::string& path) {
-        return "HTTP/1.1 200 OK\r\nContent-type: text/html\r\n\r\n[" + path + "]";
+        return "HTTP/1.1 200 OK\r\nContent-type: text/html\r\nContent-Length: " + std::to_string(path.size() + 2) +
+               "\r\n\r\n[" + path + "]";
     }
 
     int deadlineMs_ = 0;     // limits of the loop other than the defaults
@@ -172,7 +173,7 @@ TEST_F(ServerTest, HeaderSplitAcrossPartsIsReadWhole) {
     client.send("GET /htm?_page=a HTTP/1.1\r\nHo");
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     client.send("st: 127.0.0.1:" + std::to_string(port_) + "\r\nCookie: pelam_session=" + kTestSessionKey +
-                "\r\n\r\n");
+                "\r\nConnection: close\r\n\r\n");
     EXPECT_EQ(client.readAll(), page("/htm?_page=a"));
 }
 
@@ -349,7 +350,7 @@ TEST_F(ServerTest, EveryRouteNeedsTheSessionCookie) {
         const char* served;  // how the reply opens with the cookie
     };
     const Case cases[] = {
-        {"/htm?_page=start", "HTTP/1.1 200 OK\r\nContent-type: text/html\r\n\r\n[/htm?_page=start]"},
+        {"/htm?_page=start", "HTTP/1.1 200 OK\r\nContent-type: text/html\r\nContent-Length: 18\r\n\r\n[/htm?_page=start]"},
         {"/", "HTTP/1.1 200 OK"},
         {"/_tmp/g1.bmp", "HTTP/1.1 200 OK\r\nContent-Type: image/bmp"},
         {"/_kb/x.png", "HTTP/1.1 404 "},
@@ -437,10 +438,92 @@ TEST_F(ServerTest, StaticRoutesAreServedWithoutTheHandler) {
     writeWholeFile(folder_.file("g1.bmp"), "BM");
     std::string reply = get("/_tmp/g1.bmp");
     EXPECT_EQ(reply,
-              "HTTP/1.1 200 OK\r\nContent-Type: image/bmp\r\nContent-Length: 2\r\n"
-              "Connection: close\r\n\r\nBM");
+              "HTTP/1.1 200 OK\r\nContent-Type: image/bmp\r\nContent-Length: 2\r\n\r\nBM");
     EXPECT_EQ(get("/_tmp/..%2fg1.bmp").rfind("HTTP/1.1 404 ", 0), 0u);
     EXPECT_TRUE(handler_.seen().empty());
+}
+
+// A request that leaves its connection open (HTTP/1.1 without "close").
+std::string keptRequest(const std::string& path, int port) {
+    return "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+           "\r\nCookie: pelam_session=" + kTestSessionKey + "\r\n\r\n";
+}
+
+TEST_F(ServerTest, KeptConnectionServesRequestsOneAfterAnotherAndPipelined) {
+    writeWholeFile(folder_.file("g1.bmp"), "BM");
+    TestClient client(port_);
+    ASSERT_TRUE(client.connected());
+    client.send(keptRequest("/htm?n=1", port_));
+    EXPECT_EQ(client.readReply(), page("/htm?n=1"));
+    client.send(keptRequest("/_tmp/g1.bmp", port_));
+    EXPECT_EQ(client.readReply(), "HTTP/1.1 200 OK\r\nContent-Type: image/bmp\r\nContent-Length: 2\r\n\r\nBM");
+    // Two requests in one piece, the second a POST with its body: each is
+    // served whole and alone, in order.
+    client.send(keptRequest("/htm?n=2", port_) + "POST /htm HTTP/1.1\r\nHost: 127.0.0.1:" +
+                std::to_string(port_) + "\r\nCookie: pelam_session=" + kTestSessionKey +
+                "\r\nContent-Length: 3\r\n\r\nn=3");
+    EXPECT_EQ(client.readReply(), page("/htm?n=2"));
+    EXPECT_EQ(client.readReply(), page("/htm?n=3"));
+    // A request that comes in two parts, the second after the serving
+    // thread stopped waiting for it, and one that comes only later.
+    std::string split = keptRequest("/htm?n=5", port_);
+    client.send(split.substr(0, 20));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    client.send(split.substr(20));
+    EXPECT_EQ(client.readReply(), page("/htm?n=5"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    client.send(getRequest("/htm?n=4", port_));  // asks to close
+    EXPECT_EQ(client.readReply(), page("/htm?n=4"));
+    EXPECT_TRUE(client.closedByPeer());
+    EXPECT_EQ(handler_.seen(), (std::vector<std::string>{"/htm?n=1", "/htm?n=2", "/htm?n=3", "/htm?n=5", "/htm?n=4"}));
+    EXPECT_EQ(page_.log.getText(), "");
+}
+
+TEST_F(ServerTest, RefusalsAndOldClientsEndTheConnection) {
+    const std::string host = "Host: 127.0.0.1:" + std::to_string(port_) + "\r\n";
+    const std::string cookie = "Cookie: pelam_session=" + kTestSessionKey + "\r\n";
+    const struct {
+        const char* what;
+        std::string request;
+        const char* opens;
+    } cases[] = {
+        {"HTTP/1.0", "GET /htm?a HTTP/1.0\r\n" + host + cookie + "\r\n", "HTTP/1.1 200 OK"},
+        {"close among options", "GET /htm?a HTTP/1.1\r\n" + host + cookie + "Connection: keep-alive, Close\r\n\r\n",
+         "HTTP/1.1 200 OK"},
+        {"no cookie", "GET /htm?a HTTP/1.1\r\n" + host + "\r\n", "HTTP/1.1 403 "},
+        {"foreign host", "GET /htm?a HTTP/1.1\r\nHost: evil.example\r\n" + cookie + "\r\n", "HTTP/1.1 403 "},
+        {"missing file", "GET /_tmp/none.bmp HTTP/1.1\r\n" + host + cookie + "\r\n", "HTTP/1.1 404 "},
+        {"missing page", "GET /htm?_page=nosuch HTTP/1.1\r\n" + host + cookie + "\r\n", "HTTP/1.1 404 "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        handler_.silent = std::string(c.what) == "missing page";
+        TestClient client(port_);
+        client.send(c.request);
+        EXPECT_EQ(client.readReply().rfind(c.opens, 0), 0u);
+        EXPECT_TRUE(client.closedByPeer());
+    }
+}
+
+TEST(ServerConnection, OnlyHttp11RequestsWithoutCloseKeepTheirConnection) {
+    const struct {
+        const char* request;
+        bool keeps;
+    } cases[] = {
+        {"GET / HTTP/1.1\r\n\r\n", true},
+        {"GET / HTTP/1.1\r\nConnection: keep-alive\r\n\r\n", true},
+        {"GET / HTTP/1.1\r\nconnection:  Upgrade ,TE\r\n\r\n", true},
+        {"GET / HTTP/1.1\r\nConnection: close\r\n\r\n", false},
+        {"GET / HTTP/1.1\r\nCONNECTION: TE, close\r\n\r\n", false},
+        {"GET / HTTP/1.0\r\n\r\n", false},
+        {"GET / HTTP/1.0\r\nConnection: keep-alive\r\n\r\n", false},
+        {"GET /\r\n\r\n", false},
+        {"GET / HTTP/1.1", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.request);
+        EXPECT_EQ(Pelam_ServerConnection::keepsConnection(c.request), c.keeps);
+    }
 }
 
 // Idle and slow clients against a server whose requests may take a minute:
@@ -467,6 +550,19 @@ class DeadlineServerTest : public ServerTest {
 protected:
     DeadlineServerTest() { deadlineMs_ = 300; }
 };
+
+TEST_F(DeadlineServerTest, IdleKeptConnectionIsClosedQuietlyAfterTheDeadline) {
+    TestClient client(port_);
+    client.send(keptRequest("/htm?n=1", port_));
+    EXPECT_EQ(client.readReply(), page("/htm?n=1"));
+    // Within the deadline a second request is still served...
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    client.send(keptRequest("/htm?n=2", port_));
+    EXPECT_EQ(client.readReply(), page("/htm?n=2"));
+    // ...then silence closes it, without a reply and without a log line.
+    EXPECT_TRUE(client.closedByPeer());
+    EXPECT_EQ(page_.log.getText(), "");
+}
 
 TEST_F(DeadlineServerTest, RequestNotCompleteInTimeGetsTimeoutAndIsNotHandled) {
     const std::string timeout =

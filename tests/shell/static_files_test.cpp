@@ -42,8 +42,7 @@ TEST_F(StaticFilesTest, ServesAFileWithItsTypeAndLength) {
     RecordingChannel out;
     EXPECT_TRUE(files_.serve("/_tmp/a.png?_random=3", out));
     EXPECT_EQ(out.bytes,
-              "HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: 6\r\n"
-              "Connection: close\r\n\r\n" +
+              "HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: 6\r\n\r\n" +
                   std::string("\x89PNG\0\1", 6));
 }
 
@@ -80,7 +79,7 @@ TEST_F(StaticFilesTest, ServesOnlyPlainNamesWithKnownExtensionsFromTheirFolder) 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         RecordingChannel out;
-        files_.serve(c.path, out);
+        EXPECT_EQ(files_.serve(c.path, out), c.body != nullptr) << "true only for a file sent whole";
         if (c.body) {
             EXPECT_EQ(out.bytes.rfind("HTTP/1.1 200 OK\r\n", 0), 0u);
             EXPECT_NE(out.bytes.find(std::string("\r\n\r\n") + c.body), std::string::npos);

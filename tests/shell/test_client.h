@@ -59,6 +59,27 @@ public:
         }
         return reply;
     }
+    // One reply: the header block and as many bytes as its Content-Length
+    // says (none without one); empty when the connection ends first.
+    std::string readReply() {
+        for (;;) {
+            size_t end = pending_.find("\r\n\r\n");
+            if (end != std::string::npos) {
+                size_t length = 0;
+                size_t at = pending_.find("Content-Length: ");
+                if (at != std::string::npos && at < end) length = std::stoul(pending_.substr(at + 16));
+                if (pending_.size() >= end + 4 + length) {
+                    std::string reply = pending_.substr(0, end + 4 + length);
+                    pending_.erase(0, reply.size());
+                    return reply;
+                }
+            }
+            char buffer[4096];
+            ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
+            if (n <= 0) return {};
+            pending_.append(buffer, static_cast<size_t>(n));
+        }
+    }
     // True when the server has closed the connection without sending
     // anything (more); false when data comes or the read times out.
     bool closedByPeer() {
@@ -75,6 +96,7 @@ public:
 private:
     int fd_ = -1;
     bool connected_ = false;
+    std::string pending_;  // received after the last reply read by readReply
 };
 
 // Slow clients: each sends the start of a request and then one byte of a
@@ -113,10 +135,11 @@ private:
 // program's own key is read from the address it prints first.
 inline const std::string kTestSessionKey = "00112233445566778899AABBCCDDEEFF";
 
-// The header lines of every test request: the Host that the server expects
-// and the session cookie (none for an empty key).
+// The header lines of every test request: the Host that the server expects,
+// the session cookie (none for an empty key), and that the connection ends
+// with the reply, so that reading until the server closes reads one reply.
 inline std::string testHeaders(int port, const std::string& key = kTestSessionKey) {
-    std::string headers = "Host: 127.0.0.1:" + std::to_string(port) + "\r\n";
+    std::string headers = "Host: 127.0.0.1:" + std::to_string(port) + "\r\nConnection: close\r\n";
     if (!key.empty()) headers += "Cookie: pelam_session=" + key + "\r\n";
     return headers;
 }

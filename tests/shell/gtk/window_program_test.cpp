@@ -28,7 +28,8 @@ TEST(WindowProgram, PageEndsTheProgramInOrderThroughExitJ2002) {
     ASSERT_TRUE(run.started());
     EXPECT_EQ(run.waitForExit(), 0) << run.errors();
     EXPECT_EQ(run.output(), "") << "the window shows the page; no address is printed";
-    EXPECT_TRUE(fs::exists(inst.dir("docs") + "/j2002probands.dat")) << "the database was not saved";
+    // Nothing changed the (new, empty) database: the exit writes no file.
+    EXPECT_FALSE(fs::exists(inst.dir("docs") + "/j2002probands.dat")) << "an unchanged database was written";
     for (const auto& entry : fs::directory_iterator(inst.dir("run")))
         EXPECT_NE(entry.path().extension(), ".socket") << "the instance socket is left behind";
 }
