@@ -32,6 +32,7 @@ const char* iconOf(int id) {
         case Pelam_MainMenu::kExit: return "application-exit";
         case Pelam_MainMenu::kInternetData: return "network-receive";
         case Pelam_MainMenu::kBackup: return "document-save";
+        case Pelam_MainMenu::kClone: return "edit-copy";
         default: return nullptr;
     }
 }

@@ -307,7 +307,8 @@ TEST_F(WindowTest, ShowsTheStartPageUnderItsMenu) {
                   "_Program: Jdi na \xC3\xBAvodn\xC3\xAD _str\xC3\xA1nku _Tisk str\xC3\xA1nky... - O _programu... - _Konec programu",
                   "_Datab\xC3\xA1ze: _Vyber datab\xC3\xA1zi proband\xC5\xAF... - Pr\xC3\xA1" "ce s _datab\xC3\xA1zemi... Z\xC3\xA1lohuj datab\xC3\xA1zi... - _Nahraj data proband\xC5\xAF z programu Tarn2... _Export datab\xC3\xA1ze do souboru CSV (Excel)... Nahraj data probanda z internetu...",
                   "_Nastaven\xC3\xAD: Vyber _styl zobrazen\xC3\xAD str\xC3\xA1nek... Nastaven\xC3\xAD graf\xC5\xAF (percentily a SD)...",
-                  "_Extra: Zobrazen\xC3\xAD podrobn\xC3\xA9ho n\xC3\xA1vodu (vy\xC5\xBE" "aduje Adobe Acrobat)"}));
+                  "_Extra: Zobrazen\xC3\xAD podrobn\xC3\xA9ho n\xC3\xA1vodu (vy\xC5\xBE" "aduje Adobe Acrobat) "
+                  "Vytvo\xC5\x99" "en\xC3\xAD \"speci\xC3\xA1ln\xC3\xAD\" verze programu pro rodi\xC4\x8D" "e..."}));
 }
 
 TEST_F(WindowTest, MenuFollowsTheStartupFlags) {
@@ -315,7 +316,8 @@ TEST_F(WindowTest, MenuFollowsTheStartupFlags) {
         "_Program: Jdi na \xC3\xBAvodn\xC3\xAD _str\xC3\xA1nku _Tisk str\xC3\xA1nky... - O _programu... - _Konec programu";
     const std::string database = "_Datab\xC3\xA1ze: _Vyber datab\xC3\xA1zi proband\xC5\xAF... - Pr\xC3\xA1" "ce s _datab\xC3\xA1zemi... Z\xC3\xA1lohuj datab\xC3\xA1zi... - _Nahraj data proband\xC5\xAF z programu Tarn2... _Export datab\xC3\xA1ze do souboru CSV (Excel)... Nahraj data probanda z internetu...";
     const std::string settingsRow = "_Nastaven\xC3\xAD: Vyber _styl zobrazen\xC3\xAD str\xC3\xA1nek... Nastaven\xC3\xAD graf\xC5\xAF (percentily a SD)...";
-    const std::string extra = "_Extra: Zobrazen\xC3\xAD podrobn\xC3\xA9ho n\xC3\xA1vodu (vy\xC5\xBE" "aduje Adobe Acrobat)";
+    const std::string help = "_Extra: Zobrazen\xC3\xAD podrobn\xC3\xA9ho n\xC3\xA1vodu (vy\xC5\xBE" "aduje Adobe Acrobat)";
+    const std::string extra = help + " Vytvo\xC5\x99" "en\xC3\xAD \"speci\xC3\xA1ln\xC3\xAD\" verze programu pro rodi\xC4\x8D" "e...";
     struct Case {
         const char* id;
         const char* settings;
@@ -326,7 +328,7 @@ TEST_F(WindowTest, MenuFollowsTheStartupFlags) {
         {"no-menu", "startup-flags=1\r\n", false, {}},
         {"removals-need-flag-16", "startup-flags=416\r\n", true, {program, database, settingsRow, extra}},
         {"pictures-no-print-no-internet", "startup-flags=400\r\n", true,
-         {"_Program: ? - O _programu... - ?", "_Datab\xC3\xA1ze: _Vyber datab\xC3\xA1zi proband\xC5\xAF... - Pr\xC3\xA1" "ce s _datab\xC3\xA1zemi... ? - _Nahraj data proband\xC5\xAF z programu Tarn2... _Export datab\xC3\xA1ze do souboru CSV (Excel)...", settingsRow, extra}},
+         {"_Program: ? - O _programu... - ?", "_Datab\xC3\xA1ze: _Vyber datab\xC3\xA1zi proband\xC5\xAF... - Pr\xC3\xA1" "ce s _datab\xC3\xA1zemi... ? - _Nahraj data proband\xC5\xAF z programu Tarn2... _Export datab\xC3\xA1ze do souboru CSV (Excel)...", settingsRow, help + " ?"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
