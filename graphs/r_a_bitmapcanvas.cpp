@@ -101,12 +101,14 @@ void R_A_BitmapCanvas::fillRect(int x0, int y0, int x1, int y1, int colour) {
     if (left > right) return;
     unsigned c = static_cast<unsigned>(colour) & 15;
     unsigned char both = static_cast<unsigned char>(c << 4 | c);
-    // Odd ends by pixel, the whole bytes between them at once.
+    // Odd ends by nibble (an odd left pixel is the low nibble of its byte, an
+    // even right pixel the high one), the whole bytes between them at once.
     int firstWhole = (left + 1) / 2, endWhole = (right + 1) / 2;
+    bool leftNibble = left % 2 == 1, rightNibble = right % 2 == 0;
     for (int y = top; y <= bottom; ++y) {
-        if (left % 2 == 1) setPixel(left, y, colour);
-        if (right % 2 == 0) setPixel(right, y, colour);
         unsigned char* r = &pixels_[static_cast<size_t>(y) * static_cast<size_t>(bytesPerLine_)];
+        if (leftNibble) r[left / 2] = static_cast<unsigned char>((r[left / 2] & 0xF0) | c);
+        if (rightNibble) r[right / 2] = static_cast<unsigned char>((r[right / 2] & 0x0F) | (c << 4));
         if (endWhole > firstWhole) std::fill(r + firstWhole, r + endWhole, both);
     }
 }
@@ -120,6 +122,21 @@ void R_A_BitmapCanvas::line(int x0, int y0, int x1, int y1, int colour, unsigned
     int64_t dy = std::abs(static_cast<int64_t>(y1) - y0);
     int sx = x1 >= x0 ? 1 : -1;
     int sy = y1 >= y0 ? 1 : -1;
+    if (width <= 1 && (pattern & 0xFFFF) == 0xFFFF && (dx == 0 || dy == 0)) {
+        // A thin solid line along an axis is the span from the start up to
+        // the end, the end excluded; fillRect clips it to the picture.
+        if (dx == 0 && dy == 0) return;
+        int64_t from = dx == 0 ? y0 : x0, length = dx == 0 ? dy : dx, s = dx == 0 ? sy : sx;
+        int64_t lo = s > 0 ? from : from - length + 1, hi = s > 0 ? from + length - 1 : from;
+        int64_t limit = dx == 0 ? height_ : width_;
+        if (hi < 0 || lo >= limit) return;
+        int a = static_cast<int>(std::max<int64_t>(lo, 0)), b = static_cast<int>(std::min<int64_t>(hi, limit - 1));
+        if (dx == 0)
+            fillRect(x0, a, x0, b, colour);
+        else
+            fillRect(a, y0, b, y0, colour);
+        return;
+    }
     // Steep lines (also a line of length 0) step along y, the others along x.
     bool steep = dx <= dy;
     Walk walk{steep ? dy : dx, steep ? dx : dy};
@@ -128,18 +145,37 @@ void R_A_BitmapCanvas::line(int x0, int y0, int x1, int y1, int colour, unsigned
     int64_t majorLimit = steep ? height_ : width_, minorLimit = steep ? width_ : height_;
 
     // Clip: only steps whose point lies within the picture extended by the pen.
+    // A line whose ends both lie there needs no search: every step does.
     int64_t first = 0, last = walk.D - 1;
-    int64_t majorFirst, majorLast, minorLo, minorHi;
-    axisRange(major, sMajor, majorLimit, majorFirst, majorLast);
-    axisRange(minor, sMinor, minorLimit, minorLo, minorHi);
-    if (minorHi < 0) return;
-    first = std::max({first, majorFirst, walk.firstWithMinorAtLeast(minorLo)});
-    last = std::min({last, majorLast, walk.firstWithMinorAtLeast(minorHi + 1) - 1});
+    auto within = [](int64_t v, int64_t limit) { return v >= -1 && v <= limit; };
+    bool inside = within(x0, width_) && within(x1, width_) && within(y0, height_) && within(y1, height_);
+    if (!inside) {
+        int64_t majorFirst, majorLast, minorLo, minorHi;
+        axisRange(major, sMajor, majorLimit, majorFirst, majorLast);
+        axisRange(minor, sMinor, minorLimit, minorLo, minorHi);
+        if (minorHi < 0) return;
+        first = std::max({first, majorFirst, walk.firstWithMinorAtLeast(minorLo)});
+        last = std::min({last, majorLast, walk.firstWithMinorAtLeast(minorHi + 1) - 1});
+    }
     if (first > last) return;
 
     major += sMajor * first;
     minor += sMinor * walk.minor(first);
     int64_t e = walk.error(first);
+    if (width <= 1 && (pattern & 0xFFFF) == 0xFFFF) {
+        // The common thin solid line: one pixel per step, no pattern.
+        for (int64_t j = first; j <= last; ++j) {
+            int64_t x = steep ? minor : major, y = steep ? major : minor;
+            setPixel(static_cast<int>(x), static_cast<int>(y), colour);
+            if (e > 0) {
+                minor += sMinor;
+                e -= 2 * walk.D;
+            }
+            major += sMajor;
+            e += 2 * walk.d;
+        }
+        return;
+    }
     int q = patternSteps(width);
     for (int64_t j = first; j <= last; ++j) {
         int64_t n = j + 1;  // the step counter of the dash pattern

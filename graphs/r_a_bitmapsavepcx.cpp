@@ -2,6 +2,7 @@
 #include "r_a_bitmapsavepcx.h"
 
 #include "r_assert.h"
+#include "r_bufferoutputstream.h"
 #include "r_outputstream.h"
 
 namespace {
@@ -71,7 +72,10 @@ bool R_A_BitmapSavePCX::save(R_OutputStream& out, int width, int height, int byt
     header[65] = 1;                                            // colour planes
     setUInt16(&header[66], static_cast<unsigned>(fileBytesPerLine));  // bytes per line
     setUInt16(&header[68], 1);                                 // palette information
-    out.writeBlock(header.data(), header.size());
-    for (int y = 0; y < height; ++y) encodeRow(out, rows[y], bytesPerLine, fileBytesPerLine);
+    // The file is gathered in memory and handed to the sink in one block.
+    R_BufferOutputStream file;
+    file.writeBlock(header.data(), header.size());
+    for (int y = 0; y < height; ++y) encodeRow(file, rows[y], bytesPerLine, fileBytesPerLine);
+    out.writeBlock(file.data());
     return out.isOk();
 }

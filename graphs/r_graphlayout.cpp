@@ -160,8 +160,12 @@ bool R_GraphLayout::isInside(int b, const R_Number& x, const R_Number& y) const 
 
 bool R_GraphLayout::clipLine(int b, double x0, double y0, double x1, double y1, int& px0, int& py0, int& px1,
                              int& py1) const {
-    const BlockPlace& p = place(b);
     px0 = xToPixel(x0), py0 = yToPixel(b, y0), px1 = xToPixel(x1), py1 = yToPixel(b, y1);
+    return clipMapped(b, px0, py0, px1, py1);
+}
+
+bool R_GraphLayout::clipMapped(int b, int& px0, int& py0, int& px1, int& py1) const {
+    const BlockPlace& p = place(b);
     return clipPixels(plotLeft, plotRight, std::min(p.plotTop, p.plotBottom), std::max(p.plotTop, p.plotBottom),
                       px0, py0, px1, py1);
 }

@@ -54,6 +54,9 @@ public:
                   int& py1) const;
     bool clipLine(int block, const R_Number& x0, const R_Number& y0, const R_Number& x1, const R_Number& y1,
                   int& px0, int& py0, int& px1, int& py1) const;
+    // Clips a segment whose ends are already mapped to pixels to the block's
+    // plot area, as clipLine does after mapping.
+    bool clipMapped(int block, int& px0, int& py0, int& px1, int& py1) const;
     // Clips a pixel segment to the box left..right by top..bottom (inclusive).
     static bool clipPixels(int64_t left, int64_t right, int64_t top, int64_t bottom, int& x0, int& y0, int& x1,
                            int& y1);

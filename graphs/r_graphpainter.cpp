@@ -167,32 +167,68 @@ void R_GraphPainter::drawReferenceArea(int b) {
     drawFollowedBand(b, data);
 }
 
+const R_GraphPainter::RefTable& R_GraphPainter::refTable(int b, const R_RefData& data) {
+    if (table_.block == b) return table_;
+    int n = data.getXCount(), count = data.getLineCount(FORMAT);
+    table_.block = b;
+    table_.xPixel.assign(static_cast<size_t>(n), 0);
+    table_.xDefined.assign(static_cast<size_t>(n), false);
+    table_.lines.assign(static_cast<size_t>(count), std::vector<RefPoint>(static_cast<size_t>(n)));
+    for (int k = 0; k < n; ++k) {
+        const R_Number& x = data.getX(k);
+        if (!x.isDefined()) continue;
+        table_.xDefined[static_cast<size_t>(k)] = true;
+        table_.xPixel[static_cast<size_t>(k)] = LAYOUT.xToPixel(x.get());
+    }
+    for (int line = 0; line < count; ++line) {
+        std::vector<RefPoint>& points = table_.lines[static_cast<size_t>(line)];
+        for (int k = 0; k < n; ++k) {
+            R_Number v;
+            data.getFollowedValue(k, line, FORMAT, v);
+            if (v.isDefined()) points[static_cast<size_t>(k)] = RefPoint{true, v.get()};
+        }
+    }
+    return table_;
+}
+
 void R_GraphPainter::drawFollowedBand(int b, const R_RefData& data) {
+    // Each x point is mapped to pixels once and joined to the previous one.
+    const RefTable& table = refTable(b, data);
     bool previous = false;
-    double px = 0.0, plo = 0.0, phi = 0.0;
-    for (int k = 0; k < data.getXCount(); ++k) {
+    BandEdge prev;
+    for (size_t k = 0; k < table.xPixel.size(); ++k) {
+        if (!table.xDefined[k]) continue;
+        // The lowest and highest defined line value at this x point.
         double lo = 0.0, hi = 0.0;
-        if (!data.getX(k).isDefined() || !lineRangeAt(data, k, FORMAT, lo, hi)) continue;
-        double x = data.getX(k).get();
-        if (previous) drawBand(px, plo, phi, x, lo, hi, b);
-        previous = true, px = x, plo = lo, phi = hi;
+        bool any = false;
+        for (const std::vector<RefPoint>& points : table.lines) {
+            const RefPoint& p = points[k];
+            if (!p.defined) continue;
+            lo = any ? std::min(lo, p.value) : p.value;
+            hi = any ? std::max(hi, p.value) : p.value;
+            any = true;
+        }
+        if (!any) continue;
+        BandEdge edge{static_cast<double>(table.xPixel[k]), static_cast<double>(LAYOUT.yToPixel(b, hi)),
+                      static_cast<double>(LAYOUT.yToPixel(b, lo))};
+        if (previous) drawBand(prev, edge);
+        previous = true, prev = edge;
     }
 }
 
-void R_GraphPainter::drawBand(double x0, double lo0, double hi0, double x1, double lo1, double hi1, int b) {
+void R_GraphPainter::drawBand(BandEdge e0, BandEdge e1) {
     // The band is cut to the frame here, so the output never walks the
     // columns of reference data far outside the picture.
     double left = LAYOUT.getFrameLeft(), right = LAYOUT.getFrameRight();
-    double a = LAYOUT.xToPixel(x0), c = LAYOUT.xToPixel(x1);
-    double ta = LAYOUT.yToPixel(b, hi0), ba = LAYOUT.yToPixel(b, lo0);
-    double tc = LAYOUT.yToPixel(b, hi1), bc = LAYOUT.yToPixel(b, lo1);
-    if (a > c) std::swap(a, c), std::swap(ta, tc), std::swap(ba, bc);
+    if (e0.x > e1.x) std::swap(e0, e1);
+    double a = e0.x, c = e1.x;
     if (c < left || a > right || a == c) return;
     auto at = [&](double x, double ya, double yc) { return ya + (yc - ya) * (x - a) / (c - a); };
     double l = std::max(a, left), r = std::min(c, right);
-    OUT.FillBand(static_cast<int>(l), static_cast<int>(std::lround(at(l, ta, tc))),
-                 static_cast<int>(std::lround(at(l, ba, bc))), static_cast<int>(r),
-                 static_cast<int>(std::lround(at(r, ta, tc))), static_cast<int>(std::lround(at(r, ba, bc))), 0);
+    OUT.FillBand(static_cast<int>(l), static_cast<int>(std::lround(at(l, e0.top, e1.top))),
+                 static_cast<int>(std::lround(at(l, e0.bottom, e1.bottom))), static_cast<int>(r),
+                 static_cast<int>(std::lround(at(r, e0.top, e1.top))),
+                 static_cast<int>(std::lround(at(r, e0.bottom, e1.bottom))), 0);
 }
 
 // ---- Grid ----
@@ -265,17 +301,17 @@ void R_GraphPainter::drawReferenceLines(int b) {
 void R_GraphPainter::drawFollowedLine(int b, const R_RefData& data, int line, bool emphasised,
                                       R_LabelAreas& labels) {
     bool previous = false, anchor = false;
-    R_Number px, py;
+    int px = 0, py = 0;  // the previous point in pixels
     int ax = 0, ay = 0;
     // Every x point takes part, the first one included, so the line starts
-    // where the reference data starts.
-    for (int k = 0; k < data.getXCount(); ++k) {
-        R_Number value;
-        data.getFollowedValue(k, line, FORMAT, value);
-        const R_Number& x = data.getX(k);
-        if (!x.isDefined() || !value.isDefined()) continue;
-        int x0, y0, x1, y1;
-        if (previous && LAYOUT.clipLine(b, px, py, x, value, x0, y0, x1, y1)) {
+    // where the reference data starts. Each point is mapped to pixels once.
+    const RefTable& table = refTable(b, data);
+    const std::vector<RefPoint>& points = table.lines[static_cast<size_t>(line)];
+    for (size_t k = 0; k < points.size(); ++k) {
+        if (!table.xDefined[k] || !points[k].defined) continue;
+        int cx = table.xPixel[k], cy = LAYOUT.yToPixel(b, points[k].value);
+        int x0 = px, y0 = py, x1 = cx, y1 = cy;
+        if (previous && LAYOUT.clipMapped(b, x0, y0, x1, y1)) {
             OUT.RefLine(x0, y0, x1, y1, emphasised ? 1 : 0);
             if (x1 > x0)
                 ax = x1, ay = y1;
@@ -283,7 +319,7 @@ void R_GraphPainter::drawFollowedLine(int b, const R_RefData& data, int line, bo
                 ax = x0, ay = y0;
             anchor = true;
         }
-        previous = true, px = x, py = value;
+        previous = true, px = cx, py = cy;
     }
     if (!anchor) return;
     int top = LAYOUT.getBlockTop(b), bottom = LAYOUT.getBlockBottom(b);

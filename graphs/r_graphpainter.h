@@ -7,6 +7,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 class R_CalcValue;
 class R_File;
@@ -48,7 +49,13 @@ private:
     bool isReversed(int block) const;
     void drawReferenceArea(int block);
     void drawFollowedBand(int block, const R_RefData& data);
-    void drawBand(double x0, double lo0, double hi0, double x1, double lo1, double hi1, int block);
+    // One x point of the reference area in pixels: its column, the pixel of
+    // its highest and of its lowest line.
+    struct BandEdge {
+        double x = 0.0, top = 0.0, bottom = 0.0;
+    };
+    // Fills the area between two x points.
+    void drawBand(BandEdge e0, BandEdge e1);
     void drawGrid(int block);
     void drawReferenceLines(int block);
     void drawFollowedLine(int block, const R_RefData& data, int line, bool emphasised, R_LabelAreas& labels);
@@ -62,6 +69,22 @@ private:
     void pointOf(int block, const R_CalcValue& value, int index, R_Number& x, R_Number& y) const;
     void horizontalLine(int block, double y, int style);
     double gridTolerance() const;
+
+    // The followed reference of one block, read once for its area and all its
+    // lines: the x pixel of each x point (when defined) and each line's value
+    // there (when defined).
+    struct RefPoint {
+        bool defined = false;
+        double value = 0.0;
+    };
+    struct RefTable {
+        int block = -1;
+        std::vector<int> xPixel;
+        std::vector<bool> xDefined;
+        std::vector<std::vector<RefPoint>> lines;
+    };
+    const RefTable& refTable(int block, const R_RefData& data);
+    RefTable table_;
 
     const R_GraphContainer& GC;
     const R_GraphReference& GR;

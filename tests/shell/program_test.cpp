@@ -404,6 +404,30 @@ TEST(Program, ValuesTheKnowledgeBaseCannotTakeAreCountedAndSavedUnchanged) {
     EXPECT_TRUE(contains(saved, "<valvar=\"NO_SUCH_VARIABLE\">9.5</val>")) << saved;
 }
 
+TEST(Program, DatabaseFileIsReadAndSavedInTheFormItHolds) {
+    // An XML database under the settings' binary form (a file chosen by the
+    // user, or written by another installation).
+    TempInstallation inst;
+    installFixture(inst);
+    std::vector<std::string> settings = baseSettings();
+    settings.push_back("proband-file-binary=1");
+    inst.writeSettings(settings);
+    std::string database = inst.dir("docs") + "/j2002probands.dat";
+    writeWholeFile(database,
+                   "<?xml version='1.0' encoding=\"Windows-1250\" standalone=\"no\"?>\n"
+                   "<!DOCTYPE p_database SYSTEM \"proband.dtd\">\n<p_database><p_record><p_name>Bert</p_name>"
+                   "<p_comment></p_comment><proband><info sex=\"male\"/></proband></p_record></p_database>\n");
+    ProgramRun run(inst, "first");
+    ASSERT_GT(run.waitForPort(), 0) << run.errors();
+    EXPECT_FALSE(contains(run.errors(), "did not load completely")) << run.errors();
+    addChild(run, "Anna", "F");
+    EXPECT_EQ(run.terminate(), 0) << run.errors();
+    std::string saved = readWholeFile(database);
+    EXPECT_TRUE(contains(saved, "<!DOCTYPE p_database")) << saved;
+    EXPECT_TRUE(contains(saved, "Bert")) << saved;
+    EXPECT_TRUE(contains(saved, "Anna")) << saved;
+}
+
 TEST(Program, GetAndPostReachTheAdvisorWithTheirQuery) {
     TempInstallation inst;
     installFixture(inst);
