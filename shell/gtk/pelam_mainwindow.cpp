@@ -332,9 +332,10 @@ void Pelam_MainWindow::ChooseGraphSettings() {
 }
 
 void Pelam_MainWindow::openOutside(const std::string& address) {
-    std::string error;
-    if (!openInDefaultApplication(address, window_, error))
-        app_.GetLog().print(3, "Can not open %s (%s).", address.c_str(), error.c_str());
+    Pelam_Log* log = &app_.GetLog();
+    openInDefaultApplication(address, window_, [log, address](const std::string& error) {
+        log->print(3, "Can not open %s (%s).", address.c_str(), error.c_str());
+    });
 }
 
 // ---- End ----
