@@ -22,6 +22,7 @@ const std::vector<Pelam_MainMenu::Item>& Pelam_MainMenu::items() {
         {kUpdateSettings, kMenuSettings, kMenuUpdate, false},
         {kInstall, nullptr, kMenuInstall, false},
         {kHelp, kMenuExtra, kMenuHelp, false},
+        {kClone, kMenuExtra, kMenuClone, false},
     };
     return menu;
 }

@@ -20,6 +20,7 @@ public:
     static constexpr int kInternetData = 40020;
     static constexpr int kUpdateSettings = 40021;
     static constexpr int kHelp = 40023;
+    static constexpr int kClone = 40024;
     static constexpr int kTwoDatabases = 40003;
     static constexpr int kChooseDatabase = 40009;
     static constexpr int kStyle = 40012;

@@ -68,6 +68,8 @@ inline constexpr const char* kMenuImportTarn2 = "&Nahraj data proband\xF9 z prog
 inline constexpr const char* kMenuInternetData = "Nahraj data probanda z internetu...";
 inline constexpr const char* kMenuUpdate = "Aktualizace po internetu...";
 inline constexpr const char* kMenuInstall = "  << Instaluj Velbrana 2005 na harddisk >>  ";
+inline constexpr const char* kMenuClone =
+    "Vytvo\xF8" "en\xED \"speci\xE1ln\xED\" verze programu pro rodi\xE8" "e...";
 inline constexpr const char* kMenuHelp = "Zobrazen\xED podrobn\xE9ho n\xE1vodu (vy\x9E" "aduje Adobe Acrobat)";
 
 // Dialog 102, the about box.

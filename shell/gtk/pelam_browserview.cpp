@@ -147,9 +147,10 @@ void Pelam_BrowserView::print() {
 }
 
 void Pelam_BrowserView::openOutside(const std::string& address) {
-    std::string error;
-    if (!openInDefaultApplication(address, parent_, error))
-        log_.print(3, "Can not open %s in the default browser (%s).", address.c_str(), error.c_str());
+    Pelam_Log* log = &log_;
+    openInDefaultApplication(address, parent_, [log, address](const std::string& error) {
+        log->print(3, "Can not open %s in the default browser (%s).", address.c_str(), error.c_str());
+    });
 }
 
 gboolean Pelam_BrowserView::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,

@@ -1,6 +1,8 @@
 // Helpers of the window's views (see pelam_gtkhelpers.h).
 #include "pelam_gtkhelpers.h"
 
+#include <memory>
+
 #include "r_utf8.h"
 
 std::string toUtf8(std::string_view cp1250) { return cp1250ToUtf8(cp1250); }
@@ -43,28 +45,37 @@ GtkWidget* newModalDialog(GtkWindow* parent, const char* cp1250Title) {
     return dialog;
 }
 
-bool openInDefaultApplication(const std::string& addressOrPath, GtkWindow* parent, std::string& error) {
+void openInDefaultApplication(const std::string& addressOrPath, GtkWindow* parent,
+                              std::function<void(const std::string&)> onFailure) {
     std::string uri = addressOrPath;
     if (!uri.empty() && uri.front() == '/') {
         GError* failure = nullptr;
         gchar* fileUri = g_filename_to_uri(addressOrPath.c_str(), nullptr, &failure);
         if (!fileUri) {
-            error = failure ? failure->message : "not a file name";
+            onFailure(failure ? failure->message : "not a file name");
             g_clear_error(&failure);
-            return false;
+            return;
         }
         uri = fileUri;
         g_free(fileUri);
     }
-    GError* failure = nullptr;
     GAppLaunchContext* context = nullptr;
     if (parent && gtk_widget_get_realized(GTK_WIDGET(parent)))
         context = G_APP_LAUNCH_CONTEXT(gdk_display_get_app_launch_context(gtk_widget_get_display(GTK_WIDGET(parent))));
-    bool ok = g_app_info_launch_default_for_uri(uri.c_str(), context, &failure);
+    // The desktop may take its time (or a service may not answer): the
+    // window goes on meanwhile.
+    auto* pending = new std::function<void(const std::string&)>(std::move(onFailure));
+    g_app_info_launch_default_for_uri_async(
+        uri.c_str(), context, nullptr,
+        [](GObject*, GAsyncResult* result, gpointer data) {
+            std::unique_ptr<std::function<void(const std::string&)>> report(
+                static_cast<std::function<void(const std::string&)>*>(data));
+            GError* failure = nullptr;
+            if (!g_app_info_launch_default_for_uri_finish(result, &failure)) {
+                (*report)(failure ? failure->message : "no application");
+                g_clear_error(&failure);
+            }
+        },
+        pending);
     if (context) g_object_unref(context);
-    if (!ok) {
-        error = failure ? failure->message : "no application";
-        g_clear_error(&failure);
-    }
-    return ok;
 }

@@ -6,6 +6,7 @@
 
 #include <gtk/gtk.h>
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,7 @@ void centreWindow(GtkWindow* window, GtkWindow* parent);
 // area bordered and spaced for a column of controls; not shown yet.
 GtkWidget* newModalDialog(GtkWindow* parent, const char* cp1250Title);
 // Opens an address (or a file given by its absolute path) in the desktop's
-// default application for it; false with the reason in error when none
-// could be started.
-bool openInDefaultApplication(const std::string& addressOrPath, GtkWindow* parent, std::string& error);
+// default application for it, without waiting for the desktop; onFailure
+// gets the reason, later, from the main loop, when none could be started.
+void openInDefaultApplication(const std::string& addressOrPath, GtkWindow* parent,
+                              std::function<void(const std::string&)> onFailure);

@@ -5,6 +5,7 @@
 #include <thread>
 #include <utility>
 
+#include "pelam_clone.h"
 #include "pelam_databasedialogs.h"
 #include "pelam_dialoghelpers.h"
 #include "pelam_gtkdialogs.h"
@@ -15,6 +16,7 @@
 #include "pelam_updatecheck.h"
 #include "r_instancechannel.h"
 #include "r_pathutil.h"
+#include "r_platformpaths.h"
 
 namespace {
 
@@ -33,6 +35,7 @@ const char* iconOf(int id) {
         case Pelam_MainMenu::kExit: return "application-exit";
         case Pelam_MainMenu::kInternetData: return "network-receive";
         case Pelam_MainMenu::kBackup: return "document-save";
+        case Pelam_MainMenu::kClone: return "edit-copy";
         default: return nullptr;
     }
 }
@@ -74,6 +77,7 @@ const Pelam_MainWindow::Command Pelam_MainWindow::kCommands[] = {
     {Pelam_MainMenu::kUpdateSettings, Access::Window, &Pelam_MainWindow::ShowUpdateSettings},
     {Pelam_MainMenu::kInstall, Access::Window, &Pelam_MainWindow::OfferInstallation},
     {Pelam_MainMenu::kHelp, Access::Window, &Pelam_MainWindow::ShowHelp},
+    {Pelam_MainMenu::kClone, Access::Window, &Pelam_MainWindow::CloneForParents},
     {Pelam_MainMenu::kChooseDatabase, Access::Data, &Pelam_MainWindow::ChooseDatabase},
     {Pelam_MainMenu::kTwoDatabases, Access::ChangesDatabase, &Pelam_MainWindow::WorkWithTwoDatabases},
     {Pelam_MainMenu::kBackup, Access::ChangesDatabase, &Pelam_MainWindow::BackupDatabase},
@@ -291,6 +295,15 @@ void Pelam_MainWindow::RunInstallation() {
 
 void Pelam_MainWindow::ShowHelp() { openOutside(app_.GetProgramDir() + kManualName); }
 
+void Pelam_MainWindow::CloneForParents() {
+    // Without a list that holds files there is nothing to clone.
+    R_BinaryObjectList list;
+    if (!Pelam_Clone::load(app_.GetProgramDir(), list)) return;
+    std::string dir, name;
+    if (!getModulePath(dir, name)) return;
+    RunCloneDialog(window_, list, dir + name, app_.GetSettings(), host_);
+}
+
 // The database and settings commands run under the request lock (see
 // OnMenuCommand): their dialogs and the pages never use the data at once.
 
@@ -326,9 +339,10 @@ void Pelam_MainWindow::ChooseGraphSettings() {
 }
 
 void Pelam_MainWindow::openOutside(const std::string& address) {
-    std::string error;
-    if (!openInDefaultApplication(address, window_, error))
-        app_.GetLog().print(3, "Can not open %s (%s).", address.c_str(), error.c_str());
+    Pelam_Log* log = &app_.GetLog();
+    openInDefaultApplication(address, window_, [log, address](const std::string& error) {
+        log->print(3, "Can not open %s (%s).", address.c_str(), error.c_str());
+    });
 }
 
 // ---- Updates ----

@@ -100,6 +100,7 @@ private:
     void OfferInstallation();
     void RunInstallation();
     void ShowHelp();
+    void CloneForParents();
     void ChooseDatabase();
     void WorkWithTwoDatabases();
     void BackupDatabase();

@@ -36,7 +36,7 @@ namespace {
 std::string testData(const std::string& name) { return std::string(std::getenv("PELAM_TEST_DATA")) + "/" + name; }
 
 // Runs the main loop until done() holds; false when the time passed first.
-bool runUntil(const std::function<bool()>& done, std::chrono::seconds limit = std::chrono::seconds(30)) {
+bool runUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(30)) {
     auto end = std::chrono::steady_clock::now() + limit;
     while (!done()) {
         if (std::chrono::steady_clock::now() > end) return false;
@@ -195,6 +195,21 @@ protected:
         view_ = program_->window()->browser()->view();
     }
 
+    // A browser that appends each address it is given to "browsed", as the
+    // desktop's default for http.
+    void installBrowser() {
+        fs::create_directories(dir_.file("share/applications"));
+        writeWholeFile(dir_.file("browser"), "#!/bin/sh\necho \"$1\" >> \"$(dirname \"$0\")/browsed\"\n");
+        fs::permissions(dir_.file("browser"), fs::perms::owner_all);
+        writeWholeFile(dir_.file("share/applications/pelam-test-browser.desktop"),
+                       "[Desktop Entry]\nType=Application\nName=Browser\nExec=" + dir_.file("browser") +
+                           " %u\nMimeType=x-scheme-handler/http;\n");
+        writeWholeFile(dir_.file("share/applications/mimeapps.list"),
+                       "[Default Applications]\nx-scheme-handler/http=pelam-test-browser.desktop\n");
+        setenv("XDG_DATA_HOME", dir_.file("share").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", dir_.file("share/applications").c_str(), 1);
+    }
+
     // Waits until the view has shown a page with this title.
     bool showsTitle(const std::string& title) {
         return runUntil([&] {
@@ -312,7 +327,8 @@ TEST_F(WindowTest, ShowsTheStartPageUnderItsMenu) {
                   "_Program: Jdi na \xC3\xBAvodn\xC3\xAD _str\xC3\xA1nku _Tisk str\xC3\xA1nky... - O _programu... - _Konec programu",
                   "_Datab\xC3\xA1ze: _Vyber datab\xC3\xA1zi proband\xC5\xAF... - Pr\xC3\xA1" "ce s _datab\xC3\xA1zemi... Z\xC3\xA1lohuj datab\xC3\xA1zi... - _Nahraj data proband\xC5\xAF z programu Tarn2... _Export datab\xC3\xA1ze do souboru CSV (Excel)... Nahraj data probanda z internetu...",
                   "_Nastaven\xC3\xAD: Vyber _styl zobrazen\xC3\xAD str\xC3\xA1nek... Nastaven\xC3\xAD graf\xC5\xAF (percentily a SD)... Aktualizace po internetu...",
-                  "_Extra: Zobrazen\xC3\xAD podrobn\xC3\xA9ho n\xC3\xA1vodu (vy\xC5\xBE" "aduje Adobe Acrobat)"}));
+                  "_Extra: Zobrazen\xC3\xAD podrobn\xC3\xA9ho n\xC3\xA1vodu (vy\xC5\xBE" "aduje Adobe Acrobat) "
+                  "Vytvo\xC5\x99" "en\xC3\xAD \"speci\xC3\xA1ln\xC3\xAD\" verze programu pro rodi\xC4\x8D" "e..."}));
 }
 
 TEST_F(WindowTest, MenuFollowsTheStartupFlags) {
@@ -320,7 +336,8 @@ TEST_F(WindowTest, MenuFollowsTheStartupFlags) {
         "_Program: Jdi na \xC3\xBAvodn\xC3\xAD _str\xC3\xA1nku _Tisk str\xC3\xA1nky... - O _programu... - _Konec programu";
     const std::string database = "_Datab\xC3\xA1ze: _Vyber datab\xC3\xA1zi proband\xC5\xAF... - Pr\xC3\xA1" "ce s _datab\xC3\xA1zemi... Z\xC3\xA1lohuj datab\xC3\xA1zi... - _Nahraj data proband\xC5\xAF z programu Tarn2... _Export datab\xC3\xA1ze do souboru CSV (Excel)... Nahraj data probanda z internetu...";
     const std::string settingsRow = "_Nastaven\xC3\xAD: Vyber _styl zobrazen\xC3\xAD str\xC3\xA1nek... Nastaven\xC3\xAD graf\xC5\xAF (percentily a SD)... Aktualizace po internetu...";
-    const std::string extra = "_Extra: Zobrazen\xC3\xAD podrobn\xC3\xA9ho n\xC3\xA1vodu (vy\xC5\xBE" "aduje Adobe Acrobat)";
+    const std::string help = "_Extra: Zobrazen\xC3\xAD podrobn\xC3\xA9ho n\xC3\xA1vodu (vy\xC5\xBE" "aduje Adobe Acrobat)";
+    const std::string extra = help + " Vytvo\xC5\x99" "en\xC3\xAD \"speci\xC3\xA1ln\xC3\xAD\" verze programu pro rodi\xC4\x8D" "e...";
     struct Case {
         const char* id;
         const char* settings;
@@ -331,7 +348,7 @@ TEST_F(WindowTest, MenuFollowsTheStartupFlags) {
         {"no-menu", "startup-flags=1\r\n", false, {}},
         {"removals-need-flag-16", "startup-flags=416\r\n", true, {program, database, settingsRow, extra}},
         {"pictures-no-print-no-internet", "startup-flags=400\r\n", true,
-         {"_Program: ? - O _programu... - ?", "_Datab\xC3\xA1ze: _Vyber datab\xC3\xA1zi proband\xC5\xAF... - Pr\xC3\xA1" "ce s _datab\xC3\xA1zemi... ? - _Nahraj data proband\xC5\xAF z programu Tarn2... _Export datab\xC3\xA1ze do souboru CSV (Excel)...", settingsRow, extra}},
+         {"_Program: ? - O _programu... - ?", "_Datab\xC3\xA1ze: _Vyber datab\xC3\xA1zi proband\xC5\xAF... - Pr\xC3\xA1" "ce s _datab\xC3\xA1zemi... ? - _Nahraj data proband\xC5\xAF z programu Tarn2... _Export datab\xC3\xA1ze do souboru CSV (Excel)...", settingsRow, help + " ?"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
@@ -400,6 +417,7 @@ TEST_F(WindowTest, ScriptBoxesCarryTheProgramsCaption) {
 }
 
 TEST_F(WindowTest, OnlyTheOwnServerIsShownInTheView) {
+    installBrowser();
     settings_ += "page-default=stay\r\n";
     start();
     ASSERT_TRUE(showsTitle("stay-page")) << app_->GetLog().getText();
@@ -412,17 +430,18 @@ TEST_F(WindowTest, OnlyTheOwnServerIsShownInTheView) {
         {address("/htm?_page=start"), true},
         {"http://localhost:" + std::to_string(app_->GetPort()) + "/", true},
         {address(""), true},
-        {"http://127.0.0.1:1/htm?_page=start", false},
+        {"http://127.0.0.1:2/htm?_page=start", false},
         {"http://127.0.0.1:" + std::to_string(app_->GetPort()) + "0/", false},
         {"https://127.0.0.1:" + std::to_string(app_->GetPort()) + "/", false},
         {"file:///etc/passwd", false},
     };
     for (const Case& c : cases) EXPECT_EQ(browser.isOwnSite(c.address), c.own) << c.address;
     // A page that sends the view elsewhere stays where it is.
-    evaluate(view_, "location.href = 'http://127.0.0.1:1/elsewhere'; 'sent'");
-    evaluate(view_, "window.open('http://127.0.0.1:1/other'); 'sent'");
+    evaluate(view_, "location.href = 'http://127.0.0.1:2/elsewhere'; 'sent'");
+    evaluate(view_, "window.open('http://127.0.0.1:2/other'); 'sent'");
     runUntil([] { return false; }, std::chrono::seconds(1));
     EXPECT_EQ(std::string(webkit_web_view_get_uri(view_)), address("/htm?_page=stay"));
+    EXPECT_EQ(std::string(webkit_web_view_get_title(view_)), "stay-page");
     // A page of the program meant for a new window shows in the view.
     evaluate(view_, "document.getElementById('own').target = '_blank'; document.getElementById('own').click(); 'clicked'");
     EXPECT_TRUE(runUntil([&] { return program_->ended(); })) << "the exit page did not load in the view";
@@ -551,7 +570,7 @@ TEST_F(WindowTest, EveryBundledPageLoadsWithoutBrokenImagesOrScriptErrors) {
 
 TEST_F(WindowTest, SmallCommandsShowTheirDialogs) {
     const std::string base = settings_ + "page-default=stay\r\n";
-    settings_ = base + "version=1502\r\nhome-page-url=http://127.0.0.1:1/home\r\n";
+    settings_ = base + "version=1502\r\nhome-page-url=http://127.0.0.1:2/home\r\n";
     start();
     ASSERT_TRUE(showsTitle("stay-page")) << app_->GetLog().getText();
     struct Case {
@@ -560,7 +579,7 @@ TEST_F(WindowTest, SmallCommandsShowTheirDialogs) {
         std::vector<std::string> parts;
     };
     const std::vector<Case> cases = {
-        {40005, "Informace o programu", {"=1502", "http://127.0.0.1:1/home", "OK"}},
+        {40005, "Informace o programu", {"=1502", "http://127.0.0.1:2/home", "OK"}},
         {40020, "Data pacienta z internetu", {"Zeptej se serveru <---->!", "OK!", "Zru\xC5\xA1"}},
     };
     for (const Case& c : cases) {
@@ -644,6 +663,43 @@ TEST_F(WindowTest, InstallerIsOfferedAtTheFirstRunAndFromTheMenu) {
         EXPECT_EQ(program_->ended(), answer == GTK_RESPONSE_YES);
     }
     EXPECT_TRUE(runUntil([&] { return fs::exists(dir_.file("installer-ran")); }));
+}
+
+TEST_F(WindowTest, LinkElsewhereOpensInTheDefaultBrowser) {
+    installBrowser();
+    settings_ += "page-default=stay\r\n";
+    start();
+    ASSERT_TRUE(showsTitle("stay-page"));
+    // The user clicks the link: a real button press on the view.
+    std::string where = evaluate(view_, "var r = document.getElementById('outside').getBoundingClientRect();"
+                                        "Math.round(r.left + 3) + ',' + Math.round(r.top + r.height / 2)");
+    int x = std::atoi(where.c_str());
+    int y = std::atoi(where.c_str() + where.find(',') + 1);
+    GtkWidget* viewWidget = program_->window()->browser()->widget();
+    GdkWindow* target = gtk_widget_get_window(viewWidget);
+    if (!gtk_widget_get_has_window(viewWidget)) {  // the view draws on its parent's window
+        GtkAllocation place;
+        gtk_widget_get_allocation(viewWidget, &place);
+        x += place.x;
+        y += place.y;
+    }
+    GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_window_get_display(target)));
+    for (GdkEventType type : {GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE}) {
+        GdkEvent* event = gdk_event_new(type);
+        event->button.window = GDK_WINDOW(g_object_ref(target));
+        event->button.x = x;
+        event->button.y = y;
+        event->button.button = 1;
+        event->button.time = GDK_CURRENT_TIME;
+        gdk_event_set_device(event, pointer);
+        gtk_main_do_event(event);
+        gdk_event_free(event);
+        runUntil([] { return false; }, std::chrono::milliseconds(200));
+    }
+    EXPECT_TRUE(runUntil([&] { return fs::exists(dir_.file("browsed")) && !readWholeFile(dir_.file("browsed")).empty(); }))
+        << app_->GetLog().getText();
+    EXPECT_EQ(readWholeFile(dir_.file("browsed")), "http://127.0.0.1:2/elsewhere\n");
+    EXPECT_EQ(std::string(webkit_web_view_get_uri(view_)), address("/htm?_page=stay")) << "the view stays";
 }
 
 TEST_F(WindowTest, HelpOpensTheManualInTheDesktopsViewer) {
