@@ -60,3 +60,9 @@ std::string unquote(std::string_view src, size_t max) {
     }
     return std::string(rest.substr(0, max));
 }
+
+bool isSafeRelativeName(std::string_view name) {
+    if (name.empty() || name.front() == '/') return false;
+    return name.find("..") == std::string_view::npos && name.find('\\') == std::string_view::npos &&
+           name.find('\0') == std::string_view::npos;
+}

@@ -24,6 +24,10 @@ void setExtension(std::string& path, std::string_view ext);
 bool fileExists(const std::string& path);
 // fileExists of dir followed directly by name.
 bool fileExistsIn(std::string_view name, std::string_view dir);
+// True when name may be joined to a folder without leaving it: not empty,
+// not absolute, and without "..", a backslash or a zero byte anywhere. The
+// packer and the updater check package names with it.
+bool isSafeRelativeName(std::string_view name);
 // A command-line argument: leading bytes with codes below 33 are skipped; when
 // the next byte is '"' or '\'', the text up to the matching quote, otherwise
 // the rest of the text; at most max characters.

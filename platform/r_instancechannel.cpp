@@ -81,6 +81,19 @@ std::string R_InstanceChannel::absoluteArgument(const std::string& argument) {
     return (cwd / argument).string();
 }
 
+bool R_InstanceChannel::isHeld(const std::string& socketPath) {
+    sockaddr_un addr;
+    if (!makeAddress(socketPath, addr)) return false;
+    // Non-blocking: a listener that no longer accepts (a program shutting
+    // down) has a full queue, which answers EAGAIN instead of blocking.
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    int result = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    int error = errno;
+    ::close(fd);
+    return result == 0 || error == EAGAIN || error == EINPROGRESS;
+}
+
 R_InstanceChannel::R_InstanceChannel(std::string socketPath) : path_(std::move(socketPath)) {}
 
 R_InstanceChannel::~R_InstanceChannel() {

@@ -21,6 +21,9 @@ public:
     // A relative file argument made absolute against the current folder; an
     // empty or already absolute argument is returned as it is.
     static std::string absoluteArgument(const std::string& argument);
+    // True while a program listens on the channel at socketPath (it has not
+    // ended yet); the probe delivers nothing to it.
+    static bool isHeld(const std::string& socketPath);
 
     explicit R_InstanceChannel(std::string socketPath);
     ~R_InstanceChannel();

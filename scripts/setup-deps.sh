@@ -11,6 +11,7 @@ PACKAGES=(
   console-setup-linux x11-common
   pkg-config libgtk-3-dev libwebkit2gtk-4.1-dev xvfb xauth
   weasyprint fonts-dejavu-core poppler-utils
+  libcurl4-openssl-dev
 )
 
 missing=()

@@ -19,8 +19,10 @@ const std::vector<Pelam_MainMenu::Item>& Pelam_MainMenu::items() {
         {kInternetData, kMenuDatabase, kMenuInternetData, false},
         {kStyle, kMenuSettings, kMenuStyle, false},
         {kGraphs, kMenuSettings, kMenuGraphs, false},
+        {kUpdateSettings, kMenuSettings, kMenuUpdate, false},
         {kInstall, nullptr, kMenuInstall, false},
         {kHelp, kMenuExtra, kMenuHelp, false},
+        {kClone, kMenuExtra, kMenuClone, false},
     };
     return menu;
 }

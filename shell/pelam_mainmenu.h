@@ -18,7 +18,9 @@ public:
     static constexpr int kPrint = 40010;
     static constexpr int kInstall = 40018;
     static constexpr int kInternetData = 40020;
+    static constexpr int kUpdateSettings = 40021;
     static constexpr int kHelp = 40023;
+    static constexpr int kClone = 40024;
     static constexpr int kTwoDatabases = 40003;
     static constexpr int kChooseDatabase = 40009;
     static constexpr int kStyle = 40012;

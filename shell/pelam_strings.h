@@ -39,6 +39,19 @@ inline constexpr const char* kCannotStart = "Nelze spustit program Velbrana 2005
 inline constexpr const char* kInstallQuestion =
     "P\xF8" "ejete si instalovat Velbrana 2005 na v\xE1\x9A harddisk (aby jej bylo mo\x9En\xE9 spou\x9At\xECt bez "
     "CD ROM)?";
+// 26: an update is available; its description stands for %s (replaced as
+// text, never read as a format).
+inline constexpr const char* kUpdateQuestion = "Na internetu je dostupn\xE1 n\xE1sleduj\xED" "c\xED aktualizace programu Velbrana 2005: %s. P\xF8" "ejete si ji instalovat?";
+// 27: the server has no update for this version.
+inline constexpr const char* kNoUpdate = "V sou\xE8" "asnosti nen\xED dostupn\xE1 \x9E\xE1" "dn\xE1 aktualizace programu Velbrana 2005.";
+// 28: the update server could not be reached.
+inline constexpr const char* kUpdateNoConnection = "Nen\xED mo\x9En\xE9 se p\xF8ipojit k aktualiza\xE8n\xEDm str\xE1nk\xE1m programu Velbrana 2005.";
+// 43: the automatic check found an update.
+inline constexpr const char* kUpdateAvailable = "Na internetu je dostupn\xE1 aktualizace programu Velbrana 2005.";
+// Dialog 124, the update settings.
+inline constexpr const char* kUpdateSettingsTitle = "Aktualizace prost\xF8" "ednictv\xEDm internetu";
+inline constexpr const char* kUpdateAllow = "Pravideln\xEC kontrolovat aktualizace na internetu";
+inline constexpr const char* kUpdateCheckNow = "&Zkontrolovat aktualizace na internetu te\xEF";
 // 100: the caption of the main window when the settings give none.
 inline constexpr const char* kWindowCaption = "Velbrana 2005";
 
@@ -53,7 +66,10 @@ inline constexpr const char* kMenuAbout = "O &programu...";
 inline constexpr const char* kMenuExit = "&Konec programu";
 inline constexpr const char* kMenuImportTarn2 = "&Nahraj data proband\xF9 z programu Tarn2...";
 inline constexpr const char* kMenuInternetData = "Nahraj data probanda z internetu...";
+inline constexpr const char* kMenuUpdate = "Aktualizace po internetu...";
 inline constexpr const char* kMenuInstall = "  << Instaluj Velbrana 2005 na harddisk >>  ";
+inline constexpr const char* kMenuClone =
+    "Vytvo\xF8" "en\xED \"speci\xE1ln\xED\" verze programu pro rodi\xE8" "e...";
 inline constexpr const char* kMenuHelp = "Zobrazen\xED podrobn\xE9ho n\xE1vodu (vy\x9E" "aduje Adobe Acrobat)";
 
 // Dialog 102, the about box.

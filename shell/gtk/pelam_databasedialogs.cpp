@@ -2,8 +2,11 @@
 // pelam_databasedialogs.h).
 #include "pelam_databasedialogs.h"
 
+#include <chrono>
+#include <thread>
 #include <vector>
 
+#include "pelam_clone.h"
 #include "pelam_csvexport.h"
 #include "pelam_databasechoice.h"
 #include "pelam_databasestrings.h"
@@ -11,6 +14,7 @@
 #include "pelam_gtkhelpers.h"
 #include "pelam_strings.h"
 #include "pelam_stylechoice.h"
+#include "r_platformpaths.h"
 
 namespace {
 
@@ -407,4 +411,46 @@ bool RunGraphSettingsDialog(GtkWindow* parent, R_A_Registry& settings) {
     gtk_widget_destroy(neither);
     g_object_unref(neither);
     return ok;
+}
+
+// ---- Clone for parents (128) ----
+
+void RunCloneDialog(GtkWindow* parent, const R_BinaryObjectList& list, const std::string& programFile,
+                    R_A_Registry& settings, R_A_UiHost& host) {
+    constexpr int kCloneButton = 1074;
+    GtkWidget* dialog = newDialog(parent, Pelam_Clone::kDialogTitle);
+    gtk_box_pack_start(contentOf(dialog), readOnlyEntry(toUtf8(list.getName().str())), FALSE, FALSE, 0);
+    GtkWidget* row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
+    GtkWidget* target = gtk_entry_new();
+    gtk_entry_set_width_chars(GTK_ENTRY(target), 40);
+    std::string parentDir = settings.getStringDefault(Pelam_Clone::kTargetSetting, getDocumentsDir());
+    gtk_entry_set_text(GTK_ENTRY(target), displayPath(Pelam_Clone::targetIn(parentDir)).c_str());
+    gtk_box_pack_start(GTK_BOX(row), target, TRUE, TRUE, 0);
+    GtkWidget* browse = button("Proch\xE1zet");
+    gtk_box_pack_start(GTK_BOX(row), browse, FALSE, FALSE, 0);
+    gtk_box_pack_start(contentOf(dialog), row, FALSE, FALSE, 0);
+    GtkWidget* bar = gtk_progress_bar_new();
+    gtk_box_pack_start(contentOf(dialog), bar, FALSE, FALSE, 0);
+    const double steps = 2.0 * list.getCount();
+    auto chooseFolder = [&] {
+        std::string chosen = choosePath(GTK_WINDOW(dialog), GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER,
+                                        Pelam_Clone::kChooseFolder, nullptr, nullptr, false);
+        if (chosen.empty()) return;
+        settings.setString(Pelam_Clone::kTargetSetting, chosen);
+        gtk_entry_set_text(GTK_ENTRY(target), displayPath(Pelam_Clone::targetIn(chosen)).c_str());
+    };
+    onClick(browse, &chooseFolder);
+    gtk_dialog_add_button(GTK_DIALOG(dialog), toUtf8("Klonuj!").c_str(), kCloneButton);
+    gtk_dialog_add_button(GTK_DIALOG(dialog), toUtf8("Zru\x9A").c_str(), GTK_RESPONSE_CANCEL);
+    gtk_widget_show_all(dialog);
+    auto progress = [&](int position) {
+        gtk_progress_bar_set_fraction(GTK_PROGRESS_BAR(bar), steps > 0 ? position / steps : 0.0);
+        while (gtk_events_pending()) gtk_main_iteration();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    };
+    while (gtk_dialog_run(GTK_DIALOG(dialog)) == kCloneButton) {
+        std::string path = pathOf(gtk_entry_get_text(GTK_ENTRY(target)));
+        if (Pelam_Clone::cloneInto(host, list, programFile, path, progress)) break;
+    }
+    gtk_widget_destroy(dialog);
 }

@@ -13,11 +13,16 @@
 #include "pelam_backup.h"
 #include "pelam_twodatabases.h"
 #include "r_a_database.h"
+#include "r_binaryobjectlist.h"
 #include "r_a_registry.h"
 #include "r_a_stylelist.h"
 #include "r_a_uihost.h"
 #include "r_file.h"
 
+// The clone for parents (128) of the list, from the program file; the
+// target's parent folder is kept in the settings.
+void RunCloneDialog(GtkWindow* parent, const R_BinaryObjectList& list, const std::string& programFile,
+                    R_A_Registry& settings, R_A_UiHost& host);
 // Backup and restore; true when a restore was tried (the start page is
 // shown again then).
 bool RunBackupDialog(GtkWindow* parent, Pelam_Backup& backup);

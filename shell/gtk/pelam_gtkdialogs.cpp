@@ -10,6 +10,7 @@ namespace {
 constexpr int kHomePageButton = 1005;
 constexpr int kAskServerButton = 1059;
 constexpr int kInstallNowButton = 1077;
+constexpr int kCheckNowButton = 1067;
 
 GtkWidget* newDialog(GtkWindow* parent, const char* title) {
     GtkWidget* dialog = newModalDialog(parent, title);
@@ -82,4 +83,42 @@ bool ShowInstallationOffer(GtkWindow* parent) {
     bool install = gtk_dialog_run(GTK_DIALOG(dialog)) == kInstallNowButton;
     gtk_widget_destroy(dialog);
     return install;
+}
+
+UpdateSettingsChoice ShowUpdateSettingsDialog(GtkWindow* parent, bool allow,
+                                              const std::function<bool(GtkWindow* dialog)>& checkNow) {
+    GtkWidget* dialog = newDialog(parent, pelam_strings::kUpdateSettingsTitle);
+    GtkWidget* area = gtk_dialog_get_content_area(GTK_DIALOG(dialog));
+    GtkWidget* box = gtk_check_button_new_with_label(toUtf8(pelam_strings::kUpdateAllow).c_str());
+    gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(box), allow);
+    gtk_box_pack_start(GTK_BOX(area), box, FALSE, FALSE, 0);
+    GtkWidget* check = gtk_button_new_with_mnemonic(mnemonicLabel(pelam_strings::kUpdateCheckNow).c_str());
+    gtk_box_pack_start(GTK_BOX(area), check, FALSE, FALSE, 0);
+    g_signal_connect(check, "clicked", G_CALLBACK(+[](GtkButton*, gpointer d) {
+                         gtk_dialog_response(GTK_DIALOG(d), kCheckNowButton);
+                     }),
+                     dialog);
+    gtk_dialog_add_button(GTK_DIALOG(dialog), pelam_strings::kButtonOk, GTK_RESPONSE_OK);
+    gtk_dialog_add_button(GTK_DIALOG(dialog), toUtf8(pelam_strings::kButtonCancel).c_str(), GTK_RESPONSE_CANCEL);
+    gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
+    gtk_widget_show_all(dialog);
+    UpdateSettingsChoice choice;
+    for (;;) {
+        int response = gtk_dialog_run(GTK_DIALOG(dialog));
+        if (response == kCheckNowButton) {
+            gtk_widget_set_sensitive(dialog, FALSE);
+            bool run = checkNow(GTK_WINDOW(dialog));
+            gtk_widget_set_sensitive(dialog, TRUE);
+            if (!run) continue;
+            choice.runUpdate = true;
+            break;
+        }
+        if (response == GTK_RESPONSE_OK) {
+            choice.store = true;
+            choice.allow = gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(box));
+        }
+        break;
+    }
+    gtk_widget_destroy(dialog);
+    return choice;
 }

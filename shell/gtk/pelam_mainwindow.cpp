@@ -1,8 +1,11 @@
 // The main window, its menu and commands (see pelam_mainwindow.h).
 #include "pelam_mainwindow.h"
 
+#include <atomic>
+#include <thread>
 #include <utility>
 
+#include "pelam_clone.h"
 #include "pelam_databasedialogs.h"
 #include "pelam_dialoghelpers.h"
 #include "pelam_gtkdialogs.h"
@@ -10,8 +13,10 @@
 #include "pelam_gtkimportview.h"
 #include "pelam_importwizard.h"
 #include "pelam_strings.h"
+#include "pelam_updatecheck.h"
 #include "r_instancechannel.h"
 #include "r_pathutil.h"
+#include "r_platformpaths.h"
 
 namespace {
 
@@ -30,6 +35,7 @@ const char* iconOf(int id) {
         case Pelam_MainMenu::kExit: return "application-exit";
         case Pelam_MainMenu::kInternetData: return "network-receive";
         case Pelam_MainMenu::kBackup: return "document-save";
+        case Pelam_MainMenu::kClone: return "edit-copy";
         default: return nullptr;
     }
 }
@@ -68,8 +74,10 @@ const Pelam_MainWindow::Command Pelam_MainWindow::kCommands[] = {
     {Pelam_MainMenu::kExit, Access::Window, &Pelam_MainWindow::quit},
     {Pelam_MainMenu::kImportTarn2, Access::Window, &Pelam_MainWindow::ImportTarn2},
     {Pelam_MainMenu::kInternetData, Access::Window, &Pelam_MainWindow::ShowInternetData},
+    {Pelam_MainMenu::kUpdateSettings, Access::Window, &Pelam_MainWindow::ShowUpdateSettings},
     {Pelam_MainMenu::kInstall, Access::Window, &Pelam_MainWindow::OfferInstallation},
     {Pelam_MainMenu::kHelp, Access::Window, &Pelam_MainWindow::ShowHelp},
+    {Pelam_MainMenu::kClone, Access::Window, &Pelam_MainWindow::CloneForParents},
     {Pelam_MainMenu::kChooseDatabase, Access::Data, &Pelam_MainWindow::ChooseDatabase},
     {Pelam_MainMenu::kTwoDatabases, Access::ChangesDatabase, &Pelam_MainWindow::WorkWithTwoDatabases},
     {Pelam_MainMenu::kBackup, Access::ChangesDatabase, &Pelam_MainWindow::BackupDatabase},
@@ -79,7 +87,7 @@ const Pelam_MainWindow::Command Pelam_MainWindow::kCommands[] = {
 };
 
 Pelam_MainWindow::Pelam_MainWindow(Pelam_Application& app, Pelam_GtkUiHost& host)
-    : app_(app), host_(host), commandLock_(app.GetRequestLock()) {
+    : app_(app), host_(host), commandLock_(app.GetRequestLock()), target_(std::make_shared<Target>(Target{this})) {
     window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
     g_object_ref_sink(window_);
     const char* caption = app_.GetTexts().getString(R_A_SetupFile::findStringKey("window-title"), nullptr);
@@ -104,6 +112,8 @@ Pelam_MainWindow::Pelam_MainWindow(Pelam_Application& app, Pelam_GtkUiHost& host
 }
 
 Pelam_MainWindow::~Pelam_MainWindow() {
+    target_->window = nullptr;
+    updateThread_.reset();
     host_.setMainWindow(nullptr);
     browser_.reset();
     g_signal_handlers_disconnect_by_data(window_, this);
@@ -185,6 +195,7 @@ void Pelam_MainWindow::CompleteStartup() {
     if (ended_) return;
     app_.GetLog().showErrors(host_, true, pelam_strings::kStartupReport);
     NavigateToPage();
+    StartUpdateThread();
 }
 
 // ---- Commands ----
@@ -284,6 +295,15 @@ void Pelam_MainWindow::RunInstallation() {
 
 void Pelam_MainWindow::ShowHelp() { openOutside(app_.GetProgramDir() + kManualName); }
 
+void Pelam_MainWindow::CloneForParents() {
+    // Without a list that holds files there is nothing to clone.
+    R_BinaryObjectList list;
+    if (!Pelam_Clone::load(app_.GetProgramDir(), list)) return;
+    std::string dir, name;
+    if (!getModulePath(dir, name)) return;
+    RunCloneDialog(window_, list, dir + name, app_.GetSettings(), host_);
+}
+
 // The database and settings commands run under the request lock (see
 // OnMenuCommand): their dialogs and the pages never use the data at once.
 
@@ -323,6 +343,95 @@ void Pelam_MainWindow::openOutside(const std::string& address) {
     openInDefaultApplication(address, window_, [log, address](const std::string& error) {
         log->print(3, "Can not open %s (%s).", address.c_str(), error.c_str());
     });
+}
+
+// ---- Updates ----
+
+Pelam_UpdateThread::Setup Pelam_MainWindow::updateSetup() const {
+    Pelam_UpdateThread::Setup setup;
+    setup.programDir = app_.GetProgramDir();
+    setup.baseUrl = Pelam_UpdateCheck::baseUrl(app_.GetHomePageUrl());
+    setup.version = app_.GetTexts().getInt(R_A_SetupFile::findIntKey("version"), 0);
+    setup.cacheDir = app_.GetTempDir() + "update";
+    return setup;
+}
+
+void Pelam_MainWindow::StartUpdateThread() {
+    if (updateThread_ || ended_) return;
+    std::shared_ptr<Target> target = target_;
+    updateThread_ = Pelam_UpdateThread::StartUpdateThread(
+        app_.GetLog(), app_.GetSettings(), updateSetup(), Pelam_UpdateCheck::todayDayNumber(),
+        [target](const std::string& description) {
+            // The description travels with the call to the GTK thread.
+            struct Job {
+                std::shared_ptr<Target> target;
+                std::string description;
+            };
+            g_idle_add(
+                [](gpointer data) -> gboolean {
+                    std::unique_ptr<Job> job(static_cast<Job*>(data));
+                    if (job->target->window) job->target->window->OnUpdateAvailable(job->description);
+                    return G_SOURCE_REMOVE;
+                },
+                new Job{target, description});
+        });
+}
+
+void Pelam_MainWindow::OnUpdateAvailable(const std::string& description) {
+    if (ended_) return;
+    host_.messageBox(pelam_strings::kUpdateAvailable, pelam_strings::kProgramTitle, R_A_UiHost::Buttons::Ok,
+                     R_A_UiHost::Icon::Warning, R_A_UiHost::Answer::Ok);
+    if (!ended_ && AskForUpdate(description)) RunUpdate();
+}
+
+bool Pelam_MainWindow::AskForUpdate(const std::string& description) {
+    return host_.messageBox(Pelam_UpdateCheck::updateQuestion(description), pelam_strings::kProgramTitle,
+                            R_A_UiHost::Buttons::YesNo, R_A_UiHost::Icon::Question,
+                            R_A_UiHost::Answer::Yes) == R_A_UiHost::Answer::Yes;
+}
+
+void Pelam_MainWindow::RunUpdate() {
+    Pelam_UpdateThread::Setup setup = updateSetup();
+    std::string url = Pelam_UpdateCheck::packageUrl(setup.baseUrl, setup.version);
+    std::string error;
+    if (!Pelam_UpdateCheck::startUpdater(app_.GetSettings(), setup.programDir, url,
+                                         Pelam_UpdateCheck::todayDayNumber(), error)) {
+        app_.GetLog().print(2, "Can not start the updater %s%s (%s).", setup.programDir.c_str(),
+                            Pelam_UpdateCheck::kUpdaterName, error.c_str());
+        return;
+    }
+    quit();
+}
+
+void Pelam_MainWindow::ShowUpdateSettings() {
+    bool allow = app_.GetSettings().getInt("update-allow", 0) != 0;
+    UpdateSettingsChoice choice =
+        ShowUpdateSettingsDialog(window_, allow, [this](GtkWindow* dialog) { return CheckForUpdateNow(dialog); });
+    if (choice.store) app_.GetSettings().setInt("update-allow", choice.allow ? 1 : 0);
+    if (choice.runUpdate) RunUpdate();
+}
+
+bool Pelam_MainWindow::CheckForUpdateNow(GtkWindow*) {
+    // The download runs on a thread while this one keeps drawing the windows.
+    Pelam_UpdateThread::Setup setup = updateSetup();
+    std::string url = Pelam_UpdateCheck::descriptionUrl(setup.baseUrl, setup.version);
+    std::atomic<bool> done{false};
+    int result = Pelam_UpdateCheck::kNoConnection;
+    std::string description;
+    std::thread check([&] {
+        R_Downloader downloader(setup.cacheDir);
+        result = Pelam_UpdateCheck::CheckForUpdate(downloader, url, description);
+        done = true;
+        g_main_context_wakeup(nullptr);
+    });
+    while (!done) g_main_context_iteration(nullptr, TRUE);
+    check.join();
+    if (result == Pelam_UpdateCheck::kAvailable) return AskForUpdate(description);
+    host_.messageBox(result == Pelam_UpdateCheck::kNotFound ? pelam_strings::kNoUpdate
+                                                            : pelam_strings::kUpdateNoConnection,
+                     pelam_strings::kProgramTitle, R_A_UiHost::Buttons::Ok, R_A_UiHost::Icon::Information,
+                     R_A_UiHost::Answer::Ok);
+    return false;
 }
 
 // ---- End ----

@@ -22,6 +22,7 @@
 #include "pelam_commandlock.h"
 #include "pelam_gtkuihost.h"
 #include "pelam_mainmenu.h"
+#include "pelam_updatethread.h"
 
 class Pelam_MainWindow {
 public:
@@ -65,6 +66,19 @@ public:
     // "Konec programu": the window ends without the log box.
     void quit();
 
+    // The automatic update check of start-up, when due (on its own thread).
+    void StartUpdateThread();
+    // The check found an update (message 1065, on the GTK thread): message 43,
+    // then the question; Yes runs the update.
+    void OnUpdateAvailable(const std::string& description);
+    // Message 26 with the description: true for Yes.
+    bool AskForUpdate(const std::string& description);
+    // Starts the updater with the package's address and ends the window; when
+    // the updater cannot start, the reason is logged and the program goes on.
+    void RunUpdate();
+    // True while the automatic check runs.
+    bool updateCheckRunning() const { return updateThread_ && !updateThread_->finished(); }
+
 private:
     enum class Access { Window, Data, ChangesDatabase };
     struct Command {
@@ -86,12 +100,17 @@ private:
     void OfferInstallation();
     void RunInstallation();
     void ShowHelp();
+    void CloneForParents();
     void ChooseDatabase();
     void WorkWithTwoDatabases();
     void BackupDatabase();
     void ExportCsv();
     void ChooseStyle();
     void ChooseGraphSettings();
+    void ShowUpdateSettings();
+    // "Check now" of the update settings; true when the update is to run.
+    bool CheckForUpdateNow(GtkWindow* dialog);
+    Pelam_UpdateThread::Setup updateSetup() const;
     void openOutside(const std::string& address);
     void end();
 
@@ -104,4 +123,10 @@ private:
     bool admitted_ = false;
     bool ended_ = false;
     std::function<void()> onEnded_;
+    // What the update thread's hand-over reaches; cleared when the window goes.
+    struct Target {
+        Pelam_MainWindow* window;
+    };
+    std::shared_ptr<Target> target_;
+    std::unique_ptr<Pelam_UpdateThread> updateThread_;
 };

@@ -21,8 +21,13 @@
 #include "pelam_gtkhelpers.h"
 #include "pelam_gtkuihost.h"
 #include "pelam_mainwindow.h"
+#include "pelam_updatecheck.h"
 #include "pelam_windowedprogram.h"
+#include "r_a_registry.h"
+#include "r_filekeystore.h"
+#include "r_testhttpserver.h"
 #include "r_testtemp.h"
+#include "r_testxvfb.h"
 
 namespace fs = std::filesystem;
 
@@ -321,16 +326,18 @@ TEST_F(WindowTest, ShowsTheStartPageUnderItsMenu) {
               (std::vector<std::string>{
                   "_Program: Jdi na \xC3\xBAvodn\xC3\xAD _str\xC3\xA1nku _Tisk str\xC3\xA1nky... - O _programu... - _Konec programu",
                   "_Datab\xC3\xA1ze: _Vyber datab\xC3\xA1zi proband\xC5\xAF... - Pr\xC3\xA1" "ce s _datab\xC3\xA1zemi... Z\xC3\xA1lohuj datab\xC3\xA1zi... - _Nahraj data proband\xC5\xAF z programu Tarn2... _Export datab\xC3\xA1ze do souboru CSV (Excel)... Nahraj data probanda z internetu...",
-                  "_Nastaven\xC3\xAD: Vyber _styl zobrazen\xC3\xAD str\xC3\xA1nek... Nastaven\xC3\xAD graf\xC5\xAF (percentily a SD)...",
-                  "_Extra: Zobrazen\xC3\xAD podrobn\xC3\xA9ho n\xC3\xA1vodu (vy\xC5\xBE" "aduje Adobe Acrobat)"}));
+                  "_Nastaven\xC3\xAD: Vyber _styl zobrazen\xC3\xAD str\xC3\xA1nek... Nastaven\xC3\xAD graf\xC5\xAF (percentily a SD)... Aktualizace po internetu...",
+                  "_Extra: Zobrazen\xC3\xAD podrobn\xC3\xA9ho n\xC3\xA1vodu (vy\xC5\xBE" "aduje Adobe Acrobat) "
+                  "Vytvo\xC5\x99" "en\xC3\xAD \"speci\xC3\xA1ln\xC3\xAD\" verze programu pro rodi\xC4\x8D" "e..."}));
 }
 
 TEST_F(WindowTest, MenuFollowsTheStartupFlags) {
     const std::string program =
         "_Program: Jdi na \xC3\xBAvodn\xC3\xAD _str\xC3\xA1nku _Tisk str\xC3\xA1nky... - O _programu... - _Konec programu";
     const std::string database = "_Datab\xC3\xA1ze: _Vyber datab\xC3\xA1zi proband\xC5\xAF... - Pr\xC3\xA1" "ce s _datab\xC3\xA1zemi... Z\xC3\xA1lohuj datab\xC3\xA1zi... - _Nahraj data proband\xC5\xAF z programu Tarn2... _Export datab\xC3\xA1ze do souboru CSV (Excel)... Nahraj data probanda z internetu...";
-    const std::string settingsRow = "_Nastaven\xC3\xAD: Vyber _styl zobrazen\xC3\xAD str\xC3\xA1nek... Nastaven\xC3\xAD graf\xC5\xAF (percentily a SD)...";
-    const std::string extra = "_Extra: Zobrazen\xC3\xAD podrobn\xC3\xA9ho n\xC3\xA1vodu (vy\xC5\xBE" "aduje Adobe Acrobat)";
+    const std::string settingsRow = "_Nastaven\xC3\xAD: Vyber _styl zobrazen\xC3\xAD str\xC3\xA1nek... Nastaven\xC3\xAD graf\xC5\xAF (percentily a SD)... Aktualizace po internetu...";
+    const std::string help = "_Extra: Zobrazen\xC3\xAD podrobn\xC3\xA9ho n\xC3\xA1vodu (vy\xC5\xBE" "aduje Adobe Acrobat)";
+    const std::string extra = help + " Vytvo\xC5\x99" "en\xC3\xAD \"speci\xC3\xA1ln\xC3\xAD\" verze programu pro rodi\xC4\x8D" "e...";
     struct Case {
         const char* id;
         const char* settings;
@@ -341,7 +348,7 @@ TEST_F(WindowTest, MenuFollowsTheStartupFlags) {
         {"no-menu", "startup-flags=1\r\n", false, {}},
         {"removals-need-flag-16", "startup-flags=416\r\n", true, {program, database, settingsRow, extra}},
         {"pictures-no-print-no-internet", "startup-flags=400\r\n", true,
-         {"_Program: ? - O _programu... - ?", "_Datab\xC3\xA1ze: _Vyber datab\xC3\xA1zi proband\xC5\xAF... - Pr\xC3\xA1" "ce s _datab\xC3\xA1zemi... ? - _Nahraj data proband\xC5\xAF z programu Tarn2... _Export datab\xC3\xA1ze do souboru CSV (Excel)...", settingsRow, extra}},
+         {"_Program: ? - O _programu... - ?", "_Datab\xC3\xA1ze: _Vyber datab\xC3\xA1zi proband\xC5\xAF... - Pr\xC3\xA1" "ce s _datab\xC3\xA1zemi... ? - _Nahraj data proband\xC5\xAF z programu Tarn2... _Export datab\xC3\xA1ze do souboru CSV (Excel)...", settingsRow, help + " ?"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
@@ -838,19 +845,77 @@ TEST_F(WindowTest, ImportWizardAddsTwoProbandsOfTheExportFile) {
     EXPECT_TRUE(showsTitle("stay-page"));
 }
 
+TEST_F(WindowTest, AutomaticUpdateCheckAsksAndStartsTheUpdater) {
+    R_TestHttpServer server;
+    server.serve("/update/u3.txt", "Nov\xE1 data");
+    {
+        R_A_Registry store(std::make_unique<R_FileKeyStore>(dir_.file("etc"), "j2002test"), dir_.file("none.ini"));
+        store.setInt("is-installed", 1);
+        store.setInt("update-allow", 1);
+    }
+    // The updater records its arguments.
+    writeWholeFile(dir_.file("update"), "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.args.tmp\" && mv \"$0.args.tmp\" \"$0.args\"\n");
+    fs::permissions(dir_.file("update"), fs::perms::owner_all);
+    // Message 43, then the question, answered Yes.
+    std::vector<std::string> texts;
+    std::unique_ptr<DialogResponder> question;
+    DialogResponder notice(
+        "Velbrana 2005",
+        [&](GtkWindow* box) {
+            texts.push_back(messageText(GTK_MESSAGE_DIALOG(box)));
+            question = std::make_unique<DialogResponder>(
+                "Velbrana 2005", [&](GtkWindow* b) { texts.push_back(messageText(GTK_MESSAGE_DIALOG(b))); },
+                GTK_RESPONSE_YES);
+        },
+        GTK_RESPONSE_OK);
+    start("home-page-url=" + server.base() + "\r\nversion=3\r\n");
+    ASSERT_TRUE(runUntil([&] { return program_->ended(); })) << app_->GetLog().getText();
+    EXPECT_EQ(texts, (std::vector<std::string>{
+                         "Na internetu je dostupn\xC3\xA1 aktualizace programu Velbrana 2005.",
+                         "Na internetu je dostupn\xC3\xA1 n\xC3\xA1sleduj\xC3\xAD" "c\xC3\xAD aktualizace programu Velbrana "
+                         "2005: Nov\xC3\xA1 data. P\xC5\x99" "ejete si ji instalovat?"}));
+    ASSERT_TRUE(runUntil([&] { return fs::exists(dir_.file("update.args")); }));
+    EXPECT_EQ(readWholeFile(dir_.file("update.args")), server.base() + "/update/u3.dat\n");
+    EXPECT_EQ(app_->GetSettings().getInt("update-last", -1), Pelam_UpdateCheck::todayDayNumber());
+}
+
+TEST_F(WindowTest, UpdateSettingsStoreTheChoiceAndCheckAtOnce) {
+    R_TestHttpServer server;  // has no update: message 27
+    start("home-page-url=" + server.base() + "\r\nversion=3\r\n");
+    const std::string title = "Aktualizace prost\xC5\x99" "ednictv\xC3\xADm internetu";
+    std::vector<std::string> texts;
+    std::unique_ptr<DialogResponder> box, closing;
+    // The box is ticked and "Zkontrolovat aktualizace na internetu teď"
+    // (1067) pressed; the answer's box is closed, then the dialog with OK.
+    DialogResponder check(
+        title,
+        [&](GtkWindow* dialog) {
+            std::vector<GtkWidget*> all;
+            collect(GTK_WIDGET(dialog), all);
+            for (GtkWidget* w : all)
+                if (GTK_IS_CHECK_BUTTON(w)) gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(w), TRUE);
+            box = std::make_unique<DialogResponder>(
+                "Velbrana 2005",
+                [&](GtkWindow* b) {
+                    texts.push_back(messageText(GTK_MESSAGE_DIALOG(b)));
+                    closing = std::make_unique<DialogResponder>(title, nullptr, GTK_RESPONSE_OK);
+                },
+                GTK_RESPONSE_OK);
+        },
+        1067);
+    program_->window()->OnMenuCommand(40021);
+    ASSERT_TRUE(closing && closing->answered());
+    EXPECT_EQ(texts, std::vector<std::string>{
+                         "V sou\xC4\x8D" "asnosti nen\xC3\xAD dostupn\xC3\xA1 \xC5\xBE\xC3\xA1" "dn\xC3\xA1 aktualizace programu Velbrana 2005."});
+    EXPECT_EQ(server.requests(), std::vector<std::string>{"/update/u3.txt"});
+    EXPECT_EQ(app_->GetSettings().getInt("update-allow", 0), 1);
+    EXPECT_FALSE(program_->ended());
+}
+
 // The tests run on a display of their own: the executable starts itself
 // again under the Xvfb wrapper.
 int main(int argc, char** argv) {
-    if (!std::getenv("PELAM_ON_XVFB")) {
-        setenv("PELAM_ON_XVFB", "1", 1);
-        std::string self = fs::read_symlink("/proc/self/exe").string();
-        std::vector<char*> args{const_cast<char*>(PELAM_WITH_XVFB), self.data()};
-        for (int i = 1; i < argc; ++i) args.push_back(argv[i]);
-        args.push_back(nullptr);
-        execv(PELAM_WITH_XVFB, args.data());
-        std::perror(PELAM_WITH_XVFB);
-        return 1;
-    }
+    if (!restartOnXvfb(argc, argv, PELAM_WITH_XVFB)) return 1;
     // A dialog nobody answers would hold a test for ever.
     alarm(300);
     ::testing::InitGoogleTest(&argc, argv);

@@ -1,0 +1,105 @@
+// The clone of the program for parents (see pelam_clone.h).
+#include "pelam_clone.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "r_a_uihost.h"
+#include "r_assert.h"
+#include "r_fileoutputstream.h"
+#include "r_pathutil.h"
+
+namespace {
+
+bool isDirectory(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Copies the program file to target through a temporary file and makes the
+// copy executable.
+bool copyProgram(const std::string& source, const std::string& target) {
+    std::ifstream in(source, std::ios::binary);
+    if (!in) return false;
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad() || bytes.empty()) return false;
+    R_FileOutputStream out(target, R_FileOutputStream::Mode::Atomic);
+    out.writeBlock(bytes.data(), bytes.size());
+    if (!out.commit()) return false;
+    return ::chmod(target.c_str(), 0755) == 0;
+}
+
+}  // namespace
+
+bool Pelam_Clone::load(const std::string& programDir, R_BinaryObjectList& list) {
+    return list.readFile(programDir + kListFile) && list.getCount() > 0;
+}
+
+std::string Pelam_Clone::targetIn(std::string parentDir) {
+    addBackslash(parentDir);
+    return parentDir + kTargetFolder;
+}
+
+std::string Pelam_Clone::programName(const R_BinaryObjectList& list) {
+    R_REQUIRE(list.getCount() > 0, "list.getCount() > 0");
+    const std::string& first = list.getItemName(0).str();
+    size_t dot = first.rfind('.');
+    return dot == std::string::npos || dot == 0 ? first : first.substr(0, dot);
+}
+
+std::string Pelam_Clone::badItemName(const R_BinaryObjectList& list) {
+    const std::string program = programName(list);
+    for (int i = 0; i < list.getCount(); ++i) {
+        const std::string& name = list.getItemName(i).str();
+        bool hasFolder = false;
+        for (char c : name) hasFolder = hasFolder || isPathSeparator(c);
+        if (name.empty() || hasFolder || name == "." || name == ".." || name == program)
+            return name.empty() ? std::string("\"\"") : name;
+    }
+    return {};
+}
+
+std::string Pelam_Clone::write(const R_BinaryObjectList& list, const std::string& programFile, std::string target,
+                               const std::function<void(int)>& progress) {
+    if (list.getCount() == 0) return kListFile;
+    if (std::string bad = badItemName(list); !bad.empty()) return bad;
+    addBackslash(target);
+    const std::string program = target + programName(list);
+    if (!copyProgram(programFile, program)) return program;
+    int position = list.getCount() + 1;
+    progress(position);
+    for (int i = 0; i < list.getCount(); ++i) {
+        std::string file = target + list.getItemName(i).str();
+        if (!list.saveItem(i, file)) return file;
+        progress(++position);
+    }
+    return {};
+}
+
+bool Pelam_Clone::cloneInto(R_A_UiHost& host, const R_BinaryObjectList& list, const std::string& programFile,
+                            const std::string& target, const std::function<void(int)>& progress) {
+    if (target.size() < 3) return false;
+    if (!isDirectory(target)) {
+        if (host.messageBox(kCreateFolder, kBoxTitle, R_A_UiHost::Buttons::YesNo, R_A_UiHost::Icon::Question,
+                            R_A_UiHost::Answer::No) != R_A_UiHost::Answer::Yes)
+            return false;
+        if (::mkdir(target.c_str(), 0755) != 0 && errno != EEXIST) {
+            host.messageBox(std::string(kFailed) + target, kBoxTitle, R_A_UiHost::Buttons::Ok,
+                            R_A_UiHost::Icon::Error, R_A_UiHost::Answer::Ok);
+            return true;
+        }
+    }
+    std::string failed = write(list, programFile, target, progress);
+    if (failed.empty()) {
+        host.messageBox(kDone, kBoxTitle, R_A_UiHost::Buttons::Ok, R_A_UiHost::Icon::Information,
+                        R_A_UiHost::Answer::Ok);
+    } else {
+        host.messageBox(std::string(kFailed) + failed, kBoxTitle, R_A_UiHost::Buttons::Ok, R_A_UiHost::Icon::Error,
+                        R_A_UiHost::Answer::Ok);
+    }
+    return true;
+}

@@ -1,0 +1,163 @@
+// The work of the updater (see pelam_updater.h).
+#include "pelam_updater.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <thread>
+
+#include "pelam_updaterstrings.h"
+#include "r_binaryobjectlist.h"
+#include "r_downloader.h"
+#include "r_instancechannel.h"
+#include "r_pathutil.h"
+
+namespace {
+
+namespace text = pelam_update_strings;
+
+// One run: the lines go to the sink, error lines also mark the failure.
+class Run {
+public:
+    Run(const Pelam_Updater::Setup& setup, Pelam_Updater::Sink& sink, const std::atomic<bool>& cancel)
+        : setup_(setup), sink_(sink), cancel_(cancel) {}
+
+    bool go();
+
+private:
+    void info(int icon, const std::string& line) { sink_.line(icon, line); }
+    void error(const std::string& line) {
+        failed_ = true;
+        sink_.line(Pelam_Updater::kIconError, line);
+    }
+    void pause() const { std::this_thread::sleep_for(setup_.pause); }
+    bool download(std::string& file);
+    bool mainProgramEnded();
+    void install(const R_BinaryObjectList& package, const std::string& dir);
+
+    const Pelam_Updater::Setup& setup_;
+    Pelam_Updater::Sink& sink_;
+    const std::atomic<bool>& cancel_;
+    bool failed_ = false;
+};
+
+std::string format(const char* pattern, const std::string& value) {
+    std::string out = pattern;
+    size_t at = out.find("%s");
+    return at == std::string::npos ? out : out.replace(at, 2, value);
+}
+
+bool Run::go() {
+    info(Pelam_Updater::kIconInfo, text::kStarting);
+    pause();
+    std::string dir = Pelam_Updater::installationDir(*setup_.store, setup_.ownPath);
+    info(Pelam_Updater::kIconInfo, format(text::kInstallDir, dir));
+    pause();
+    info(Pelam_Updater::kIconInfo, format(text::kDownloading, setup_.url));
+    pause();
+
+    std::string file;
+    R_BinaryObjectList package;
+    if (download(file)) {
+        info(Pelam_Updater::kIconSuccess, text::kDownloaded);
+        if (!package.readFile(file)) error(text::kDamaged);
+    }
+    if (!failed_) {
+        std::string line = format(text::kPackage, package.getName().str());
+        size_t at = line.find("%d");
+        line.replace(at, 2, std::to_string(package.getCount()));
+        info(Pelam_Updater::kIconInfo, line);
+        info(Pelam_Updater::kIconInfo, text::kInstalling);
+    }
+    if (!failed_ && !cancel_ && mainProgramEnded()) install(package, dir);
+    if (failed_) {
+        error(text::kFailed);
+    } else {
+        info(Pelam_Updater::kIconSuccess, text::kDone);
+    }
+    return !failed_;
+}
+
+bool Run::download(std::string& file) {
+    R_Downloader downloader(setup_.cacheDir);
+    R_Downloader::Result result = downloader.download(setup_.url, [this](long long received, long long total) {
+        sink_.progress(received, total);
+        return !cancel_;
+    });
+    switch (result.code) {
+        case R_Downloader::kOk: file = result.file; return true;
+        case R_Downloader::kNoConnection: error(text::kNoNetwork); return false;
+        case R_Downloader::kNotFound: error(text::kNotYetAvailable); return false;
+        default: {
+            char line[160];
+            std::snprintf(line, sizeof line, text::kConnectionFailed, static_cast<unsigned long>(result.code));
+            error(line);
+            return false;
+        }
+    }
+}
+
+// The main program must have ended before its files are replaced; it is
+// asked to end before the updater starts, so this is usually at once.
+bool Run::mainProgramEnded() {
+    if (setup_.instanceSocket.empty() || !R_InstanceChannel::isHeld(setup_.instanceSocket)) return true;
+    info(Pelam_Updater::kIconInfo, text::kWaiting);
+    auto end = std::chrono::steady_clock::now() + setup_.waitLimit;
+    while (R_InstanceChannel::isHeld(setup_.instanceSocket)) {
+        if (cancel_) return false;
+        if (std::chrono::steady_clock::now() >= end) {
+            error(text::kStillRunning);
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return true;
+}
+
+void Run::install(const R_BinaryObjectList& package, const std::string& dir) {
+    for (int i = 0; i < package.getCount(); ++i) {
+        const std::string& name = package.getItemName(i).str();
+        if (!isSafeRelativeName(name)) {
+            error(format(text::kRefusedName, name.substr(0, name.find('\0'))));
+            continue;
+        }
+        std::string target = dir + name;
+        struct stat st;
+        bool existed = ::stat(target.c_str(), &st) == 0;
+        bool ok = package.replaceWithItem(i, target);
+        // A new file is readable by everybody, as an installed file is.
+        if (ok && !existed) ::chmod(target.c_str(), 0644);
+        if (ok) {
+            info(Pelam_Updater::kIconCopied, format(text::kCopying, name));
+        } else {
+            error(format(text::kCopying, name));
+        }
+    }
+}
+
+}  // namespace
+
+bool Pelam_Updater::isUrl(std::string_view text) {
+    size_t colon = text.find(':');
+    if (colon == std::string_view::npos || colon < 2) return false;
+    auto letter = [](unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    if (!letter(static_cast<unsigned char>(text[0]))) return false;
+    for (size_t i = 1; i < colon; ++i) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        if (!letter(c) && !(c >= '0' && c <= '9') && c != '+' && c != '-' && c != '.') return false;
+    }
+    return true;
+}
+
+std::string Pelam_Updater::installationDir(const R_A_Registry& store, const std::string& ownPath) {
+    std::string exe = store.getStringDefault("exe", "");
+    if (exe.empty()) exe = ownPath;
+    std::string dir, name;
+    splitPath(exe, dir, name);
+    addBackslash(dir);
+    return dir;
+}
+
+bool Pelam_Updater::run(const Setup& setup, Sink& sink, const std::atomic<bool>& cancel) {
+    return Run(setup, sink, cancel).go();
+}
