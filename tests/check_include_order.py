@@ -43,13 +43,6 @@ TEST_BELOW = {
     "support": ["platform"],
 }
 
-# Upward includes still to be removed, each by header name and the folders
-# that may still include it: the database and page tests use the program's
-# record-id codec until they have a test double of their own.
-PENDING = {
-    "pelam_security.h": {"tests/proband", "tests/pages"},
-}
-
 # Benchmarks and fuzz targets may also use the test helpers of the folders
 # they reach.
 USES_TEST_HELPERS = {"fuzz", "bench"}
@@ -150,7 +143,7 @@ def check(root):
             if not places or len(places) > 1:
                 continue
             target = folder_of(places[0])
-            if target not in ok and folder not in PENDING.get(inc, ()):
+            if target not in ok:
                 faults.append(f"{f}: includes {inc} from {target}, above {folder}")
     return faults
 

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "pelam_advisor.h"
-#include "pelam_security.h"
 #include "r_a_cgiparameters.h"
 #include "r_a_errorreporter.h"
 #include "r_a_output.h"
@@ -21,6 +20,7 @@
 #include "r_file.h"
 #include "r_proband.h"
 #include "r_supertextfactory.h"
+#include "r_testsecurity.h"
 #include "r_testtemp.h"
 #include "r_xmlentities.h"
 
@@ -152,7 +152,7 @@ protected:
 
     R_TestTempDir dir;
     R_File kb{&R_SuperTextFactory::instance()};
-    Pelam_Security security{0};  // ids "@N" without a run token
+    R_TestSecurity security;  // ids "@N" without a run
     std::unique_ptr<R_A_SimpleDB> db;
     std::unique_ptr<Pelam_Advisor> advisor;
     R_A_SetupFile settings;

@@ -354,7 +354,7 @@ TEST_F(PageAdvisor, AnOldLinkOpensItsChildOrTheListNeverAnother) {
 
     // A restart: another codec run, the same file.
     const std::string adam = "/htm?_page=child&_p_id=" + idOf("Adam");
-    Pelam_Security earlier(0x1111), later(0x2222);
+    R_TestSecurity earlier(1), later(2);
     advisor.reset();
     db = std::make_unique<R_A_SimpleDB>(earlier, kb, dir.file("children.dat"), true, nullptr);
     advisor = std::make_unique<Pelam_Advisor>(kb, *db);

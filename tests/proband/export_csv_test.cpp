@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "kb_fixture.h"
-#include "pelam_security.h"
 #include "r_a_exportcsv.h"
 #include "r_a_simpledb.h"
 #include "r_bufferoutputstream.h"
 #include "r_file.h"
 #include "r_proband.h"
+#include "r_testsecurity.h"
 #include "r_testtemp.h"
 
 namespace {
@@ -81,7 +81,7 @@ protected:
         return i;
     }
 
-    Pelam_Security security{0};
+    R_TestSecurity security;
     R_File kb;
     std::unique_ptr<R_A_SimpleDB> db;
     R_TestTempDir dir;

@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "kb_fixture.h"
-#include "pelam_security.h"
 #include "r_a_errorreporter.h"
 #include "r_a_simpledb.h"
 #include "r_bufferoutputstream.h"
@@ -22,6 +21,7 @@
 #include "r_keptvalues.h"
 #include "r_proband.h"
 #include "r_sortedfieldtemplate.h"
+#include "r_testsecurity.h"
 #include "r_testtemp.h"
 #include "r_xmltextoutputfile.h"
 
@@ -34,7 +34,7 @@ struct IntBefore {
 };
 
 // A codec that allows no key.
-class DenyingSecurity : public Pelam_Security {
+class DenyingSecurity : public R_TestSecurity {
 public:
     bool isAllowed(const char*) const override { return false; }
 };
@@ -145,7 +145,7 @@ protected:
     }
 
     R_File kb;
-    Pelam_Security security{0};  // ids "@N" without a run token
+    R_TestSecurity security;  // ids "@N" without a run
     R_A_ErrorReporter reporter;
     R_TestTempDir dir;
 };
@@ -289,7 +289,7 @@ TEST_F(SimpleDBTest, AnIdNamesItsRecordWhateverChangesOrNone) {
     EXPECT_EQ(named(adam), "Adam");
 
     // Another run of the program (another codec) knows none of these ids.
-    Pelam_Security run1(0x1234), run2(0x5678);
+    R_TestSecurity run1(1), run2(2);
     auto first = std::make_unique<R_A_SimpleDB>(run1, kb, dir.file("keys.dat"), true, &reporter);
     char id[R_A_Security::kIdTextSize];
     first->getIdText(0, "any", id);
