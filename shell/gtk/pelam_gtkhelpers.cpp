@@ -7,6 +7,16 @@
 
 std::string toUtf8(std::string_view cp1250) { return cp1250ToUtf8(cp1250); }
 
+void runOnGtkThread(std::function<void()> work) {
+    g_idle_add(
+        [](gpointer data) -> gboolean {
+            std::unique_ptr<std::function<void()>> job(static_cast<std::function<void()>*>(data));
+            (*job)();
+            return G_SOURCE_REMOVE;
+        },
+        new std::function<void()>(std::move(work)));
+}
+
 std::string mnemonicLabel(std::string_view cp1250) {
     std::string label;
     for (size_t i = 0; i < cp1250.size(); ++i) {

@@ -1,7 +1,7 @@
 // Small helpers of the window's views: texts from Windows-1250 to the UTF-8
 // of GTK, menu labels with their access keys, centring a dialog over its
-// parent, and opening a file or address in the desktop's default application.
-// GTK thread only.
+// parent, opening a file or address in the desktop's default application, and
+// handing work to the GTK thread. GTK thread only, but for runOnGtkThread.
 #pragma once
 
 #include <gtk/gtk.h>
@@ -21,6 +21,9 @@ void centreWindow(GtkWindow* window, GtkWindow* parent);
 // A modal dialog over the parent with the Windows-1250 title, its content
 // area bordered and spaced for a column of controls; not shown yet.
 GtkWidget* newModalDialog(GtkWindow* parent, const char* cp1250Title);
+// Runs work once on the GTK main thread; callable from any thread. Work that
+// needs an object must check that the object still exists when it runs.
+void runOnGtkThread(std::function<void()> work);
 // Opens an address (or a file given by its absolute path) in the desktop's
 // default application for it, without waiting for the desktop; onFailure
 // gets the reason, later, from the main loop, when none could be started.

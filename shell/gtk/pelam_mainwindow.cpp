@@ -363,17 +363,9 @@ void Pelam_MainWindow::StartUpdateThread() {
         app_.GetLog(), app_.GetSettings(), updateSetup(), Pelam_UpdateCheck::todayDayNumber(),
         [target](const std::string& description) {
             // The description travels with the call to the GTK thread.
-            struct Job {
-                std::shared_ptr<Target> target;
-                std::string description;
-            };
-            g_idle_add(
-                [](gpointer data) -> gboolean {
-                    std::unique_ptr<Job> job(static_cast<Job*>(data));
-                    if (job->target->window) job->target->window->OnUpdateAvailable(job->description);
-                    return G_SOURCE_REMOVE;
-                },
-                new Job{target, description});
+            runOnGtkThread([target, description] {
+                if (target->window) target->window->OnUpdateAvailable(description);
+            });
         });
 }
 

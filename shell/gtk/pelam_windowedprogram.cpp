@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "pelam_gtkhelpers.h"
 #include "pelam_strings.h"
 
 namespace {
@@ -12,17 +13,9 @@ namespace {
 // Runs work on the GTK thread while the target still exists.
 template <typename Target>
 void postToGui(std::shared_ptr<Target> target, std::function<void(Target&)> work) {
-    struct Job {
-        std::shared_ptr<Target> target;
-        std::function<void(Target&)> work;
-    };
-    g_idle_add(
-        [](gpointer data) -> gboolean {
-            std::unique_ptr<Job> job(static_cast<Job*>(data));
-            if (job->target->program) job->work(*job->target);
-            return G_SOURCE_REMOVE;
-        },
-        new Job{std::move(target), std::move(work)});
+    runOnGtkThread([target = std::move(target), work = std::move(work)] {
+        if (target->program) work(*target);
+    });
 }
 
 void quitMainLoop() {
