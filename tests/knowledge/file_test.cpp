@@ -22,7 +22,7 @@ namespace {
 std::string binaryOf(const R_File& file, const std::string& name) {
     std::string path = tempPath(name);
     EXPECT_TRUE(file.WriteBinary(path));
-    return readFile(path);
+    return readWholeFile(path);
 }
 
 }  // namespace
@@ -287,7 +287,7 @@ TEST(KnowledgeFile, TextsLoadThroughTheFactoryInBothForms) {
     R_File again(&kStubTexts);
     R_A_ErrorReporter reporter;
     ASSERT_TRUE(again.LoadXML(xml, &reporter)) << reporter.getText();
-    EXPECT_EQ(binaryOf(again, "again.dat"), readFile(bin));
+    EXPECT_EQ(binaryOf(again, "again.dat"), readWholeFile(bin));
 
     // Without a factory the same file is refused in both forms.
     R_File refused;

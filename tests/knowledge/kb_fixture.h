@@ -23,13 +23,6 @@ inline std::string dataPath(const std::string& name) {
     return std::string(root ? root : "tests/data") + "/knowledge/" + name;
 }
 
-inline std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 inline void writeFile(const std::string& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << bytes;
@@ -43,7 +36,7 @@ inline std::string tempPath(const std::string& name) {
     return folder.file(std::string(info ? info->name() : "") + "_" + name);
 }
 
-inline std::string minimalXml() { return readFile(dataPath("minimal.xml")); }
+inline std::string minimalXml() { return readWholeFile(dataPath("minimal.xml")); }
 
 // The fixture text with the first occurrence of from replaced by to (which
 // must exist, so that a case never tests the unchanged fixture by mistake).

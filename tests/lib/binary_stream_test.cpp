@@ -31,11 +31,6 @@ std::string tempDir() {
     return dir;
 }
 
-std::string readFile(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(f), {});
-}
-
 // Every golden value: a writer, a reader that checks what it read, the bytes.
 struct Golden {
     const char* id;
@@ -226,7 +221,7 @@ TEST(FileStreams, WritesAcrossTheBufferKeepEveryByteInOrder) {
         R_FileOutputStream out(direct);
         writeAll(out);
     }
-    EXPECT_TRUE(readFile(direct) == expected) << "direct write without commit";
+    EXPECT_TRUE(readWholeFile(direct) == expected) << "direct write without commit";
 
     std::string atomic = dir + "/atomic.bin";
     {
@@ -234,7 +229,7 @@ TEST(FileStreams, WritesAcrossTheBufferKeepEveryByteInOrder) {
         R_String("old").write(out);
         ASSERT_TRUE(out.commit());
     }
-    const std::string old = readFile(atomic);
+    const std::string old = readWholeFile(atomic);
     for (long long n : {0LL, 1LL, static_cast<long long>(R_FileOutputStream::kBufferSize),
                         static_cast<long long>(R_FileOutputStream::kBufferSize) + 1,
                         static_cast<long long>(expected.size()) - 1}) {
@@ -243,14 +238,14 @@ TEST(FileStreams, WritesAcrossTheBufferKeepEveryByteInOrder) {
         out.failAfter(n);
         writeAll(out);
         EXPECT_FALSE(out.commit());
-        EXPECT_EQ(readFile(atomic), old);
+        EXPECT_EQ(readWholeFile(atomic), old);
     }
     {
         R_FileOutputStream out(atomic, R_FileOutputStream::Mode::Atomic);
         writeAll(out);
         ASSERT_TRUE(out.commit());
     }
-    EXPECT_TRUE(readFile(atomic) == expected);
+    EXPECT_TRUE(readWholeFile(atomic) == expected);
 
     // Read back in blocks and values: the same bytes, and a block that runs
     // past the end is filled with zeros and ends the stream.
@@ -282,7 +277,7 @@ TEST(FileStreams, AtomicWriteReplacesOnlyWhenComplete) {
         R_String("old").write(out);
         ASSERT_TRUE(out.commit());
     }
-    const std::string oldBytes = readFile(path);
+    const std::string oldBytes = readWholeFile(path);
     std::string newBytes;
     {
         R_BufferOutputStream mem;
@@ -299,20 +294,20 @@ TEST(FileStreams, AtomicWriteReplacesOnlyWhenComplete) {
             EXPECT_FALSE(out.isOk());
             EXPECT_FALSE(out.commit());
         }
-        EXPECT_EQ(readFile(path), oldBytes);
+        EXPECT_EQ(readWholeFile(path), oldBytes);
     }
     {
         // Abandoned without commit: nothing changes, no temporary is left.
         R_FileOutputStream out(path, R_FileOutputStream::Mode::Atomic);
         R_String("the new version").write(out);
     }
-    EXPECT_EQ(readFile(path), oldBytes);
+    EXPECT_EQ(readWholeFile(path), oldBytes);
     {
         R_FileOutputStream out(path, R_FileOutputStream::Mode::Atomic);
         R_String("the new version").write(out);
         ASSERT_TRUE(out.commit());
     }
-    EXPECT_EQ(readFile(path), newBytes);
+    EXPECT_EQ(readWholeFile(path), newBytes);
     // No temporary file is left beside the target.
     EXPECT_EQ(std::system(("test $(ls -A " + dir + " | wc -l) -eq 1").c_str()), 0);
 }
@@ -339,8 +334,8 @@ TEST(FileStreams, AtomicWriteThroughASymbolicLinkReplacesTheLinkedFile) {
     struct stat st;
     ASSERT_EQ(::lstat(link.c_str(), &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode));
-    EXPECT_EQ(readFile(real), unhex("01 03 00 6E 65 77"));
-    EXPECT_EQ(readFile(link), unhex("01 03 00 6E 65 77"));
+    EXPECT_EQ(readWholeFile(real), unhex("01 03 00 6E 65 77"));
+    EXPECT_EQ(readWholeFile(link), unhex("01 03 00 6E 65 77"));
 }
 
 TEST(FileStreams, AtomicWriteOfAnUnencodableValueKeepsTheOldFile) {
@@ -354,7 +349,7 @@ TEST(FileStreams, AtomicWriteOfAnUnencodableValueKeepsTheOldFile) {
     R_FileOutputStream out(path, R_FileOutputStream::Mode::Atomic);
     R_String(std::string(70000, 'x')).write(out);
     EXPECT_FALSE(out.commit());
-    EXPECT_EQ(readFile(path), unhex("01 03 00 6F 6C 64"));
+    EXPECT_EQ(readWholeFile(path), unhex("01 03 00 6F 6C 64"));
 }
 
 TEST(FileStreams, StaleTemporariesOfAKilledSaveAreRemovedAndNothingElse) {

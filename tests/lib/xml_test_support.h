@@ -56,8 +56,3 @@ inline std::string writeTempFile(const std::string& bytes) {
     std::ofstream(name, std::ios::binary) << bytes;
     return name;
 }
-
-inline std::string readFile(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}

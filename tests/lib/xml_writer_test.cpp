@@ -25,7 +25,7 @@ std::string writeDocument(Body body) {
         EXPECT_TRUE(out.isOk());
         EXPECT_TRUE(out.commit());
     }
-    std::string bytes = readFile(name);
+    std::string bytes = readWholeFile(name);
     std::remove(name.c_str());
     return bytes;
 }
@@ -193,14 +193,14 @@ TEST(XMLWriter, FailedWriteLeavesThePreviousFile) {
         EXPECT_FALSE(out.isOk());
         EXPECT_FALSE(out.commit());
     }
-    EXPECT_EQ(readFile(name), "old");
+    EXPECT_EQ(readWholeFile(name), "old");
     {
         R_XMLTextOutputFile out(name);
         out.openTag("a");
         out.endOpenTag();
         // Not committed: discarded.
     }
-    EXPECT_EQ(readFile(name), "old");
+    EXPECT_EQ(readWholeFile(name), "old");
     std::remove(name.c_str());
 }
 
@@ -254,6 +254,6 @@ TEST(XMLWriter, OutputIsWellFormedForXmllint) {
         ASSERT_TRUE(out.commit());
     }
     std::string command = "xmllint --noout '" + name + "' 2>&1";
-    EXPECT_EQ(std::system(command.c_str()), 0) << readFile(name);
+    EXPECT_EQ(std::system(command.c_str()), 0) << readWholeFile(name);
     std::remove(name.c_str());
 }

@@ -467,12 +467,6 @@ TEST_F(BundledEvaluation, XmlAndBinaryFormsRenderIdenticalPagesAndPictures) {
     R_TestTempDir dir;
     R_A_SetupFile settings(kContent + "/pelam2002.ini");
     R_A_CGIParameters params;
-    auto readFile = [](const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    };
     for (int lastDay : {700, 6900}) {
         SCOPED_TRACE(lastDay);
         std::string page[2];
@@ -503,7 +497,7 @@ TEST_F(BundledEvaluation, XmlAndBinaryFormsRenderIdenticalPagesAndPictures) {
             for (size_t at = out.find("/_tmp/"); at != std::string::npos; at = out.find("/_tmp/", at + 1)) {
                 size_t end = out.find('"', at);
                 std::string name = out.substr(at + 6, end - at - 6);
-                pictures[form].push_back(readFile(folder + name));
+                pictures[form].push_back(readWholeFile(folder + name));
                 out.replace(at + 6, end - at - 6, std::to_string(pictures[form].size()));
             }
         }
