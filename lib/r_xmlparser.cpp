@@ -27,6 +27,18 @@ bool R_XMLParser::parseString(std::string_view text, R_XMLRecipient& recipient) 
     return parse(input, recipient);
 }
 
+bool R_XMLParser::parseFile(const std::string& file, R_XMLRecipient& recipient,
+                            std::span<const char* const> codes) {
+    R_XMLRecipient::CodeScope scope(recipient, codes);
+    return parseFile(file, recipient);
+}
+
+bool R_XMLParser::parseString(std::string_view text, R_XMLRecipient& recipient,
+                              std::span<const char* const> codes) {
+    R_XMLRecipient::CodeScope scope(recipient, codes);
+    return parseString(text, recipient);
+}
+
 void R_XMLParser::error(std::string_view text) {
     if (!reporter_) return;
     std::string message;

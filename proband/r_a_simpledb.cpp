@@ -100,11 +100,8 @@ bool R_A_SimpleDB::loadBinary() {
 
 bool R_A_SimpleDB::loadXML() {
     R_XMLParser parser(8192, reporter);
-    setCodeCount(6);
-    for (int i = 0; i < 6; ++i) setCode(i, kXmlPaths[i]);
     rootSeen = false;
-    bool ok = parser.parseFile(fileName, *this);
-    freeCodes();
+    bool ok = parser.parseFile(fileName, *this, kXmlPaths);
     reading.reset();
     if (!ok) {
         parser.error("Error while processing database.");

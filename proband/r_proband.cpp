@@ -463,10 +463,7 @@ bool R_Proband::readXML(const char* text, bool sexRequired) {
     openRecord = -1;
     if (!hasText(text)) return false;
     R_XMLParser parser(8192, nullptr);
-    setCodeCount(10);
-    for (int i = 0; i < 10; ++i) setCode(i, kXmlPaths[i]);
-    bool ok = parser.parseString(text, *this);
-    freeCodes();
+    bool ok = parser.parseString(text, *this, kXmlPaths);
     if (openRecord >= 0) {
         parser.error("unfinished record");
         ok = false;
