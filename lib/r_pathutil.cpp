@@ -1,6 +1,7 @@
 // Path and argument helpers (see r_pathutil.h).
 #include "r_pathutil.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
@@ -42,6 +43,19 @@ void setExtension(std::string& path, std::string_view ext) {
 bool fileExists(const std::string& path) {
     std::error_code ec;
     return !path.empty() && std::filesystem::is_regular_file(path, ec);
+}
+
+bool readWholeFile(const std::string& path, std::string& out) {
+    out.clear();
+    std::FILE* f = path.empty() ? nullptr : std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    char chunk[65536];
+    size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) out.append(chunk, n);
+    bool error = std::ferror(f) != 0;
+    std::fclose(f);
+    if (error) out.clear();
+    return !error;
 }
 
 bool fileExistsIn(std::string_view name, std::string_view dir) {

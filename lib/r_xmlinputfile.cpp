@@ -1,25 +1,10 @@
 // R_XMLInputFile (see r_xmlinputfile.h).
 #include "r_xmlinputfile.h"
 
-#include <cstdio>
-
 #include "r_assert.h"
+#include "r_pathutil.h"
 
-R_XMLInputFile::R_XMLInputFile(const std::string& filename) {
-    if (filename.empty()) return;
-    std::FILE* f = std::fopen(filename.c_str(), "rb");
-    if (!f) return;
-    char chunk[65536];
-    size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) data_.append(chunk, n);
-    bool error = std::ferror(f) != 0;
-    std::fclose(f);
-    if (error) {
-        data_.clear();
-        return;
-    }
-    open_ = true;
-}
+R_XMLInputFile::R_XMLInputFile(const std::string& filename) { open_ = readWholeFile(filename, data_); }
 
 char R_XMLInputFile::getChar() {
     R_REQUIRE(canRead(), "canRead()");

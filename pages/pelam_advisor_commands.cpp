@@ -18,6 +18,7 @@
 #include "r_a_setup.h"
 #include "r_a_setupfile.h"
 #include "r_file.h"
+#include "r_growingbuffer.h"
 #include "r_pagefilter.h"
 #include "r_supertext.h"
 #include "r_textutil.h"
@@ -37,17 +38,16 @@ int probandsPerPageCode() {
 // The proband's XML on one line; false (text empty) when it has no sex. The
 // buffer grows until the whole text fits.
 bool probandXml(const R_Proband& proband, std::string& xml) {
+    using r_buffer::Fill;
     xml.clear();
-    for (size_t size = kFirstXmlBuffer; size <= kMaxXmlBuffer; size *= 2) {
-        std::string buffer(size, '\0');
-        size_t bytes = 0;
-        if (proband.writeXMLBuffer(buffer.data(), &bytes, size)) {
-            xml.assign(buffer.data(), bytes);
-            return true;
-        }
-        if (bytes + 1 < size) return false;  // refused, not too long
-    }
-    return false;
+    std::string buffer;
+    size_t bytes = 0;
+    bool done = r_buffer::fillGrowing(buffer, kFirstXmlBuffer, kMaxXmlBuffer, [&](std::string& b) {
+        if (proband.writeXMLBuffer(b.data(), &bytes, b.size())) return Fill::Done;
+        return bytes + 1 < b.size() ? Fill::Refused : Fill::TooSmall;  // refused, or too long
+    });
+    if (done) xml.assign(buffer.data(), bytes);
+    return done;
 }
 
 // The text percent-encoded; the buffer leaves room for every byte escaped.
