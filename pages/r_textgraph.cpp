@@ -86,9 +86,9 @@ const char* R_TextGraph::processBlock(const std::string& text, const R_XMLParame
     if (priority.get() < kMinPriority || priority.get() > kMaxPriority)
         return "priority not in allowed interval (0,1000)";
     auto block = std::make_unique<R_GraphBlockData>(analysed, priority.get(), index);
-    bool loaded = block->loadXML(text.c_str(), *STATS, REPORTER);
+    bool blockLoaded = block->loadXML(text.c_str(), *STATS, REPORTER);
     blocks.push_back(std::move(block));
-    return loaded ? nullptr : "block load error";
+    return blockLoaded ? nullptr : "block load error";
 }
 
 void R_TextGraph::writeBody(R_XMLTextOutput& out, const R_File& file) const {

@@ -19,7 +19,8 @@ int main(int argc, char** argv) {
     std::string dir, name;
     getModulePath(dir, name);
     R_StderrUiHost host;
-    Pelam_Launcher::run(Pelam_Launcher::installedProgram(), commandLine, dir, host,
-                        [](const std::vector<std::string>& argv) { return R_ProcessRunner::start(argv); });
+    Pelam_Launcher::run(
+        Pelam_Launcher::installedProgram(), commandLine, dir, host,
+        [](const std::vector<std::string>& arguments) { return R_ProcessRunner::start(arguments); });
     return 0;
 }

@@ -146,7 +146,9 @@ TEST(UrlUtil, PercentDecodeFailsOnEveryBrokenEscape) {
         SCOPED_TRACE(c.in);
         std::string out;
         EXPECT_EQ(percentDecode(c.in, out), c.ok);
-        if (c.ok) EXPECT_EQ(out, c.out);
+        if (c.ok) {
+            EXPECT_EQ(out, c.out);
+        }
     }
 }
 

@@ -63,6 +63,8 @@ TEST(GrowingBuffer, DoublesUntilTheWriterFitsOrRefuses) {
         });
         EXPECT_EQ(done, c.done);
         EXPECT_EQ(sizes, c.sizes);
-        if (done) EXPECT_EQ(buffer[0], 'x');
+        if (done) {
+            EXPECT_EQ(buffer[0], 'x');
+        }
     }
 }
