@@ -20,6 +20,7 @@ import tempfile
 BELOW = {
     "lib": [],
     "platform": ["lib"],
+    "platform/gtk": ["platform"],
     "knowledge": ["lib"],
     "proband": ["knowledge"],
     "evaluation": ["proband"],
@@ -30,6 +31,7 @@ BELOW = {
     "tools": ["pages"],
     "update": ["shell"],
     "run": ["shell"],
+    "run/gtk": ["run", "shell/gtk"],
     "update/gtk": ["update"],
     "fuzz": ["shell", "tools"],
     "bench": ["shell", "tools"],
