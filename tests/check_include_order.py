@@ -32,6 +32,8 @@ BELOW = {
     "update": ["shell"],
     "run": ["shell"],
     "run/gtk": ["run", "shell/gtk"],
+    "setup": ["platform"],
+    "setup/gtk": ["setup", "platform/gtk"],
     "update/gtk": ["update"],
     "fuzz": ["shell", "tools"],
     "bench": ["shell", "tools"],
@@ -43,6 +45,9 @@ TEST_BELOW = {
     "update": ["tools"],
     "update/gtk": ["tools"],
     "support": ["platform"],
+    # The installer's tests run the installed program with the main
+    # program's process helpers.
+    "setup": ["shell"],
 }
 
 # Benchmarks and fuzz targets may also use the test helpers of the folders

@@ -54,7 +54,7 @@ TEST(CloneProgram, TheCloneRunsOnItsOwnAndShowsTheOneChild) {
     fs::create_directory(clone);
     ASSERT_EQ(Pelam_Clone::write(list, inst.file("pelam2002"), clone, [](int) {}), "");
 
-    ProgramRun run(inst, "clone", clone + "/parents", {clone + "/child.xml"});
+    ProgramRun run(inst, "clone", {clone + "/child.xml"}, clone + "/parents");
     int port = run.waitForPort();
     ASSERT_GT(port, 0) << run.errors();
     std::string url = run.waitForLine(1);
