@@ -1,10 +1,8 @@
-// The clone for parents as a program: written by the clone command from a
-// small list into a folder of its own, it starts there headless with its own
-// settings file, settings key and knowledge base, and shows the one child
-// whose record came with it.
+// The clone for parents as a program: the build's clone list written by the
+// clone command into a folder of its own. The copy starts there headless
+// beside a running installed program, with its own settings file, settings
+// key, knowledge base and pages, and shows the child of a record file.
 #include <gtest/gtest.h>
-
-#include <memory>
 
 #include "pelam_clone.h"
 #include "program_process.h"
@@ -13,29 +11,6 @@
 
 namespace {
 
-// A list as the build ships it, reduced to what the test needs: the parents'
-// settings (first, so the program copy is named "parents"), the knowledge
-// base, the page templates and the child's record, all as plain names.
-R_BinaryObjectList parentsList(const TempInstallation& inst) {
-    const std::string pages = std::string(std::getenv("PELAM_TEST_DATA")) + "/shell/pages/";
-    writeWholeFile(inst.file("parents.ini"),
-                   "log-level=3\r\nport-number=0\r\npage-default=echo\r\npage-directory=\r\n"
-                   "knowledge-file-name=advisor.xml\r\nregistry-key=j2002parents\r\n");
-    writeWholeFile(inst.file("temp.htm"), "<html><body>child=[$get-proband-name]</body></html>");
-    writeWholeFile(inst.file("child.xml"),
-                   "<p_record><p_name>Cyril</p_name><p_comment>pro rodi\xE8" "e</p_comment>"
-                   "<proband><info sex=\"male\" dob=\"1.2.2020\"/><data/></proband></p_record>");
-    R_BinaryObjectList list;
-    list.setName("Velbrana 2005 pro rodi\xE8" "e");
-    EXPECT_TRUE(list.addFile(inst.file("parents.ini"), "parents.ini"));
-    EXPECT_TRUE(list.addFile(contentDir() + "/advisor.xml", "advisor.xml"));
-    EXPECT_TRUE(list.addFile(pages + "echo.htm", "echo.htm"));
-    EXPECT_TRUE(list.addFile(inst.file("temp.htm"), "temp.htm"));
-    EXPECT_TRUE(list.addFile(pages + "temperr.htm", "temperr.htm"));
-    EXPECT_TRUE(list.addFile(inst.file("child.xml"), "child.xml"));
-    return list;
-}
-
 std::string storedExe(const std::string& key) {
     R_A_Registry store(newMachineKeyStore(key), getUserFallbackFile());
     return store.getStringDefault("exe", "");
@@ -43,30 +18,46 @@ std::string storedExe(const std::string& key) {
 
 }  // namespace
 
-TEST(CloneProgram, TheCloneRunsOnItsOwnAndShowsTheOneChild) {
+TEST(CloneProgram, TheCloneRunsOnItsOwnBesideTheInstalledProgramAndShowsAChild) {
+    // The installed program, under the product's own settings key.
     TempInstallation inst;
     installFixture(inst);
-    // The list is read back from its file, as the clone command reads it.
-    ASSERT_TRUE(parentsList(inst).writeFile(inst.file(Pelam_Clone::kListFile)));
+    std::vector<std::string> settings = baseSettings();
+    settings.push_back("registry-key=j2002");
+    inst.writeSettings(settings);
+    ProgramRun installed(inst, "installed");
+    ASSERT_GT(installed.waitForPort(), 0) << installed.errors();
+
     R_BinaryObjectList list;
-    ASSERT_TRUE(Pelam_Clone::load(inst.root() + "/", list));
+    ASSERT_TRUE(Pelam_Clone::load(fs::path(PELAM_CLONE_LIST).parent_path().string() + "/", list));
     const std::string clone = inst.file("clone");
     fs::create_directory(clone);
     ASSERT_EQ(Pelam_Clone::write(list, inst.file("pelam2002"), clone, [](int) {}), "");
+    const std::string program = clone + "/" + Pelam_Clone::programName(list);
+    writeWholeFile(inst.file("cyril.xml"),
+                   "<p_record><p_name>Cyril</p_name><p_comment>pro rodi\xE8" "e</p_comment>"
+                   "<proband><info sex=\"male\" dob=\"1.2.2020\"/><data/></proband></p_record>");
 
-    ProgramRun run(inst, "clone", {clone + "/child.xml"}, clone + "/parents");
+    // The copy serves on its own (a copy that handed its file to the
+    // installed program would end without serving) and shows the child.
+    ProgramRun run(inst, "clone", {inst.file("cyril.xml")}, program);
     int port = run.waitForPort();
     ASSERT_GT(port, 0) << run.errors();
+    EXPECT_NE(port, installed.port());
     std::string url = run.waitForLine(1);
     std::string prefix = "http://127.0.0.1:" + std::to_string(port) + "/temp?";
     ASSERT_EQ(url.rfind(prefix, 0), 0u) << url << run.errors();
-    EXPECT_NE(get(run, url.substr(prefix.size() - 6)).find("child=[Cyril]"), std::string::npos);
+    std::string page = get(run, url.substr(prefix.size() - 6));
+    EXPECT_NE(page.find("HTTP/1.1 200 OK"), std::string::npos) << page;
+    EXPECT_NE(page.find("Cyril"), std::string::npos) << page;
+    EXPECT_NE(get(run, "/htm?_page=start").find("HTTP/1.1 200 OK"), std::string::npos);
 
-    // It keeps its settings under its own key, apart from the program it was
-    // cloned from.
+    // Its settings stay under a key of its own; the installed program's are
+    // untouched.
     R_TestEnv machine("PELAM_MACHINE_SETTINGS_DIR", inst.dir("etc"));
     R_TestEnv docs("PELAM_DOCUMENTS_DIR", inst.dir("docs"));
-    EXPECT_EQ(storedExe("j2002parents"), clone + "/parents");
-    EXPECT_EQ(storedExe("j2002test"), "");
+    EXPECT_EQ(storedExe("j2002"), inst.file("pelam2002"));
     EXPECT_EQ(run.terminate(), 0) << run.errors();
+    EXPECT_EQ(storedExe("j2002"), inst.file("pelam2002"));
+    EXPECT_EQ(installed.terminate(), 0) << installed.errors();
 }
