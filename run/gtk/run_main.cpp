@@ -10,6 +10,7 @@
 #include "pelam_gtkuihost.h"
 #include "pelam_launcher.h"
 #include "r_platformpaths.h"
+#include "r_platformservices.h"
 #include "r_processrunner.h"
 #include "r_stderruihost.h"
 
@@ -37,6 +38,7 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
+    R_PlatformServices::install();
     std::string commandLine;
     for (int i = 1; i < argc; ++i) {
         if (i > 1) commandLine += ' ';
