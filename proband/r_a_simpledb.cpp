@@ -101,7 +101,10 @@ bool R_A_SimpleDB::loadBinary() {
 bool R_A_SimpleDB::loadXML() {
     R_XMLParser parser(8192, reporter);
     rootSeen = false;
-    bool ok = parser.parseFile(fileName, *this, kXmlPaths);
+    recordRefused = false;
+    parsing = &parser;
+    bool ok = parser.parseFile(fileName, *this, kXmlPaths) && !recordRefused;
+    parsing = nullptr;
     reading.reset();
     if (!ok) {
         parser.error("Error while processing database.");
@@ -136,8 +139,13 @@ const char* R_A_SimpleDB::process(int code, const std::string& text, const R_XML
             std::unique_ptr<R_A_SimpleDBRecord> record = std::move(reading);
             if (!record) return nullptr;
             if (readingFailed) {
+                // The record was read in the same pass, so its end is a
+                // closing event; its failure is reported in the words of a
+                // record element whose text failed to read.
                 report("Error while processing database record.");
-                return "error while reading record";
+                parsing->errorf("data error closing block </%s>: %s", "p_record", "error while reading record");
+                recordRefused = true;
+                return nullptr;
             }
             if (insertRecord(std::move(record)) < 0) return "no room for record";
             return nullptr;
