@@ -1,10 +1,12 @@
 // R_XMLInputFile: XML characters from a file. The file is read whole in binary
-// mode, and a CR directly before an LF is dropped, so CR LF and LF files read
-// alike on every platform and nothing follows the file's last byte.
+// mode, and a CR directly before an LF is dropped (once, when it is read), so
+// CR LF and LF files read alike on every platform and nothing follows the
+// file's last byte.
 // Invariant: the line counter starts at 1 and grows after every LF handed out.
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "r_xmlinput.h"
 
@@ -18,6 +20,9 @@ public:
     char getChar() override;
     int getLine() const override { return line_; }
     bool isOpen() const { return open_; }
+    // The characters not read yet, for a reader that takes them at once; the
+    // line of the first is getLine(), each LF ending a line.
+    std::string_view rest() const { return std::string_view(data_).substr(pos_); }
 
 private:
     std::string data_;

@@ -62,6 +62,9 @@ public:
     bool loadXMLFile(const std::string& fileName, R_XMLErrorReporter* reporter);
 
     const char* process(int code, const std::string& text, const R_XMLParameters& params) override;
+    // The "proband" element's content is read into the proband in the
+    // reader's own pass (R_Proband::startRead), not parsed a second time.
+    R_XMLRecipient* contentReader(int code) override;
 
 private:
     bool parse(const char* const paths[3], bool fromFile, const std::string& source,
@@ -73,4 +76,6 @@ private:
     R_Proband proband;
     bool selected = false;
     int key = -1;
+    // The proband's content is being read in the reader's pass (contentReader).
+    bool probandInPass = false;
 };
