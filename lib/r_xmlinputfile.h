@@ -6,7 +6,6 @@
 #pragma once
 
 #include <string>
-#include <string_view>
 
 #include "r_xmlinput.h"
 
@@ -20,9 +19,10 @@ public:
     char getChar() override;
     int getLine() const override { return line_; }
     bool isOpen() const { return open_; }
-    // The characters not read yet, for a reader that takes them at once; the
-    // line of the first is getLine(), each LF ending a line.
-    std::string_view rest() const { return std::string_view(data_).substr(pos_); }
+    // Hands over the characters not read yet, for a reader that takes them at
+    // once (the line of the first is getLine(), each LF ending a line); the
+    // input then has nothing more to read.
+    std::string takeRest();
 
 private:
     std::string data_;

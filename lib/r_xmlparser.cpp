@@ -30,7 +30,9 @@ R_XMLParser::R_XMLParser(int, R_XMLErrorReporter* reporter) : reporter_(reporter
 bool R_XMLParser::parseFile(const std::string& file, R_XMLRecipient& recipient) {
     R_REQUIRE(!file.empty(), "file && strlen((char*)file) > 0");
     R_XMLInputFile input(file);
-    return parseText(input.rest(), input.getLine(), recipient);
+    int firstLine = input.getLine();
+    document_ = input.takeRest();
+    return parseText(document_, firstLine, recipient);
 }
 
 bool R_XMLParser::parseString(std::string_view text, R_XMLRecipient& recipient) {
@@ -39,13 +41,15 @@ bool R_XMLParser::parseString(std::string_view text, R_XMLRecipient& recipient) 
 
 bool R_XMLParser::parse(R_XMLInput& input, R_XMLRecipient& recipient) {
     int firstLine = input.getLine();
-    std::string text;
-    while (input.canRead()) text += input.getChar();
-    return parseText(text, firstLine, recipient);
+    document_.clear();
+    while (input.canRead()) document_ += input.getChar();
+    return parseText(document_, firstLine, recipient);
 }
 
 void R_XMLParser::updateLine() {
-    if (!parsing_ || firstLine_ <= 0) return;
+    // Only a document of the parser's own has lines, so it is still there
+    // when a message follows the parse.
+    if (firstLine_ <= 0) return;
     if (pos_ > lineFrom_) {
         lineCount_ += static_cast<int>(std::count(text_.begin() + static_cast<std::ptrdiff_t>(lineFrom_),
                                                   text_.begin() + static_cast<std::ptrdiff_t>(pos_), '\n'));
@@ -99,7 +103,6 @@ bool R_XMLParser::parseText(std::string_view text, int firstLine, R_XMLRecipient
     params_.clear();
     contentParams_.clear();
     text_ = text;
-    parsing_ = true;
     firstLine_ = firstLine;
     pos_ = 0;
     lineFrom_ = 0;
@@ -154,9 +157,7 @@ bool R_XMLParser::parseText(std::string_view text, int firstLine, R_XMLRecipient
         else if (params_.getStack().notEmpty())
             fail("unfinished structure (missing end tags)");
     }
-    updateLine();
-    parsing_ = false;
-    text_ = {};
+    if (firstLine_ <= 0) text_ = {};
     params_.clear();
     contentParams_.clear();
     collecting_ = false;

@@ -78,10 +78,12 @@ private:
     size_t limit_ = R_XMLBuffer::kDefaultLimit;
     int line_ = 0;
     bool errorFlag_ = false;
-    // While a parse runs: the document, the position of the character last
-    // read and of the current tag's '<', and the line count up to lineFrom_.
+    // A document read from a file or an input, kept until the next parse.
+    std::string document_;
+    // The document (while a parse runs; after it too when it has lines), the
+    // position of the character last read and of the current tag's '<', and
+    // the line count up to lineFrom_.
     std::string_view text_;
-    bool parsing_ = false;
     int firstLine_ = 0;
     size_t pos_ = 0;
     size_t tagStart_ = 0;
