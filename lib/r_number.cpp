@@ -1,6 +1,7 @@
 // R_Number (see r_number.h).
 #include "r_number.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <system_error>
@@ -85,6 +86,10 @@ bool R_Number::parse(std::string_view text) {
 }
 
 bool R_Number::parseText(std::string_view text) {
+    // A number as the writer puts it (no white space, no decimal comma) is
+    // read as it stands.
+    if (std::none_of(text.begin(), text.end(), [](char c) { return r_text::isNormSpace(c) || c == ','; }))
+        return parse(text);
     std::string copy = r_text::normalizedSpace(text);
     for (char& c : copy)
         if (c == ',') c = '.';

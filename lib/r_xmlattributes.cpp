@@ -48,7 +48,13 @@ bool R_XMLAttributes::parse(std::string_view text, size_t& position, int element
         return false;
     }
     position = i;
-    items_.push_back({std::string(name), r_xml::decodeEntities(value), element});
+    Attribute& a = items_.emplace_back();
+    a.name.assign(name);
+    if (value.find('&') == std::string_view::npos)
+        a.value.assign(value);
+    else
+        a.value = r_xml::decodeEntities(value);
+    a.element = element;
     cursor_ = 0;
     return true;
 }
@@ -64,6 +70,8 @@ void R_XMLAttributes::removeLevel(int element) {
         items_.clear();
         return;
     }
+    // The attributes of the innermost element, the usual case, are the last ones.
+    while (!items_.empty() && items_.back().element == element) items_.pop_back();
     std::erase_if(items_, [element](const Attribute& a) { return a.element == element; });
 }
 

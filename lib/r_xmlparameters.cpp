@@ -3,7 +3,18 @@
 
 namespace {
 bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool isNameChar(char c) { return isLetter(c) || (c >= '0' && c <= '9') || c == '_' || c == '-' || c == '.'; }
+// Letters, digits, '_', '-' and '.', by table: names are read for every tag.
+struct NameChars {
+    bool is[256] = {};
+    constexpr NameChars() {
+        for (int c = 'A'; c <= 'Z'; ++c) is[c] = is[c + ('a' - 'A')] = true;
+        for (int c = '0'; c <= '9'; ++c) is[c] = true;
+        is[static_cast<unsigned char>('_')] = is[static_cast<unsigned char>('-')] =
+            is[static_cast<unsigned char>('.')] = true;
+    }
+};
+constexpr NameChars kNameChars;
+bool isNameChar(char c) { return kNameChars.is[static_cast<unsigned char>(c)]; }
 }  // namespace
 
 int R_XMLParameters::checkTag(std::string_view text) {

@@ -3,6 +3,9 @@
 #include "r_xmlparser.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 
 #include "r_assert.h"
 #include "r_xmlentities.h"
@@ -23,6 +26,27 @@ struct StopChars {
     }
 };
 constexpr StopChars kStop;
+
+// The position of the first '<', '>' or NUL in s[from, to), or to. Eight
+// bytes at a time where the machine is little-endian: a byte is '<' or '>'
+// when it is 0x3E with bit 1 set, and a word's lowest zero byte is found
+// exactly by the borrow trick.
+size_t findStop(const unsigned char* s, size_t from, size_t to) {
+    size_t j = from;
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr uint64_t kOnes = 0x0101010101010101ULL;
+        constexpr uint64_t kHighs = 0x8080808080808080ULL;
+        for (; j + 8 <= to; j += 8) {
+            uint64_t w;
+            std::memcpy(&w, s + j, 8);
+            uint64_t angle = (w | (kOnes * 0x02)) ^ (kOnes * 0x3E);
+            uint64_t hit = ((angle - kOnes) & ~angle & kHighs) | ((w - kOnes) & ~w & kHighs);
+            if (hit) return j + static_cast<size_t>(std::countr_zero(hit) >> 3);
+        }
+    }
+    while (j < to && !kStop.is[s[j]]) ++j;
+    return j;
+}
 }  // namespace
 
 R_XMLParser::R_XMLParser(int, R_XMLErrorReporter* reporter) : reporter_(reporter) {}
@@ -121,8 +145,7 @@ bool R_XMLParser::parseText(std::string_view text, int firstLine, R_XMLRecipient
         if (collecting_ && limit_ < limitAt - collectStart_) limitAt = collectStart_ + limit_;
         if (inTag && tagStart_ <= limitAt && limit_ < limitAt - tagStart_) limitAt = tagStart_ + limit_;
         limitAt = std::max(limitAt, i);
-        size_t j = i;
-        while (j < limitAt && !kStop.is[s[j]]) ++j;
+        size_t j = findStop(s, i, limitAt);
         if (j == n) {
             i = n;
             break;

@@ -467,9 +467,19 @@ bool R_Proband::readXML(const char* text, bool sexRequired) {
     return finishRead(parser.parseString(text, *this), sexRequired);
 }
 
+int R_Proband::readColumn(const R_String& name) {
+    for (const auto& [known, column] : readColumns)
+        if (known == name.str()) return column;
+    int column = findFollowedVar(name.c_str());
+    // Files name a handful of variables; an odd one is looked up each time.
+    if (readColumns.size() < 32) readColumns.emplace_back(name.str(), column);
+    return column;
+}
+
 void R_Proband::startRead() {
     cancelRead();
     clear();
+    readColumns.clear();
     openRecord = -1;
     readFailed_ = false;
     setCodeCount(10);
@@ -532,7 +542,7 @@ const char* R_Proband::processEvent(int code, const std::string& text, const R_X
             R_String name;
             R_Number value;
             if (const char* error = readValue(text, params, name, value)) return error;
-            loadFollowed(openRecord, name, value);
+            loadFollowed(openRecord, readColumn(name), name, value);
             return nullptr;
         }
         default: return "unexpected code in proband data";

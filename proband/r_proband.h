@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "r_date.h"
@@ -136,6 +137,8 @@ public:
 
 private:
     const char* processEvent(int code, const std::string& text, const R_XMLParameters& params);
+    // findFollowedVar through the read's table of names met (readColumns).
+    int readColumn(const R_String& name);
     bool canWriteBuffer() const;
     void setTime(R_ProbandRecord& record, const R_Number& age, const R_Date& date) const;
     int insertRecord(std::unique_ptr<R_ProbandRecord> record);
@@ -170,4 +173,7 @@ private:
     std::vector<std::unique_ptr<R_ProbandRecord>> records;
     int openRecord = -1;
     bool readFailed_ = false;
+    // During an XML read: followed-variable names met and their positions
+    // (findFollowedVar), so that each name is looked up once per read.
+    std::vector<std::pair<std::string, int>> readColumns;
 };
