@@ -2,24 +2,14 @@
 #include "r_xmlparameters.h"
 
 namespace {
-bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-// Letters, digits, '_', '-' and '.', by table: names are read for every tag.
-struct NameChars {
-    bool is[256] = {};
-    constexpr NameChars() {
-        for (int c = 'A'; c <= 'Z'; ++c) is[c] = is[c + ('a' - 'A')] = true;
-        for (int c = '0'; c <= '9'; ++c) is[c] = true;
-        is[static_cast<unsigned char>('_')] = is[static_cast<unsigned char>('-')] =
-            is[static_cast<unsigned char>('.')] = true;
-    }
-};
-constexpr NameChars kNameChars;
-bool isNameChar(char c) { return kNameChars.is[static_cast<unsigned char>(c)]; }
+bool isLetter(char c) { return R_XMLAttributes::isLetter(c); }
+bool isNameChar(char c) { return R_XMLAttributes::isNameChar(c); }
 }  // namespace
 
 int R_XMLParameters::checkTag(std::string_view text) {
-    size_t open = text.find('<');
-    size_t close = text.rfind('>');
+    // The reader hands over tags from '<' to '>': no search needed then.
+    size_t open = !text.empty() && text.front() == '<' ? 0 : text.find('<');
+    size_t close = !text.empty() && text.back() == '>' ? text.size() - 1 : text.rfind('>');
     if (open == std::string_view::npos || close == std::string_view::npos || close <= open + 1)
         return invalid;
     std::string_view t = text.substr(open, close - open + 1);

@@ -205,11 +205,15 @@ void R_XMLParser::dispatch(R_XMLRecipient& recipient, int code, const std::strin
     if (problem) failf(format, name, problem);
 }
 
-std::string R_XMLParser::collectedText(size_t start) const {
+const std::string& R_XMLParser::collectedText(size_t start, std::string& into) const {
     std::string_view raw = text_.substr(start, tagStart_ - start);
     // A text without inner markup is final and is decoded here; raw inner
     // markup is decoded by the reader that reads it again.
-    return raw.find('<') == std::string_view::npos ? r_xml::decodeEntities(raw) : std::string(raw);
+    if (raw.find('&') != std::string_view::npos && raw.find('<') == std::string_view::npos)
+        into = r_xml::decodeEntities(raw);
+    else
+        into.assign(raw);
+    return into;
 }
 
 bool R_XMLParser::beginTag(std::string_view tag, R_XMLRecipient& recipient) {
@@ -250,7 +254,7 @@ bool R_XMLParser::endTag(std::string_view tag, R_XMLRecipient& recipient) {
         content_ = nullptr;
         contentParams_.clear();
         contentCollecting_ = false;
-        dispatch(recipient, collectCode_, collectedText(collectStart_), "data error closing block </%s>: %s",
+        dispatch(recipient, collectCode_, collectedText(collectStart_, textBuffer_), "data error closing block </%s>: %s",
                  name);
     }
     if (closeCode >= 0) dispatch(recipient, closeCode, kNoText, "data error processing block <%s>: %s", name);
@@ -298,7 +302,8 @@ bool R_XMLParser::contentEnd(const std::string& name) {
     int closeCode = content_->findCode('>', stack.joined());
     if (contentCollecting_ && stack.getCount() == contentCollectDepth_) {
         contentCollecting_ = false;
-        content_->process(contentCollectCode_, collectedText(contentCollectStart_), contentParams_);
+        content_->process(contentCollectCode_, collectedText(contentCollectStart_, contentTextBuffer_),
+                          contentParams_);
     }
     if (closeCode >= 0) content_->process(closeCode, kNoText, contentParams_);
     contentParams_.popElement();

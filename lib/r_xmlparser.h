@@ -64,9 +64,9 @@ private:
     void contentBegin(std::string_view tag);
     bool contentEnd(const std::string& name);
     void contentStandalone(std::string_view tag);
-    // The collected text from start to the current tag: decoded when it holds
-    // no inner markup, raw otherwise.
-    std::string collectedText(size_t start) const;
+    // The collected text from start to the current tag, put into `into`:
+    // decoded when it holds no inner markup, raw otherwise.
+    const std::string& collectedText(size_t start, std::string& into) const;
     // Calls process and reports its error text with format (name inserted).
     void dispatch(R_XMLRecipient& recipient, int code, const std::string& text, const char* format,
                   const std::string& name);
@@ -103,4 +103,7 @@ private:
     int contentCollectDepth_ = 0;
     int contentCollectCode_ = -1;
     size_t contentCollectStart_ = 0;
+    // The texts handed to the recipients, kept for their room.
+    std::string textBuffer_;
+    std::string contentTextBuffer_;
 };
