@@ -33,7 +33,10 @@ bool R_XMLAttributes::parse(std::string_view text, size_t& position, int element
     while (i < text.size() && isSpace(text[i])) ++i;
     std::string_view value;
     if (i < text.size() && text[i] == '"') {
-        size_t close = text.find('"', i + 1);
+        // Values are short: a plain loop beats a library search here.
+        size_t close = i + 1;
+        while (close < text.size() && text[close] != '"') ++close;
+        if (close == text.size()) close = std::string_view::npos;
         size_t end = close == std::string_view::npos ? text.size() : close;
         value = text.substr(i + 1, end - i - 1);
         i = close == std::string_view::npos ? end : close + 1;
@@ -48,7 +51,7 @@ bool R_XMLAttributes::parse(std::string_view text, size_t& position, int element
     position = i;
     Attribute& a = items_.emplace_back();
     a.name.assign(name);
-    if (value.find('&') == std::string_view::npos)
+    if (std::find(value.begin(), value.end(), '&') == value.end())
         a.value.assign(value);
     else
         a.value = r_xml::decodeEntities(value);

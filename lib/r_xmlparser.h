@@ -15,7 +15,6 @@
 #include <string>
 #include <string_view>
 
-#include "r_xmlbuffer.h"
 #include "r_xmlparameters.h"
 
 class R_XMLErrorReporter;
@@ -26,6 +25,9 @@ class R_XMLParser {
 public:
     // Longest message handed to the reporter; longer ones are cut.
     static constexpr size_t kMaxMessage = 255;
+    // Element texts and tags longer than this make the parse fail rather than
+    // exhaust memory.
+    static constexpr size_t kDefaultLimit = size_t{64} << 20;
 
     // size: the room a collector would reserve (8192 throughout the system);
     // texts are taken from the document, so any length up to the limit is
@@ -75,7 +77,7 @@ private:
 
     R_XMLErrorReporter* reporter_;
     R_XMLParameters params_;
-    size_t limit_ = R_XMLBuffer::kDefaultLimit;
+    size_t limit_ = kDefaultLimit;
     int line_ = 0;
     bool errorFlag_ = false;
     // A document read from a file or an input, kept until the next parse.
