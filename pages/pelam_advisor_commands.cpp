@@ -85,30 +85,45 @@ struct Pelam_Advisor::Command {
 // ---------------------------------------------------------------------------
 // Interpreter core.
 
+// Puts back the proband, measurement and text indices of the loop context
+// when a run of execute ends, whichever way it ends; "force-proband-reset"
+// changes the proband index that it puts back.
+struct Pelam_Advisor::LoopIndexGuard {
+    explicit LoopIndexGuard(RequestState& s)
+        : state(s), proband(s.probandIndex), measure(s.measureIndex), text(s.textIndex) {}
+    ~LoopIndexGuard() {
+        state.probandIndex = proband;
+        state.measureIndex = measure;
+        state.textIndex = text;
+    }
+    LoopIndexGuard(const LoopIndexGuard&) = delete;
+    LoopIndexGuard& operator=(const LoopIndexGuard&) = delete;
+
+    RequestState& state;
+    int proband;
+    int measure;
+    int text;
+};
+
 void Pelam_Advisor::execute(const R_A_Parameters& params, R_A_Output& sink, R_A_Parser& parser,
                             const R_A_Setup& settings, int depth) {
-    int savedProband = probandIndex_;
-    int savedMeasure = measureIndex_;
-    int savedText = textIndex_;
+    LoopIndexGuard remembered(req_);
     if (depth > kMaxDepth) {
         sink.error(R_A_Output::kTooDeepRecurse, nullptr);
         return;
     }
     if (!parser.isOk()) {
         sink.error(2, nullptr);  // "not initialized"
-        probandIndex_ = savedProband;
-        measureIndex_ = savedMeasure;
-        textIndex_ = savedText;
         return;
     }
     if (contextHolds(CTX_PROBAND_INDEX)) {
-        currentProband_ = database_.getProband(probandIndex_);
+        req_.currentProband = database_.getProband(req_.probandIndex);
     } else {
-        currentProband_ = useTemp_ ? &tempProband_ : nullptr;
+        req_.currentProband = req_.useTemp ? &tempProband_ : nullptr;
     }
-    Frame f{params, sink, parser, settings, depth, savedProband};
-    if (contextHolds(CTX_ANAMNESTIC)) f.anamnesticVar = file_.getAnamnesticVars().getIndex(anamnesticIndex_);
-    if (contextHolds(CTX_FOLLOWED)) f.followedVar = file_.getFollowedVars().getIndex(followedIndex_);
+    Frame f{params, sink, parser, settings, depth, remembered.proband};
+    if (contextHolds(CTX_ANAMNESTIC)) f.anamnesticVar = file_.getAnamnesticVars().getIndex(req_.anamnesticIndex);
+    if (contextHolds(CTX_FOLLOWED)) f.followedVar = file_.getFollowedVars().getIndex(req_.followedIndex);
 
     parser.reset();
     char name[R_A_Parser::kCommandBufferSize];
@@ -121,9 +136,6 @@ void Pelam_Advisor::execute(const R_A_Parameters& params, R_A_Output& sink, R_A_
         int length = parser.readCommand(name);
         runCommandByName(f, name, length);
     }
-    probandIndex_ = savedProband;
-    measureIndex_ = savedMeasure;
-    textIndex_ = savedText;
 }
 
 // Paging counts the selected children: a page shows size of them from top;
@@ -140,23 +152,23 @@ void Pelam_Advisor::knowWindow(Frame& f) const {
 }
 
 bool Pelam_Advisor::contextHolds(int bits) const {
-    if ((bits & CTX_ANAMNESTIC) && !(anamnesticIndex_ >= 0 && anamnesticIndex_ < anamnesticCount()))
+    if ((bits & CTX_ANAMNESTIC) && !(req_.anamnesticIndex >= 0 && req_.anamnesticIndex < anamnesticCount()))
         return false;
-    if ((bits & CTX_FOLLOWED) && !(followedIndex_ >= 0 && followedIndex_ < followedCount())) return false;
-    if ((bits & CTX_PROBAND_INDEX) && !(probandIndex_ >= 0 && probandIndex_ < database_.getN())) return false;
-    if ((bits & (CTX_MEASURE | CTX_PROBAND)) && !currentProband_) return false;
-    if ((bits & CTX_MEASURE) && !(measureIndex_ >= 0 && measureIndex_ < currentProband_->getRecordCount()))
+    if ((bits & CTX_FOLLOWED) && !(req_.followedIndex >= 0 && req_.followedIndex < followedCount())) return false;
+    if ((bits & CTX_PROBAND_INDEX) && !(req_.probandIndex >= 0 && req_.probandIndex < database_.getN())) return false;
+    if ((bits & (CTX_MEASURE | CTX_PROBAND)) && !req_.currentProband) return false;
+    if ((bits & CTX_MEASURE) && !(req_.measureIndex >= 0 && req_.measureIndex < req_.currentProband->getRecordCount()))
         return false;
-    if ((bits & CTX_TEXT) && !(textIndex_ >= 0 && textIndex_ < textCount())) return false;
+    if ((bits & CTX_TEXT) && !(req_.textIndex >= 0 && req_.textIndex < textCount())) return false;
     if (bits & CTX_ANAMNESTIC_ITEM) {
-        if (!(anamnesticIndex_ >= 0 && anamnesticIndex_ < anamnesticCount())) return false;
-        const R_Variable& v = variable(file_.getAnamnesticVars().getIndex(anamnesticIndex_));
-        if (!v.isList() || itemIndex_ < 0 || itemIndex_ >= v.getList().getCount()) return false;
+        if (!(req_.anamnesticIndex >= 0 && req_.anamnesticIndex < anamnesticCount())) return false;
+        const R_Variable& v = variable(file_.getAnamnesticVars().getIndex(req_.anamnesticIndex));
+        if (!v.isList() || req_.itemIndex < 0 || req_.itemIndex >= v.getList().getCount()) return false;
     }
     if (bits & CTX_FOLLOWED_ITEM) {
-        if (!(followedIndex_ >= 0 && followedIndex_ < followedCount())) return false;
-        const R_Variable& v = variable(file_.getFollowedVars().getIndex(followedIndex_));
-        if (!v.isList() || itemIndex_ < 0 || itemIndex_ >= v.getList().getCount()) return false;
+        if (!(req_.followedIndex >= 0 && req_.followedIndex < followedCount())) return false;
+        const R_Variable& v = variable(file_.getFollowedVars().getIndex(req_.followedIndex));
+        if (!v.isList() || req_.itemIndex < 0 || req_.itemIndex >= v.getList().getCount()) return false;
     }
     return true;
 }
@@ -218,8 +230,8 @@ void Pelam_Advisor::putFiltered(Frame& f, std::string_view text) {
 
 R_Number Pelam_Advisor::ageToday(const Frame& f) const {
     R_Number age;
-    if (currentProband_ && currentProband_->getDOB().isDefined() && f.params.getToday().isDefined())
-        f.params.getToday().decimalYearsSince(currentProband_->getDOB(), age);
+    if (req_.currentProband && req_.currentProband->getDOB().isDefined() && f.params.getToday().isDefined())
+        f.params.getToday().decimalYearsSince(req_.currentProband->getDOB(), age);
     return age;
 }
 
@@ -229,13 +241,13 @@ R_Number Pelam_Advisor::ageToday(const Frame& f) const {
 // the server's own routes.
 void Pelam_Advisor::renderText(Frame& f) {
     if (!contextHolds(CTX_TEXT)) return;
-    const R_SuperText* text = R_SuperText::of(file_.getText(textIndex_));
+    const R_SuperText* text = R_SuperText::of(file_.getText(req_.textIndex));
     if (!text) return;
     R_A_HTMLOutput output(f.settings, f.sink, f.params);
     output.setGraphLocation(tempDirectory_, tempUrl_);
     output.setImageUrlBase(knowledgeBaseUrl_);
     if (contextHolds(CTX_PROBAND)) {
-        text->Render(file_, *currentProband_, ageToday(f), output, 0, &f.sink);
+        text->Render(file_, *req_.currentProband, ageToday(f), output, 0, &f.sink);
         return;
     }
     R_Proband empty(file_);
@@ -266,7 +278,7 @@ using A = Pelam_Advisor;
 const Pelam_Advisor::Command* Pelam_Advisor::findCommand(std::string_view lowerName) {
     // Helpers shared by the entries below.
     struct H {
-        static R_Proband& proband(A& a) { return *a.currentProband_; }
+        static R_Proband& proband(A& a) { return *a.req_.currentProband; }
         static const R_Variable& anamnestic(A& a, Frame& f) { return a.variable(f.anamnesticVar); }
         static const R_Variable& followed(A& a, Frame& f) { return a.variable(f.followedVar); }
         static bool hasHelp(A& a, const R_Variable& v) {
@@ -311,8 +323,8 @@ const Pelam_Advisor::Command* Pelam_Advisor::findCommand(std::string_view lowerN
                     if ((selectedOnly || windowed) && !a.database_.isSelected(i)) continue;
                     if (windowed && seen++ < f.top) continue;
                     if (windowed && seen > f.top + f.size) break;
-                    a.probandIndex_ = i;
-                    a.measureIndex_ = -1;
+                    a.req_.probandIndex = i;
+                    a.req_.measureIndex = -1;
                     a.executeBody(f, block);
                 }
             }
@@ -331,7 +343,7 @@ const Pelam_Advisor::Command* Pelam_Advisor::findCommand(std::string_view lowerN
                  {
                      R_A_Parser block(f.parser, true);
                      for (int i = 0; i < a.textList_.getCount(); ++i) {
-                         a.textIndex_ = a.textList_.get(i);
+                         a.req_.textIndex = a.textList_.get(i);
                          a.executeBody(f, block);
                      }
                  }
@@ -339,19 +351,19 @@ const Pelam_Advisor::Command* Pelam_Advisor::findCommand(std::string_view lowerN
              }},
             {"for-each-measure",
              [](A& a, Frame& f) {
-                 if (a.contextHolds(CTX_PROBAND)) H::loop(a, f, H::proband(a).getRecordCount(), a.measureIndex_);
+                 if (a.contextHolds(CTX_PROBAND)) H::loop(a, f, H::proband(a).getRecordCount(), a.req_.measureIndex);
                  f.parser.skipBlock();
              }},
             {"for-each-anamnestic",
              [](A& a, Frame& f) {
-                 H::loop(a, f, a.anamnesticCount(), a.anamnesticIndex_);
-                 a.anamnesticIndex_ = -1;
+                 H::loop(a, f, a.anamnesticCount(), a.req_.anamnesticIndex);
+                 a.req_.anamnesticIndex = -1;
                  f.parser.skipBlock();
              }},
             {"for-each-followed",
              [](A& a, Frame& f) {
-                 H::loop(a, f, a.followedCount(), a.followedIndex_);
-                 a.followedIndex_ = -1;
+                 H::loop(a, f, a.followedCount(), a.req_.followedIndex);
+                 a.req_.followedIndex = -1;
                  f.parser.skipBlock();
              }},
             {"for-each-list-item",
@@ -362,8 +374,8 @@ const Pelam_Advisor::Command* Pelam_Advisor::findCommand(std::string_view lowerN
                  if (n == 0 && a.contextHolds(CTX_FOLLOWED) && H::followed(a, f).isList())
                      n = H::followed(a, f).getList().getCount();
                  if (n > 0) {
-                     H::loop(a, f, n, a.itemIndex_);
-                     a.itemIndex_ = -1;
+                     H::loop(a, f, n, a.req_.itemIndex);
+                     a.req_.itemIndex = -1;
                  }
                  f.parser.skipBlock();
              }},
@@ -374,7 +386,7 @@ const Pelam_Advisor::Command* Pelam_Advisor::findCommand(std::string_view lowerN
             {"if-proband-is-selected",
              [](A& a, Frame& f) {
                  a.runCondition(f, CTX_PROBAND_INDEX,
-                                [](A& a, Frame&) { return a.database_.isSelected(a.probandIndex_); });
+                                [](A& a, Frame&) { return a.database_.isSelected(a.req_.probandIndex); });
              }},
             {"if-proband-dob-defined",
              [](A& a, Frame& f) {
@@ -395,25 +407,25 @@ const Pelam_Advisor::Command* Pelam_Advisor::findCommand(std::string_view lowerN
                  a.runCondition(f, CTX_PROBAND, [](A& a, Frame&) { return H::proband(a).getRecordCount() > 0; });
              }},
             {"if-searched-not-found",
-             [](A& a, Frame& f) { a.runCondition(f, 0, [](A& a, Frame&) { return a.searchNotFound_; }); }},
+             [](A& a, Frame& f) { a.runCondition(f, 0, [](A& a, Frame&) { return a.req_.searchNotFound; }); }},
             {"if-command-refused",
-             [](A& a, Frame& f) { a.runCondition(f, 0, [](A& a, Frame&) { return a.commandRefused_; }); }},
+             [](A& a, Frame& f) { a.runCondition(f, 0, [](A& a, Frame&) { return a.req_.commandRefused; }); }},
             {"if-input-ignored",
-             [](A& a, Frame& f) { a.runCondition(f, 0, [](A& a, Frame&) { return a.inputIgnored_; }); }},
+             [](A& a, Frame& f) { a.runCondition(f, 0, [](A& a, Frame&) { return a.req_.inputIgnored; }); }},
             {"if-save-failed",
-             [](A& a, Frame& f) { a.runCondition(f, 0, [](A& a, Frame&) { return a.saveFailed_; }); }},
+             [](A& a, Frame& f) { a.runCondition(f, 0, [](A& a, Frame&) { return a.req_.saveFailed; }); }},
             {"if-measure-date-defined",
              [](A& a, Frame& f) {
                  a.runCondition(f, CTX_PROBAND | CTX_MEASURE, [](A& a, Frame&) {
-                     return H::proband(a).getRecordDate(a.measureIndex_).isDefined();
+                     return H::proband(a).getRecordDate(a.req_.measureIndex).isDefined();
                  });
              }},
             {"if-text-available",
              [](A& a, Frame& f) {
                  a.runCondition(f, CTX_TEXT, [](A& a, Frame& f) {
-                     const R_SuperText* text = R_SuperText::of(a.file_.getText(a.textIndex_));
+                     const R_SuperText* text = R_SuperText::of(a.file_.getText(a.req_.textIndex));
                      if (!text) return false;
-                     if (a.currentProband_) return text->ConditionHolds(a.file_, *a.currentProband_, a.ageToday(f));
+                     if (a.req_.currentProband) return text->ConditionHolds(a.file_, *a.req_.currentProband, a.ageToday(f));
                      R_Proband empty(a.file_);
                      return text->ConditionHolds(a.file_, empty, R_Number());
                  });
@@ -423,11 +435,11 @@ const Pelam_Advisor::Command* Pelam_Advisor::findCommand(std::string_view lowerN
                  const R_Number* item = nullptr;
                  const R_Number* value = nullptr;
                  if (a.contextHolds(CTX_PROBAND | CTX_ANAMNESTIC_ITEM | CTX_ANAMNESTIC)) {
-                     item = &H::anamnestic(a, f).getList().getValue(a.itemIndex_);
-                     value = &H::proband(a).getAnamnesticValue(a.anamnesticIndex_);
+                     item = &H::anamnestic(a, f).getList().getValue(a.req_.itemIndex);
+                     value = &H::proband(a).getAnamnesticValue(a.req_.anamnesticIndex);
                  } else if (a.contextHolds(CTX_PROBAND | CTX_FOLLOWED_ITEM | CTX_MEASURE | CTX_FOLLOWED)) {
-                     item = &H::followed(a, f).getList().getValue(a.itemIndex_);
-                     value = &H::proband(a).getFollowedValue(a.measureIndex_, a.followedIndex_);
+                     item = &H::followed(a, f).getList().getValue(a.req_.itemIndex);
+                     value = &H::proband(a).getFollowedValue(a.req_.measureIndex, a.req_.followedIndex);
                  }
                  if (!item || !item->isDefined()) {
                      f.parser.skipBlock();
@@ -438,7 +450,7 @@ const Pelam_Advisor::Command* Pelam_Advisor::findCommand(std::string_view lowerN
             {"if-anamnestic-defined",
              [](A& a, Frame& f) {
                  a.runCondition(f, CTX_PROBAND | CTX_ANAMNESTIC, [](A& a, Frame&) {
-                     return H::proband(a).getAnamnesticValue(a.anamnesticIndex_).isDefined();
+                     return H::proband(a).getAnamnesticValue(a.req_.anamnesticIndex).isDefined();
                  });
              }},
             {"if-anamnestic-list",
@@ -474,7 +486,7 @@ const Pelam_Advisor::Command* Pelam_Advisor::findCommand(std::string_view lowerN
             {"if-followed-defined",
              [](A& a, Frame& f) {
                  a.runCondition(f, CTX_PROBAND | CTX_MEASURE | CTX_FOLLOWED, [](A& a, Frame&) {
-                     return H::proband(a).getFollowedValue(a.measureIndex_, a.followedIndex_).isDefined();
+                     return H::proband(a).getFollowedValue(a.req_.measureIndex, a.req_.followedIndex).isDefined();
                  });
              }},
             {"if-followed-list",
@@ -520,18 +532,18 @@ const Pelam_Advisor::Command* Pelam_Advisor::findCommand(std::string_view lowerN
             // Values of the proband and its measurements.
             {"get-proband-name",
              [](A& a, Frame& f) {
-                 if (a.useTemp_) {
+                 if (a.req_.useTemp) {
                      a.putFiltered(f, a.tempName_.str());
                  } else if (a.contextHolds(CTX_PROBAND_INDEX)) {
-                     a.putFiltered(f, a.database_.getText(a.probandIndex_, 0).str());
+                     a.putFiltered(f, a.database_.getText(a.req_.probandIndex, 0).str());
                  }
              }},
             {"get-proband-comment",
              [](A& a, Frame& f) {
-                 if (a.useTemp_) {
+                 if (a.req_.useTemp) {
                      a.putFiltered(f, a.tempComment_.str());
                  } else if (a.contextHolds(CTX_PROBAND_INDEX)) {
-                     a.putFiltered(f, a.database_.getText(a.probandIndex_, 1).str());
+                     a.putFiltered(f, a.database_.getText(a.req_.probandIndex, 1).str());
                  }
              }},
             {"get-proband-dob",
@@ -542,12 +554,12 @@ const Pelam_Advisor::Command* Pelam_Advisor::findCommand(std::string_view lowerN
              [](A& a, Frame& f) {
                  if (!a.contextHolds(CTX_PROBAND_INDEX)) return;
                  char buffer[R_A_Security::kIdTextSize + 8] = {};
-                 a.database_.getIdText(a.probandIndex_, f.params.getContext(), buffer);
+                 a.database_.getIdText(a.req_.probandIndex, f.params.getContext(), buffer);
                  a.putFiltered(f, buffer);
              }},
             {"get-proband-index",
              [](A& a, Frame& f) {
-                 if (a.contextHolds(CTX_PROBAND_INDEX)) a.putNumber(f, R_Number(a.probandIndex_ + 1));
+                 if (a.contextHolds(CTX_PROBAND_INDEX)) a.putNumber(f, R_Number(a.req_.probandIndex + 1));
              }},
             {"get-proband-count", [](A& a, Frame& f) { a.putInteger(f, a.database_.getN()); }},
             {"get-proband-measure-count",
@@ -560,30 +572,30 @@ const Pelam_Advisor::Command* Pelam_Advisor::findCommand(std::string_view lowerN
              }},
             {"get-measure-date",
              [](A& a, Frame& f) {
-                 if (a.contextHolds(CTX_PROBAND | CTX_MEASURE)) a.putDate(f, H::proband(a).getRecordDate(a.measureIndex_));
+                 if (a.contextHolds(CTX_PROBAND | CTX_MEASURE)) a.putDate(f, H::proband(a).getRecordDate(a.req_.measureIndex));
              }},
             {"get-measure-age",
              [](A& a, Frame& f) {
                  if (a.contextHolds(CTX_PROBAND | CTX_MEASURE))
-                     a.putNumber(f, H::proband(a).getRecordAge(a.measureIndex_));
+                     a.putNumber(f, H::proband(a).getRecordAge(a.req_.measureIndex));
              }},
             {"get-measure-age-rounded",
              [](A& a, Frame& f) {
                  if (!a.contextHolds(CTX_PROBAND | CTX_MEASURE) || !a.file_.isOk()) return;
-                 a.putFiltered(f, a.file_.getAgeVariable().formatValue(H::proband(a).getRecordAge(a.measureIndex_), true));
+                 a.putFiltered(f, a.file_.getAgeVariable().formatValue(H::proband(a).getRecordAge(a.req_.measureIndex), true));
              }},
             {"get-measure-comment",
              [](A& a, Frame& f) {
                  if (a.contextHolds(CTX_PROBAND | CTX_MEASURE))
-                     a.putFiltered(f, H::proband(a).getRecordComment(a.measureIndex_).str());
+                     a.putFiltered(f, H::proband(a).getRecordComment(a.req_.measureIndex).str());
              }},
             {"get-measure-id",
              [](A& a, Frame& f) {
-                 if (a.contextHolds(CTX_PROBAND | CTX_MEASURE)) a.putInteger(f, a.measureIndex_);
+                 if (a.contextHolds(CTX_PROBAND | CTX_MEASURE)) a.putInteger(f, a.req_.measureIndex);
              }},
             {"get-measure-order",
              [](A& a, Frame& f) {
-                 if (a.contextHolds(CTX_PROBAND | CTX_MEASURE)) a.putInteger(f, a.measureIndex_ + 1);
+                 if (a.contextHolds(CTX_PROBAND | CTX_MEASURE)) a.putInteger(f, a.req_.measureIndex + 1);
              }},
             {"get-command-order", [](A& a, Frame& f) { a.putInteger(f, a.counter_.getId()); }},
             {"get-proband-xml",
@@ -600,12 +612,12 @@ const Pelam_Advisor::Command* Pelam_Advisor::findCommand(std::string_view lowerN
              [](A& a, Frame& f) {
                  if (!a.contextHolds(CTX_PROBAND)) return;
                  std::string name, comment, link;
-                 if (a.useTemp_) {
+                 if (a.req_.useTemp) {
                      name = a.tempName_.str();
                      comment = a.tempComment_.str();
                  } else {
-                     name = a.database_.getText(a.probandIndex_, 0).str();
-                     comment = a.database_.getText(a.probandIndex_, 1).str();
+                     name = a.database_.getText(a.req_.probandIndex, 0).str();
+                     comment = a.database_.getText(a.req_.probandIndex, 1).str();
                  }
                  if (writeCGI(H::proband(a), name, comment, nullptr, link)) a.putFiltered(f, link);
              }},
@@ -630,7 +642,7 @@ const Pelam_Advisor::Command* Pelam_Advisor::findCommand(std::string_view lowerN
             {"get-anamnestic-value",
              [](A& a, Frame& f) {
                  if (a.contextHolds(CTX_PROBAND | CTX_ANAMNESTIC))
-                     a.putValue(f, f.anamnesticVar, H::proband(a).getAnamnesticValue(a.anamnesticIndex_));
+                     a.putValue(f, f.anamnesticVar, H::proband(a).getAnamnesticValue(a.req_.anamnesticIndex));
              }},
             {"get-anamnestic-min",
              [](A& a, Frame& f) {
@@ -659,7 +671,7 @@ const Pelam_Advisor::Command* Pelam_Advisor::findCommand(std::string_view lowerN
             {"get-followed-value",
              [](A& a, Frame& f) {
                  if (a.contextHolds(CTX_PROBAND | CTX_MEASURE | CTX_FOLLOWED))
-                     a.putValue(f, f.followedVar, H::proband(a).getFollowedValue(a.measureIndex_, a.followedIndex_));
+                     a.putValue(f, f.followedVar, H::proband(a).getFollowedValue(a.req_.measureIndex, a.req_.followedIndex));
              }},
             {"get-followed-min",
              [](A& a, Frame& f) {
@@ -671,25 +683,25 @@ const Pelam_Advisor::Command* Pelam_Advisor::findCommand(std::string_view lowerN
              }},
             {"get-list-item-name",
              [](A& a, Frame& f) {
-                 if (const R_Variable* v = a.itemVariable(f)) a.putFiltered(f, v->getList().getText(a.itemIndex_).str());
+                 if (const R_Variable* v = a.itemVariable(f)) a.putFiltered(f, v->getList().getText(a.req_.itemIndex).str());
              }},
             {"get-list-item-value",
              [](A& a, Frame& f) {
-                 if (const R_Variable* v = a.itemVariable(f)) a.putNumber(f, v->getList().getValue(a.itemIndex_));
+                 if (const R_Variable* v = a.itemVariable(f)) a.putNumber(f, v->getList().getValue(a.req_.itemIndex));
              }},
 
             // Texts, the request and the program.
             {"get-text-name",
              [](A& a, Frame& f) {
-                 if (a.contextHolds(CTX_TEXT)) a.putFiltered(f, a.file_.getText(a.textIndex_).Title().str());
+                 if (a.contextHolds(CTX_TEXT)) a.putFiltered(f, a.file_.getText(a.req_.textIndex).Title().str());
              }},
             {"get-text-id",
              [](A& a, Frame& f) {
-                 if (a.contextHolds(CTX_TEXT)) a.putFiltered(f, a.file_.getText(a.textIndex_).Id().str());
+                 if (a.contextHolds(CTX_TEXT)) a.putFiltered(f, a.file_.getText(a.req_.textIndex).Id().str());
              }},
             {"get-text-meta",
              [](A& a, Frame& f) {
-                 if (a.contextHolds(CTX_TEXT)) a.putFiltered(f, a.file_.getText(a.textIndex_).Meta().str());
+                 if (a.contextHolds(CTX_TEXT)) a.putFiltered(f, a.file_.getText(a.req_.textIndex).Meta().str());
              }},
             {"get-text", [](A& a, Frame& f) { a.renderText(f); }},
             {"get-file-comment",
@@ -722,13 +734,13 @@ const Pelam_Advisor::Command* Pelam_Advisor::findCommand(std::string_view lowerN
 
             // Notices of the request's outcome.
             {"if-proband-not-found",
-             [](A& a, Frame& f) { a.runCondition(f, 0, [](A& a, Frame&) { return a.probandNotFound_; }); }},
+             [](A& a, Frame& f) { a.runCondition(f, 0, [](A& a, Frame&) { return a.req_.probandNotFound; }); }},
             {"if-database-damaged",
              [](A& a, Frame& f) {
                  a.runCondition(f, 0, [](A& a, Frame&) { return !a.database_.isLoadComplete(); });
              }},
             {"if-command-not-applied",
-             [](A& a, Frame& f) { a.runCondition(f, 0, [](A& a, Frame&) { return a.commandNotApplied_; }); }},
+             [](A& a, Frame& f) { a.runCondition(f, 0, [](A& a, Frame&) { return a.req_.commandNotApplied; }); }},
             {"get-database-file", [](A& a, Frame& f) { a.putFiltered(f, a.database_.getFileName()); }},
             {"get-ignored-fields", [](A& a, Frame& f) { a.putFiltered(f, a.ignoredFieldLabels()); }},
 
@@ -767,16 +779,16 @@ const Pelam_Advisor::Command* Pelam_Advisor::findCommand(std::string_view lowerN
                  }
                  R_Number value;
                  value.parseText(typed);
-                 const R_Number& item = v->getList().getValue(a.itemIndex_);
+                 const R_Number& item = v->getList().getValue(a.req_.itemIndex);
                  a.runBlock(f, value.isDefined() && item.isDefined() && value.get() == item.get());
              }},
 
             // Action.
             {"force-proband-reset",
              [](A& a, Frame& f) {
-                 a.probandIndex_ = -1;
+                 a.req_.probandIndex = -1;
                  f.rememberedProband = -1;
-                 a.currentProband_ = a.useTemp_ ? &a.tempProband_ : nullptr;
+                 a.req_.currentProband = a.req_.useTemp ? &a.tempProband_ : nullptr;
              }},
         };
         std::sort(t.begin(), t.end(), [](const Command& x, const Command& y) { return x.name < y.name; });
