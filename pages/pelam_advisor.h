@@ -91,9 +91,13 @@ public:
     const R_A_RequestCounter& getRequestCounter() const { return counter_; }
 
 private:
+    // Puts back the loop indices at the end of a run of execute.
     struct LoopIndexGuard;
+    // What one run of execute computes, an entry of the command table and
+    // the handlers grouped by command family (pelam_advisor_commands.h).
     struct Frame;
     struct Command;
+    struct Commands;
     using CommandFn = void (*)(Pelam_Advisor&, Frame&);
 
     // Request handling. runCommand is false when the command was refused
@@ -148,12 +152,9 @@ private:
     // Interpreter.
     bool contextHolds(int bits) const;
     void runCommandByName(Frame& f, const char* name, int length);
-    static const Command* findCommand(std::string_view lowerName);
     // Runs the then-part or the else-part of the block at the parser's
     // position one level deeper, then moves past its $end.
     void runBlock(Frame& f, bool thenPart);
-    // A condition: runs neither part when the requirement does not hold.
-    void runCondition(Frame& f, int bits, bool (*test)(Pelam_Advisor&, Frame&));
     void executeBody(Frame& f, R_A_Parser& block);
     void putFiltered(Frame& f, std::string_view text);
     void knowWindow(Frame& f) const;
@@ -169,8 +170,6 @@ private:
     int followedCount() const;
     int textCount() const;
     const R_Variable& variable(int index) const;
-    // The list variable whose items the item commands read, or null.
-    const R_Variable* itemVariable(const Frame& f) const;
 
     // Everything that one request computes, made afresh by handleRequest so
     // that nothing of an earlier request is seen.
