@@ -30,6 +30,8 @@ BELOW = {
     "tools": ["pages"],
     "update": ["shell"],
     "run": ["shell"],
+    "setup": ["platform"],
+    "setup/gtk": ["setup"],
     "update/gtk": ["update"],
     "fuzz": ["shell", "tools"],
     "bench": ["shell", "tools"],
@@ -41,6 +43,9 @@ TEST_BELOW = {
     "update": ["tools"],
     "update/gtk": ["tools"],
     "support": ["platform"],
+    # The installer's tests run the installed program with the main
+    # program's process helpers.
+    "setup": ["shell"],
 }
 
 # Benchmarks and fuzz targets may also use the test helpers of the folders
