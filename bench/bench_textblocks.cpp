@@ -83,8 +83,8 @@ struct World {
         fs::remove_all(dir, ec);
     }
 
-    void serve(const char* query) {
-        params.parse(query, "ctx");
+    void serve(const char* address) {
+        params.parse(address, "ctx");
         advisor->handleRequest(params, sink, settings);
     }
 };

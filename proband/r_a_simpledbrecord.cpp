@@ -12,8 +12,9 @@
 #include "r_xmltextoutput.h"
 
 namespace {
-constexpr int kName = R_A_Database::kNameText;
-constexpr int kComment = R_A_Database::kCommentText;
+// Enumerators, not constants: clang counts constants used only in constant
+// expressions as unused.
+enum : int { kName = R_A_Database::kNameText, kComment = R_A_Database::kCommentText };
 const char* const kRecordPaths[3] = {"p_name", "p_comment", "proband"};
 const char* const kFilePaths[3] = {"p_record:p_name", "p_record:p_comment", "p_record:proband"};
 
