@@ -31,7 +31,7 @@ BELOW = {
     "update": ["shell"],
     "run": ["shell"],
     "setup": ["platform"],
-    "setup/gtk": ["setup"],
+    "setup/gtk": ["setup", "shell/gtk"],
     "update/gtk": ["update"],
     "fuzz": ["shell", "tools"],
     "bench": ["shell", "tools"],
@@ -46,6 +46,7 @@ TEST_BELOW = {
     # The installer's tests run the installed program with the main
     # program's process helpers.
     "setup": ["shell"],
+    "setup/gtk": ["setup"],
 }
 
 # Benchmarks and fuzz targets may also use the test helpers of the folders
