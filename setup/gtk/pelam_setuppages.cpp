@@ -95,16 +95,6 @@ std::string chooseFolder(GtkWidget* over, const char* cp1250Title, const std::st
     return folder;
 }
 
-// Runs the dialog until a response that done() accepts; returns it.
-template <typename Done>
-int runUntil(GtkWidget* dialog, Done done) {
-    gtk_widget_show_all(dialog);
-    for (;;) {
-        int response = gtk_dialog_run(GTK_DIALOG(dialog));
-        if (done(response)) return response;
-    }
-}
-
 }  // namespace
 
 bool Pelam_SetupPages::confirmAbort() {
@@ -157,12 +147,13 @@ Pelam_SetupPages::FolderChoice Pelam_SetupPages::folderPage(const R_A_SetupIni& 
                      &browsing);
 
     FolderChoice result;
-    runUntil(dialog, [&](int response) {
-        if (response != kNext) return confirmAbort();
+    // The page stays open (true) until it is left one way or another.
+    runDialog(dialog, [&](int response) {
+        if (response != kNext) return !confirmAbort();
         std::string folder = entryText(entry);
         switch (Pelam_SetupWizard::checkFolder(folder, host_)) {
-            case Pelam_SetupWizard::FolderCheck::Stay: return false;
-            case Pelam_SetupWizard::FolderCheck::Cancel: return true;
+            case Pelam_SetupWizard::FolderCheck::Stay: return true;
+            case Pelam_SetupWizard::FolderCheck::Cancel: return false;
             case Pelam_SetupWizard::FolderCheck::Accept: break;
         }
         result.cancelled = false;
@@ -170,7 +161,7 @@ Pelam_SetupPages::FolderChoice Pelam_SetupPages::folderPage(const R_A_SetupIni& 
         result.choice.installDir = folder;
         result.choice.desktopShortcut = checked(desktop);
         result.choice.forAllUsers = checked(allUsers);
-        return true;
+        return false;
     });
     gtk_widget_destroy(dialog);
     return result;
@@ -209,7 +200,7 @@ bool Pelam_SetupPages::databasePage(const R_A_SetupIni& ini, const std::string& 
                          gtk_entry_set_text(GTK_ENTRY(c->entry), displayPath(folder + c->name).c_str());
                      }),
                      &context);
-    int response = runUntil(dialog, [](int) { return true; });
+    int response = runDialog(dialog, [](int) { return false; });
     if (response == kNext) database = entryText(entry);
     gtk_widget_destroy(dialog);
     return response == kNext;
@@ -234,7 +225,7 @@ bool Pelam_SetupPages::licencePage(const R_A_SetupIni& ini) {
                          gtk_widget_set_sensitive(ok, gtk_toggle_button_get_active(button));
                      }),
                      next);
-    int response = runUntil(dialog, [&](int r) { return r == kNext || confirmAbort(); });
+    int response = runDialog(dialog, [&](int r) { return r != kNext && !confirmAbort(); });
     gtk_widget_destroy(dialog);
     return response == kNext;
 }
@@ -303,7 +294,7 @@ Pelam_SetupPages::RunChoice Pelam_SetupPages::finishPage(R_A_Registry& store, co
     GtkWidget* run = addCheck(dialog, runLabel().c_str(), true);
     GtkWidget* updates = addCheck(dialog, text::kAllowUpdates, true);
     addButton(dialog, text::kEnd, kNext);
-    runUntil(dialog, [](int) { return true; });
+    runDialog(dialog, [](int) { return false; });
     RunChoice result{checked(run), command};
     Pelam_SetupWizard::storeUpdateChoice(store, checked(updates));
     gtk_widget_destroy(dialog);
@@ -315,7 +306,7 @@ Pelam_SetupPages::RunChoice Pelam_SetupPages::alreadyInstalledPage(const R_A_Reg
     addLabel(dialog, text::kAlreadyInstalled);
     GtkWidget* run = addCheck(dialog, runLabel().c_str(), false);
     addButton(dialog, text::kEnd, kNext);
-    int response = runUntil(dialog, [](int) { return true; });
+    int response = runDialog(dialog, [](int) { return false; });
     RunChoice result;
     if (response == kNext && checked(run)) result = {true, Pelam_SetupWizard::installedProgram(store)};
     gtk_widget_destroy(dialog);
@@ -327,7 +318,7 @@ bool Pelam_SetupPages::uninstallQuestion() {
     addLabel(dialog, text::kUninstallAsk);
     addButton(dialog, text::kCancel, GTK_RESPONSE_CANCEL);
     addButton(dialog, text::kUninstallButton, kOther);
-    int response = runUntil(dialog, [](int) { return true; });
+    int response = runDialog(dialog, [](int) { return false; });
     gtk_widget_destroy(dialog);
     return response == kOther;
 }
@@ -336,6 +327,6 @@ void Pelam_SetupPages::uninstalledPage() {
     GtkWidget* dialog = page(parent_, text::kTitle);
     addLabel(dialog, text::kUninstalled);
     addButton(dialog, text::kEnd, kNext);
-    runUntil(dialog, [](int) { return true; });
+    runDialog(dialog, [](int) { return false; });
     gtk_widget_destroy(dialog);
 }
