@@ -14,9 +14,11 @@
 #include "r_a_registry.h"
 #include "r_a_setupini.h"
 #include "r_platformpaths.h"
+#include "r_platformservices.h"
 #include "r_processrunner.h"
 
 int main(int argc, char** argv) {
+    R_PlatformServices::install();
     if (!gtk_init_check(&argc, &argv)) {
         std::fprintf(stderr, "setup: no display to show the installation on\n");
         return 1;

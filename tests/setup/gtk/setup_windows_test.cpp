@@ -14,6 +14,7 @@
 #include "pelam_setupstrings.h"
 #include "pelam_setupwindow.h"
 #include "r_a_setupini.h"
+#include "r_platformservices.h"
 #include "r_testxvfb.h"
 #include "setup_fixture.h"
 
@@ -197,6 +198,7 @@ TEST(SetupWindows, AlreadyInstalledOffersTheStoredProgramAndCancelAsksFirst) {
 
 int main(int argc, char** argv) {
     if (!restartOnXvfb(argc, argv, PELAM_WITH_XVFB)) return 1;
+    R_PlatformServices::install();
     gtk_init(&argc, &argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
