@@ -95,10 +95,11 @@ void Pelam_Advisor::handleRequest(const R_A_Parameters& params, R_A_Output& sink
     bool errorPageGiven = params.isDefined(P::kErrorPage) && isIdentifier(params.get(P::kErrorPage));
 
     bool commandOk = true;
+    // "/temp" is matched without regard to case, "/xml" exactly.
     if (params.isPage("/temp")) {
         useTemp_ = true;
         serveTemp(params);
-    } else if (params.isPage("/xml")) {
+    } else if (params.getPage() == "/xml") {
         useTemp_ = true;
         serveXml(params);
     } else {

@@ -103,7 +103,10 @@ bool R_A_SimpleDB::loadXML() {
     setCodeCount(6);
     for (int i = 0; i < 6; ++i) setCode(i, kXmlPaths[i]);
     rootSeen = false;
-    bool ok = parser.parseFile(fileName, *this);
+    recordRefused = false;
+    parsing = &parser;
+    bool ok = parser.parseFile(fileName, *this) && !recordRefused;
+    parsing = nullptr;
     freeCodes();
     reading.reset();
     if (!ok) {
@@ -139,8 +142,13 @@ const char* R_A_SimpleDB::process(int code, const std::string& text, const R_XML
             std::unique_ptr<R_A_SimpleDBRecord> record = std::move(reading);
             if (!record) return nullptr;
             if (readingFailed) {
+                // The record was read in the same pass, so its end is a
+                // closing event; its failure is reported in the words of a
+                // record element whose text failed to read.
                 report("Error while processing database record.");
-                return "error while reading record";
+                parsing->errorf("data error closing block </%s>: %s", "p_record", "error while reading record");
+                recordRefused = true;
+                return nullptr;
             }
             if (insertRecord(std::move(record)) < 0) return "no room for record";
             return nullptr;

@@ -23,6 +23,7 @@ class R_File;
 class R_InputStream;
 class R_OutputStream;
 class R_XMLErrorReporter;
+class R_XMLParser;
 
 class R_A_SimpleDB : public R_A_Database, public R_XMLRecipient {
 public:
@@ -120,9 +121,13 @@ private:
     bool loadComplete = true;
     // During an XML load: the "p_database" element was met; the record whose
     // element is open and whether reading it failed.
+    // The parser of the load reports a refused record; recordRefused fails
+    // the load.
     bool rootSeen = false;
     std::unique_ptr<R_A_SimpleDBRecord> reading;
     bool readingFailed = false;
+    R_XMLParser* parsing = nullptr;
+    bool recordRefused = false;
     long long faultAfter = -1;
     // Something is not written yet (isChanged).
     bool changed = false;

@@ -114,7 +114,10 @@ bool R_A_SimpleDBRecord::readXML(const char* textXML, R_XMLErrorReporter* report
 
 bool R_A_SimpleDBRecord::loadXMLFile(const std::string& fileName, R_XMLErrorReporter* reporter) {
     if (fileName.empty()) return false;
-    return parse(kFilePaths, true, fileName, reporter, "Error while loading external file record.");
+    sexRequired = true;
+    bool ok = parse(kFilePaths, true, fileName, reporter, "Error while loading external file record.");
+    sexRequired = false;
+    return ok;
 }
 
 const char* R_A_SimpleDBRecord::process(int code, const std::string& text, const R_XMLParameters&) {
@@ -132,8 +135,7 @@ const char* R_A_SimpleDBRecord::process(int code, const std::string& text, const
                 proband.clear();
                 return nullptr;
             }
-            // The database keeps children whose sex is not known yet.
-            if (!proband.readXML(text.c_str(), false)) return "wrong proband data";
+            if (!proband.readXML(text.c_str(), sexRequired)) return "wrong proband data";
             return nullptr;
         default: return "unrecognized code in DB proband record";
     }

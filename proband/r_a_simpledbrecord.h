@@ -57,8 +57,9 @@ public:
     // On failure the proband is cleared and "Error while processing database
     // record." is reported.
     bool readXML(const char* textXML, R_XMLErrorReporter* reporter);
-    // Reads a file holding one "p_record" element. On failure the proband is
-    // cleared and "Error while loading external file record." is reported.
+    // Reads a file holding one "p_record" element; its proband must have a
+    // sex ("wrong proband data" otherwise). On failure the proband is cleared
+    // and "Error while loading external file record." is reported.
     bool loadXMLFile(const std::string& fileName, R_XMLErrorReporter* reporter);
 
     const char* process(int code, const std::string& text, const R_XMLParameters& params) override;
@@ -73,4 +74,7 @@ private:
     R_Proband proband;
     bool selected = false;
     int key = -1;
+    // Whether process refuses a proband without sex: only for a proband file
+    // (the database keeps children whose sex is not known yet).
+    bool sexRequired = false;
 };

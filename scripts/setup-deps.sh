@@ -13,6 +13,7 @@ PACKAGES=(
   weasyprint fonts-dejavu-core poppler-utils
   libcurl4-openssl-dev
   desktop-file-utils
+  clang libclang-rt-dev
 )
 
 missing=()

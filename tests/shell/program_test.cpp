@@ -543,6 +543,11 @@ TEST(Program, DamagedDatabaseIsNamedAtStartAndOnThePagesAndIsNotOverwrittenAtExi
         EXPECT_EQ(run.terminate(), 0);
         EXPECT_EQ(readWholeFile(database), c.bytes);
         EXPECT_TRUE(contains(run.errors(), "did not load completely")) << run.errors();
+        // Under the start-up report's title.
+        EXPECT_TRUE(contains(run.errors(), "P\xC5\x99i spu\xC5\xA1t\xC4\x9Bn\xC3\xAD programu Velbrana 2005 "
+                                           "do\xC5\xA1lo k n\xC3\xA1sleduj\xC3\xAD"
+                                           "c\xC3\xADmu:\n"))
+            << run.errors();
         // Standard error says it in the user's words, with the file, as the pages do.
         EXPECT_TRUE(contains(run.errors(), "Soubor datab\xC3\xA1ze d\xC4\x9Bt\xC3\xAD se nepoda\xC5\x99ilo "
                                            "na\xC4\x8D\xC3\xADst cel\xC3\xBD"))
