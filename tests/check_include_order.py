@@ -22,6 +22,7 @@ import tempfile
 BELOW = {
     "lib": [],
     "platform": ["lib"],
+    "platform/gtk": ["platform"],
     "knowledge": ["lib"],
     "proband": ["knowledge"],
     "evaluation": ["proband"],
@@ -32,8 +33,9 @@ BELOW = {
     "tools": ["pages", "platform"],
     "update": ["shell"],
     "run": ["shell"],
+    "run/gtk": ["run", "shell/gtk"],
     "setup": ["platform"],
-    "setup/gtk": ["setup", "shell/gtk"],
+    "setup/gtk": ["setup", "shell/gtk", "platform/gtk"],
     "update/gtk": ["update"],
     "fuzz": ["shell", "tools"],
     "bench": ["shell", "tools"],

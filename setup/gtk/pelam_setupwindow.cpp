@@ -3,6 +3,7 @@
 
 #include "pelam_gtkhelpers.h"
 #include "r_a_setupini.h"
+#include "r_bitmapfile.h"
 
 Pelam_SetupWindow::Pelam_SetupWindow(const R_A_SetupIni& ini) : ini_(ini) {
     window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
@@ -36,6 +37,8 @@ gboolean Pelam_SetupWindow::draw(GtkWidget*, cairo_t* cr, Pelam_SetupWindow* sel
     components(ini.getColour("main-background", 0xFF0000u), r, g, b);
     cairo_set_source_rgb(cr, r, g, b);
     cairo_paint(cr);
+    if (ini.has("main-bitmap"))
+        drawBitmapFile(ini.getPath("main-bitmap"), cr, ini.getInt("main-bitmap-x", 32), ini.getInt("main-bitmap-y", 32));
     if (!ini.has("main-text")) return TRUE;
     components(ini.getColour("main-text-color", 0), r, g, b);
     cairo_set_source_rgb(cr, r, g, b);

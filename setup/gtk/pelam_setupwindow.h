@@ -1,6 +1,7 @@
 // Pelam_SetupWindow: the installer's main window, shown maximised behind its
-// dialogs: the background colour of "main-background" and the text
-// "main-text" in its font, height and colour at its position.
+// dialogs: the background colour of "main-background", the picture
+// "main-bitmap" (beside the program) and the text "main-text" in its font,
+// height and colour, each at its position.
 // GTK thread only.
 #pragma once
 

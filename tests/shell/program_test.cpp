@@ -12,33 +12,6 @@
 
 namespace {
 
-std::vector<std::string> baseSettings() {
-    return {"log-level=3",
-            "port-number=0",
-            "page-default=echo",
-            "page-directory=pages",
-            "knowledge-file-name=advisor.xml",
-            "registry-key=j2002test"};
-}
-
-// The settings above, the bundled knowledge base and the page fixture.
-void installFixture(const TempInstallation& inst) {
-    inst.writeSettings(baseSettings());
-    inst.copyKnowledgeBase();
-    inst.copyPages();
-}
-
-// A request to a running program with its session cookie.
-std::string fetch(const ProgramRun& run, const std::string& request) {
-    TestClient client(run.port());
-    if (!client.connected() || !client.send(request)) return std::string();
-    return client.readAll();
-}
-
-std::string get(const ProgramRun& run, const std::string& path) {
-    return fetch(run, getRequest(path, run.port(), run.key()));
-}
-
 bool contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
