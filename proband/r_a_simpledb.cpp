@@ -123,9 +123,9 @@ bool R_A_SimpleDB::loadXML() {
 const char* R_A_SimpleDB::process(int code, const std::string& text, const R_XMLParameters& params) {
     switch (code) {
         case kRoot: rootSeen = true; return nullptr;
-        // A record is read in the same pass as the file (each byte of the
-        // file is read once here and once more by the record's proband); it
-        // reads as the record's readXML would read the element's content.
+        // A record is read in the same pass as the file, its proband too
+        // (contentReader); it reads as the record's readXML would read the
+        // element's content.
         case kRecordOpen:
             reading = std::make_unique<R_A_SimpleDBRecord>(F);
             readingFailed = false;
@@ -155,6 +155,10 @@ const char* R_A_SimpleDB::process(int code, const std::string& text, const R_XML
         }
         default: return "unrecognized code in database";
     }
+}
+
+R_XMLRecipient* R_A_SimpleDB::contentReader(int code) {
+    return code == kRecordProband && reading ? reading->contentReader(code) : nullptr;
 }
 
 void R_A_SimpleDB::readBinary(R_InputStream& in, bool& ok) {

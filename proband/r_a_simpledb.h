@@ -97,6 +97,8 @@ public:
     bool replaceFromBinary(R_InputStream& in);
 
     const char* process(int code, const std::string& text, const R_XMLParameters& params) override;
+    // The content of the record's "proband" element goes to the record's reader.
+    R_XMLRecipient* contentReader(int code) override;
 
     // For fault-injection tests: every byte of a save after the first n fails.
     void failWritesAfter(long long n) { faultAfter = n; }

@@ -100,6 +100,11 @@ bool R_A_SimpleDBRecord::parse(const char* const paths[3], bool fromFile, const 
     for (int i = 0; i < 3; ++i) setCode(i, paths[i]);
     bool ok = fromFile ? parser.parseFile(source, *this) : parser.parseString(source, *this);
     freeCodes();
+    // A parse that stopped inside the "proband" element leaves its read open.
+    if (probandInPass) {
+        proband.cancelRead();
+        probandInPass = false;
+    }
     if (!ok) {
         proband.clear();
         parser.error(failure);
@@ -120,6 +125,13 @@ bool R_A_SimpleDBRecord::loadXMLFile(const std::string& fileName, R_XMLErrorRepo
     return ok;
 }
 
+R_XMLRecipient* R_A_SimpleDBRecord::contentReader(int code) {
+    if (code != kProband) return nullptr;
+    proband.startRead();
+    probandInPass = true;
+    return &proband;
+}
+
 const char* R_A_SimpleDBRecord::process(int code, const std::string& text, const R_XMLParameters&) {
     switch (code) {
         case kName:
@@ -131,6 +143,14 @@ const char* R_A_SimpleDBRecord::process(int code, const std::string& text, const
             searchTextsValid = false;
             return nullptr;
         case kProband:
+            if (probandInPass) {
+                probandInPass = false;
+                // Inner markup was read in the pass, as readXML would read it;
+                // a text without any is read below, as it always was.
+                if (text.find('<') != std::string::npos)
+                    return proband.finishRead(!proband.readFailed(), sexRequired) ? nullptr : "wrong proband data";
+                proband.cancelRead();
+            }
             if (isEmptyProbandText(text)) {
                 proband.clear();
                 return nullptr;

@@ -63,6 +63,9 @@ public:
     bool loadXMLFile(const std::string& fileName, R_XMLErrorReporter* reporter);
 
     const char* process(int code, const std::string& text, const R_XMLParameters& params) override;
+    // The "proband" element's content is read into the proband in the
+    // reader's own pass (R_Proband::startRead), not parsed a second time.
+    R_XMLRecipient* contentReader(int code) override;
 
 private:
     bool parse(const char* const paths[3], bool fromFile, const std::string& source,
@@ -74,6 +77,8 @@ private:
     R_Proband proband;
     bool selected = false;
     int key = -1;
+    // The proband's content is being read in the reader's pass (contentReader).
+    bool probandInPass = false;
     // Whether process refuses a proband without sex: only for a proband file
     // (the database keeps children whose sex is not known yet).
     bool sexRequired = false;
