@@ -99,14 +99,24 @@ void R_A_BitmapCanvas::fillRect(int x0, int y0, int x1, int y1, int colour) {
     int top = std::max(std::min(y0, y1), 0);
     int bottom = std::min(std::max(y0, y1), height_ - 1);
     if (left > right) return;
+    if (top > bottom) return;
     unsigned c = static_cast<unsigned>(colour) & 15;
+    const size_t stride = static_cast<size_t>(bytesPerLine_);
+    unsigned char* r = &pixels_[static_cast<size_t>(top) * stride];
+    if (left == right) {
+        // One column (a vertical line): the same nibble of every row.
+        unsigned char keep = left % 2 == 1 ? 0xF0 : 0x0F;
+        unsigned char set = static_cast<unsigned char>(left % 2 == 1 ? c : c << 4);
+        for (unsigned char* p = r + left / 2; top <= bottom; ++top, p += stride)
+            *p = static_cast<unsigned char>((*p & keep) | set);
+        return;
+    }
     unsigned char both = static_cast<unsigned char>(c << 4 | c);
     // Odd ends by nibble (an odd left pixel is the low nibble of its byte, an
     // even right pixel the high one), the whole bytes between them at once.
     int firstWhole = (left + 1) / 2, endWhole = (right + 1) / 2;
     bool leftNibble = left % 2 == 1, rightNibble = right % 2 == 0;
-    for (int y = top; y <= bottom; ++y) {
-        unsigned char* r = &pixels_[static_cast<size_t>(y) * static_cast<size_t>(bytesPerLine_)];
+    for (int y = top; y <= bottom; ++y, r += stride) {
         if (leftNibble) r[left / 2] = static_cast<unsigned char>((r[left / 2] & 0xF0) | c);
         if (rightNibble) r[right / 2] = static_cast<unsigned char>((r[right / 2] & 0x0F) | (c << 4));
         if (endWhole > firstWhole) std::fill(r + firstWhole, r + endWhole, both);
@@ -114,6 +124,7 @@ void R_A_BitmapCanvas::fillRect(int x0, int y0, int x1, int y1, int colour) {
 }
 
 void R_A_BitmapCanvas::plotPen(int x, int y, int colour, int width) {
+    if (width <= 1) return setPixel(x, y, colour);
     for (int i = 0, n = penOffsets(width); i < n; ++i) setPixel(x + kPen[i][0], y + kPen[i][1], colour);
 }
 
@@ -159,9 +170,13 @@ void R_A_BitmapCanvas::line(int x0, int y0, int x1, int y1, int colour, unsigned
     }
     if (first > last) return;
 
-    major += sMajor * first;
-    minor += sMinor * walk.minor(first);
-    int64_t e = walk.error(first);
+    // A walk from its start (the usual case) needs no division.
+    int64_t e = 2 * walk.d - walk.D;
+    if (first > 0) {
+        major += sMajor * first;
+        minor += sMinor * walk.minor(first);
+        e = walk.error(first);
+    }
     if (width <= 1 && (pattern & 0xFFFF) == 0xFFFF) {
         // The common thin solid line: one pixel per step, no pattern.
         for (int64_t j = first; j <= last; ++j) {

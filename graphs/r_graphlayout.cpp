@@ -190,6 +190,10 @@ int64_t interpolate(int64_t a0, int64_t a1, int64_t b0, int64_t b1, int64_t b) {
 
 bool R_GraphLayout::clipPixels(int64_t left, int64_t right, int64_t top, int64_t bottom, int& x0, int& y0,
                                int& x1, int& y1) {
+    // A segment inside the box (the usual case) stays as it is.
+    if (x0 >= left && x0 <= right && x1 >= left && x1 <= right && y0 >= top && y0 <= bottom && y1 >= top &&
+        y1 <= bottom)
+        return true;
     int64_t ax = x0, ay = y0, bx = x1, by = y1;
     // Each round moves one end onto an edge of the box; four rounds reach an
     // answer, more would mean the arithmetic went astray.
