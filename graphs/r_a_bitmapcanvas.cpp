@@ -191,10 +191,15 @@ void R_A_BitmapCanvas::line(int x0, int y0, int x1, int y1, int colour, unsigned
         }
         return;
     }
-    int q = patternSteps(width);
+    // Step j + 1 takes bit ((j + 1) / q) & 15 of the dash pattern; the
+    // quotient and remainder are carried from step to step.
+    const int q = patternSteps(width);
+    int64_t slot = (first + 1) / q;
+    int rest = static_cast<int>((first + 1) % q);
     for (int64_t j = first; j <= last; ++j) {
-        int64_t n = j + 1;  // the step counter of the dash pattern
-        if (pattern & (1u << ((n / q) & 15))) {
+        bool on = pattern & (1u << (slot & 15));
+        if (++rest == q) rest = 0, ++slot;
+        if (on) {
             int64_t x = steep ? minor : major, y = steep ? major : minor;
             plotPen(static_cast<int>(x), static_cast<int>(y), colour, width);
         }

@@ -72,16 +72,17 @@ private:
 
     // The followed reference of one block, read once for its area and all its
     // lines: the x pixel of each x point (when defined) and each line's value
-    // there (when defined).
-    struct RefPoint {
-        bool defined = false;
-        double value = 0.0;
+    // there with its y pixel (when defined).
+    struct RefLine {
+        std::vector<unsigned char> defined;
+        std::vector<double> value;
+        std::vector<int> pixel;
     };
     struct RefTable {
         int block = -1;
         std::vector<int> xPixel;
-        std::vector<bool> xDefined;
-        std::vector<std::vector<RefPoint>> lines;
+        std::vector<unsigned char> xDefined;
+        std::vector<RefLine> lines;
     };
     const RefTable& refTable(int block, const R_RefData& data);
     RefTable table_;
