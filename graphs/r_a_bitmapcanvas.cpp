@@ -129,6 +129,7 @@ void R_A_BitmapCanvas::plotPen(int x, int y, int colour, int width) {
 }
 
 void R_A_BitmapCanvas::line(int x0, int y0, int x1, int y1, int colour, unsigned pattern, int width) {
+    if (x0 == x1 && y0 == y1) return;  // the start point alone is the end point: nothing is drawn
     int64_t dx = std::abs(static_cast<int64_t>(x1) - x0);
     int64_t dy = std::abs(static_cast<int64_t>(y1) - y0);
     int sx = x1 >= x0 ? 1 : -1;

@@ -98,7 +98,12 @@ unsigned char* encodeRowTo(const unsigned char* row, int width, unsigned char* o
             n = std::min(n, kMaxLiteralBytes);
             *o++ = 0;
             *o++ = static_cast<unsigned char>(2 * n);
-            std::memcpy(o, row + i, static_cast<size_t>(n));
+            // Blocks are short: eight bytes a move, not a string copy that
+            // takes longer to start than to finish.
+            const unsigned char* from = row + i;
+            int k = 0;
+            for (; k + 8 <= n; k += 8) std::memcpy(o + k, from + k, 8);
+            for (; k < n; ++k) o[k] = from[k];
             o += n;
             if (n % 2 == 1) *o++ = 0;  // absolute blocks end on a word boundary
             i += n;

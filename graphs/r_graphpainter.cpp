@@ -186,12 +186,11 @@ const R_GraphPainter::RefTable& R_GraphPainter::refTable(int b, const R_RefData&
         points.defined.assign(size, 0);
         points.value.assign(size, 0.0);
         points.pixel.resize(size);
-        for (int k = 0; k < n; ++k) {
-            R_Number v;
-            data.getFollowedValue(k, line, FORMAT, v);
-            if (!v.isDefined()) continue;
-            points.defined[static_cast<size_t>(k)] = 1;
-            points.value[static_cast<size_t>(k)] = v.get();
+        data.getFollowedLine(line, FORMAT, values_);
+        for (size_t k = 0; k < size; ++k) {
+            if (!values_[k].isDefined()) continue;
+            points.defined[k] = 1;
+            points.value[k] = values_[k].get();
         }
         // Every value is mapped in one loop (the undefined ones harmlessly).
         LAYOUT.yToPixels(b, points.value.data(), points.pixel.data(), size);

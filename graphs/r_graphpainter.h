@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "r_number.h"
+
 class R_CalcValue;
 class R_File;
 class R_Proband;
@@ -19,7 +21,6 @@ class R_GraphPlotCalculated;
 class R_GraphRefLinesFormat;
 class R_GraphReference;
 class R_LabelAreas;
-class R_Number;
 class R_OutputInterface;
 class R_RefData;
 
@@ -86,6 +87,7 @@ private:
     };
     const RefTable& refTable(int block, const R_RefData& data);
     RefTable table_;
+    std::vector<R_Number> values_;  // one line of the reference, read by refTable
 
     const R_GraphContainer& GC;
     const R_GraphReference& GR;
