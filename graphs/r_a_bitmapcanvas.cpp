@@ -134,10 +134,10 @@ void R_A_BitmapCanvas::line(int x0, int y0, int x1, int y1, int colour, unsigned
     int64_t dy = std::abs(static_cast<int64_t>(y1) - y0);
     int sx = x1 >= x0 ? 1 : -1;
     int sy = y1 >= y0 ? 1 : -1;
-    if (width <= 1 && (pattern & 0xFFFF) == 0xFFFF && (dx == 0 || dy == 0)) {
+    if (width <= 1 && (dx == 0 || dy == 0)) {
+        if ((pattern & 0xFFFF) != 0xFFFF) return dashedAxisLine(x0, y0, x1, y1, colour, pattern);
         // A thin solid line along an axis is the span from the start up to
         // the end, the end excluded; fillRect clips it to the picture.
-        if (dx == 0 && dy == 0) return;
         int64_t from = dx == 0 ? y0 : x0, length = dx == 0 ? dy : dx, s = dx == 0 ? sy : sx;
         int64_t lo = s > 0 ? from : from - length + 1, hi = s > 0 ? from + length - 1 : from;
         int64_t limit = dx == 0 ? height_ : width_;
@@ -213,6 +213,28 @@ void R_A_BitmapCanvas::line(int x0, int y0, int x1, int y1, int colour, unsigned
     }
 }
 
+void R_A_BitmapCanvas::dashedAxisLine(int x0, int y0, int x1, int y1, int colour, unsigned pattern) {
+    // Step j (0-based) lies at from + s * j along the axis and takes bit
+    // (j + 1) & 15 of the pattern, as the walk of a thin line does.
+    bool vertical = x0 == x1;
+    int64_t fixed = vertical ? x0 : y0, fixedLimit = vertical ? width_ : height_;
+    if (fixed < 0 || fixed >= fixedLimit) return;
+    int64_t from = vertical ? y0 : x0, to = vertical ? y1 : x1, limit = vertical ? height_ : width_;
+    int s = to >= from ? 1 : -1;
+    int64_t length = s > 0 ? to - from : from - to;
+    // The steps whose pixel lies within the picture.
+    int64_t first = s > 0 ? std::max<int64_t>(0, -from) : std::max<int64_t>(0, from - (limit - 1));
+    int64_t last = s > 0 ? std::min<int64_t>(length - 1, limit - 1 - from) : std::min<int64_t>(length - 1, from);
+    for (int64_t j = first; j <= last; ++j) {
+        if (!(pattern & (1u << ((j + 1) & 15)))) continue;
+        int at = static_cast<int>(from + s * j);
+        if (vertical)
+            setPixel(x0, at, colour);
+        else
+            setPixel(at, y0, colour);
+    }
+}
+
 void R_A_BitmapCanvas::circle(int x, int y, int radius, int colour) {
     const double c = std::cos(std::numbers::pi / 8);
     const double s = std::sin(std::numbers::pi / 8);
@@ -228,6 +250,17 @@ void R_A_BitmapCanvas::circle(int x, int y, int radius, int colour) {
 
 void R_A_BitmapCanvas::textRow(int x, int y, int colour, int background, unsigned glyphBits) {
     if (y < 0 || y >= height_) return;
+    if (background >= 0 && x >= 0 && x % 2 == 0 && x + 8 <= width_) {
+        // A whole cell on byte bounds: four bytes of two pixels each.
+        unsigned char* r = &pixels_[static_cast<size_t>(y) * static_cast<size_t>(bytesPerLine_) + static_cast<size_t>(x / 2)];
+        unsigned fg = static_cast<unsigned>(colour) & 15, bg = static_cast<unsigned>(background) & 15;
+        for (int k = 0; k < 4; ++k) {
+            unsigned hi = glyphBits & (0x80u >> (2 * k)) ? fg : bg;
+            unsigned lo = glyphBits & (0x40u >> (2 * k)) ? fg : bg;
+            r[k] = static_cast<unsigned char>(hi << 4 | lo);
+        }
+        return;
+    }
     for (int bit = 0; bit < 8; ++bit) {
         if (glyphBits & (0x80u >> bit))
             setPixel(x + bit, y, colour);
