@@ -113,11 +113,11 @@ void Pelam_Advisor::execute(const R_A_Parameters& params, R_A_Output& sink, R_A_
     parser.reset();
     char name[R_A_Parser::kCommandBufferSize];
     while (parser.isMore()) {
-        char c = parser.getChar();
-        if (c != '$') {
-            sink.putChar(c);
-            continue;
-        }
+        // The text up to the next command goes to the page in one piece.
+        std::string_view text = parser.readText();
+        if (!text.empty()) sink.putText(text);
+        if (!parser.isMore()) break;
+        parser.getChar();  // the '$'
         int length = parser.readCommand(name);
         runCommandByName(f, name, length);
     }

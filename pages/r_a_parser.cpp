@@ -3,6 +3,7 @@
 #include "r_a_parser.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "r_a_templatecache.h"
@@ -52,6 +53,15 @@ R_A_Parser::R_A_Parser(R_A_Parser&& other) noexcept
       scannedEnd_(other.scannedEnd_) {
     other.text_ = nullptr;
     other.length_ = other.position_ = 0;
+}
+
+std::string_view R_A_Parser::readText() {
+    if (!isMore()) return {};
+    const char* from = text_ + position_;
+    const void* dollar = std::memchr(from, '$', static_cast<size_t>(length_ - position_));
+    int n = dollar ? static_cast<int>(static_cast<const char*>(dollar) - from) : length_ - position_;
+    position_ += n;
+    return std::string_view(from, static_cast<size_t>(n));
 }
 
 int R_A_Parser::readCommand(char* buffer) {
