@@ -6,6 +6,7 @@
 #include <array>
 #include <charconv>
 #include <string>
+#include <unordered_map>
 
 #include "pelam_advisor.h"
 #include "r_a_cgiparameters.h"
@@ -779,11 +780,15 @@ const Pelam_Advisor::Command* Pelam_Advisor::findCommand(std::string_view lowerN
                  a.currentProband_ = a.useTemp_ ? &a.tempProband_ : nullptr;
              }},
         };
-        std::sort(t.begin(), t.end(), [](const Command& x, const Command& y) { return x.name < y.name; });
         return t;
     }();
+    // Every page runs hundreds of commands: one hash lookup each.
+    static const auto byName = [] {
+        std::unordered_map<std::string_view, const Command*> m;
+        for (const Command& c : table) m.emplace(c.name, &c);
+        return m;
+    }();
 
-    auto it = std::lower_bound(table.begin(), table.end(), lowerName,
-                               [](const Command& c, std::string_view n) { return c.name < n; });
-    return it != table.end() && it->name == lowerName ? &*it : nullptr;
+    auto it = byName.find(lowerName);
+    return it != byName.end() ? it->second : nullptr;
 }

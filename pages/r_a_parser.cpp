@@ -74,8 +74,10 @@ int R_A_Parser::readCommand(char* buffer) {
         while (isMore() && n < kMaxCommand && text_[position_] != ')') buffer[n++] = text_[position_++];
         if (isMore()) ++position_;  // the ending byte, normally ')'
     } else {
-        while (isMore() && n < kMaxCommand && isNameLetter(text_[position_]))
-            buffer[n++] = text_[position_++];
+        int room = std::min(kMaxCommand, length_ - position_);
+        const char* from = text_ + position_;
+        while (n < room && isNameLetter(from[n])) buffer[n] = from[n], ++n;
+        position_ += n;
     }
     buffer[n] = 0;
     return n;
