@@ -19,6 +19,7 @@
 #include "r_graphblockdata.h"
 #include "r_interval.h"
 #include "r_list.h"
+#include "r_platformservices.h"
 #include "r_proband.h"
 #include "r_refdata.h"
 #include "r_refdataline.h"
@@ -215,6 +216,7 @@ void graphSeeds() {
 }
 
 int main(int argc, char** argv) {
+    R_PlatformServices::install();
     if (argc != 2) return 2;
     root = argv[1];
     graphSeeds();

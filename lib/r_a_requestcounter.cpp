@@ -1,16 +1,10 @@
 // R_A_RequestCounter (see r_a_requestcounter.h).
 #include "r_a_requestcounter.h"
 
+#include "r_a_clock.h"
 #include "r_crc16.h"
 
-std::tm R_A_RequestCounter::localNow() {
-    std::time_t t = std::time(nullptr);
-    std::tm now{};
-    localtime_r(&t, &now);
-    return now;
-}
-
-R_A_RequestCounter::R_A_RequestCounter() : R_A_RequestCounter(localNow()) {}
+R_A_RequestCounter::R_A_RequestCounter() : R_A_RequestCounter(R_A_Clock::current().localNow()) {}
 
 R_A_RequestCounter::R_A_RequestCounter(const std::tm& now) {
     // The order of the fields is part of the id scheme.

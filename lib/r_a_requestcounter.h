@@ -1,7 +1,7 @@
 // R_A_RequestCounter: the per-run stamp that pages put into forms so that a
 // changing database command (new, delete, set) runs only once.
 // State: a 16-bit start part fixed at construction (the R_CRC16 of the local
-// time, so ids differ between runs) and a 10-bit counter that only next()
+// time by the installed R_A_Clock, so ids differ between runs) and a 10-bit counter that only next()
 // advances. An id is start * 4096 + counter. Callers hold the request lock.
 #pragma once
 
@@ -10,7 +10,7 @@
 
 class R_A_RequestCounter {
 public:
-    // Seeds the start part from the current local time.
+    // Seeds the start part from the local time of the installed clock.
     R_A_RequestCounter();
     // Seeds the start part from the given local time (tm_hour, tm_mday,
     // tm_min, tm_mon, tm_sec, tm_year are used), so a clock can be injected.
@@ -22,8 +22,6 @@ public:
     bool matches(int32_t id) const;
     // Advances the counter modulo 1024: the id handed out before is spent.
     void next() { counter_ = (counter_ + 1) % 1024; }
-
-    static std::tm localNow();
 
 private:
     int32_t start_ = 0;

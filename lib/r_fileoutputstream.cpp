@@ -1,15 +1,7 @@
 // Byte sink into a file, direct or atomic (see r_fileoutputstream.h).
 #include "r_fileoutputstream.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
 
 #include "r_assert.h"
@@ -24,61 +16,33 @@ std::string folderOf(const std::string& path) {
     if (slash == 0) return "/";
     return path.substr(0, slash);
 }
-
-void syncFolder(const std::string& folder) {
-    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
-}
 }  // namespace
 
 R_FileOutputStream::R_FileOutputStream(const std::string& filename, Mode mode)
-    : target_(filename), mode_(mode) {
+    : fs_(R_A_FileSystem::current()), target_(filename), mode_(mode) {
     R_REQUIRE(!filename.empty(), "filename && strlen((char*)filename) > 0");
     buffer_.reset(new unsigned char[kBufferSize]);
     if (mode_ != Mode::Atomic) {
-        fd_ = ::open(filename.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        file_ = fs_.create(filename);
         return;
     }
-    target_ = replacedFile(filename);
-    std::string pattern = target_ + kTempSuffix + "XXXXXX";
-    fd_ = ::mkstemp(pattern.data());
-    if (fd_ >= 0) temp_ = pattern;
-}
-
-std::string R_FileOutputStream::replacedFile(const std::string& filename) {
-    // A link is kept: the file it leads to is the one replaced, and the
-    // temporary file goes beside that file so that the rename stays in one
-    // file system.
-    struct stat st;
-    if (::lstat(filename.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-        if (char* real = ::realpath(filename.c_str(), nullptr)) {
-            std::string target = real;
-            ::free(real);
-            return target;
-        }
-    }
-    return filename;
+    target_ = fs_.linkedFile(filename);
+    std::string temp;
+    file_ = fs_.createTemporary(target_ + kTempSuffix, temp);
+    if (file_) temp_ = temp;
 }
 
 int R_FileOutputStream::removeStaleTemporaries(const std::string& filename) {
-    std::string target = replacedFile(filename);
+    R_A_FileSystem& fs = R_A_FileSystem::current();
+    std::string target = fs.linkedFile(filename);
     std::string folder = folderOf(target);
     size_t slash = target.rfind('/');
     std::string prefix = (slash == std::string::npos ? target : target.substr(slash + 1)) + kTempSuffix;
-    DIR* dir = ::opendir(folder.c_str());
-    if (!dir) return 0;
     int removed = 0;
-    while (dirent* entry = ::readdir(dir)) {
-        std::string name = entry->d_name;
+    for (const std::string& name : fs.ownFilesIn(folder)) {
         if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) continue;
-        std::string path = folder + "/" + name;
-        struct stat st;
-        if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::getuid()) continue;
-        if (::unlink(path.c_str()) == 0) ++removed;
+        if (fs.remove(folder + "/" + name)) ++removed;
     }
-    ::closedir(dir);
     return removed;
 }
 
@@ -86,7 +50,7 @@ R_FileOutputStream::~R_FileOutputStream() {
     if (committed_) return;
     if (mode_ == Mode::Atomic) {
         discard();
-    } else if (fd_ >= 0) {
+    } else if (file_) {
         // A direct write that is not committed still gets what was written.
         flush();
         closeFile();
@@ -94,7 +58,7 @@ R_FileOutputStream::~R_FileOutputStream() {
 }
 
 void R_FileOutputStream::putBytes(const unsigned char* bytes, size_t n) {
-    if (fd_ < 0 || writeError_) return;
+    if (!file_ || writeError_) return;
     if (faultAfter_ >= 0 && written_ + static_cast<long long>(n) > faultAfter_) {
         n = static_cast<size_t>(std::max(0LL, faultAfter_ - written_));
         writeError_ = true;  // after the bytes that still fit
@@ -116,41 +80,35 @@ bool R_FileOutputStream::flush() {
     // scratch file is never synced, so it is left to the system).
     constexpr long long kStartWriteBack = 16 * static_cast<long long>(kBufferSize);
     if (mode_ != Mode::Scratch && inFile_ - writeBackStart_ >= kStartWriteBack) {
-        ::sync_file_range(fd_, writeBackStart_, inFile_ - writeBackStart_, SYNC_FILE_RANGE_WRITE);
+        file_->startWriteBack(writeBackStart_, inFile_ - writeBackStart_);
         writeBackStart_ = inFile_;
     }
-    size_t done = 0;
-    while (done < fill_) {
-        ssize_t n = ::write(fd_, buffer_.get() + done, fill_ - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            writeError_ = true;
-            return false;
-        }
-        done += static_cast<size_t>(n);
+    if (fill_ > 0 && !file_->write(buffer_.get(), fill_)) {
+        writeError_ = true;
+        return false;
     }
     inFile_ += static_cast<long long>(fill_);
     fill_ = 0;
     return true;
 }
 
-bool R_FileOutputStream::isOk() const { return !failed() && fd_ >= 0 && !writeError_; }
+bool R_FileOutputStream::isOk() const { return !failed() && file_ && !writeError_; }
 
 void R_FileOutputStream::closeFile() {
-    if (fd_ >= 0 && ::close(fd_) != 0) writeError_ = true;
-    fd_ = -1;
+    if (file_ && !file_->close()) writeError_ = true;
+    file_.reset();
 }
 
 void R_FileOutputStream::discard() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-    if (!temp_.empty()) ::unlink(temp_.c_str());
+    if (file_) file_->close();
+    file_.reset();
+    if (!temp_.empty()) fs_.remove(temp_);
     temp_.clear();
 }
 
 bool R_FileOutputStream::commit() {
-    if (committed_ || fd_ < 0) return false;
-    bool ok = isOk() && flush() && (mode_ == Mode::Scratch || ::fsync(fd_) == 0);
+    if (committed_ || !file_) return false;
+    bool ok = isOk() && flush() && (mode_ == Mode::Scratch || file_->sync());
     if (mode_ != Mode::Atomic) {
         closeFile();
         committed_ = true;
@@ -170,14 +128,13 @@ bool R_FileOutputStream::commit() {
         return false;
     }
     // Keep the permissions of the file being replaced.
-    struct stat st;
-    if (::stat(target_.c_str(), &st) == 0) ::chmod(temp_.c_str(), st.st_mode & 07777);
-    if (std::rename(temp_.c_str(), target_.c_str()) != 0) {
+    fs_.copyPermissions(target_, temp_);
+    if (!fs_.rename(temp_, target_)) {
         discard();
         return false;
     }
     temp_.clear();
     committed_ = true;
-    syncFolder(folderOf(target_));
+    fs_.syncFolder(folderOf(target_));
     return true;
 }

@@ -7,13 +7,15 @@
 // whenever anything fails, the previous target stays exactly as it was. A
 // target that is a symbolic link stays one: the file it leads to is replaced.
 // Bytes are gathered in a buffer of kBufferSize bytes and handed to the file
-// a block at a time.
+// a block at a time. The file operations go through the installed
+// R_A_FileSystem.
 #pragma once
 
 #include <functional>
 #include <memory>
 #include <string>
 
+#include "r_a_filesystem.h"
 #include "r_outputstream.h"
 
 class R_FileOutputStream final : public R_OutputStream {
@@ -29,7 +31,7 @@ public:
     R_FileOutputStream& operator=(const R_FileOutputStream&) = delete;
 
     void putByte(unsigned char b) override {
-        if (fill_ < kBufferSize && faultAfter_ < 0 && fd_ >= 0) {
+        if (fill_ < kBufferSize && faultAfter_ < 0 && file_) {
             buffer_[fill_++] = b;
             return;
         }
@@ -52,18 +54,16 @@ public:
     static int removeStaleTemporaries(const std::string& filename);
 
 private:
-    // The file that an atomic write replaces: the target, or the file that
-    // the target links to.
-    static std::string replacedFile(const std::string& filename);
     void putBytes(const unsigned char* bytes, size_t n) override;
     // Writes the buffer to the file; false (and the write error set) on failure.
     bool flush();
     void closeFile();
     void discard();
 
+    R_A_FileSystem& fs_;
     std::string target_;
     std::string temp_;
-    int fd_ = -1;
+    std::unique_ptr<R_A_FileSystem::File> file_;
     std::unique_ptr<unsigned char[]> buffer_;
     size_t fill_ = 0;
     Mode mode_;

@@ -4,9 +4,9 @@
 #include "r_a_cgiparameters.h"
 
 #include <algorithm>
-#include <ctime>
 #include <cstring>
 
+#include "r_a_clock.h"
 #include "r_assert.h"
 #include "r_textutil.h"
 #include "r_urlutil.h"
@@ -18,13 +18,6 @@ const char* const kTypeNames[R_A_Parameters::_parTypeCount] = {
 };
 
 const std::string kEmpty;
-
-R_Date localToday() {
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    if (!localtime_r(&now, &local)) return R_Date();
-    return R_Date(local.tm_mday, local.tm_mon + 1, local.tm_year + 1900);
-}
 
 // A hexadecimal digit's value; any other character counts as 0.
 int hexValue(char c) { return std::max(r_text::hexDigitValue(c), 0); }
@@ -117,8 +110,6 @@ bool copyCut(const std::string& text, const std::vector<size_t>& cuts, char* buf
 }
 }  // namespace
 
-R_A_CGIParameters::R_A_CGIParameters() : dateSource_(localToday) {}
-
 const char* R_A_CGIParameters::getTypeName(int type) {
     R_REQUIRE(type >= 0 && type < _parTypeCount, "typ >= 0 && typ < R_A_Parameters::_parTypeCount");
     return kTypeNames[type];
@@ -196,7 +187,7 @@ void R_A_CGIParameters::clear() {
 void R_A_CGIParameters::parse(std::string_view text, const char* context) {
     clear();
     context_ = context;
-    today_ = dateSource_ ? dateSource_() : R_Date();
+    today_ = R_A_Clock::today();
     size_t question = text.find('?');
     std::string_view rest = text;
     if (question != std::string_view::npos) {

@@ -7,7 +7,6 @@
 #pragma once
 
 #include <array>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,8 +18,6 @@
 class R_A_CGIParameters : public R_A_Parameters {
 public:
     static constexpr int kMaxPairs = 1000;
-
-    R_A_CGIParameters();
 
     char* getSafe(int type, char* buffer, size_t size) const override;
     const std::string& getPage() const override;
@@ -47,9 +44,6 @@ public:
     // Appends a pair while fewer than 1000 are held.
     void addPair(std::string_view name, std::string_view value);
     void clear();
-    // Where parse takes the date of the request from (the local date unless
-    // a test sets another source).
-    void setDateSource(std::function<R_Date()> source) { dateSource_ = std::move(source); }
 
     // The name of a known type; precondition
     // "typ >= 0 && typ < R_A_Parameters::_parTypeCount".
@@ -66,5 +60,4 @@ private:
     std::optional<std::string> page_;
     const char* context_ = nullptr;
     R_Date today_;
-    std::function<R_Date()> dateSource_;
 };

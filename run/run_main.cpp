@@ -5,10 +5,12 @@
 
 #include "pelam_launcher.h"
 #include "r_platformpaths.h"
+#include "r_platformservices.h"
 #include "r_processrunner.h"
 #include "r_stderruihost.h"
 
 int main(int argc, char** argv) {
+    R_PlatformServices::install();
     std::string commandLine;
     for (int i = 1; i < argc; ++i) {
         if (i > 1) commandLine += ' ';

@@ -12,6 +12,7 @@ PACKAGES=(
   pkg-config libgtk-3-dev libwebkit2gtk-4.1-dev xvfb xauth
   weasyprint fonts-dejavu-core poppler-utils
   libcurl4-openssl-dev
+  desktop-file-utils
 )
 
 missing=()

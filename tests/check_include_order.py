@@ -1,5 +1,7 @@
 #!/usr/bin/env python3
-"""Fails when a source file includes a header from a folder above its own.
+"""Fails when a source file includes a header from a folder above its own,
+or when a source file of the foundation library (lib/) includes a system
+header beyond the C and C++ standard libraries.
 
 Includes carry no folder prefix, so every include name is resolved against the
 tree: each header name must be unique in the tree (a second header of the same
@@ -27,9 +29,11 @@ BELOW = {
     "pages": ["graphs"],
     "shell": ["pages", "platform"],
     "shell/gtk": ["shell"],
-    "tools": ["pages"],
+    "tools": ["pages", "platform"],
     "update": ["shell"],
     "run": ["shell"],
+    "setup": ["platform"],
+    "setup/gtk": ["setup"],
     "update/gtk": ["update"],
     "fuzz": ["shell", "tools"],
     "bench": ["shell", "tools"],
@@ -41,11 +45,29 @@ TEST_BELOW = {
     "update": ["tools"],
     "update/gtk": ["tools"],
     "support": ["platform"],
+    # The installer's tests run the installed program with the main
+    # program's process helpers.
+    "setup": ["shell"],
 }
 
 # Benchmarks and fuzz targets may also use the test helpers of the folders
 # they reach.
 USES_TEST_HELPERS = {"fuzz", "bench"}
+
+# Folders whose sources make no operating-system calls: of the headers not in
+# the tree they may include only those of the C and C++ standard libraries.
+STANDARD_ONLY = {"lib"}
+STANDARD_HEADERS = set("""
+algorithm any array atomic barrier bit bitset cassert ccomplex cctype cerrno cfenv cfloat charconv
+chrono cinttypes ciso646 climits clocale cmath codecvt compare complex concepts condition_variable
+coroutine csetjmp csignal cstdarg cstdbool cstddef cstdint cstdio cstdlib cstring ctgmath ctime
+cuchar cwchar cwctype deque exception execution filesystem format forward_list fstream functional
+future initializer_list iomanip ios iosfwd iostream istream iterator latch limits list locale map
+memory memory_resource mutex new numbers numeric optional ostream queue random ranges ratio regex
+scoped_allocator semaphore set shared_mutex source_location span sstream stack stdexcept stop_token
+streambuf string string_view syncstream system_error thread tuple type_traits typeindex typeinfo
+unordered_map unordered_set utility valarray variant vector version
+""".split())
 
 SOURCE_SUFFIXES = (".h", ".cpp")
 SKIPPED_DIRS = {".git", "tests/data"}
@@ -140,6 +162,9 @@ def check(root):
             text = src.read()
         for inc in INCLUDE.findall(text):
             places = headers.get(inc.rsplit("/", 1)[-1])
+            if not places and folder in STANDARD_ONLY and inc not in STANDARD_HEADERS:
+                faults.append(f"{f}: includes {inc}, not a header of the C or C++ standard library")
+                continue
             if not places or len(places) > 1:
                 continue
             target = folder_of(places[0])
@@ -184,6 +209,12 @@ def self_test():
          ["header name a.h is not unique: lib/a.h, pages/a.h"]),
         ("folder without a rule", dict(good, **{"extra/e.cpp": "\n"}),
          ["extra/e.cpp: folder extra has no rule in the include order"]),
+        ("system header in the library",
+         dict(good, **{"lib/f.cpp": '#include "a.h"\n#include <cstdio>\n#include <unistd.h>\n#include <sys/stat.h>\n'}),
+         ["lib/f.cpp: includes unistd.h, not a header of the C or C++ standard library",
+          "lib/f.cpp: includes sys/stat.h, not a header of the C or C++ standard library"]),
+        ("system header above the library",
+         dict(good, **{"platform/s.cpp": '#include "a.h"\n#include <unistd.h>\n'}), []),
     ]
     failed = 0
     for name, files, expected in cases:

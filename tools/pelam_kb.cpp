@@ -6,8 +6,10 @@
 #include <vector>
 
 #include "r_knowledgetool.h"
+#include "r_platformservices.h"
 
 int main(int argc, char** argv) {
+    R_PlatformServices::install();
     std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     int status = R_KnowledgeTool::run(args, std::cout, std::cerr);
     std::cout.flush();

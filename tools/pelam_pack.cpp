@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "r_platformservices.h"
 #include "r_updatepacker.h"
 
 int main(int argc, char** argv) {
+    R_PlatformServices::install();
     if (argc < 4) {
         std::fprintf(stderr, "usage: pelam-pack OUTPUT TITLE FILE[=NAME]...\n");
         return 2;

@@ -16,6 +16,7 @@
 #include "r_instancechannel.h"
 #include "r_pathutil.h"
 #include "r_platformpaths.h"
+#include "r_platformservices.h"
 
 namespace {
 
@@ -35,6 +36,7 @@ std::string mainProgramChannel(const R_A_Registry& store) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    R_PlatformServices::install();
     // The whole command line is the address.
     std::string url;
     for (int i = 1; i < argc; ++i) url += (i > 1 ? " " : "") + std::string(argv[i]);

@@ -5,9 +5,11 @@
 #include "pelam_gtkmain.h"
 #include "pelam_winmain.h"
 #include "r_instancechannel.h"
+#include "r_platformservices.h"
 #include "r_stderruihost.h"
 
 int main(int argc, char** argv) {
+    R_PlatformServices::install();
     Pelam_CommandLine line = Pelam_CommandLine::parse(argc, argv);
     R_InstanceChannel channel(R_InstanceChannel::defaultPath(Pelam_RegistryKey()));
     if (channel.claim() == R_InstanceChannel::Role::Second) return Pelam_HandOver(channel, line.argument);

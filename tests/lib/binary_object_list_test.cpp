@@ -12,6 +12,7 @@
 #include "r_bufferinputstream.h"
 #include "r_bufferoutputstream.h"
 #include "r_crc16.h"
+#include "r_testclock.h"
 #include "r_testhex.h"
 #include "r_testtemp.h"
 
@@ -256,6 +257,9 @@ TEST(RequestCounter, StartPartIsTheChecksumOfTheLocalTime) {
     R_A_RequestCounter counter(t);
     const uint32_t start = crcOf(std::string({14, 3, 25, 4, 59, 124})) & 0xFFFF;
     EXPECT_EQ(counter.getId(), static_cast<int32_t>(start * 4096));
+    // A counter made without a time takes it from the installed clock.
+    r_test::FixedClock clock(3, 5, 2024, 14, 25, 59);
+    EXPECT_EQ(R_A_RequestCounter().getId(), static_cast<int32_t>(start * 4096));
 }
 
 TEST(RequestCounter, IdsAdvanceAndAReplayedIdIsRefused) {

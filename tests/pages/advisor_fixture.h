@@ -21,6 +21,7 @@
 #include "r_proband.h"
 #include "r_supertextfactory.h"
 #include "r_testsecurity.h"
+#include "r_testclock.h"
 #include "r_testtemp.h"
 #include "r_xmlentities.h"
 
@@ -78,7 +79,6 @@ protected:
         R_A_ErrorReporter reporter;
         ASSERT_TRUE(kb.LoadXML(dataPath(knowledgeBaseName()), &reporter)) << reporter.getText();
         openDatabase();
-        params.setDateSource(today);
     }
 
     virtual std::string knowledgeBaseName() const { return "pages/pages_kb.xml"; }
@@ -150,6 +150,7 @@ protected:
         return buffer;
     }
 
+    r_test::FixedClock clock{1, 6, 2024};  // today() for every request
     R_TestTempDir dir;
     R_File kb{&R_SuperTextFactory::instance()};
     R_TestSecurity security;  // ids "@N" without a run

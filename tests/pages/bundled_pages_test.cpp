@@ -16,6 +16,7 @@
 #include "r_file.h"
 #include "r_supertextfactory.h"
 #include "r_testsecurity.h"
+#include "r_testclock.h"
 #include "r_testtemp.h"
 #include "advisor_fixture.h"
 
@@ -35,7 +36,6 @@ protected:
         advisor->setDefaultPage(settings->getString(R_A_SetupFile::findStringKey("page-default"), ""));
         advisor->setPageNaming("/pages/", kContent + "/pages/", ".htm");
         advisor->setRequestValue("pelam.css");
-        params.setDateSource(pagetest::today);
     }
 
     // Serves the request, keeps the page for the markup check and returns it
@@ -67,6 +67,7 @@ protected:
         EXPECT_EQ(std::system(command.c_str()), 0) << "see the faults printed above";
     }
 
+    r_test::FixedClock clock{1, 6, 2024};  // pagetest::today()
     R_TestTempDir dir;
     R_File kb{&R_SuperTextFactory::instance()};
     R_TestSecurity security;  // ids "@N" without a run

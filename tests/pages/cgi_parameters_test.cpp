@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "r_a_cgiparameters.h"
+#include "r_testclock.h"
 #include "r_testtemp.h"
 
 namespace {
@@ -251,8 +252,8 @@ TEST(CgiParameters, EncodeUrlEscapesBlanksAndNeverCutsAnEscape) {
 }
 
 TEST(CgiParameters, NumbersCommandsPagesAndTheDateOfTheRequest) {
+    r_test::FixedClock clock(5, 3, 2004);
     R_A_CGIParameters p;
-    p.setDateSource([] { return R_Date(5, 3, 2004); });
     p.parse("/HTM?_cmd=Delete&_top=12.7&_order=x&_srch=?", nullptr);
     EXPECT_TRUE(p.isPage("/htm"));
     EXPECT_FALSE(p.isPage("/htm2"));

@@ -20,6 +20,7 @@
 #include "r_proband.h"
 #include "r_supertext.h"
 #include "r_supertextfactory.h"
+#include "r_testclock.h"
 #include "r_testtemp.h"
 
 namespace {
@@ -79,7 +80,6 @@ protected:
     void SetUp() override {
         settings = std::make_unique<R_A_SetupFile>(kContent + "/pelam2002.ini");
         params.parse("/htm?_page=child", "ctx");
-        params.setDateSource(pagetest::today);
         // A boy seen at 1 to 4 years: no weight at 2 years (when his height
         // is the median), a very light 3-year-old.
         child = blocktest::boy({61, 66, 77, 85}, {10, -1, 6, 16}, {1});
@@ -103,6 +103,7 @@ protected:
         return path;
     }
 
+    r_test::FixedClock clock{1, 6, 2024};  // pagetest::today()
     R_TestTempDir dir;
     const R_File& kb = blocktest::kb();
     std::unique_ptr<R_A_SetupFile> settings;

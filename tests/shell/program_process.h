@@ -82,14 +82,15 @@ private:
     bool keepDisplay_ = false;
 };
 
-// One run of the program in an installation; standard output and error go to
-// files named after the run. The destructor kills a program still running.
+// One run of the program in an installation (or of the program file given,
+// in the installation's environment); standard output and error go to files
+// named after the run. The destructor kills a program still running.
 class ProgramRun {
 public:
     ProgramRun(const TempInstallation& inst, const std::string& name,
-               const std::vector<std::string>& args = {})
+               const std::vector<std::string>& args = {}, const std::string& program = std::string())
         : out_(inst.file(name + ".out")), err_(inst.file(name + ".err")) {
-        std::vector<std::string> argStrings{inst.file("pelam2002")};
+        std::vector<std::string> argStrings{program.empty() ? inst.file("pelam2002") : program};
         argStrings.insert(argStrings.end(), args.begin(), args.end());
         std::vector<std::string> env = inst.environment();
         std::vector<char*> argv, envp;

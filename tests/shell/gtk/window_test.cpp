@@ -25,6 +25,7 @@
 #include "pelam_windowedprogram.h"
 #include "r_a_registry.h"
 #include "r_filekeystore.h"
+#include "r_platformservices.h"
 #include "r_testhttpserver.h"
 #include "r_testtemp.h"
 #include "r_testxvfb.h"
@@ -918,6 +919,7 @@ int main(int argc, char** argv) {
     if (!restartOnXvfb(argc, argv, PELAM_WITH_XVFB)) return 1;
     // A dialog nobody answers would hold a test for ever.
     alarm(300);
+    R_PlatformServices::install();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -18,6 +18,7 @@
 #include "pelam_updaterstrings.h"
 #include "r_a_registry.h"
 #include "r_filekeystore.h"
+#include "r_platformservices.h"
 #include "r_testhttpserver.h"
 #include "r_testtemp.h"
 #include "r_testxvfb.h"
@@ -128,6 +129,7 @@ TEST(UpdateDialog, AbortWhileDownloadingWritesNothing) {
 // again under the Xvfb wrapper.
 int main(int argc, char** argv) {
     if (!restartOnXvfb(argc, argv, PELAM_WITH_XVFB)) return 1;
+    R_PlatformServices::install();
     gtk_init(&argc, &argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

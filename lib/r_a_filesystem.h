@@ -1,0 +1,61 @@
+// R_A_FileSystem: the file operations beyond the C and C++ standard libraries
+// that the file writer needs (a private temporary file beside its target,
+// syncing a file and its folder to the disk, renaming over a file, links).
+// The library makes no system calls of its own: a program installs the
+// machine's implementation at start-up, and a test may install a fake.
+// Invariant: exactly one implementation is current from install() until the
+// next install(); installing happens before other threads use files.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+class R_A_FileSystem {
+public:
+    // A file open for writing; the destructor closes it when close() was not
+    // called.
+    class File {
+    public:
+        virtual ~File() = default;
+        // Writes all n bytes (retrying short and interrupted writes); false
+        // when a write fails.
+        virtual bool write(const unsigned char* bytes, size_t n) = 0;
+        // Starts the disk write of length bytes from offset without waiting
+        // for it (a hint: nothing fails).
+        virtual void startWriteBack(long long offset, long long length) = 0;
+        // Waits until the file's bytes are on the disk; false on failure.
+        virtual bool sync() = 0;
+        // Closes the file; false when closing reported an error.
+        virtual bool close() = 0;
+    };
+
+    virtual ~R_A_FileSystem() = default;
+
+    // Creates or truncates path for writing; nullptr when it cannot.
+    virtual std::unique_ptr<File> create(const std::string& path) = 0;
+    // Creates a new file named prefix plus six characters, readable and
+    // writable by this user only, and sets path to its name; nullptr when it
+    // cannot.
+    virtual std::unique_ptr<File> createTemporary(const std::string& prefix, std::string& path) = 0;
+    // The file that path leads to when it is a symbolic link; otherwise (or
+    // when the link cannot be resolved) path itself.
+    virtual std::string linkedFile(const std::string& path) = 0;
+    // Renames from over to in one step; false when it did not happen.
+    virtual bool rename(const std::string& from, const std::string& to) = 0;
+    // Removes a file; false when it did not happen.
+    virtual bool remove(const std::string& path) = 0;
+    // Gives to the permissions of from, when from exists.
+    virtual void copyPermissions(const std::string& from, const std::string& to) = 0;
+    // Waits until the folder's entries (a rename into it) are on the disk.
+    virtual void syncFolder(const std::string& folder) = 0;
+    // The names of the regular files in folder that belong to this user.
+    virtual std::vector<std::string> ownFilesIn(const std::string& folder) = 0;
+
+    // The installed implementation; precondition: one was installed.
+    static R_A_FileSystem& current();
+    // Makes fileSystem (not owned, kept alive by the caller) the current one;
+    // returns the one it replaces (nullptr at first).
+    static R_A_FileSystem* install(R_A_FileSystem* fileSystem);
+};

@@ -1,0 +1,106 @@
+// R_PosixFileSystem (see r_posixfilesystem.h).
+#include "r_posixfilesystem.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+namespace {
+// A file descriptor open for writing.
+class DescriptorFile final : public R_A_FileSystem::File {
+public:
+    explicit DescriptorFile(int fd) : fd_(fd) {}
+    ~DescriptorFile() override { close(); }
+
+    bool write(const unsigned char* bytes, size_t n) override {
+        size_t done = 0;
+        while (done < n) {
+            ssize_t w = ::write(fd_, bytes + done, n - done);
+            if (w < 0 && errno == EINTR) continue;
+            if (w <= 0) return false;
+            done += static_cast<size_t>(w);
+        }
+        return true;
+    }
+    void startWriteBack(long long offset, long long length) override {
+        ::sync_file_range(fd_, offset, length, SYNC_FILE_RANGE_WRITE);
+    }
+    bool sync() override { return ::fsync(fd_) == 0; }
+    bool close() override {
+        if (fd_ < 0) return true;
+        bool ok = ::close(fd_) == 0;
+        fd_ = -1;
+        return ok;
+    }
+
+private:
+    int fd_;
+};
+
+std::unique_ptr<R_A_FileSystem::File> fileOf(int fd) {
+    if (fd < 0) return nullptr;
+    return std::make_unique<DescriptorFile>(fd);
+}
+}  // namespace
+
+std::unique_ptr<R_A_FileSystem::File> R_PosixFileSystem::create(const std::string& path) {
+    return fileOf(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+}
+
+std::unique_ptr<R_A_FileSystem::File> R_PosixFileSystem::createTemporary(const std::string& prefix,
+                                                                         std::string& path) {
+    std::string pattern = prefix + "XXXXXX";
+    int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd >= 0) path = pattern;
+    return fileOf(fd);
+}
+
+std::string R_PosixFileSystem::linkedFile(const std::string& path) {
+    struct stat st;
+    if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        if (char* real = ::realpath(path.c_str(), nullptr)) {
+            std::string target = real;
+            ::free(real);
+            return target;
+        }
+    }
+    return path;
+}
+
+bool R_PosixFileSystem::rename(const std::string& from, const std::string& to) {
+    return std::rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool R_PosixFileSystem::remove(const std::string& path) { return ::unlink(path.c_str()) == 0; }
+
+void R_PosixFileSystem::copyPermissions(const std::string& from, const std::string& to) {
+    struct stat st;
+    if (::stat(from.c_str(), &st) == 0) ::chmod(to.c_str(), st.st_mode & 07777);
+}
+
+void R_PosixFileSystem::syncFolder(const std::string& folder) {
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+std::vector<std::string> R_PosixFileSystem::ownFilesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return names;
+    while (dirent* entry = ::readdir(dir)) {
+        std::string name = entry->d_name;
+        struct stat st;
+        std::string path = folder + "/" + name;
+        if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::getuid())
+            names.push_back(name);
+    }
+    ::closedir(dir);
+    return names;
+}

@@ -1,0 +1,17 @@
+// R_PosixFileSystem: the library's file operations on this machine (open,
+// mkstemp, fsync, rename and the folder's fsync), installed at start-up.
+#pragma once
+
+#include "r_a_filesystem.h"
+
+class R_PosixFileSystem final : public R_A_FileSystem {
+public:
+    std::unique_ptr<File> create(const std::string& path) override;
+    std::unique_ptr<File> createTemporary(const std::string& prefix, std::string& path) override;
+    std::string linkedFile(const std::string& path) override;
+    bool rename(const std::string& from, const std::string& to) override;
+    bool remove(const std::string& path) override;
+    void copyPermissions(const std::string& from, const std::string& to) override;
+    void syncFolder(const std::string& folder) override;
+    std::vector<std::string> ownFilesIn(const std::string& folder) override;
+};

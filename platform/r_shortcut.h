@@ -1,0 +1,26 @@
+// Shortcuts of this machine: freedesktop desktop entries (".desktop" files)
+// stand where shell links would. A menu entry lies in an applications folder,
+// a desktop shortcut in the desktop folder. Texts come as Windows-1250 bytes
+// and are written as UTF-8, as the format requires.
+#pragma once
+
+#include <string>
+
+struct R_DesktopEntry {
+    std::string name;     // the entry's Name (required)
+    std::string comment;  // Comment; not written when empty
+    std::string program;  // the program started, a path without arguments
+    std::string icon;     // Icon; not written when empty
+};
+
+// The text of a desktop entry of type Application for the entry. The program
+// goes into Exec quoted, so blanks and special characters reach it as they
+// stand.
+std::string desktopEntryText(const R_DesktopEntry& entry);
+// Writes the entry to file through a temporary file renamed into place
+// (mode 0755: desktops start only entries marked executable). False when the
+// file cannot be written; an existing file is then left as it was.
+bool writeDesktopEntry(const std::string& file, const R_DesktopEntry& entry);
+// A shortcut to target in linkFile with the description as its comment; its
+// name is linkFile's name without the ".desktop" extension. False on failure.
+bool createShortcut(const std::string& target, const std::string& linkFile, const std::string& description);

@@ -1,0 +1,270 @@
+// The copying of an installation (see pelam_installer.h).
+#include "pelam_installer.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include "r_a_registry.h"
+#include "r_a_setupini.h"
+#include "r_pathutil.h"
+#include "r_setupfilelist.h"
+#include "r_shortcut.h"
+
+namespace {
+
+// The suffix of a file written beside its target until every file is written.
+constexpr const char* kStagedSuffix = ".setup-new";
+
+bool isSplitChar(char c) { return c == '\t' || c == '\r' || c == '\n' || c == ' ' || c == ',' || c == ';'; }
+
+std::vector<std::string> splitItems(const std::string& files) {
+    std::vector<std::string> items;
+    std::string item;
+    for (char c : files) {
+        if (isSplitChar(c)) {
+            if (!item.empty()) items.push_back(item);
+            item.clear();
+        } else {
+            item.push_back(c);
+        }
+    }
+    if (!item.empty()) items.push_back(item);
+    return items;
+}
+
+bool isDirectory(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string errnoText(int error) { return std::strerror(error); }
+
+// The regular files of a folder on the medium that a directory item copies.
+bool filesOf(const std::string& dir, std::vector<std::string>& names) {
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) return false;
+    while (dirent* e = ::readdir(d)) {
+        std::string name = e->d_name;
+        if (name.size() <= 1 || name[0] == '.') continue;
+        struct stat st {};
+        if (::stat((dir + name).c_str(), &st) == 0 && S_ISREG(st.st_mode)) names.push_back(name);
+    }
+    ::closedir(d);
+    std::sort(names.begin(), names.end());
+    return true;
+}
+
+// Copies source to the staged file beside target (mode of the source);
+// the empty text on success, else the reason.
+std::string stageCopy(const std::string& source, const std::string& staged) {
+    int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return errnoText(errno);
+    struct stat st {};
+    if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(in);
+        return "not a file";
+    }
+    ::unlink(staged.c_str());
+    int out = ::open(staged.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, st.st_mode & 0777);
+    if (out < 0) {
+        int error = errno;
+        ::close(in);
+        return errnoText(error);
+    }
+    std::string failure;
+    char buffer[65536];
+    for (;;) {
+        ssize_t n = ::read(in, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            failure = errnoText(errno);
+            break;
+        }
+        if (n == 0) break;
+        for (ssize_t done = 0; done < n && failure.empty();) {
+            ssize_t w = ::write(out, buffer + done, static_cast<size_t>(n - done));
+            if (w < 0 && errno == EINTR) continue;
+            if (w < 0) failure = errnoText(errno);
+            else done += w;
+        }
+        if (!failure.empty()) break;
+    }
+    if (failure.empty() && ::fchmod(out, st.st_mode & 0777) != 0) failure = errnoText(errno);
+    if (failure.empty() && ::fsync(out) != 0) failure = errnoText(errno);
+    if (::close(out) != 0 && failure.empty()) failure = errnoText(errno);
+    ::close(in);
+    if (!failure.empty()) ::unlink(staged.c_str());
+    return failure;
+}
+
+// One file to copy: where from, where to, and its staged file once written.
+struct CopyJob {
+    std::string source;
+    std::string target;
+    std::string staged;
+};
+
+// Writes every job's staged file; every failure is listed.
+void stageAll(std::vector<CopyJob>& jobs, int& position, int range, const Pelam_Installer::Progress& progress,
+              std::vector<std::string>& failures) {
+    for (CopyJob& job : jobs) {
+        progress(++position, range, job.source);
+        std::string staged = job.target + kStagedSuffix;
+        std::string failure = stageCopy(job.source, staged);
+        if (failure.empty()) {
+            job.staged = staged;
+        } else {
+            failures.push_back(job.source + ": " + failure);
+        }
+    }
+}
+
+// Takes back what a failed run made: the staged files and the folders it created.
+void rollBack(const std::vector<CopyJob>& jobs, const std::vector<std::string>& createdDirs) {
+    for (const CopyJob& job : jobs)
+        if (!job.staged.empty()) ::unlink(job.staged.c_str());
+    for (auto dir = createdDirs.rbegin(); dir != createdDirs.rend(); ++dir) ::rmdir(dir->c_str());
+}
+
+// Creates the folder (and missing parents); the created ones are remembered,
+// deepest last.
+bool makeFolder(const std::string& dir, std::vector<std::string>& created) {
+    std::string path = dir;
+    while (path.size() > 1 && isPathSeparator(path.back())) path.pop_back();
+    if (isDirectory(path)) return true;
+    std::string parent, name;
+    splitPath(path, parent, name);
+    if (!name.empty() && parent != path && !makeFolder(parent, created)) return false;
+    if (::mkdir(path.c_str(), 0755) != 0 && errno != EEXIST) return false;
+    created.push_back(path);
+    return isDirectory(path);
+}
+
+std::string fileNameOf(const std::string& path) {
+    std::string dir, name;
+    splitPath(path, dir, name);
+    return name;
+}
+
+}  // namespace
+
+std::string Pelam_SetupOutcome::report(const char* heading) const {
+    std::string text = heading;
+    for (const std::string& failure : failures) text += "\r\n" + failure;
+    return text;
+}
+
+void Pelam_Installer::listFiles(const R_A_SetupIni& ini, const std::string& programDir, const std::string& installDir,
+                                R_SetupFileList& list, std::vector<std::string>& failures) {
+    for (std::string item : splitItems(ini.get("files", ""))) {
+        bool directory = isPathSeparator(item.back());
+        if (directory) item.pop_back();
+        if (!isSafeRelativeName(item)) {
+            failures.push_back(item + ": not a name inside the installation folder");
+            continue;
+        }
+        if (!directory) {
+            list.add(programDir + item, installDir + item);
+            continue;
+        }
+        std::vector<std::string> names;
+        if (!filesOf(programDir + item + kPathSeparator, names)) {
+            failures.push_back(programDir + item + ": " + errnoText(errno));
+            continue;
+        }
+        for (const std::string& name : names)
+            list.add(programDir + item + kPathSeparator + name, installDir + item + kPathSeparator + name);
+        list.add(R_SetupFileList::kDirectory, installDir + item);
+    }
+}
+
+std::string Pelam_Installer::applicationsFolder(const Pelam_SetupPlaces& places, bool forAllUsers) {
+    return forAllUsers && !places.commonApplications.empty() ? places.commonApplications : places.userApplications;
+}
+
+std::string Pelam_Installer::uninstallEntryIn(const std::string& applicationsDir) {
+    return applicationsDir + kUninstallEntry + kDesktopExtension;
+}
+
+Pelam_SetupOutcome Pelam_Installer::install(const R_A_SetupIni& ini, const Pelam_SetupPlaces& places,
+                                            const Pelam_InstallChoice& choice, R_A_Registry& store,
+                                            const Progress& progress) {
+    Pelam_SetupOutcome outcome;
+    std::vector<std::string>& failures = outcome.failures;
+    std::string installDir = choice.installDir;
+    addBackslash(installDir);
+
+    R_SetupFileList list;
+    listFiles(ini, places.programDir, installDir, list, failures);
+    const int range = list.getCount() + 5;
+    int position = 0;
+    progress(position, range, std::string());
+
+    // The folders first, then every file (the running setup's own copy
+    // among them) written beside its target.
+    std::vector<std::string> createdDirs;
+    if (!makeFolder(installDir, createdDirs)) failures.push_back(installDir + ": " + errnoText(errno));
+    std::vector<CopyJob> jobs;
+    for (int i = 0; i < list.getCount() && failures.empty(); ++i) {
+        if (list.getSource(i) == R_SetupFileList::kDirectory) {
+            if (!makeFolder(list.getTarget(i), createdDirs))
+                failures.push_back(list.getTarget(i) + ": " + errnoText(errno));
+        } else {
+            jobs.push_back({list.getSource(i), list.getTarget(i), std::string()});
+        }
+    }
+    const std::string setupCopy = installDir + fileNameOf(places.programFile);
+    jobs.push_back({places.programFile, setupCopy, std::string()});
+    if (failures.empty()) stageAll(jobs, position, range, progress, failures);
+    if (!failures.empty()) {
+        rollBack(jobs, createdDirs);
+        return outcome;
+    }
+    for (const CopyJob& job : jobs) {
+        if (::rename(job.staged.c_str(), job.target.c_str()) != 0) {
+            failures.push_back(job.target + ": " + errnoText(errno));
+            ::unlink(job.staged.c_str());
+        }
+    }
+    progress(++position, range, std::string());
+
+    // The menu entry, the desktop shortcut and the entry for uninstalling.
+    const std::string command = installDir + ini.get("shortcut-target", "");
+    const std::string description = ini.get("shortcut-description", "");
+    const std::string shortcutName = ini.get("shortcut-name", "Tarn2002") + kDesktopExtension;
+    std::string applications = applicationsFolder(places, choice.forAllUsers);
+    std::vector<std::string> unusedCreated;
+    auto shortcut = [&](const std::string& folder, const std::string& file, const R_DesktopEntry& entry) {
+        if (makeFolder(folder, unusedCreated) && writeDesktopEntry(file, entry)) {
+            list.add(entry.program, file);
+        } else {
+            failures.push_back(file + ": the entry could not be written");
+        }
+        progress(++position, range, std::string());
+    };
+    std::string shortcutTitle = ini.get("shortcut-name", "Tarn2002");
+    shortcut(applications, applications + shortcutName, {shortcutTitle, description, command, std::string()});
+    if (choice.desktopShortcut && !places.desktop.empty())
+        shortcut(places.desktop, places.desktop + shortcutName, {shortcutTitle, description, command, std::string()});
+    progress(++position, range, std::string());
+    shortcut(applications, uninstallEntryIn(applications),
+             {ini.get("uninstall-name", "Tarn 2002"), std::string(), setupCopy, ini.get("uninstall-icon", "")});
+
+    // The record of the installation, then the store.
+    list.add(std::string(), installDir + kListFile);
+    if (!list.write(installDir + kListFile)) failures.push_back(installDir + kListFile + ": could not be written");
+    if (outcome.ok()) {
+        store.setString("exe", command);
+        store.setString("is-installed", "1");
+        if (!choice.databasePath.empty()) store.setString("database", choice.databasePath);
+    }
+    progress(range, range, std::string());
+    return outcome;
+}

@@ -1,0 +1,69 @@
+// Pelam_Installer: the copying of the installation (the work behind the
+// wizard's copying page), without any window. It copies the items of
+// "files" from the medium, writes the menu entry, the desktop shortcut and
+// the entry for uninstalling, copies the running setup into the
+// installation, records everything in "setup.ins" and the settings store.
+// Every file is first written beside its target and renamed over it only
+// when all files were written: a failed copy leaves the installation folder
+// as it was, and nothing is recorded. Only a wholly successful run writes
+// "exe" and "is-installed" to the store.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "pelam_setupplaces.h"
+
+class R_A_Registry;
+class R_A_SetupIni;
+class R_SetupFileList;
+
+// What the wizard's pages chose.
+struct Pelam_InstallChoice {
+    std::string installDir;
+    bool desktopShortcut = true;
+    bool forAllUsers = false;
+    std::string databasePath;  // empty: the program's default
+};
+
+// The outcome of an installation or uninstallation: every failure as a line.
+struct Pelam_SetupOutcome {
+    std::vector<std::string> failures;
+    bool ok() const { return failures.empty(); }
+    // The heading and the failures, one per line (CR LF between lines).
+    std::string report(const char* heading) const;
+};
+
+class Pelam_Installer {
+public:
+    static constexpr const char* kIniFile = "setup.ini";
+    static constexpr const char* kListFile = "setup.ins";
+    static constexpr const char* kUninstallEntry = "Tarn2002_v_1_1_uninstall";
+    static constexpr const char* kDesktopExtension = ".desktop";
+    static constexpr const char* kRegistryKey = "j2002";
+
+    // position from 0 to range; current: the source file being copied, or empty.
+    using Progress = std::function<void(int position, int range, const std::string& current)>;
+
+    // Step one of the copying: the pairs (source on the medium, target in
+    // installDir) of "files", split at TAB, CR, LF, blank, ',' and ';'. An
+    // item ending with '/' or '\' is a directory: its files (names longer
+    // than one character, not starting with '.', in name order) and then
+    // ("/", the directory); subfolders are not copied. Items that could leave
+    // the installation folder and directories missing on the medium are
+    // failures and are not listed.
+    static void listFiles(const R_A_SetupIni& ini, const std::string& programDir, const std::string& installDir,
+                          R_SetupFileList& list, std::vector<std::string>& failures);
+
+    // The whole copying into choice.installDir (created when missing).
+    static Pelam_SetupOutcome install(const R_A_SetupIni& ini, const Pelam_SetupPlaces& places,
+                                      const Pelam_InstallChoice& choice, R_A_Registry& store,
+                                      const Progress& progress);
+
+    // The folder of the menu entries: the machine-wide one for all users
+    // (when known), else the user's.
+    static std::string applicationsFolder(const Pelam_SetupPlaces& places, bool forAllUsers);
+    // The entry for uninstalling in a folder of menu entries.
+    static std::string uninstallEntryIn(const std::string& applicationsDir);
+};

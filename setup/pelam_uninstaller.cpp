@@ -1,0 +1,88 @@
+// Removal of an installation (see pelam_uninstaller.h).
+#include "pelam_uninstaller.h"
+
+#include <limits.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "r_a_registry.h"
+#include "r_pathutil.h"
+#include "r_platformpaths.h"
+#include "r_setupfilelist.h"
+
+namespace {
+
+// The path with its links resolved; empty when it cannot be resolved.
+std::string realPath(const std::string& path) {
+    char buffer[PATH_MAX];
+    if (!::realpath(path.c_str(), buffer)) return std::string();
+    std::string real = buffer;
+    addBackslash(real);
+    return real;
+}
+
+bool endsWith(const std::string& text, const std::string& tail) {
+    return text.size() > tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// A path inside dir: dir followed by a safe relative name, and its folder,
+// links resolved, inside dir with its links resolved.
+bool isInside(const std::string& dir, const std::string& target) {
+    std::string base = dir;
+    addBackslash(base);
+    if (target.size() <= base.size() || target.compare(0, base.size(), base) != 0) return false;
+    std::string rest = target.substr(base.size());
+    while (!rest.empty() && rest.back() == kPathSeparator) rest.pop_back();
+    if (!isSafeRelativeName(rest)) return false;
+    std::string realBase = realPath(base);
+    std::string folder, name;
+    splitPath(base + rest, folder, name);
+    std::string realFolder = realPath(folder);
+    return !realBase.empty() && !realFolder.empty() && realFolder.compare(0, realBase.size(), realBase) == 0;
+}
+
+// A recorded desktop entry: a ".desktop" path inside one of the folders
+// that hold them, which is a file or a link (removing a link removes only
+// the link).
+bool isDesktopEntry(const std::string& target, const Pelam_SetupPlaces& places) {
+    if (!endsWith(target, Pelam_Installer::kDesktopExtension)) return false;
+    bool placed = false;
+    for (const std::string* folder : {&places.userApplications, &places.commonApplications, &places.desktop})
+        placed = placed || (!folder->empty() && isInside(*folder, target));
+    struct stat st {};
+    return placed && (::lstat(target.c_str(), &st) != 0 || !S_ISDIR(st.st_mode));
+}
+
+}  // namespace
+
+bool Pelam_Uninstaller::mayRemove(const std::string& installDir, const std::string& target,
+                                  const Pelam_SetupPlaces& places) {
+    return isInside(installDir, target) || isDesktopEntry(target, places);
+}
+
+Pelam_SetupOutcome Pelam_Uninstaller::uninstall(const std::string& installDir, const R_SetupFileList& list,
+                                                const std::string& ownFile, const Pelam_SetupPlaces& places,
+                                                R_A_Registry& store) {
+    Pelam_SetupOutcome outcome;
+    for (int i = 0; i < list.getCount(); ++i) {
+        const std::string& target = list.getTarget(i);
+        if (!mayRemove(installDir, target, places)) {
+            outcome.failures.push_back(target + ": outside the installation, left alone");
+            continue;
+        }
+        bool directory = list.getSource(i) == R_SetupFileList::kDirectory;
+        int result = directory ? ::rmdir(target.c_str()) : ::unlink(target.c_str());
+        if (result != 0 && errno != ENOENT) outcome.failures.push_back(target + ": " + std::strerror(errno));
+    }
+    store.setString("exe", "");
+    store.setString("is-installed", "0");
+    if (isInside(installDir, ownFile)) deleteOnReboot(ownFile);
+    std::string folder = installDir;
+    while (folder.size() > 1 && folder.back() == kPathSeparator) folder.pop_back();
+    ::rmdir(folder.c_str());
+    return outcome;
+}

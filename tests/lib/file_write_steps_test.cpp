@@ -1,0 +1,144 @@
+// The steps of a file write as the file system sees them, through a fake
+// file system that records every call and fails the one it is told to: an
+// atomic write is temporary file, writes, sync, close, rename, folder sync,
+// and whichever step fails, the target is never renamed over.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "r_a_filesystem.h"
+#include "r_fileoutputstream.h"
+
+namespace {
+
+class RecordingFileSystem final : public R_A_FileSystem {
+public:
+    RecordingFileSystem() : previous_(R_A_FileSystem::install(this)) {}
+    ~RecordingFileSystem() override { R_A_FileSystem::install(previous_); }
+
+    class RecordedFile final : public File {
+    public:
+        RecordedFile(RecordingFileSystem& fs, std::string name) : fs_(fs), name_(std::move(name)) {}
+        bool write(const unsigned char* bytes, size_t n) override {
+            if (!fs_.step("write " + name_)) return false;
+            fs_.contents[name_].append(reinterpret_cast<const char*>(bytes), n);
+            return true;
+        }
+        void startWriteBack(long long, long long) override {}
+        bool sync() override { return fs_.step("sync " + name_); }
+        bool close() override { return fs_.step("close " + name_); }
+
+    private:
+        RecordingFileSystem& fs_;
+        std::string name_;
+    };
+
+    std::unique_ptr<File> create(const std::string& path) override {
+        if (!step("create " + path)) return nullptr;
+        contents[path].clear();
+        return std::make_unique<RecordedFile>(*this, path);
+    }
+    std::unique_ptr<File> createTemporary(const std::string& prefix, std::string& path) override {
+        if (!step("temporary " + prefix)) return nullptr;
+        path = prefix + "ABCDEF";
+        return std::make_unique<RecordedFile>(*this, path);
+    }
+    std::string linkedFile(const std::string& path) override { return path; }
+    bool rename(const std::string& from, const std::string& to) override {
+        if (!step("rename " + from + " " + to)) return false;
+        contents[to] = contents[from];
+        contents.erase(from);
+        return true;
+    }
+    bool remove(const std::string& path) override {
+        contents.erase(path);
+        return step("remove " + path);
+    }
+    void copyPermissions(const std::string& from, const std::string& to) override {
+        step("permissions " + from + " " + to);
+    }
+    void syncFolder(const std::string& folder) override { step("sync folder " + folder); }
+    std::vector<std::string> ownFilesIn(const std::string&) override { return {}; }
+
+    // Records the call; false when it is the one to fail.
+    bool step(const std::string& call) {
+        calls.push_back(call);
+        return call.rfind(failing, 0) != 0 || failing.empty();
+    }
+
+    std::vector<std::string> calls;
+    std::map<std::string, std::string> contents;
+    std::string failing;  // the calls that start with this fail
+
+private:
+    R_A_FileSystem* previous_;
+};
+
+bool writeAll(const std::string& path, R_FileOutputStream::Mode mode, const std::string& bytes) {
+    R_FileOutputStream out(path, mode);
+    for (char c : bytes) out.putByte(static_cast<unsigned char>(c));
+    return out.commit();
+}
+
+}  // namespace
+
+TEST(FileWriteSteps, AtomicWriteSyncsTheTemporaryFileRenamesItThenSyncsTheFolder) {
+    RecordingFileSystem fs;
+    fs.contents["/d/db.dat"] = "old";
+    EXPECT_TRUE(writeAll("/d/db.dat", R_FileOutputStream::Mode::Atomic, "new"));
+    EXPECT_EQ(fs.calls, (std::vector<std::string>{
+                            "temporary /d/db.dat.tmp-",
+                            "write /d/db.dat.tmp-ABCDEF",
+                            "sync /d/db.dat.tmp-ABCDEF",
+                            "close /d/db.dat.tmp-ABCDEF",
+                            "permissions /d/db.dat /d/db.dat.tmp-ABCDEF",
+                            "rename /d/db.dat.tmp-ABCDEF /d/db.dat",
+                            "sync folder /d",
+                        }));
+    EXPECT_EQ(fs.contents, (std::map<std::string, std::string>{{"/d/db.dat", "new"}}));
+}
+
+TEST(FileWriteSteps, DirectWriteIsSyncedAndAScratchWriteIsNot) {
+    struct Case {
+        R_FileOutputStream::Mode mode;
+        std::vector<std::string> calls;
+    } cases[] = {
+        {R_FileOutputStream::Mode::Direct, {"create p.bmp", "write p.bmp", "sync p.bmp", "close p.bmp"}},
+        {R_FileOutputStream::Mode::Scratch, {"create p.bmp", "write p.bmp", "close p.bmp"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.mode));
+        RecordingFileSystem fs;
+        EXPECT_TRUE(writeAll("p.bmp", c.mode, "BM"));
+        EXPECT_EQ(fs.calls, c.calls);
+        EXPECT_EQ(fs.contents["p.bmp"], "BM");
+    }
+}
+
+TEST(FileWriteSteps, AFailedStepOfAnAtomicWriteLeavesTheTargetAndNoTemporaryFile) {
+    // Each failing step, and the calls that follow it up to the end.
+    struct Case {
+        const char* failing;
+        std::vector<std::string> tail;
+    } cases[] = {
+        {"temporary", {}},
+        {"write", {"close /d/db.dat.tmp-ABCDEF", "remove /d/db.dat.tmp-ABCDEF"}},
+        {"sync /d/db.dat.tmp", {"close /d/db.dat.tmp-ABCDEF", "remove /d/db.dat.tmp-ABCDEF"}},
+        {"close", {"remove /d/db.dat.tmp-ABCDEF"}},
+        {"rename", {"remove /d/db.dat.tmp-ABCDEF"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.failing);
+        RecordingFileSystem fs;
+        fs.contents["/d/db.dat"] = "old";
+        fs.failing = c.failing;
+        EXPECT_FALSE(writeAll("/d/db.dat", R_FileOutputStream::Mode::Atomic, "new"));
+        EXPECT_EQ(fs.contents, (std::map<std::string, std::string>{{"/d/db.dat", "old"}}));
+        size_t failed = 0;
+        while (failed < fs.calls.size() && fs.calls[failed].rfind(c.failing, 0) != 0) ++failed;
+        ASSERT_LT(failed, fs.calls.size());
+        EXPECT_EQ(std::vector<std::string>(fs.calls.begin() + static_cast<long>(failed) + 1, fs.calls.end()), c.tail);
+    }
+}

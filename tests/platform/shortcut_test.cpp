@@ -1,0 +1,62 @@
+// Shortcuts as desktop entries: the text (UTF-8, a quoted Exec that keeps
+// blanks and special characters), the file written whole, and the entries
+// passing desktop-file-validate.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "r_processrunner.h"
+#include "r_shortcut.h"
+#include "r_testtemp.h"
+
+namespace {
+bool valid(const std::string& file) { return R_ProcessRunner::runAndWait({"desktop-file-validate", file}).succeeded(); }
+}  // namespace
+
+TEST(Shortcut, EntryTextQuotesTheProgramAndWritesUtf8) {
+    struct Case {
+        const char* id;
+        std::string program;
+        std::string exec;
+    } cases[] = {
+        {"plain", "/opt/pelam2002/pelam2002", "Exec=\"/opt/pelam2002/pelam2002\"\n"},
+        {"blank", "/home/u/m\xF9j program/p", "Exec=\"/home/u/m\xC5\xAFj program/p\"\n"},
+        {"specials", "/a\"b$c`d%e\\f", "Exec=\"/a\\\\\"b\\\\$c\\\\`d%%e\\\\\\\\f\"\n"},
+    };
+    R_TestTempDir temp;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        std::string text = desktopEntryText({"R\xF9st", "D\xECti", c.program, std::string()});
+        EXPECT_EQ(text, "[Desktop Entry]\nType=Application\nVersion=1.0\nName=R\xC5\xAFst\nComment=D\xC4\x9Bti\n" +
+                            c.exec + "Terminal=false\n");
+        writeWholeFile(temp.file("e.desktop"), text);
+        EXPECT_TRUE(valid(temp.file("e.desktop")));
+    }
+}
+
+TEST(Shortcut, CreateShortcutNamesTheEntryAfterItsFileAndMarksItExecutable) {
+    R_TestTempDir temp;
+    const std::string link = temp.file("Velbrana 2005.desktop");
+    ASSERT_TRUE(createShortcut("/opt/p/pelam2002", link, "Hodnocen\xED r\xF9stu"));
+    EXPECT_EQ(readWholeFile(link),
+              "[Desktop Entry]\nType=Application\nVersion=1.0\nName=Velbrana 2005\n"
+              "Comment=Hodnocen\xC3\xAD r\xC5\xAFstu\nExec=\"/opt/p/pelam2002\"\nTerminal=false\n");
+    struct stat st {};
+    ASSERT_EQ(::stat(link.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0755u);
+    EXPECT_TRUE(valid(link));
+}
+
+TEST(Shortcut, EntryWithIconAndNoCommentValidates) {
+    R_TestTempDir temp;
+    ASSERT_TRUE(writeDesktopEntry(temp.file("u.desktop"), {"Odinstalovat", "", "/opt/p/setup", "/opt/p/icon.svg"}));
+    std::string text = readWholeFile(temp.file("u.desktop"));
+    EXPECT_EQ(text.find("Comment="), std::string::npos);
+    EXPECT_NE(text.find("Icon=/opt/p/icon.svg\n"), std::string::npos);
+    EXPECT_TRUE(valid(temp.file("u.desktop")));
+}
+
+TEST(Shortcut, FailsWithoutAFolderOrAFileName) {
+    R_TestTempDir temp;
+    EXPECT_FALSE(createShortcut("/p", temp.file("no/such/x.desktop"), ""));
+    EXPECT_FALSE(createShortcut("/p", "", ""));
+}

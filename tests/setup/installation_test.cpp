@@ -1,0 +1,121 @@
+// A whole installation from a copy of the build's medium into a temporary
+// prefix, with HOME and the XDG folders pointed into the temporary folder:
+// the installed program runs headless and serves its start page, then the
+// uninstallation leaves nothing behind but the user's database.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "pelam_installer.h"
+#include "pelam_uninstaller.h"
+#include "program_process.h"
+#include "r_a_registry.h"
+#include "r_a_setupini.h"
+#include "r_binaryobjectlist.h"
+#include "r_filekeystore.h"
+#include "r_processrunner.h"
+#include "r_setupfilelist.h"
+#include "test_client.h"
+
+namespace {
+
+std::set<std::string> namesIn(const std::string& dir) {
+    std::set<std::string> names;
+    std::error_code ec;
+    for (const auto& entry : fs::recursive_directory_iterator(dir, ec))
+        names.insert(fs::relative(entry.path(), dir).string());
+    return names;
+}
+
+}  // namespace
+
+TEST(Installation, FromTheMediumRunsTheProgramAndUninstallsToNothingButTheDatabase) {
+    TempInstallation inst;
+    R_TestEnv home("HOME", inst.dir("home"));
+    R_TestEnv data("XDG_DATA_HOME", inst.dir("home") + "/.local/share");
+    R_TestEnv config("XDG_CONFIG_HOME", inst.dir("home") + "/.config");
+    fs::create_directories(inst.dir("home/Desktop"));
+    fs::create_directories(inst.dir("home/.config"));
+    writeWholeFile(inst.dir("home/.config/user-dirs.dirs"), "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\n");
+    fs::copy(PELAM_MEDIUM, inst.dir("medium"), fs::copy_options::recursive);
+
+    Pelam_SetupPlaces places = Pelam_SetupPlaces::ofThisMachine();
+    places.programDir = inst.dir("medium") + "/";
+    places.programFile = places.programDir + "setup";
+    if (!fs::exists(places.programFile)) writeWholeFile(places.programFile, "setup");
+    places.commonApplications = inst.dir("usr-apps") + "/";
+    EXPECT_EQ(places.userApplications, inst.dir("home") + "/.local/share/applications/");
+    EXPECT_EQ(places.desktop, inst.dir("home") + "/Desktop/");
+
+    R_A_SetupIni ini;
+    ASSERT_TRUE(ini.load(places.programDir + "setup.ini"));
+    R_A_Registry store(std::make_unique<R_FileKeyStore>(inst.dir("etc"), "j2002"),
+                       inst.dir("docs") + "/jov2002_nastaveni.ini");
+    const std::string prefix = inst.dir("prefix/opt/pelam2002");
+    Pelam_InstallChoice choice{prefix, true, false, std::string()};
+    Pelam_SetupOutcome installed =
+        Pelam_Installer::install(ini, places, choice, store, [](int, int, const std::string&) {});
+    ASSERT_TRUE(installed.ok()) << installed.report("");
+    EXPECT_EQ(store.getStringDefault("exe", ""), prefix + "/pelam2002");
+    for (const auto& entry : fs::directory_iterator(places.userApplications)) {
+        SCOPED_TRACE(entry.path().string());
+        EXPECT_TRUE(R_ProcessRunner::runAndWait({"desktop-file-validate", entry.path().string()}).succeeded());
+    }
+    EXPECT_EQ(namesIn(places.desktop), std::set<std::string>{"Velbrana 2005.desktop"});
+
+    {
+        ProgramRun run(inst, "installed", {"--headless"}, prefix + "/pelam2002");
+        ASSERT_GT(run.waitForPort(), 0) << run.errors();
+        TestClient client(run.port());
+        ASSERT_TRUE(client.send(getRequest("/htm?_page=start", run.port(), run.key())));
+        std::string reply = client.readAll();
+        EXPECT_EQ(reply.rfind("HTTP/1.1 200", 0), 0u) << reply.substr(0, 200);
+        EXPECT_EQ(run.terminate(), 0) << run.errors();
+    }
+    // The user's database (an unchanged one is not saved by the program).
+    writeWholeFile(inst.dir("docs") + "/j2002probands.dat", "the children");
+
+    R_SetupFileList list;
+    ASSERT_TRUE(list.read(prefix + "/setup.ins"));
+    Pelam_SetupOutcome removed = Pelam_Uninstaller::uninstall(prefix + "/", list, prefix + "/setup", places, store);
+    EXPECT_TRUE(removed.ok()) << removed.report("");
+    EXPECT_EQ(namesIn(inst.dir("prefix")), std::set<std::string>{"opt"});
+    EXPECT_TRUE(namesIn(places.userApplications).empty());
+    EXPECT_TRUE(namesIn(places.desktop).empty());
+    EXPECT_EQ(namesIn(inst.dir("docs")), std::set<std::string>{"j2002probands.dat"});
+    EXPECT_EQ(store.getStringDefault("is-installed", ""), "0");
+}
+
+TEST(Installation, TheBuildsMediumListsOnlyFilesItHoldsAndCarriesTheCloneListForParents) {
+    const std::string medium = std::string(PELAM_MEDIUM) + "/";
+    R_A_SetupIni ini;
+    ASSERT_TRUE(ini.load(medium + "setup.ini"));
+    EXPECT_NE(ini.get("eula", "").find("\r\n"), std::string::npos);
+    R_SetupFileList list;
+    std::vector<std::string> failures;
+    Pelam_Installer::listFiles(ini, medium, "/i/", list, failures);
+    EXPECT_TRUE(failures.empty());
+    std::set<std::string> targets;
+    for (int i = 0; i < list.getCount(); ++i) {
+        targets.insert(list.getTarget(i));
+        if (list.getSource(i) != R_SetupFileList::kDirectory) {
+            EXPECT_TRUE(fs::exists(list.getSource(i))) << list.getSource(i);
+        }
+    }
+    for (const char* name : {"pelam2002", "pelam2002.ini", "advisor.dat", "style.ini", "clone.bin", "update", "run",
+                             "pages", "pages/start.htm"})
+        EXPECT_EQ(targets.count(std::string("/i/") + name), 1u) << name;
+
+    R_BinaryObjectList clone;
+    ASSERT_TRUE(clone.readFile(medium + "clone.bin"));
+    ASSERT_GT(clone.getCount(), 2);
+    EXPECT_EQ(clone.getItemName(0).str(), "pelam2002-rodice.ini");
+    const std::vector<unsigned char>& bytes = clone.getItem(0).getData();
+    std::string settings(bytes.begin(), bytes.end());
+    EXPECT_NE(settings.find("page-directory=.\r\n"), std::string::npos);
+    for (int i = 0; i < clone.getCount(); ++i) {
+        const std::string& name = clone.getItemName(i).str();
+        EXPECT_EQ(name.find('/'), std::string::npos) << name;
+        EXPECT_NE(name, "pelam2002-rodice");
+    }
+}

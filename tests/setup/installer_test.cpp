@@ -1,0 +1,164 @@
+// The copying of an installation: the list of items, a whole installation
+// into a temporary folder, and a failed copy that leaves nothing behind.
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+#include "pelam_installer.h"
+#include "r_a_setupini.h"
+#include "r_setupfilelist.h"
+#include "setup_fixture.h"
+
+namespace {
+
+using Pairs = std::vector<std::pair<std::string, std::string>>;
+
+Pairs pairsOf(const R_SetupFileList& list) {
+    Pairs pairs;
+    for (int i = 0; i < list.getCount(); ++i) pairs.emplace_back(list.getSource(i), list.getTarget(i));
+    return pairs;
+}
+
+R_A_SetupIni iniWith(const std::string& files) {
+    R_A_SetupIni ini;
+    ini.add("files", files);
+    ini.add("shortcut-target", "a.exe");
+    ini.add("shortcut-name", "Velbrana 2005");
+    ini.add("shortcut-description", "R\xF9st d\xEDt\xEC");
+    ini.add("uninstall-name", "Odinstalovat Velbrana 2005");
+    return ini;
+}
+
+void noProgress(int, int, const std::string&) {}
+
+}  // namespace
+
+TEST(Installer, ListsFilesThenEachDirectoryFilesFirstWithoutSubfoldersOrDotNames) {
+    SetupFixture f;
+    f.mediumFile("a.exe", "A");
+    f.mediumFile("data/x2", "2");
+    f.mediumFile("data/x1", "1");
+    f.mediumFile("data/y", "short name");
+    f.mediumFile("data/.hidden", "h");
+    f.mediumFile("data/sub/deep", "d");
+    R_SetupFileList list;
+    std::vector<std::string> failures;
+    Pelam_Installer::listFiles(iniWith(" a.exe,\tdata\\ "), f.places.programDir, "/i/", list, failures);
+    EXPECT_TRUE(failures.empty());
+    const std::string m = f.places.programDir;
+    EXPECT_EQ(pairsOf(list), (Pairs{{m + "a.exe", "/i/a.exe"},
+                                    {m + "data/x1", "/i/data/x1"},
+                                    {m + "data/x2", "/i/data/x2"},
+                                    {"/", "/i/data"}}));
+}
+
+TEST(Installer, RefusesItemsThatWouldLeaveTheInstallationFolder) {
+    SetupFixture f;
+    for (const char* item : {"../evil", "/etc/passwd", "a/../../b", "../", "sub\\..\\x"}) {
+        SCOPED_TRACE(item);
+        R_SetupFileList list;
+        std::vector<std::string> failures;
+        Pelam_Installer::listFiles(iniWith(item), f.places.programDir, "/i/", list, failures);
+        EXPECT_EQ(list.getCount(), 0);
+        EXPECT_EQ(failures.size(), 1u);
+    }
+}
+
+TEST(Installer, InstallsFilesShortcutsItsOwnCopyTheListAndTheStoreValues) {
+    SetupFixture f;
+    f.mediumFile("a.exe", "program");
+    ::chmod((f.places.programDir + "a.exe").c_str(), 0755);
+    f.mediumFile("data/x1", "one");
+    fs::create_directories(f.installDir());
+    writeWholeFile(f.installDir() + "a.exe", "old version");
+    Pelam_InstallChoice choice{f.installDir(), true, false, f.file("docs/db.dat")};
+    int last = -1, range = 0;
+    Pelam_SetupOutcome outcome = Pelam_Installer::install(
+        iniWith("a.exe data/"), f.places, choice, *f.store, [&](int position, int r, const std::string&) {
+            EXPECT_GE(position, last);
+            last = position;
+            range = r;
+        });
+    ASSERT_TRUE(outcome.ok()) << outcome.report("");
+    EXPECT_EQ(last, range);
+
+    const std::string i = f.installDir();
+    EXPECT_EQ(readWholeFile(i + "a.exe"), "program");
+    EXPECT_EQ(fs::status(i + "a.exe").permissions() & fs::perms::owner_exec, fs::perms::owner_exec);
+    EXPECT_EQ(readWholeFile(i + "data/x1"), "one");
+    EXPECT_EQ(readWholeFile(i + "setup"), "setup program");
+    const std::string menu = f.places.userApplications + "Velbrana 2005.desktop";
+    const std::string desk = f.places.desktop + "Velbrana 2005.desktop";
+    const std::string uninstall = f.places.userApplications + "Tarn2002_v_1_1_uninstall.desktop";
+    for (const std::string& entry : {menu, desk, uninstall}) {
+        SCOPED_TRACE(entry);
+        EXPECT_TRUE(desktopFileValid(entry));
+    }
+    EXPECT_NE(readWholeFile(menu).find("Exec=\"" + i + "a.exe\"\n"), std::string::npos);
+    EXPECT_NE(readWholeFile(uninstall).find("Exec=\"" + i + "setup\"\n"), std::string::npos);
+
+    R_SetupFileList list;
+    ASSERT_TRUE(list.read(i + "setup.ins"));
+    const std::string m = f.places.programDir;
+    EXPECT_EQ(pairsOf(list), (Pairs{{m + "a.exe", i + "a.exe"},
+                                    {m + "data/x1", i + "data/x1"},
+                                    {"/", i + "data"},
+                                    {i + "a.exe", menu},
+                                    {i + "a.exe", desk},
+                                    {i + "setup", uninstall},
+                                    {"", i + "setup.ins"}}));
+    EXPECT_EQ(f.stored("exe"), i + "a.exe");
+    EXPECT_EQ(f.stored("is-installed"), "1");
+    EXPECT_EQ(f.stored("database"), f.file("docs/db.dat"));
+}
+
+TEST(Installer, ForAllUsersPutsTheMenuEntriesInTheMachineFolderAndNoDesktopShortcutUnlessAsked) {
+    SetupFixture f;
+    f.mediumFile("a.exe", "program");
+    Pelam_InstallChoice choice{f.installDir(), false, true, std::string()};
+    ASSERT_TRUE(Pelam_Installer::install(iniWith("a.exe"), f.places, choice, *f.store, noProgress).ok());
+    EXPECT_TRUE(fs::exists(f.places.commonApplications + "Velbrana 2005.desktop"));
+    EXPECT_TRUE(fs::exists(f.places.commonApplications + "Tarn2002_v_1_1_uninstall.desktop"));
+    EXPECT_TRUE(fs::is_empty(f.places.userApplications));
+    EXPECT_TRUE(fs::is_empty(f.places.desktop));
+    EXPECT_EQ(f.stored("database"), "<none>");
+}
+
+TEST(Installer, FailedCopyInTheMiddleReportsItAndLeavesTheOldInstallationUnrecorded) {
+    SetupFixture f;
+    f.mediumFile("a.exe", "program");
+    f.mediumFile("data/x1", "one");
+    f.mediumFile("z.dat", "last");
+    fs::create_directories(f.installDir());
+    writeWholeFile(f.installDir() + "a.exe", "old version");
+    Pelam_InstallChoice choice{f.installDir(), true, false, std::string()};
+    Pelam_SetupOutcome outcome =
+        Pelam_Installer::install(iniWith("a.exe missing.dat data/ z.dat"), f.places, choice, *f.store, noProgress);
+    ASSERT_EQ(outcome.failures.size(), 1u);
+    EXPECT_NE(outcome.failures[0].find("missing.dat"), std::string::npos);
+
+    // The old file stays, nothing new (no staged file, folder or record)
+    // is left, and nothing claims an installation.
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(f.installDir())) left.push_back(entry.path().filename());
+    EXPECT_EQ(left, std::vector<std::string>{"a.exe"});
+    EXPECT_EQ(readWholeFile(f.installDir() + "a.exe"), "old version");
+    EXPECT_TRUE(fs::is_empty(f.places.userApplications));
+    EXPECT_TRUE(fs::is_empty(f.places.desktop));
+    EXPECT_EQ(f.stored("exe"), "<none>");
+    EXPECT_EQ(f.stored("is-installed"), "<none>");
+}
+
+TEST(Installer, EveryCopyFailureIsReported) {
+    SetupFixture f;
+    f.mediumFile("a.exe", "program");
+    Pelam_InstallChoice choice{f.file("new/inst"), true, false, std::string()};
+    Pelam_SetupOutcome outcome =
+        Pelam_Installer::install(iniWith("one.dat a.exe two.dat"), f.places, choice, *f.store, noProgress);
+    ASSERT_EQ(outcome.failures.size(), 2u);
+    EXPECT_NE(outcome.failures[0].find("one.dat"), std::string::npos);
+    EXPECT_NE(outcome.failures[1].find("two.dat"), std::string::npos);
+    // The folders made for this run went again.
+    EXPECT_FALSE(fs::exists(f.file("new")));
+}
