@@ -21,6 +21,7 @@
 #include "r_file.h"
 #include "r_proband.h"
 #include "r_supertextfactory.h"
+#include "r_testclock.h"
 #include "r_testsecurity.h"
 #include "r_testtemp.h"
 #include "advisor_fixture.h"
@@ -66,7 +67,6 @@ protected:
         advisor->setDefaultPage("start");
         advisor->setPageNaming("/pages/", kContent + "/pages/", ".htm");
         advisor->setOptionPair(dir.path() + "/", "/_tmp/");
-        params.setDateSource(pagetest::today);
     }
 
     // A child with `visits` visits filled by value(visit, field) (undefined
@@ -117,6 +117,7 @@ protected:
         return buffer;
     }
 
+    r_test::FixedClock clock{1, 6, 2024};  // pagetest::today()
     R_TestTempDir dir;
     R_File kb{&R_SuperTextFactory::instance()};
     R_TestSecurity security;
