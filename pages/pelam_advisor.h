@@ -149,7 +149,8 @@ private:
     // Interpreter.
     bool contextHolds(int bits) const;
     void runCommandByName(Frame& f, const char* name, int length);
-    static const Command* findCommand(std::string_view lowerName);
+    // The command of that name, in any case of ASCII letters; null when none.
+    static const Command* findCommand(std::string_view name);
     // Runs the then-part or the else-part of the block at the parser's
     // position one level deeper, then moves past its $end.
     void runBlock(Frame& f, bool thenPart);

@@ -3,10 +3,10 @@
 // and the table of every template command (loops, conditions, value
 // commands and the one action), looked up without regard to letter case.
 #include <algorithm>
-#include <array>
 #include <charconv>
 #include <string>
-#include <unordered_map>
+#include <cstdint>
+#include <vector>
 
 #include "pelam_advisor.h"
 #include "r_a_cgiparameters.h"
@@ -178,9 +178,7 @@ void Pelam_Advisor::runCommandByName(Frame& f, const char* name, int length) {
         f.sink.putChar('$');
         return;
     }
-    std::array<char, R_A_Parser::kCommandBufferSize> lower{};
-    for (int i = 0; i < length; ++i) lower[i] = r_text::toLowerAscii(name[i]);
-    const Command* command = findCommand(std::string_view(lower.data(), static_cast<size_t>(length)));
+    const Command* command = findCommand(std::string_view(name, static_cast<size_t>(length)));
     if (!command) {
         f.sink.error(R_A_Output::kUnknownCommand, name);
         return;
@@ -264,7 +262,54 @@ namespace {
 using A = Pelam_Advisor;
 }
 
-const Pelam_Advisor::Command* Pelam_Advisor::findCommand(std::string_view lowerName) {
+namespace {
+// A hash of the name that ignores the case of letters: its length and five
+// of its bytes, each with bit 0x20 set (ASCII letters in lower case).
+uint32_t foldedHash(std::string_view name) {
+    size_t n = name.size();
+    if (n == 0) return 0;
+    auto at = [name](size_t i) { return static_cast<uint32_t>(static_cast<unsigned char>(name[i]) | 0x20); };
+    uint32_t h = static_cast<uint32_t>(n);
+    for (size_t i : {size_t{0}, n - 1, n / 2, n / 3, 2 * n / 3}) h = h * 131 + at(i);
+    return h ^ (h >> 13);
+}
+
+// Whether name, in lower case, is stored (a lower-case name).
+bool sameName(std::string_view stored, std::string_view name) {
+    if (stored.size() != name.size()) return false;
+    for (size_t i = 0; i < name.size(); ++i)
+        if (stored[i] != r_text::toLowerAscii(name[i])) return false;
+    return true;
+}
+
+// The entries of a table by name: a power-of-two table probed linearly, at
+// most half full.
+template <typename Entry>
+class CommandIndex {
+public:
+    explicit CommandIndex(const std::vector<Entry>& table) {
+        size_t size = 16;
+        while (size < 2 * table.size()) size *= 2;
+        slots_.assign(size, nullptr);
+        for (const Entry& e : table) {
+            size_t i = foldedHash(e.name) & (size - 1);
+            while (slots_[i]) i = (i + 1) & (size - 1);
+            slots_[i] = &e;
+        }
+    }
+    const Entry* find(std::string_view name) const {
+        size_t mask = slots_.size() - 1;
+        for (size_t i = foldedHash(name) & mask; slots_[i]; i = (i + 1) & mask)
+            if (sameName(slots_[i]->name, name)) return slots_[i];
+        return nullptr;
+    }
+
+private:
+    std::vector<const Entry*> slots_;
+};
+}  // namespace
+
+const Pelam_Advisor::Command* Pelam_Advisor::findCommand(std::string_view name) {
     // Helpers shared by the entries below.
     struct H {
         static R_Proband& proband(A& a) { return *a.currentProband_; }
@@ -782,13 +827,8 @@ const Pelam_Advisor::Command* Pelam_Advisor::findCommand(std::string_view lowerN
         };
         return t;
     }();
-    // Every page runs hundreds of commands: one hash lookup each.
-    static const auto byName = [] {
-        std::unordered_map<std::string_view, const Command*> m;
-        for (const Command& c : table) m.emplace(c.name, &c);
-        return m;
-    }();
-
-    auto it = byName.find(lowerName);
-    return it != byName.end() ? it->second : nullptr;
+    // Every page runs hundreds of commands: one probe of an open hash table
+    // each, the name's case folded while it is hashed and compared.
+    static const CommandIndex<Command> index(table);
+    return index.find(name);
 }
