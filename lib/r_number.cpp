@@ -1,8 +1,10 @@
 // R_Number (see r_number.h).
 #include "r_number.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <system_error>
 
 #include "r_assert.h"
@@ -54,6 +56,35 @@ size_t scanDecimal(std::string_view s, bool& hasDigits, bool& negativeExponent) 
     }
     return i;
 }
+// The value of a plain decimal (an optional '-', digits with at most one
+// '.', nothing else, 15 digits at most), as from_chars reads it: the digits
+// and the power of ten are both exact doubles, so their quotient is the
+// correctly rounded value. False for any other text.
+bool plainDecimal(std::string_view s, double& value) {
+    size_t i = s.size() > 0 && s[0] == '-' ? 1 : 0;
+    bool negative = i == 1;
+    uint64_t mantissa = 0;
+    int digits = 0, decimals = 0;
+    bool point = false;
+    for (; i < s.size(); ++i) {
+        char c = s[i];
+        if (r_text::isDigit(c)) {
+            if (++digits > 15) return false;
+            mantissa = mantissa * 10 + static_cast<uint64_t>(c - '0');
+            if (point) ++decimals;
+        } else if (c == '.' && !point) {
+            point = true;
+        } else {
+            return false;
+        }
+    }
+    if (digits == 0) return false;
+    static constexpr double kPowers[16] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                           1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    value = static_cast<double>(mantissa) / kPowers[decimals];
+    if (negative) value = -value;
+    return true;
+}
 }  // namespace
 
 bool R_Number::parse(std::string_view text) {
@@ -61,6 +92,11 @@ bool R_Number::parse(std::string_view text) {
     if (text.empty()) return false;
     char first = text[0];
     if (!r_text::isDigit(first) && first != '-' && first != '.' && first != ',') return first == '?';
+    double plain;
+    if (plainDecimal(text, plain)) {
+        set(plain);
+        return true;
+    }
     std::string copy(text.substr(0, 64));
     for (char& c : copy)
         if (c == ',') c = '.';
@@ -85,6 +121,13 @@ bool R_Number::parse(std::string_view text) {
 }
 
 bool R_Number::parseText(std::string_view text) {
+    // A number as the writer puts it (white space around it at most, no
+    // decimal comma) is read where it stands.
+    std::string_view inner = text;
+    while (!inner.empty() && r_text::isNormSpace(inner.front())) inner.remove_prefix(1);
+    while (!inner.empty() && r_text::isNormSpace(inner.back())) inner.remove_suffix(1);
+    if (std::none_of(inner.begin(), inner.end(), [](char c) { return r_text::isNormSpace(c) || c == ','; }))
+        return parse(inner);
     std::string copy = r_text::normalizedSpace(text);
     for (char& c : copy)
         if (c == ',') c = '.';

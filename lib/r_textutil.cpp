@@ -1,6 +1,7 @@
 // Byte-level text helpers (see r_textutil.h).
 #include "r_textutil.h"
 
+#include <algorithm>
 #include <climits>
 
 namespace r_text {
@@ -29,6 +30,8 @@ size_t findNoCase(std::string_view hay, std::string_view needle) {
 }
 
 void normalizeSpace(std::string& s) {
+    // Most texts (numbers, names) hold no white space at all.
+    if (std::none_of(s.begin(), s.end(), isNormSpace)) return;
     size_t out = 0;
     bool pendingBlank = false;
     for (char c : s) {

@@ -7,8 +7,6 @@
 #include "r_xmlentities.h"
 
 namespace {
-bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool isNameChar(char c) { return isLetter(c) || (c >= '0' && c <= '9') || c == '_' || c == '-' || c == '.'; }
 bool isSpace(char c) {
     unsigned char u = static_cast<unsigned char>(c);
     return u >= 1 && u <= 32;
@@ -35,7 +33,10 @@ bool R_XMLAttributes::parse(std::string_view text, size_t& position, int element
     while (i < text.size() && isSpace(text[i])) ++i;
     std::string_view value;
     if (i < text.size() && text[i] == '"') {
-        size_t close = text.find('"', i + 1);
+        // Values are short: a plain loop beats a library search here.
+        size_t close = i + 1;
+        while (close < text.size() && text[close] != '"') ++close;
+        if (close == text.size()) close = std::string_view::npos;
         size_t end = close == std::string_view::npos ? text.size() : close;
         value = text.substr(i + 1, end - i - 1);
         i = close == std::string_view::npos ? end : close + 1;
@@ -48,7 +49,13 @@ bool R_XMLAttributes::parse(std::string_view text, size_t& position, int element
         return false;
     }
     position = i;
-    items_.push_back({std::string(name), r_xml::decodeEntities(value), element});
+    Attribute& a = items_.emplace_back();
+    a.name.assign(name);
+    if (std::find(value.begin(), value.end(), '&') == value.end())
+        a.value.assign(value);
+    else
+        a.value = r_xml::decodeEntities(value);
+    a.element = element;
     cursor_ = 0;
     return true;
 }
@@ -64,6 +71,8 @@ void R_XMLAttributes::removeLevel(int element) {
         items_.clear();
         return;
     }
+    // The attributes of the innermost element, the usual case, are the last ones.
+    while (!items_.empty() && items_.back().element == element) items_.pop_back();
     std::erase_if(items_, [element](const Attribute& a) { return a.element == element; });
 }
 

@@ -8,8 +8,26 @@
 #include <string_view>
 #include <vector>
 
+namespace r_xml_names {
+struct NameChars {
+    bool is[256] = {};
+    constexpr NameChars() {
+        for (int c = 'A'; c <= 'Z'; ++c) is[c] = is[c + ('a' - 'A')] = true;
+        for (int c = '0'; c <= '9'; ++c) is[c] = true;
+        is[static_cast<unsigned char>('_')] = is[static_cast<unsigned char>('-')] =
+            is[static_cast<unsigned char>('.')] = true;
+    }
+};
+inline constexpr NameChars kNameChars{};
+}  // namespace r_xml_names
+
 class R_XMLAttributes {
 public:
+    // Letters, digits, '_', '-' and '.': the characters of element and
+    // attribute names (by table: names are read for every tag).
+    static bool isNameChar(char c) { return r_xml_names::kNameChars.is[static_cast<unsigned char>(c)]; }
+    static bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
     struct Attribute {
         std::string name;
         std::string value;

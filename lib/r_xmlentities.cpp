@@ -85,14 +85,26 @@ unsigned char unicodeToCP1250(unsigned long codePoint) {
 }
 
 std::string decodeEntities(std::string_view text) {
+    size_t amp = text.find('&');
+    // Most texts hold no reference: copied whole.
+    if (amp == std::string_view::npos) return std::string(text);
     std::string out;
     out.reserve(text.size());
-    size_t i = 0;
+    out.append(text.substr(0, amp));
+    size_t i = amp;
     while (i < text.size()) {
         char c = text[i];
-        size_t semi = c == '&' ? text.find(';', i + 1) : std::string_view::npos;
+        if (c != '&') {
+            size_t next = text.find('&', i);
+            if (next == std::string_view::npos) next = text.size();
+            out.append(text.substr(i, next - i));
+            i = next;
+            continue;
+        }
         // References are short; a far ';' belongs to something else.
-        if (semi == std::string_view::npos || semi - i > 12) {
+        size_t near = text.substr(i + 1, 12).find(';');
+        size_t semi = near == std::string_view::npos ? near : i + 1 + near;
+        if (semi == std::string_view::npos) {
             out += c;
             ++i;
             continue;

@@ -1,6 +1,7 @@
 // R_XMLInputFile: XML characters from a file. The file is read whole in binary
-// mode, and a CR directly before an LF is dropped, so CR LF and LF files read
-// alike on every platform and nothing follows the file's last byte.
+// mode, and a CR directly before an LF is dropped (once, when it is read), so
+// CR LF and LF files read alike on every platform and nothing follows the
+// file's last byte.
 // Invariant: the line counter starts at 1 and grows after every LF handed out.
 #pragma once
 
@@ -18,6 +19,10 @@ public:
     char getChar() override;
     int getLine() const override { return line_; }
     bool isOpen() const { return open_; }
+    // Hands over the characters not read yet, for a reader that takes them at
+    // once (the line of the first is getLine(), each LF ending a line); the
+    // input then has nothing more to read.
+    std::string takeRest();
 
 private:
     std::string data_;

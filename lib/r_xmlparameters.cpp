@@ -2,13 +2,14 @@
 #include "r_xmlparameters.h"
 
 namespace {
-bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool isNameChar(char c) { return isLetter(c) || (c >= '0' && c <= '9') || c == '_' || c == '-' || c == '.'; }
+bool isLetter(char c) { return R_XMLAttributes::isLetter(c); }
+bool isNameChar(char c) { return R_XMLAttributes::isNameChar(c); }
 }  // namespace
 
 int R_XMLParameters::checkTag(std::string_view text) {
-    size_t open = text.find('<');
-    size_t close = text.rfind('>');
+    // The reader hands over tags from '<' to '>': no search needed then.
+    size_t open = !text.empty() && text.front() == '<' ? 0 : text.find('<');
+    size_t close = !text.empty() && text.back() == '>' ? text.size() - 1 : text.rfind('>');
     if (open == std::string_view::npos || close == std::string_view::npos || close <= open + 1)
         return invalid;
     std::string_view t = text.substr(open, close - open + 1);

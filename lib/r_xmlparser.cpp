@@ -2,33 +2,89 @@
 // (see r_xmlparser.h).
 #include "r_xmlparser.h"
 
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
 #include "r_assert.h"
 #include "r_xmlentities.h"
 #include "r_xmlerrorreporter.h"
 #include "r_xmlinputfile.h"
-#include "r_xmlinputstring.h"
 #include "r_xmlrecipient.h"
 
 namespace {
 const std::string kNoText;
-}
 
-R_XMLParser::R_XMLParser(int size, R_XMLErrorReporter* reporter)
-    : reporter_(reporter), buffer_(size > 0 ? static_cast<size_t>(size) : 0) {}
+// The characters that end a run of plain characters: '<', '>' and NUL.
+struct StopChars {
+    bool is[256] = {};
+    constexpr StopChars() {
+        is[static_cast<unsigned char>('<')] = true;
+        is[static_cast<unsigned char>('>')] = true;
+        is[0] = true;
+    }
+};
+constexpr StopChars kStop;
+
+// The position of the first '<', '>' or NUL in s[from, to), or to. Eight
+// bytes at a time where the machine is little-endian: a byte is '<' or '>'
+// when it is 0x3E with bit 1 set, and a word's lowest zero byte is found
+// exactly by the borrow trick.
+size_t findStop(const unsigned char* s, size_t from, size_t to) {
+    size_t j = from;
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr uint64_t kOnes = 0x0101010101010101ULL;
+        constexpr uint64_t kHighs = 0x8080808080808080ULL;
+        for (; j + 8 <= to; j += 8) {
+            uint64_t w;
+            std::memcpy(&w, s + j, 8);
+            uint64_t angle = (w | (kOnes * 0x02)) ^ (kOnes * 0x3E);
+            uint64_t hit = ((angle - kOnes) & ~angle & kHighs) | ((w - kOnes) & ~w & kHighs);
+            if (hit) return j + static_cast<size_t>(std::countr_zero(hit) >> 3);
+        }
+    }
+    while (j < to && !kStop.is[s[j]]) ++j;
+    return j;
+}
+}  // namespace
+
+R_XMLParser::R_XMLParser(int, R_XMLErrorReporter* reporter) : reporter_(reporter) {}
 
 bool R_XMLParser::parseFile(const std::string& file, R_XMLRecipient& recipient) {
     R_REQUIRE(!file.empty(), "file && strlen((char*)file) > 0");
     R_XMLInputFile input(file);
-    return parse(input, recipient);
+    int firstLine = input.getLine();
+    document_ = input.takeRest();
+    return parseText(document_, firstLine, recipient);
 }
 
 bool R_XMLParser::parseString(std::string_view text, R_XMLRecipient& recipient) {
-    R_XMLInputString input(text);
-    return parse(input, recipient);
+    return parseText(text.substr(0, text.find('\0')), 0, recipient);
+}
+
+bool R_XMLParser::parse(R_XMLInput& input, R_XMLRecipient& recipient) {
+    int firstLine = input.getLine();
+    document_.clear();
+    while (input.canRead()) document_ += input.getChar();
+    return parseText(document_, firstLine, recipient);
+}
+
+void R_XMLParser::updateLine() {
+    // Only a document of the parser's own has lines, so it is still there
+    // when a message follows the parse.
+    if (firstLine_ <= 0) return;
+    if (pos_ > lineFrom_) {
+        lineCount_ += static_cast<int>(std::count(text_.begin() + static_cast<std::ptrdiff_t>(lineFrom_),
+                                                  text_.begin() + static_cast<std::ptrdiff_t>(pos_), '\n'));
+        lineFrom_ = pos_;
+    }
+    line_ = lineCount_;
 }
 
 void R_XMLParser::error(std::string_view text) {
     if (!reporter_) return;
+    updateLine();
     std::string message;
     if (line_ >= 2) message = "(" + std::to_string(line_) + ") ";
     message.append(text);
@@ -62,29 +118,47 @@ void R_XMLParser::failf(const char* format, std::string_view name, std::string_v
     errorf(format, name, detail);
 }
 
-bool R_XMLParser::parse(R_XMLInput& input, R_XMLRecipient& recipient) {
+bool R_XMLParser::parseText(std::string_view text, int firstLine, R_XMLRecipient& recipient) {
     errorFlag_ = false;
     collecting_ = false;
     collectCode_ = -1;
-    buffer_.reset();
+    content_ = nullptr;
+    contentCollecting_ = false;
     params_.clear();
-    line_ = input.getLine();
-    if (!input.canRead()) {
-        fail("no input data");
-        return false;
-    }
-    std::string tag;
+    contentParams_.clear();
+    text_ = text;
+    firstLine_ = firstLine;
+    pos_ = 0;
+    lineFrom_ = 0;
+    lineCount_ = firstLine;
+    line_ = firstLine;
+    if (text.empty()) fail("no input data");
+    const unsigned char* s = reinterpret_cast<const unsigned char*>(text.data());
+    const size_t n = text.size();
     bool inTag = false;
-    bool stopped = false;
-    while (!stopped && input.canRead()) {
-        line_ = input.getLine();
-        char c = input.getChar();
+    bool stopped = text.empty();
+    size_t i = 0;
+    while (!stopped && i < n) {
+        // The first position where a collected text or the open tag would
+        // exceed the limit.
+        size_t limitAt = n;
+        if (collecting_ && limit_ < limitAt - collectStart_) limitAt = collectStart_ + limit_;
+        if (inTag && tagStart_ <= limitAt && limit_ < limitAt - tagStart_) limitAt = tagStart_ + limit_;
+        limitAt = std::max(limitAt, i);
+        size_t j = findStop(s, i, limitAt);
+        if (j == n) {
+            i = n;
+            break;
+        }
+        pos_ = j;
+        i = j + 1;
         stopped = true;
+        unsigned char c = s[j];
         if (c == '\0') {
             fail("unexpected NUL char");
-        } else if (!buffer_.append(c)) {
+        } else if (j == limitAt && collecting_ && j - collectStart_ >= limit_) {
             failf("too long element text <%s>%s", params_.getStack().at(collectDepth_ - 1), "");
-        } else if (inTag && tag.size() >= buffer_.getLimit()) {
+        } else if (j == limitAt && inTag && j - tagStart_ >= limit_) {
             fail("too long tag");
         } else if (c == '<' && inTag) {
             fail("unexpected opening char");
@@ -92,30 +166,30 @@ bool R_XMLParser::parse(R_XMLInput& input, R_XMLRecipient& recipient) {
             fail("unexpected closing char");
         } else if (c == '<') {
             inTag = true;
-            tag.assign(1, '<');
+            tagStart_ = j;
             stopped = false;
-        } else if (c == '>') {
-            tag += c;
-            inTag = false;
-            stopped = !processTag(tag, recipient);
         } else {
-            if (inTag) tag += c;
-            stopped = false;
+            inTag = false;
+            stopped = !processTag(text.substr(tagStart_, j - tagStart_ + 1), recipient);
         }
     }
     if (!stopped) {
+        pos_ = n - 1;
         if (inTag)
             fail("unfinished tag");
         else if (params_.getStack().notEmpty())
             fail("unfinished structure (missing end tags)");
     }
-    buffer_.reset();
+    if (firstLine_ <= 0) text_ = {};
     params_.clear();
+    contentParams_.clear();
     collecting_ = false;
+    content_ = nullptr;
+    contentCollecting_ = false;
     return !errorFlag_;
 }
 
-bool R_XMLParser::processTag(const std::string& tag, R_XMLRecipient& recipient) {
+bool R_XMLParser::processTag(std::string_view tag, R_XMLRecipient& recipient) {
     switch (R_XMLParameters::checkTag(tag)) {
         case R_XMLParameters::elementBegin: return beginTag(tag, recipient);
         case R_XMLParameters::elementEnd: return endTag(tag, recipient);
@@ -131,52 +205,114 @@ void R_XMLParser::dispatch(R_XMLRecipient& recipient, int code, const std::strin
     if (problem) failf(format, name, problem);
 }
 
-bool R_XMLParser::beginTag(const std::string& tag, R_XMLRecipient& recipient) {
+const std::string& R_XMLParser::collectedText(size_t start, std::string& into) const {
+    std::string_view raw = text_.substr(start, tagStart_ - start);
+    // A text without inner markup is final and is decoded here; raw inner
+    // markup is decoded by the reader that reads it again.
+    if (raw.find('&') != std::string_view::npos && raw.find('<') == std::string_view::npos)
+        into = r_xml::decodeEntities(raw);
+    else
+        into.assign(raw);
+    return into;
+}
+
+bool R_XMLParser::beginTag(std::string_view tag, R_XMLRecipient& recipient) {
+    if (content_) {
+        contentBegin(tag);
+        return true;
+    }
     std::string name = params_.pushElement(tag);
     // Inside a collected text inner markup is only text.
     if (collecting_) return true;
     const R_XMLStack& stack = params_.getStack();
-    int openCode = recipient.findCode(stack.path(':', '<'));
+    int openCode = recipient.findCode('<', stack.joined());
     if (openCode >= 0) dispatch(recipient, openCode, kNoText, "data error opening block <%s...>: %s", name);
-    int code = recipient.findCode(stack.path(':'));
+    int code = recipient.findCode(stack.joined());
     if (code >= 0) {
         collecting_ = true;
         collectCode_ = code;
         collectDepth_ = stack.getCount();
-        buffer_.startReading();
+        collectStart_ = pos_ + 1;
+        content_ = recipient.contentReader(code);
     }
     return true;
 }
 
-bool R_XMLParser::endTag(const std::string& tag, R_XMLRecipient& recipient) {
+bool R_XMLParser::endTag(std::string_view tag, R_XMLRecipient& recipient) {
     std::string name = R_XMLParameters::elementName(tag);
+    if (content_ && contentParams_.getStack().notEmpty()) return contentEnd(name);
     const R_XMLStack& stack = params_.getStack();
-    int closeCode = recipient.findCode(stack.path(':', '>'));
     if (!stack.notEmpty() || stack.top() != name) {
         failf("wrong structure: %s%s", name, "");
         return false;
     }
+    int closeCode = recipient.findCode('>', stack.joined());
     // Collection ends at the end tag of the collecting element itself, found
     // by depth, so a nested element of the same name does not end it.
     if (collecting_ && stack.getCount() == collectDepth_) {
         collecting_ = false;
-        buffer_.stopReading();
-        const std::string& raw = buffer_.getText();
-        // A text without inner markup is final and is decoded here; raw inner
-        // markup is decoded by the reader that reads it again.
-        std::string text = raw.find('<') == std::string::npos ? r_xml::decodeEntities(raw) : raw;
-        buffer_.reset();
-        dispatch(recipient, collectCode_, text, "data error closing block </%s>: %s", name);
+        content_ = nullptr;
+        contentParams_.clear();
+        contentCollecting_ = false;
+        dispatch(recipient, collectCode_, collectedText(collectStart_, textBuffer_), "data error closing block </%s>: %s",
+                 name);
     }
     if (closeCode >= 0) dispatch(recipient, closeCode, kNoText, "data error processing block <%s>: %s", name);
     params_.popElement();
     return true;
 }
 
-void R_XMLParser::standaloneTag(const std::string& tag, R_XMLRecipient& recipient) {
+void R_XMLParser::standaloneTag(std::string_view tag, R_XMLRecipient& recipient) {
+    if (content_) {
+        contentStandalone(tag);
+        return;
+    }
     std::string name = params_.pushElement(tag);
-    int code = recipient.findCode(params_.getStack().path(':'));
+    int code = recipient.findCode(params_.getStack().joined());
     if (code >= 0)
         dispatch(recipient, code, kNoText, "data error processing standalone tag <%s../>: %s", name);
     params_.popElement();
+}
+
+// ---- the content of an element read by a content reader ----
+// As a second reader of the collected text would: its own stack from the
+// element's content on, its own collection, and its errors unreported.
+
+void R_XMLParser::contentBegin(std::string_view tag) {
+    contentParams_.pushElement(tag);
+    if (contentCollecting_) return;
+    const R_XMLStack& stack = contentParams_.getStack();
+    int openCode = content_->findCode('<', stack.joined());
+    if (openCode >= 0) content_->process(openCode, kNoText, contentParams_);
+    int code = content_->findCode(stack.joined());
+    if (code >= 0) {
+        contentCollecting_ = true;
+        contentCollectCode_ = code;
+        contentCollectDepth_ = stack.getCount();
+        contentCollectStart_ = pos_ + 1;
+    }
+}
+
+bool R_XMLParser::contentEnd(const std::string& name) {
+    const R_XMLStack& stack = contentParams_.getStack();
+    if (stack.top() != name) {
+        failf("wrong structure: %s%s", name, "");
+        return false;
+    }
+    int closeCode = content_->findCode('>', stack.joined());
+    if (contentCollecting_ && stack.getCount() == contentCollectDepth_) {
+        contentCollecting_ = false;
+        content_->process(contentCollectCode_, collectedText(contentCollectStart_, contentTextBuffer_),
+                          contentParams_);
+    }
+    if (closeCode >= 0) content_->process(closeCode, kNoText, contentParams_);
+    contentParams_.popElement();
+    return true;
+}
+
+void R_XMLParser::contentStandalone(std::string_view tag) {
+    contentParams_.pushElement(tag);
+    int code = content_->findCode(contentParams_.getStack().joined());
+    if (code >= 0) content_->process(code, kNoText, contentParams_);
+    contentParams_.popElement();
 }

@@ -3,15 +3,18 @@
 // recipient's process() for every registered path (see r_xmlrecipient.h).
 // Everything inside an element whose text is collected reaches the recipient
 // raw, markup included, so the recipient can read it again with a reader of
-// its own. Errors go, one formatted line each, to an optional reporter.
+// its own (or have it read in the same pass: R_XMLRecipient::contentReader).
+// Errors go, one formatted line each, to an optional reporter.
+// The document is held whole and scanned in place: a collected text is the
+// stretch of the document between its element's tags, and line numbers are
+// counted only when a message needs one.
 // State: each parse starts by clearing the error flag, the stack, the
-// attributes and the collector (parse); report() sets the error flag.
+// attributes and the collection state (parseText); fail() sets the error flag.
 #pragma once
 
 #include <string>
 #include <string_view>
 
-#include "r_xmlbuffer.h"
 #include "r_xmlparameters.h"
 
 class R_XMLErrorReporter;
@@ -22,10 +25,14 @@ class R_XMLParser {
 public:
     // Longest message handed to the reporter; longer ones are cut.
     static constexpr size_t kMaxMessage = 255;
+    // Element texts and tags longer than this make the parse fail rather than
+    // exhaust memory.
+    static constexpr size_t kDefaultLimit = size_t{64} << 20;
 
-    // size: the collector's initial room (8192 throughout the system; longer
-    // texts are collected too, up to the collector's limit). The reporter is
-    // not owned and may be nullptr, then messages are dropped.
+    // size: the room a collector would reserve (8192 throughout the system);
+    // texts are taken from the document, so any length up to the limit is
+    // collected without it. The reporter is not owned and may be nullptr, then
+    // messages are dropped.
     explicit R_XMLParser(int size = 8192, R_XMLErrorReporter* reporter = nullptr);
 
     // Reads a file (precondition "file && strlen((char*)file) > 0"); true when
@@ -43,13 +50,25 @@ public:
 
     // The longest element text or tag that is read (default 64 MiB); beyond it
     // the parse fails with "too long element text" or "too long tag".
-    void setTextLimit(size_t limit) { buffer_.setLimit(limit); }
+    void setTextLimit(size_t limit) { limit_ = limit; }
 
 private:
-    bool processTag(const std::string& tag, R_XMLRecipient& recipient);
-    bool beginTag(const std::string& tag, R_XMLRecipient& recipient);
-    bool endTag(const std::string& tag, R_XMLRecipient& recipient);
-    void standaloneTag(const std::string& tag, R_XMLRecipient& recipient);
+    // The main loop over the whole document; lines are counted from firstLine
+    // (0: the text has no lines).
+    bool parseText(std::string_view text, int firstLine, R_XMLRecipient& recipient);
+    // Sets line_ to the line of the character last read (at pos_).
+    void updateLine();
+    bool processTag(std::string_view tag, R_XMLRecipient& recipient);
+    bool beginTag(std::string_view tag, R_XMLRecipient& recipient);
+    bool endTag(std::string_view tag, R_XMLRecipient& recipient);
+    void standaloneTag(std::string_view tag, R_XMLRecipient& recipient);
+    // The same inside an element whose content a content reader reads.
+    void contentBegin(std::string_view tag);
+    bool contentEnd(const std::string& name);
+    void contentStandalone(std::string_view tag);
+    // The collected text from start to the current tag, put into `into`:
+    // decoded when it holds no inner markup, raw otherwise.
+    const std::string& collectedText(size_t start, std::string& into) const;
     // Calls process and reports its error text with format (name inserted).
     void dispatch(R_XMLRecipient& recipient, int code, const std::string& text, const char* format,
                   const std::string& name);
@@ -58,12 +77,35 @@ private:
 
     R_XMLErrorReporter* reporter_;
     R_XMLParameters params_;
-    R_XMLBuffer buffer_;
+    size_t limit_ = kDefaultLimit;
     int line_ = 0;
     bool errorFlag_ = false;
+    // A document read from a file or an input, kept until the next parse.
+    std::string document_;
+    // The document (while a parse runs; after it too when it has lines), the
+    // position of the character last read and of the current tag's '<', and
+    // the line count up to lineFrom_.
+    std::string_view text_;
+    int firstLine_ = 0;
+    size_t pos_ = 0;
+    size_t tagStart_ = 0;
+    size_t lineFrom_ = 0;
+    int lineCount_ = 0;
     // Collection state: on while collecting the text of the element at
-    // collectDepth_ (its stack count) under collectCode_.
+    // collectDepth_ (its stack count) under collectCode_, from collectStart_.
     bool collecting_ = false;
     int collectDepth_ = 0;
     int collectCode_ = -1;
+    size_t collectStart_ = 0;
+    // The content reader of the collecting element (nullptr: none), with its
+    // own view of the inner elements and its own collection state.
+    R_XMLRecipient* content_ = nullptr;
+    R_XMLParameters contentParams_;
+    bool contentCollecting_ = false;
+    int contentCollectDepth_ = 0;
+    int contentCollectCode_ = -1;
+    size_t contentCollectStart_ = 0;
+    // The texts handed to the recipients, kept for their room.
+    std::string textBuffer_;
+    std::string contentTextBuffer_;
 };

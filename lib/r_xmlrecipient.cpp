@@ -3,6 +3,8 @@
 
 #include "r_assert.h"
 
+R_XMLRecipient* R_XMLRecipient::contentReader(int) { return nullptr; }
+
 void R_XMLRecipient::setCodeCount(int count) {
     R_REQUIRE(!hasTable_, "!data");
     R_REQUIRE(count > 0, "count > 0");
@@ -26,6 +28,16 @@ const std::string& R_XMLRecipient::getCode(int index) const {
 int R_XMLRecipient::findCode(std::string_view path) const {
     for (size_t i = 0; i < data_.size(); ++i)
         if (data_[i] && *data_[i] == path) return static_cast<int>(i);
+    return -1;
+}
+
+int R_XMLRecipient::findCode(char prefix, std::string_view path) const {
+    for (size_t i = 0; i < data_.size(); ++i) {
+        const std::optional<std::string>& code = data_[i];
+        if (code && code->size() == path.size() + 1 && (*code)[0] == prefix &&
+            std::string_view(*code).substr(1) == path)
+            return static_cast<int>(i);
+    }
     return -1;
 }
 

@@ -25,6 +25,16 @@ public:
     // nullptr for success.
     virtual const char* process(int code, const std::string& text, const R_XMLParameters& params) = 0;
 
+    // Called when the reader starts collecting the text of an element
+    // registered under code. A recipient that would read that text again with
+    // a reader of its own may instead return the recipient of that second
+    // read: the reader then hands it, in the same pass, the events a reader of
+    // the collected text would raise (paths relative to the element's content,
+    // attributes of the inner elements only), and raises no event of its own
+    // inside the element. The errors those events return are not reported:
+    // the content's recipient keeps them. The text event follows as always.
+    virtual R_XMLRecipient* contentReader(int code);
+
     // Creates the table with every entry empty; preconditions "!data", "count > 0".
     void setCodeCount(int count);
     // Stores a copy of the path under index; preconditions
@@ -34,6 +44,8 @@ public:
     const std::string& getCode(int index) const;
     // The index of the first entry equal to path, or -1 (also without a table).
     int findCode(std::string_view path) const;
+    // The same for the path prefix + path (prefix '<' or '>'), without building it.
+    int findCode(char prefix, std::string_view path) const;
     // Frees the table; precondition "data".
     void freeCodes();
     bool hasCodes() const { return hasTable_; }

@@ -5,11 +5,16 @@
 
 void R_XMLStack::push(std::string_view item) {
     if (item.empty()) return;
+    if (!items_.empty()) joined_ += ':';
+    joined_.append(item);
     items_.emplace_back(item);
 }
 
 void R_XMLStack::pop() {
-    if (!items_.empty()) items_.pop_back();
+    if (items_.empty()) return;
+    size_t cut = joined_.size() - items_.back().size();
+    joined_.resize(cut > 0 ? cut - 1 : 0);
+    items_.pop_back();
 }
 
 const std::string& R_XMLStack::top() const {

@@ -84,43 +84,35 @@ void Pelam_Advisor::setOptionPair(std::string_view tempDirectory, std::string_vi
 }
 
 void Pelam_Advisor::handleRequest(const R_A_Parameters& params, R_A_Output& sink, const R_A_Setup& settings) {
-    probandIndex_ = measureIndex_ = anamnesticIndex_ = followedIndex_ = textIndex_ = itemIndex_ = -1;
-    currentProband_ = nullptr;
-    commandRefused_ = false;
-    saveFailed_ = false;
-    inputIgnored_ = false;
-    ignoredFields_.clear();
-    probandNotFound_ = false;
-    commandNotApplied_ = false;
+    req_ = RequestState{};
     bool errorPageGiven = params.isDefined(P::kErrorPage) && isIdentifier(params.get(P::kErrorPage));
 
     bool commandOk = true;
+    // "/temp" is matched without regard to case, "/xml" exactly.
     if (params.isPage("/temp")) {
-        useTemp_ = true;
+        req_.useTemp = true;
         serveTemp(params);
-    } else if (params.isPage("/xml")) {
-        useTemp_ = true;
+    } else if (params.getPage() == "/xml") {
+        req_.useTemp = true;
         serveXml(params);
     } else {
-        useTemp_ = false;
         commandOk = runCommand(params);
     }
 
-    if (params.isDefined(P::kTId)) textIndex_ = file_.findText(params.get(P::kTId).c_str());
+    if (params.isDefined(P::kTId)) req_.textIndex = file_.findText(params.get(P::kTId).c_str());
 
-    searchNotFound_ = false;
     if (params.isDefined(P::kSrch)) {
         database_.select(requestText(params, P::kSrch).c_str());
         if (database_.getSelectedCount() == 0) {
             database_.select(nullptr);
-            searchNotFound_ = true;
+            req_.searchNotFound = true;
         }
     } else {
         database_.select(nullptr);
     }
 
     std::string page;
-    if (probandNotFound_) {
+    if (req_.probandNotFound) {
         page = defaultPage_;  // the list, with the notice
     } else if (!commandOk && errorPageGiven) {
         page = params.get(P::kErrorPage);
@@ -147,7 +139,7 @@ bool Pelam_Advisor::runCommand(const R_A_Parameters& params) {
     bool changing = params.isCommand("new") || params.isCommand("del") || params.isCommand("set");
     if (orderOk && changing && !database_.isLoadComplete()) {
         // Nothing may be accepted that could not be saved: the page says why.
-        commandNotApplied_ = true;
+        req_.commandNotApplied = true;
         selectFromRequest(params);
     } else if (orderOk && params.isCommand("new")) {
         commandNew(params);
@@ -156,17 +148,17 @@ bool Pelam_Advisor::runCommand(const R_A_Parameters& params) {
     } else if (orderOk && params.isCommand("set")) {
         commandSet(params);
     } else {
-        commandRefused_ = changing;
+        req_.commandRefused = changing;
         selectFromRequest(params);
     }
-    return !commandNotApplied_;
+    return !req_.commandNotApplied;
 }
 
 bool Pelam_Advisor::probandFromRequest(const R_A_Parameters& params) {
     if (!params.isDefined(P::kPId)) return true;
-    probandIndex_ = database_.getIndex(params.get(P::kPId).c_str(), params.getContext());
-    probandNotFound_ = probandIndex_ < 0;
-    return !probandNotFound_;
+    req_.probandIndex = database_.getIndex(params.get(P::kPId).c_str(), params.getContext());
+    req_.probandNotFound = req_.probandIndex < 0;
+    return !req_.probandNotFound;
 }
 
 int Pelam_Advisor::measureFromRequest(const R_A_Parameters& params, const R_Proband* proband) {
@@ -179,7 +171,7 @@ int Pelam_Advisor::measureFromRequest(const R_A_Parameters& params, const R_Prob
 // leaves the database as it was, and the form is shown again as typed.
 void Pelam_Advisor::commandNew(const R_A_Parameters& params) {
     if (!probandFromRequest(params)) return;  // an id that names no child adds nothing
-    bool newChild = probandIndex_ < 0;
+    bool newChild = req_.probandIndex < 0;
     int sex = sexFromRequest(params);
     if (newChild && sex == 2) return;
     textsFromRequest(params, newChild);
@@ -187,19 +179,19 @@ void Pelam_Advisor::commandNew(const R_A_Parameters& params) {
     if (newChild)
         trial.setSex(sex);
     else
-        trial.assign(*database_.getProband(probandIndex_));
+        trial.assign(*database_.getProband(req_.probandIndex));
     int measure = -1;
     newToProband(params, trial, measure);
-    if (inputIgnored_) {
-        commandNotApplied_ = true;
+    if (req_.inputIgnored) {
+        req_.commandNotApplied = true;
         return;
     }
-    if (newChild) probandIndex_ = database_.addRecord(sex);
-    if (probandIndex_ < 0) return;
+    if (newChild) req_.probandIndex = database_.addRecord(sex);
+    if (req_.probandIndex < 0) return;
     applyTexts(params);
-    currentProband_ = database_.getProband(probandIndex_);
-    newToProband(params, *currentProband_, measureIndex_);
-    saveFailed_ = !database_.save();
+    req_.currentProband = database_.getProband(req_.probandIndex);
+    newToProband(params, *req_.currentProband, req_.measureIndex);
+    req_.saveFailed = !database_.save();
 }
 
 void Pelam_Advisor::newToProband(const R_A_Parameters& params, R_Proband& proband, int& measure) {
@@ -220,23 +212,23 @@ void Pelam_Advisor::newToProband(const R_A_Parameters& params, R_Proband& proban
 }
 
 void Pelam_Advisor::commandSet(const R_A_Parameters& params) {
-    if (!probandFromRequest(params) || probandIndex_ < 0) return;
+    if (!probandFromRequest(params) || req_.probandIndex < 0) return;
     textsFromRequest(params, false);
     R_Proband trial(file_);
-    trial.assign(*database_.getProband(probandIndex_));
+    trial.assign(*database_.getProband(req_.probandIndex));
     int measure = -1;
     setToProband(params, trial, measure);
-    if (inputIgnored_) {
-        commandNotApplied_ = true;
-        currentProband_ = database_.getProband(probandIndex_);
-        measureIndex_ = measureFromRequest(params, currentProband_);
-        currentProband_ = nullptr;  // execute finds it again
+    if (req_.inputIgnored) {
+        req_.commandNotApplied = true;
+        req_.currentProband = database_.getProband(req_.probandIndex);
+        req_.measureIndex = measureFromRequest(params, req_.currentProband);
+        req_.currentProband = nullptr;  // execute finds it again
         return;
     }
     applyTexts(params);
-    currentProband_ = database_.getProband(probandIndex_);
-    setToProband(params, *currentProband_, measureIndex_);
-    saveFailed_ = !database_.save();
+    req_.currentProband = database_.getProband(req_.probandIndex);
+    setToProband(params, *req_.currentProband, req_.measureIndex);
+    req_.saveFailed = !database_.save();
 }
 
 void Pelam_Advisor::setToProband(const R_A_Parameters& params, R_Proband& proband, int& measure) {
@@ -260,24 +252,24 @@ void Pelam_Advisor::commandDelete(const R_A_Parameters& params) {
     if (!probandFromRequest(params)) return;
     if (!params.isDefined(P::kMId)) {
         // Only a request without any measurement id deletes the whole child.
-        if (probandIndex_ >= 0 && probandIndex_ < database_.getN())
-            saveFailed_ = !database_.removeRecord(probandIndex_);
-        probandIndex_ = measureIndex_ = -1;
+        if (req_.probandIndex >= 0 && req_.probandIndex < database_.getN())
+            req_.saveFailed = !database_.removeRecord(req_.probandIndex);
+        req_.probandIndex = req_.measureIndex = -1;
         return;
     }
-    currentProband_ = database_.getProband(probandIndex_);
-    int m = measureFromRequest(params, currentProband_);
+    req_.currentProband = database_.getProband(req_.probandIndex);
+    int m = measureFromRequest(params, req_.currentProband);
     if (m >= 0) {
-        currentProband_->removeRecord(m);
-        saveFailed_ = !database_.save();
+        req_.currentProband->removeRecord(m);
+        req_.saveFailed = !database_.save();
     }
-    measureIndex_ = -1;
+    req_.measureIndex = -1;
 }
 
 void Pelam_Advisor::selectFromRequest(const R_A_Parameters& params) {
     probandFromRequest(params);
-    if (probandIndex_ < 0 || !params.isDefined(P::kMId)) return;
-    measureIndex_ = measureFromRequest(params, database_.getProband(probandIndex_));
+    if (req_.probandIndex < 0 || !params.isDefined(P::kMId)) return;
+    req_.measureIndex = measureFromRequest(params, database_.getProband(req_.probandIndex));
 }
 
 int Pelam_Advisor::sexFromRequest(const R_A_Parameters& params) {
@@ -295,9 +287,9 @@ void Pelam_Advisor::textsFromRequest(const R_A_Parameters& params, bool nameRequ
 }
 
 void Pelam_Advisor::applyTexts(const R_A_Parameters& params) {
-    if (probandIndex_ < 0) return;
-    if (params.isDefined(P::kPCmt)) database_.setText(probandIndex_, 1, requestText(params, P::kPCmt).c_str());
-    if (params.isDefined(P::kPName)) database_.setText(probandIndex_, 0, requestText(params, P::kPName).c_str());
+    if (req_.probandIndex < 0) return;
+    if (params.isDefined(P::kPCmt)) database_.setText(req_.probandIndex, 1, requestText(params, P::kPCmt).c_str());
+    if (params.isDefined(P::kPName)) database_.setText(req_.probandIndex, 0, requestText(params, P::kPName).c_str());
 }
 
 // A field left empty clears its value; a text that is no date or number
@@ -362,22 +354,22 @@ bool Pelam_Advisor::dateFromField(std::string_view raw, R_Date& date) const {
 }
 
 bool Pelam_Advisor::timeIgnored() const {
-    for (const std::string& f : ignoredFields_)
+    for (const std::string& f : req_.ignoredFields)
         if (f == R_A_CGIParameters::getTypeName(P::kMDate) || f == R_A_CGIParameters::getTypeName(P::kMAge))
             return true;
     return false;
 }
 
 void Pelam_Advisor::ignoreField(std::string_view name) {
-    inputIgnored_ = true;
-    for (const std::string& f : ignoredFields_)
+    req_.inputIgnored = true;
+    for (const std::string& f : req_.ignoredFields)
         if (f == name) return;
-    ignoredFields_.emplace_back(name);
+    req_.ignoredFields.emplace_back(name);
 }
 
 std::string Pelam_Advisor::ignoredFieldLabels() const {
     std::string labels;
-    for (const std::string& name : ignoredFields_) {
+    for (const std::string& name : req_.ignoredFields) {
         if (!labels.empty()) labels += ", ";
         labels += fieldLabel(name);
     }
@@ -398,7 +390,7 @@ std::string Pelam_Advisor::fieldLabel(const std::string& name) const {
 }
 
 bool Pelam_Advisor::typedField(const R_A_Parameters& params, std::string_view name, std::string& text) const {
-    if (!commandNotApplied_) return false;
+    if (!req_.commandNotApplied) return false;
     int type = R_A_CGIParameters::findType(name);
     // As typed, but for the characters that the browser sent as references.
     if (type >= 0) {

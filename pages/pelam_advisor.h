@@ -4,11 +4,9 @@
 // runs the search, chooses the page and runs its template through the
 // template interpreter (execute) and the command table into the page sink.
 // State kept between requests: the request counter, the TEMP proband with its
-// name and comment, the configuration. State of one request: the loop context
-// (the six indices, currentProband, useTemp), searchNotFound and the outcome
-// of its command (commandRefused, probandNotFound, inputIgnored with the
-// fields concerned, commandNotApplied, saveFailed), all set again by
-// handleRequest. A command whose form holds a field that is not understood
+// name and comment, the configuration. State of one request: RequestState
+// (the loop context, the search's outcome and the outcome of its command),
+// made afresh at the start of handleRequest. A command whose form holds a field that is not understood
 // changes nothing: it is tried on a copy of the child first and applied only
 // when every field was understood; the page then shows the form as typed.
 // Callers hold the request lock; nothing here locks by itself.
@@ -93,8 +91,13 @@ public:
     const R_A_RequestCounter& getRequestCounter() const { return counter_; }
 
 private:
+    // Puts back the loop indices at the end of a run of execute.
+    struct LoopIndexGuard;
+    // What one run of execute computes, an entry of the command table and
+    // the handlers grouped by command family (pelam_advisor_commands.h).
     struct Frame;
     struct Command;
+    struct Commands;
     using CommandFn = void (*)(Pelam_Advisor&, Frame&);
 
     // Request handling. runCommand is false when the command was refused
@@ -149,13 +152,9 @@ private:
     // Interpreter.
     bool contextHolds(int bits) const;
     void runCommandByName(Frame& f, const char* name, int length);
-    // The command of that name, in any case of ASCII letters; null when none.
-    static const Command* findCommand(std::string_view name);
     // Runs the then-part or the else-part of the block at the parser's
     // position one level deeper, then moves past its $end.
     void runBlock(Frame& f, bool thenPart);
-    // A condition: runs neither part when the requirement does not hold.
-    void runCondition(Frame& f, int bits, bool (*test)(Pelam_Advisor&, Frame&));
     void executeBody(Frame& f, R_A_Parser& block);
     void putFiltered(Frame& f, std::string_view text);
     void knowWindow(Frame& f) const;
@@ -171,43 +170,53 @@ private:
     int followedCount() const;
     int textCount() const;
     const R_Variable& variable(int index) const;
-    // The list variable whose items the item commands read, or null.
-    const R_Variable* itemVariable(const Frame& f) const;
+
+    // Everything that one request computes, made afresh by handleRequest so
+    // that nothing of an earlier request is seen.
+    struct RequestState {
+        // The loop context: indices (-1 none) of the database record, its
+        // measurement, the anamnestic and followed variable, the knowledge
+        // text and the list item; the proband the commands read; whether it
+        // is the TEMP proband of "/temp" or "/xml".
+        int probandIndex = -1;
+        int measureIndex = -1;
+        int anamnesticIndex = -1;
+        int followedIndex = -1;
+        int textIndex = -1;
+        int itemIndex = -1;
+        R_Proband* currentProband = nullptr;
+        bool useTemp = false;
+        // The search ("_srch") matched no child: every child is shown.
+        bool searchNotFound = false;
+        // The request asked for a database command that its "_order" did not
+        // allow (stale, replayed or missing): nothing was changed.
+        bool commandRefused = false;
+        // The request's command changed the database in memory but the file
+        // could not be written (full disk, or a file that did not load
+        // completely): the page must not look as if the change were stored.
+        bool saveFailed = false;
+        // Some field of the command's form was not understood (no date, no
+        // number, outside the variable's valid values, a blank name): the
+        // command changed nothing. ignoredFields holds their parameter names
+        // in form order.
+        bool inputIgnored = false;
+        std::vector<std::string> ignoredFields;
+        // The request named a child ("_p_id") that does not exist (deleted,
+        // or an id of an earlier run): the list is shown instead.
+        bool probandNotFound = false;
+        // The request's command was not applied: input not understood, or a
+        // database whose changes cannot be saved.
+        bool commandNotApplied = false;
+    };
 
     const R_File& file_;
     R_A_Database& database_;
-    int probandIndex_ = -1;
-    int measureIndex_ = -1;
-    int anamnesticIndex_ = -1;
-    int followedIndex_ = -1;
-    int textIndex_ = -1;
-    int itemIndex_ = -1;
-    R_Proband* currentProband_ = nullptr;
+    RequestState req_;
     R_Proband tempProband_;
-    bool useTemp_ = false;
     R_String tempName_;
     R_String tempComment_;
     R_A_RequestCounter counter_;
     R_A_TextList textList_;
-    bool searchNotFound_ = false;
-    // The request asked for a database command that its "_order" did not
-    // allow (stale, replayed or missing): nothing was changed.
-    bool commandRefused_ = false;
-    // The request's command changed the database in memory but the file could
-    // not be written (full disk, or a file that did not load completely): the
-    // page must not look as if the change were stored.
-    bool saveFailed_ = false;
-    // Some field of the command's form was not understood (no date, no number,
-    // outside the variable's valid values, a blank name): the command changed
-    // nothing. ignoredFields_ holds their parameter names in form order.
-    bool inputIgnored_ = false;
-    std::vector<std::string> ignoredFields_;
-    // The request named a child ("_p_id") that does not exist (deleted, or an
-    // id of an earlier run): the list is shown instead.
-    bool probandNotFound_ = false;
-    // The request's command was not applied: input not understood, or a
-    // database whose changes cannot be saved.
-    bool commandNotApplied_ = false;
     std::string defaultPage_;
     std::string knowledgeBaseUrl_;
     std::string pageUrl_;

@@ -1,21 +1,23 @@
 // Page advisor, template side (see pelam_advisor.h): the interpreter that
 // copies a template to the page sink, its context tests and output filter,
-// and the table of every template command (loops, conditions, value
-// commands and the one action), looked up without regard to letter case.
+// the helpers that the command families share, and the one table of every
+// template command, sorted by name and looked up without regard to letter
+// case. The families' handlers are in pelam_advisor_*commands.cpp.
 #include <algorithm>
+#include <array>
 #include <charconv>
-#include <string>
+#include <iterator>
 #include <cstdint>
+#include <string>
 #include <vector>
 
-#include "pelam_advisor.h"
+#include "pelam_advisor_commands.h"
 #include "r_a_cgiparameters.h"
 #include "r_a_database.h"
 #include "r_a_htmloutput.h"
 #include "r_a_output.h"
 #include "r_a_parameters.h"
 #include "r_a_parser.h"
-#include "r_a_security.h"
 #include "r_a_setup.h"
 #include "r_a_setupfile.h"
 #include "r_file.h"
@@ -27,89 +29,55 @@
 namespace {
 using P = R_A_Parameters;
 
-constexpr size_t kFirstXmlBuffer = 8192;
-constexpr size_t kMaxXmlBuffer = size_t(1) << 26;
-
 int probandsPerPageCode() {
     static const int code = R_A_SetupFile::findIntKey("probands-per-page");
     return code;
 }
-
-// The proband's XML on one line; false (text empty) when it has no sex. The
-// buffer grows until the whole text fits.
-bool probandXml(const R_Proband& proband, std::string& xml) {
-    xml.clear();
-    for (size_t size = kFirstXmlBuffer; size <= kMaxXmlBuffer; size *= 2) {
-        std::string buffer(size, '\0');
-        size_t bytes = 0;
-        if (proband.writeXMLBuffer(buffer.data(), &bytes, size)) {
-            xml.assign(buffer.data(), bytes);
-            return true;
-        }
-        if (bytes + 1 < size) return false;  // refused, not too long
-    }
-    return false;
-}
-
-// The text percent-encoded; the buffer leaves room for every byte escaped.
-std::string encoded(std::string_view text) {
-    std::string buffer(3 * text.size() + 5, '\0');
-    R_A_CGIParameters::encodeUrl(text, buffer.data(), buffer.size());
-    return buffer.c_str();
-}
 }  // namespace
-
-// What one run of execute computes for its own text.
-struct Pelam_Advisor::Frame {
-    const R_A_Parameters& params;
-    R_A_Output& sink;
-    R_A_Parser& parser;
-    const R_A_Setup& settings;
-    int depth;
-    int& rememberedProband;  // what this execute puts back at its end
-    // The window of the list over the selected children: the first shown
-    // (counted among the selected), how many a page shows, how many are
-    // selected; computed when a window command first needs it.
-    bool windowKnown = false;
-    int top = 0;
-    int size = 50;
-    int selected = 0;
-    int anamnesticVar = -1;
-    int followedVar = -1;
-};
-
-struct Pelam_Advisor::Command {
-    std::string_view name;  // lower case
-    CommandFn run;
-};
 
 // ---------------------------------------------------------------------------
 // Interpreter core.
 
+// Puts back the proband, measurement and text indices of the loop context
+// when a run of execute ends, whichever way it ends; "force-proband-reset"
+// changes the proband index that it puts back.
+struct Pelam_Advisor::LoopIndexGuard {
+    explicit LoopIndexGuard(RequestState& s)
+        : state(s), proband(s.probandIndex), measure(s.measureIndex), text(s.textIndex) {}
+    ~LoopIndexGuard() {
+        state.probandIndex = proband;
+        state.measureIndex = measure;
+        state.textIndex = text;
+    }
+    LoopIndexGuard(const LoopIndexGuard&) = delete;
+    LoopIndexGuard& operator=(const LoopIndexGuard&) = delete;
+
+    RequestState& state;
+    int proband;
+    int measure;
+    int text;
+};
+
 void Pelam_Advisor::execute(const R_A_Parameters& params, R_A_Output& sink, R_A_Parser& parser,
                             const R_A_Setup& settings, int depth) {
-    int savedProband = probandIndex_;
-    int savedMeasure = measureIndex_;
-    int savedText = textIndex_;
+    LoopIndexGuard remembered(req_);
     if (depth > kMaxDepth) {
         sink.error(R_A_Output::kTooDeepRecurse, nullptr);
         return;
     }
     if (!parser.isOk()) {
         sink.error(2, nullptr);  // "not initialized"
-        probandIndex_ = savedProband;
-        measureIndex_ = savedMeasure;
-        textIndex_ = savedText;
         return;
     }
     if (contextHolds(CTX_PROBAND_INDEX)) {
-        currentProband_ = database_.getProband(probandIndex_);
+        req_.currentProband = database_.getProband(req_.probandIndex);
     } else {
-        currentProband_ = useTemp_ ? &tempProband_ : nullptr;
+        req_.currentProband = req_.useTemp ? &tempProband_ : nullptr;
     }
-    Frame f{params, sink, parser, settings, depth, savedProband};
-    if (contextHolds(CTX_ANAMNESTIC)) f.anamnesticVar = file_.getAnamnesticVars().getIndex(anamnesticIndex_);
-    if (contextHolds(CTX_FOLLOWED)) f.followedVar = file_.getFollowedVars().getIndex(followedIndex_);
+    Frame f{params, sink, parser, settings, depth, remembered.proband};
+    if (contextHolds(CTX_ANAMNESTIC))
+        f.anamnesticVar = file_.getAnamnesticVars().getIndex(req_.anamnesticIndex);
+    if (contextHolds(CTX_FOLLOWED)) f.followedVar = file_.getFollowedVars().getIndex(req_.followedIndex);
 
     parser.reset();
     char name[R_A_Parser::kCommandBufferSize];
@@ -122,9 +90,6 @@ void Pelam_Advisor::execute(const R_A_Parameters& params, R_A_Output& sink, R_A_
         int length = parser.readCommand(name);
         runCommandByName(f, name, length);
     }
-    probandIndex_ = savedProband;
-    measureIndex_ = savedMeasure;
-    textIndex_ = savedText;
 }
 
 // Paging counts the selected children: a page shows size of them from top;
@@ -141,23 +106,26 @@ void Pelam_Advisor::knowWindow(Frame& f) const {
 }
 
 bool Pelam_Advisor::contextHolds(int bits) const {
-    if ((bits & CTX_ANAMNESTIC) && !(anamnesticIndex_ >= 0 && anamnesticIndex_ < anamnesticCount()))
+    if ((bits & CTX_ANAMNESTIC) && !(req_.anamnesticIndex >= 0 && req_.anamnesticIndex < anamnesticCount()))
         return false;
-    if ((bits & CTX_FOLLOWED) && !(followedIndex_ >= 0 && followedIndex_ < followedCount())) return false;
-    if ((bits & CTX_PROBAND_INDEX) && !(probandIndex_ >= 0 && probandIndex_ < database_.getN())) return false;
-    if ((bits & (CTX_MEASURE | CTX_PROBAND)) && !currentProband_) return false;
-    if ((bits & CTX_MEASURE) && !(measureIndex_ >= 0 && measureIndex_ < currentProband_->getRecordCount()))
+    if ((bits & CTX_FOLLOWED) && !(req_.followedIndex >= 0 && req_.followedIndex < followedCount()))
         return false;
-    if ((bits & CTX_TEXT) && !(textIndex_ >= 0 && textIndex_ < textCount())) return false;
+    if ((bits & CTX_PROBAND_INDEX) && !(req_.probandIndex >= 0 && req_.probandIndex < database_.getN()))
+        return false;
+    if ((bits & (CTX_MEASURE | CTX_PROBAND)) && !req_.currentProband) return false;
+    if ((bits & CTX_MEASURE) &&
+        !(req_.measureIndex >= 0 && req_.measureIndex < req_.currentProband->getRecordCount()))
+        return false;
+    if ((bits & CTX_TEXT) && !(req_.textIndex >= 0 && req_.textIndex < textCount())) return false;
     if (bits & CTX_ANAMNESTIC_ITEM) {
-        if (!(anamnesticIndex_ >= 0 && anamnesticIndex_ < anamnesticCount())) return false;
-        const R_Variable& v = variable(file_.getAnamnesticVars().getIndex(anamnesticIndex_));
-        if (!v.isList() || itemIndex_ < 0 || itemIndex_ >= v.getList().getCount()) return false;
+        if (!(req_.anamnesticIndex >= 0 && req_.anamnesticIndex < anamnesticCount())) return false;
+        const R_Variable& v = variable(file_.getAnamnesticVars().getIndex(req_.anamnesticIndex));
+        if (!v.isList() || req_.itemIndex < 0 || req_.itemIndex >= v.getList().getCount()) return false;
     }
     if (bits & CTX_FOLLOWED_ITEM) {
-        if (!(followedIndex_ >= 0 && followedIndex_ < followedCount())) return false;
-        const R_Variable& v = variable(file_.getFollowedVars().getIndex(followedIndex_));
-        if (!v.isList() || itemIndex_ < 0 || itemIndex_ >= v.getList().getCount()) return false;
+        if (!(req_.followedIndex >= 0 && req_.followedIndex < followedCount())) return false;
+        const R_Variable& v = variable(file_.getFollowedVars().getIndex(req_.followedIndex));
+        if (!v.isList() || req_.itemIndex < 0 || req_.itemIndex >= v.getList().getCount()) return false;
     }
     return true;
 }
@@ -167,18 +135,12 @@ int Pelam_Advisor::followedCount() const { return file_.isOk() ? file_.getFollow
 int Pelam_Advisor::textCount() const { return file_.getStatistics().getTextCount(); }
 const R_Variable& Pelam_Advisor::variable(int index) const { return file_.getVariable(index); }
 
-const R_Variable* Pelam_Advisor::itemVariable(const Frame& f) const {
-    if (contextHolds(CTX_ANAMNESTIC_ITEM)) return &variable(f.anamnesticVar);
-    if (contextHolds(CTX_FOLLOWED_ITEM)) return &variable(f.followedVar);
-    return nullptr;
-}
-
 void Pelam_Advisor::runCommandByName(Frame& f, const char* name, int length) {
     if (length == 1 && name[0] == '$') {
         f.sink.putChar('$');
         return;
     }
-    const Command* command = findCommand(std::string_view(name, static_cast<size_t>(length)));
+    const Command* command = Commands::find(std::string_view(name, static_cast<size_t>(length)));
     if (!command) {
         f.sink.error(R_A_Output::kUnknownCommand, name);
         return;
@@ -198,14 +160,6 @@ void Pelam_Advisor::runBlock(Frame& f, bool thenPart) {
     f.parser.skipBlock();
 }
 
-void Pelam_Advisor::runCondition(Frame& f, int bits, bool (*test)(Pelam_Advisor&, Frame&)) {
-    if (!contextHolds(bits)) {
-        f.parser.skipBlock();
-        return;
-    }
-    runBlock(f, test(*this, f));
-}
-
 // ---------------------------------------------------------------------------
 // Output. Every text that a command writes passes the pages' one filter
 // (r_pagefilter.h): no command output opens a tag or leaves a quoted
@@ -217,8 +171,8 @@ void Pelam_Advisor::putFiltered(Frame& f, std::string_view text) {
 
 R_Number Pelam_Advisor::ageToday(const Frame& f) const {
     R_Number age;
-    if (currentProband_ && currentProband_->getDOB().isDefined() && f.params.getToday().isDefined())
-        f.params.getToday().decimalYearsSince(currentProband_->getDOB(), age);
+    if (req_.currentProband && req_.currentProband->getDOB().isDefined() && f.params.getToday().isDefined())
+        f.params.getToday().decimalYearsSince(req_.currentProband->getDOB(), age);
     return age;
 }
 
@@ -228,13 +182,13 @@ R_Number Pelam_Advisor::ageToday(const Frame& f) const {
 // the server's own routes.
 void Pelam_Advisor::renderText(Frame& f) {
     if (!contextHolds(CTX_TEXT)) return;
-    const R_SuperText* text = R_SuperText::of(file_.getText(textIndex_));
+    const R_SuperText* text = R_SuperText::of(file_.getText(req_.textIndex));
     if (!text) return;
     R_A_HTMLOutput output(f.settings, f.sink, f.params);
     output.setGraphLocation(tempDirectory_, tempUrl_);
     output.setImageUrlBase(knowledgeBaseUrl_);
     if (contextHolds(CTX_PROBAND)) {
-        text->Render(file_, *currentProband_, ageToday(f), output, 0, &f.sink);
+        text->Render(file_, *req_.currentProband, ageToday(f), output, 0, &f.sink);
         return;
     }
     R_Proband empty(file_);
@@ -256,13 +210,48 @@ void Pelam_Advisor::putValue(Frame& f, int varIndex, const R_Number& n) {
 }
 
 // ---------------------------------------------------------------------------
+// Helpers shared by the command families.
+
+void Pelam_Advisor::Commands::loop(A& a, Frame& f, int count, int& index) {
+    R_A_Parser block(f.parser, true);
+    for (int i = 0; i < count; ++i) {
+        index = i;
+        a.executeBody(f, block);
+    }
+}
+
+void Pelam_Advisor::Commands::typedOr(A& a, Frame& f, std::string_view field, CommandFn stored) {
+    std::string typed;
+    if (a.typedField(f.params, field, typed))
+        a.putFiltered(f, typed);
+    else
+        stored(a, f);
+}
+
+// The buffer leaves room for every byte escaped.
+std::string Pelam_Advisor::Commands::encoded(std::string_view text) {
+    std::string buffer(3 * text.size() + 5, '\0');
+    R_A_CGIParameters::encodeUrl(text, buffer.data(), buffer.size());
+    return buffer.c_str();
+}
+
+bool Pelam_Advisor::Commands::contextOrSkip(A& a, Frame& f, int bits) {
+    if (a.contextHolds(bits)) return true;
+    f.parser.skipBlock();
+    return false;
+}
+
+// ---------------------------------------------------------------------------
 // The command table.
 
 namespace {
-using A = Pelam_Advisor;
+template <typename Entry, size_t n>
+constexpr bool strictlySorted(const std::array<Entry, n>& table) {
+    for (size_t i = 1; i < n; ++i)
+        if (!(table[i - 1].name < table[i].name)) return false;
+    return true;
 }
 
-namespace {
 // A hash of the name that ignores the case of letters: its length and five
 // of its bytes, each with bit 0x20 set (ASCII letters in lower case).
 uint32_t foldedHash(std::string_view name) {
@@ -287,7 +276,8 @@ bool sameName(std::string_view stored, std::string_view name) {
 template <typename Entry>
 class CommandIndex {
 public:
-    explicit CommandIndex(const std::vector<Entry>& table) {
+    template <typename Table>
+    explicit CommandIndex(const Table& table) {
         size_t size = 16;
         while (size < 2 * table.size()) size *= 2;
         slots_.assign(size, nullptr);
@@ -309,526 +299,118 @@ private:
 };
 }  // namespace
 
-const Pelam_Advisor::Command* Pelam_Advisor::findCommand(std::string_view name) {
-    // Helpers shared by the entries below.
-    struct H {
-        static R_Proband& proband(A& a) { return *a.currentProband_; }
-        static const R_Variable& anamnestic(A& a, Frame& f) { return a.variable(f.anamnesticVar); }
-        static const R_Variable& followed(A& a, Frame& f) { return a.variable(f.followedVar); }
-        static bool hasHelp(A& a, const R_Variable& v) {
-            return !v.getHelpId().empty() && a.file_.findText(v.getHelpId().c_str()) >= 0;
-        }
-        static bool relevant(A& a, const R_Variable& v) {
-            int sex = proband(a).getSex();
-            return sex == 0 ? v.isMale() : sex == 1 ? v.isFemale() : false;
-        }
-        // The typed text of the field when the form is shown again after its
-        // command was not applied; otherwise the command that shows it stored.
-        static void typedOr(A& a, Frame& f, std::string_view field, std::string_view stored) {
-            std::string typed;
-            if (a.typedField(f.params, field, typed))
-                a.putFiltered(f, typed);
-            else
-                findCommand(stored)->run(a, f);
-        }
-        static void typedSex(A& a, Frame& f, int sex, std::string_view stored) {
-            std::string typed;
-            if (!a.typedField(f.params, "_p_sex", typed)) {
-                findCommand(stored)->run(a, f);
-                return;
-            }
-            a.runBlock(f, sexFromRequest(f.params) == sex);
-        }
-        static void loop(A& a, Frame& f, int count, int& index) {
-            R_A_Parser block(f.parser, true);
-            for (int i = 0; i < count; ++i) {
-                index = i;
-                a.executeBody(f, block);
-            }
-        }
-        // for-each-proband and its selected and windowed forms.
-        static void probandLoop(A& a, Frame& f, bool selectedOnly, bool windowed) {
-            if (windowed) a.knowWindow(f);
-            {
-                R_A_Parser block(f.parser, true);
-                int n = a.database_.getN();
-                int seen = 0;  // selected children passed
-                for (int i = 0; i < n; ++i) {
-                    if ((selectedOnly || windowed) && !a.database_.isSelected(i)) continue;
-                    if (windowed && seen++ < f.top) continue;
-                    if (windowed && seen > f.top + f.size) break;
-                    a.probandIndex_ = i;
-                    a.measureIndex_ = -1;
-                    a.executeBody(f, block);
-                }
-            }
-            f.parser.skipBlock();
-        }
-    };
+const Pelam_Advisor::Command* Pelam_Advisor::Commands::find(std::string_view name) {
+    // Sorted by name (checked below), each name once.
+    static constexpr std::array kTable = std::to_array<Command>({
+        {"for-each-anamnestic", onSide<forEachVariable, Side::kAnamnestic>},
+        {"for-each-followed", onSide<forEachVariable, Side::kFollowed>},
+        {"for-each-list-item", forEachListItem},
+        {"for-each-measure", forEachMeasure},
+        {"for-each-proband", forEachProband},
+        {"for-each-selected-proband", forEachSelectedProband},
+        {"for-each-selected-proband-in-window", forEachSelectedProbandInWindow},
+        {"for-each-text", forEachText},
+        {"force-proband-reset", forceProbandReset},
+        {"get-anamnestic-help-id", onSide<getVariableHelpId, Side::kAnamnestic>},
+        {"get-anamnestic-id", onSide<getVariableId, Side::kAnamnestic>},
+        {"get-anamnestic-max", onSide<getVariableMax, Side::kAnamnestic>},
+        {"get-anamnestic-min", onSide<getVariableMin, Side::kAnamnestic>},
+        {"get-anamnestic-name", onSide<getVariableName, Side::kAnamnestic>},
+        {"get-anamnestic-unit", onSide<getVariableUnit, Side::kAnamnestic>},
+        {"get-anamnestic-value", onSide<getVariableValue, Side::kAnamnestic>},
+        {"get-command-order", getCommandOrder},
+        {"get-database-file", getDatabaseFile},
+        {"get-file-comment", getFileComment},
+        {"get-file-copyright", getFileCopyright},
+        {"get-followed-help-id", onSide<getVariableHelpId, Side::kFollowed>},
+        {"get-followed-id", onSide<getVariableId, Side::kFollowed>},
+        {"get-followed-max", onSide<getVariableMax, Side::kFollowed>},
+        {"get-followed-min", onSide<getVariableMin, Side::kFollowed>},
+        {"get-followed-name", onSide<getVariableName, Side::kFollowed>},
+        {"get-followed-unit", onSide<getVariableUnit, Side::kFollowed>},
+        {"get-followed-value", onSide<getVariableValue, Side::kFollowed>},
+        {"get-ignored-fields", getIgnoredFields},
+        {"get-knowledge-base-url", getKnowledgeBaseUrl},
+        {"get-list-item-name", getListItemName},
+        {"get-list-item-value", getListItemValue},
+        {"get-measure-age", getMeasureAge},
+        {"get-measure-age-rounded", getMeasureAgeRounded},
+        {"get-measure-comment", getMeasureComment},
+        {"get-measure-count", getMeasureCount},
+        {"get-measure-date", getMeasureDate},
+        {"get-measure-id", getMeasureId},
+        {"get-measure-order", getMeasureOrder},
+        {"get-page-base-url", getPageBaseUrl},
+        {"get-proband-cgi", getProbandCgi},
+        {"get-proband-comment", getProbandComment},
+        {"get-proband-count", getProbandCount},
+        {"get-proband-dob", getProbandDob},
+        {"get-proband-id", getProbandId},
+        {"get-proband-index", getProbandIndex},
+        {"get-proband-measure-count", getMeasureCount},
+        {"get-proband-name", getProbandName},
+        {"get-proband-xml", getProbandXml},
+        {"get-proband-xml-escaped", getProbandXmlEscaped},
+        {"get-program-version", getProgramVersion},
+        {"get-searched-text", getSearchedText},
+        {"get-searched-text-cgi", getSearchedTextCgi},
+        {"get-text", getText},
+        {"get-text-id", getTextId},
+        {"get-text-meta", getTextMeta},
+        {"get-text-name", getTextName},
+        {"get-today-date", getTodayDate},
+        {"get-typed-anamnestic-value", onSide<getTypedVariableValue, Side::kAnamnestic>},
+        {"get-typed-followed-value", onSide<getTypedVariableValue, Side::kFollowed>},
+        {"get-typed-measure-age", getTypedMeasureAge},
+        {"get-typed-measure-comment", getTypedMeasureComment},
+        {"get-typed-measure-date", getTypedMeasureDate},
+        {"get-typed-proband-comment", getTypedProbandComment},
+        {"get-typed-proband-dob", getTypedProbandDob},
+        {"get-typed-proband-name", getTypedProbandName},
+        {"get-user-css", getUserCss},
+        {"get-window-top-next", getWindowTopNext},
+        {"get-window-top-previous", getWindowTopPrevious},
+        {"if-anamnestic-defined", onSide<ifVariableDefined, Side::kAnamnestic>},
+        {"if-anamnestic-has-help", onSide<ifVariableHasHelp, Side::kAnamnestic>},
+        {"if-anamnestic-list", onSide<ifVariableList, Side::kAnamnestic>},
+        {"if-anamnestic-max", onSide<ifVariableMax, Side::kAnamnestic>},
+        {"if-anamnestic-min", onSide<ifVariableMin, Side::kAnamnestic>},
+        {"if-anamnestic-real", onSide<ifVariableReal, Side::kAnamnestic>},
+        {"if-anamnestic-relevant", onSide<ifVariableRelevant, Side::kAnamnestic>},
+        {"if-any-measures", ifAnyMeasures},
+        {"if-any-probands", ifAnyProbands},
+        {"if-command-not-applied", ifCommandNotApplied},
+        {"if-command-refused", ifCommandRefused},
+        {"if-database-damaged", ifDatabaseDamaged},
+        {"if-followed-defined", onSide<ifVariableDefined, Side::kFollowed>},
+        {"if-followed-has-help", onSide<ifVariableHasHelp, Side::kFollowed>},
+        {"if-followed-list", onSide<ifVariableList, Side::kFollowed>},
+        {"if-followed-max", onSide<ifVariableMax, Side::kFollowed>},
+        {"if-followed-min", onSide<ifVariableMin, Side::kFollowed>},
+        {"if-followed-real", onSide<ifVariableReal, Side::kFollowed>},
+        {"if-followed-relevant", onSide<ifVariableRelevant, Side::kFollowed>},
+        {"if-input-ignored", ifInputIgnored},
+        {"if-list-item-selected", ifListItemSelected},
+        {"if-measure-date-defined", ifMeasureDateDefined},
+        {"if-proband-defined", ifProbandDefined},
+        {"if-proband-dob-defined", ifProbandDobDefined},
+        {"if-proband-is-selected", ifProbandIsSelected},
+        {"if-proband-not-found", ifProbandNotFound},
+        {"if-proband-sex-female", ifProbandSexFemale},
+        {"if-proband-sex-male", ifProbandSexMale},
+        {"if-save-failed", ifSaveFailed},
+        {"if-searched-not-found", ifSearchedNotFound},
+        {"if-text-available", ifTextAvailable},
+        {"if-typed-list-item-selected", ifTypedListItemSelected},
+        {"if-typed-sex-female", ifTypedSexFemale},
+        {"if-typed-sex-male", ifTypedSexMale},
+        {"if-window-next", ifWindowNext},
+        {"if-window-previous", ifWindowPrevious},
+    });
+    static_assert(strictlySorted(kTable), "the command table must be sorted by name, each name once");
 
-    static const auto table = [] {
-        std::vector<Command> t = {
-            // Loops.
-            {"for-each-proband", [](A& a, Frame& f) { H::probandLoop(a, f, false, false); }},
-            {"for-each-selected-proband", [](A& a, Frame& f) { H::probandLoop(a, f, true, false); }},
-            {"for-each-selected-proband-in-window", [](A& a, Frame& f) { H::probandLoop(a, f, true, true); }},
-            {"for-each-text",
-             [](A& a, Frame& f) {
-                 {
-                     R_A_Parser block(f.parser, true);
-                     for (int i = 0; i < a.textList_.getCount(); ++i) {
-                         a.textIndex_ = a.textList_.get(i);
-                         a.executeBody(f, block);
-                     }
-                 }
-                 f.parser.skipBlock();
-             }},
-            {"for-each-measure",
-             [](A& a, Frame& f) {
-                 if (a.contextHolds(CTX_PROBAND)) H::loop(a, f, H::proband(a).getRecordCount(), a.measureIndex_);
-                 f.parser.skipBlock();
-             }},
-            {"for-each-anamnestic",
-             [](A& a, Frame& f) {
-                 H::loop(a, f, a.anamnesticCount(), a.anamnesticIndex_);
-                 a.anamnesticIndex_ = -1;
-                 f.parser.skipBlock();
-             }},
-            {"for-each-followed",
-             [](A& a, Frame& f) {
-                 H::loop(a, f, a.followedCount(), a.followedIndex_);
-                 a.followedIndex_ = -1;
-                 f.parser.skipBlock();
-             }},
-            {"for-each-list-item",
-             [](A& a, Frame& f) {
-                 int n = 0;
-                 if (a.contextHolds(CTX_ANAMNESTIC) && H::anamnestic(a, f).isList())
-                     n = H::anamnestic(a, f).getList().getCount();
-                 if (n == 0 && a.contextHolds(CTX_FOLLOWED) && H::followed(a, f).isList())
-                     n = H::followed(a, f).getList().getCount();
-                 if (n > 0) {
-                     H::loop(a, f, n, a.itemIndex_);
-                     a.itemIndex_ = -1;
-                 }
-                 f.parser.skipBlock();
-             }},
-
-            // Conditions.
-            {"if-proband-defined",
-             [](A& a, Frame& f) { a.runCondition(f, 0, [](A& a, Frame&) { return a.contextHolds(CTX_PROBAND_INDEX); }); }},
-            {"if-proband-is-selected",
-             [](A& a, Frame& f) {
-                 a.runCondition(f, CTX_PROBAND_INDEX,
-                                [](A& a, Frame&) { return a.database_.isSelected(a.probandIndex_); });
-             }},
-            {"if-proband-dob-defined",
-             [](A& a, Frame& f) {
-                 a.runCondition(f, CTX_PROBAND, [](A& a, Frame&) { return H::proband(a).getDOB().isDefined(); });
-             }},
-            {"if-proband-sex-male",
-             [](A& a, Frame& f) {
-                 a.runCondition(f, CTX_PROBAND, [](A& a, Frame&) { return H::proband(a).getSex() == 0; });
-             }},
-            {"if-proband-sex-female",
-             [](A& a, Frame& f) {
-                 a.runCondition(f, CTX_PROBAND, [](A& a, Frame&) { return H::proband(a).getSex() == 1; });
-             }},
-            {"if-any-probands",
-             [](A& a, Frame& f) { a.runCondition(f, 0, [](A& a, Frame&) { return a.database_.getN() > 0; }); }},
-            {"if-any-measures",
-             [](A& a, Frame& f) {
-                 a.runCondition(f, CTX_PROBAND, [](A& a, Frame&) { return H::proband(a).getRecordCount() > 0; });
-             }},
-            {"if-searched-not-found",
-             [](A& a, Frame& f) { a.runCondition(f, 0, [](A& a, Frame&) { return a.searchNotFound_; }); }},
-            {"if-command-refused",
-             [](A& a, Frame& f) { a.runCondition(f, 0, [](A& a, Frame&) { return a.commandRefused_; }); }},
-            {"if-input-ignored",
-             [](A& a, Frame& f) { a.runCondition(f, 0, [](A& a, Frame&) { return a.inputIgnored_; }); }},
-            {"if-save-failed",
-             [](A& a, Frame& f) { a.runCondition(f, 0, [](A& a, Frame&) { return a.saveFailed_; }); }},
-            {"if-measure-date-defined",
-             [](A& a, Frame& f) {
-                 a.runCondition(f, CTX_PROBAND | CTX_MEASURE, [](A& a, Frame&) {
-                     return H::proband(a).getRecordDate(a.measureIndex_).isDefined();
-                 });
-             }},
-            {"if-text-available",
-             [](A& a, Frame& f) {
-                 a.runCondition(f, CTX_TEXT, [](A& a, Frame& f) {
-                     const R_SuperText* text = R_SuperText::of(a.file_.getText(a.textIndex_));
-                     if (!text) return false;
-                     if (a.currentProband_) return text->ConditionHolds(a.file_, *a.currentProband_, a.ageToday(f));
-                     R_Proband empty(a.file_);
-                     return text->ConditionHolds(a.file_, empty, R_Number());
-                 });
-             }},
-            {"if-list-item-selected",
-             [](A& a, Frame& f) {
-                 const R_Number* item = nullptr;
-                 const R_Number* value = nullptr;
-                 if (a.contextHolds(CTX_PROBAND | CTX_ANAMNESTIC_ITEM | CTX_ANAMNESTIC)) {
-                     item = &H::anamnestic(a, f).getList().getValue(a.itemIndex_);
-                     value = &H::proband(a).getAnamnesticValue(a.anamnesticIndex_);
-                 } else if (a.contextHolds(CTX_PROBAND | CTX_FOLLOWED_ITEM | CTX_MEASURE | CTX_FOLLOWED)) {
-                     item = &H::followed(a, f).getList().getValue(a.itemIndex_);
-                     value = &H::proband(a).getFollowedValue(a.measureIndex_, a.followedIndex_);
-                 }
-                 if (!item || !item->isDefined()) {
-                     f.parser.skipBlock();
-                     return;
-                 }
-                 a.runBlock(f, value->isDefined() && value->get() == item->get());
-             }},
-            {"if-anamnestic-defined",
-             [](A& a, Frame& f) {
-                 a.runCondition(f, CTX_PROBAND | CTX_ANAMNESTIC, [](A& a, Frame&) {
-                     return H::proband(a).getAnamnesticValue(a.anamnesticIndex_).isDefined();
-                 });
-             }},
-            {"if-anamnestic-list",
-             [](A& a, Frame& f) {
-                 a.runCondition(f, CTX_ANAMNESTIC, [](A& a, Frame& f) { return H::anamnestic(a, f).isList(); });
-             }},
-            {"if-anamnestic-real",
-             [](A& a, Frame& f) {
-                 a.runCondition(f, CTX_ANAMNESTIC, [](A& a, Frame& f) { return H::anamnestic(a, f).isReal(); });
-             }},
-            {"if-anamnestic-has-help",
-             [](A& a, Frame& f) {
-                 a.runCondition(f, CTX_ANAMNESTIC,
-                                [](A& a, Frame& f) { return H::hasHelp(a, H::anamnestic(a, f)); });
-             }},
-            {"if-anamnestic-relevant",
-             [](A& a, Frame& f) {
-                 a.runCondition(f, CTX_PROBAND | CTX_ANAMNESTIC,
-                                [](A& a, Frame& f) { return H::relevant(a, H::anamnestic(a, f)); });
-             }},
-            {"if-anamnestic-min",
-             [](A& a, Frame& f) {
-                 a.runCondition(f, CTX_ANAMNESTIC, [](A& a, Frame& f) {
-                     return H::anamnestic(a, f).getInterval().getMin().isDefined();
-                 });
-             }},
-            {"if-anamnestic-max",
-             [](A& a, Frame& f) {
-                 a.runCondition(f, CTX_ANAMNESTIC, [](A& a, Frame& f) {
-                     return H::anamnestic(a, f).getInterval().getMax().isDefined();
-                 });
-             }},
-            {"if-followed-defined",
-             [](A& a, Frame& f) {
-                 a.runCondition(f, CTX_PROBAND | CTX_MEASURE | CTX_FOLLOWED, [](A& a, Frame&) {
-                     return H::proband(a).getFollowedValue(a.measureIndex_, a.followedIndex_).isDefined();
-                 });
-             }},
-            {"if-followed-list",
-             [](A& a, Frame& f) {
-                 a.runCondition(f, CTX_FOLLOWED, [](A& a, Frame& f) { return H::followed(a, f).isList(); });
-             }},
-            {"if-followed-real",
-             [](A& a, Frame& f) {
-                 a.runCondition(f, CTX_FOLLOWED, [](A& a, Frame& f) { return H::followed(a, f).isReal(); });
-             }},
-            {"if-followed-has-help",
-             [](A& a, Frame& f) {
-                 a.runCondition(f, CTX_FOLLOWED, [](A& a, Frame& f) { return H::hasHelp(a, H::followed(a, f)); });
-             }},
-            {"if-followed-relevant",
-             [](A& a, Frame& f) {
-                 a.runCondition(f, CTX_PROBAND | CTX_FOLLOWED,
-                                [](A& a, Frame& f) { return H::relevant(a, H::followed(a, f)); });
-             }},
-            {"if-followed-min",
-             [](A& a, Frame& f) {
-                 a.runCondition(f, CTX_FOLLOWED, [](A& a, Frame& f) {
-                     return H::followed(a, f).getInterval().getMin().isDefined();
-                 });
-             }},
-            {"if-followed-max",
-             [](A& a, Frame& f) {
-                 a.runCondition(f, CTX_FOLLOWED, [](A& a, Frame& f) {
-                     return H::followed(a, f).getInterval().getMax().isDefined();
-                 });
-             }},
-            {"if-window-previous",
-             [](A& a, Frame& f) {
-                 a.knowWindow(f);
-                 a.runCondition(f, 0, [](A&, Frame& f) { return f.top > 0; });
-             }},
-            {"if-window-next",
-             [](A& a, Frame& f) {
-                 a.knowWindow(f);
-                 a.runCondition(f, 0, [](A&, Frame& f) { return f.top + f.size < f.selected; });
-             }},
-
-            // Values of the proband and its measurements.
-            {"get-proband-name",
-             [](A& a, Frame& f) {
-                 if (a.useTemp_) {
-                     a.putFiltered(f, a.tempName_.str());
-                 } else if (a.contextHolds(CTX_PROBAND_INDEX)) {
-                     a.putFiltered(f, a.database_.getText(a.probandIndex_, 0).str());
-                 }
-             }},
-            {"get-proband-comment",
-             [](A& a, Frame& f) {
-                 if (a.useTemp_) {
-                     a.putFiltered(f, a.tempComment_.str());
-                 } else if (a.contextHolds(CTX_PROBAND_INDEX)) {
-                     a.putFiltered(f, a.database_.getText(a.probandIndex_, 1).str());
-                 }
-             }},
-            {"get-proband-dob",
-             [](A& a, Frame& f) {
-                 if (a.contextHolds(CTX_PROBAND)) a.putDate(f, H::proband(a).getDOB());
-             }},
-            {"get-proband-id",
-             [](A& a, Frame& f) {
-                 if (!a.contextHolds(CTX_PROBAND_INDEX)) return;
-                 char buffer[R_A_Security::kIdTextSize + 8] = {};
-                 a.database_.getIdText(a.probandIndex_, f.params.getContext(), buffer);
-                 a.putFiltered(f, buffer);
-             }},
-            {"get-proband-index",
-             [](A& a, Frame& f) {
-                 if (a.contextHolds(CTX_PROBAND_INDEX)) a.putNumber(f, R_Number(a.probandIndex_ + 1));
-             }},
-            {"get-proband-count", [](A& a, Frame& f) { a.putInteger(f, a.database_.getN()); }},
-            {"get-proband-measure-count",
-             [](A& a, Frame& f) {
-                 if (a.contextHolds(CTX_PROBAND)) a.putInteger(f, H::proband(a).getRecordCount());
-             }},
-            {"get-measure-count",
-             [](A& a, Frame& f) {
-                 if (a.contextHolds(CTX_PROBAND)) a.putInteger(f, H::proband(a).getRecordCount());
-             }},
-            {"get-measure-date",
-             [](A& a, Frame& f) {
-                 if (a.contextHolds(CTX_PROBAND | CTX_MEASURE)) a.putDate(f, H::proband(a).getRecordDate(a.measureIndex_));
-             }},
-            {"get-measure-age",
-             [](A& a, Frame& f) {
-                 if (a.contextHolds(CTX_PROBAND | CTX_MEASURE))
-                     a.putNumber(f, H::proband(a).getRecordAge(a.measureIndex_));
-             }},
-            {"get-measure-age-rounded",
-             [](A& a, Frame& f) {
-                 if (!a.contextHolds(CTX_PROBAND | CTX_MEASURE) || !a.file_.isOk()) return;
-                 a.putFiltered(f, a.file_.getAgeVariable().formatValue(H::proband(a).getRecordAge(a.measureIndex_), true));
-             }},
-            {"get-measure-comment",
-             [](A& a, Frame& f) {
-                 if (a.contextHolds(CTX_PROBAND | CTX_MEASURE))
-                     a.putFiltered(f, H::proband(a).getRecordComment(a.measureIndex_).str());
-             }},
-            {"get-measure-id",
-             [](A& a, Frame& f) {
-                 if (a.contextHolds(CTX_PROBAND | CTX_MEASURE)) a.putInteger(f, a.measureIndex_);
-             }},
-            {"get-measure-order",
-             [](A& a, Frame& f) {
-                 if (a.contextHolds(CTX_PROBAND | CTX_MEASURE)) a.putInteger(f, a.measureIndex_ + 1);
-             }},
-            {"get-command-order", [](A& a, Frame& f) { a.putInteger(f, a.counter_.getId()); }},
-            {"get-proband-xml",
-             [](A& a, Frame& f) {
-                 std::string xml;
-                 if (a.contextHolds(CTX_PROBAND) && probandXml(H::proband(a), xml)) a.putFiltered(f, xml);
-             }},
-            {"get-proband-xml-escaped",
-             [](A& a, Frame& f) {
-                 std::string xml;
-                 if (a.contextHolds(CTX_PROBAND) && probandXml(H::proband(a), xml)) a.putFiltered(f, encoded(xml));
-             }},
-            {"get-proband-cgi",
-             [](A& a, Frame& f) {
-                 if (!a.contextHolds(CTX_PROBAND)) return;
-                 std::string name, comment, link;
-                 if (a.useTemp_) {
-                     name = a.tempName_.str();
-                     comment = a.tempComment_.str();
-                 } else {
-                     name = a.database_.getText(a.probandIndex_, 0).str();
-                     comment = a.database_.getText(a.probandIndex_, 1).str();
-                 }
-                 if (writeCGI(H::proband(a), name, comment, nullptr, link)) a.putFiltered(f, link);
-             }},
-
-            // Values of variables and list items.
-            {"get-anamnestic-name",
-             [](A& a, Frame& f) {
-                 if (a.contextHolds(CTX_ANAMNESTIC)) a.putFiltered(f, H::anamnestic(a, f).getName().str());
-             }},
-            {"get-anamnestic-unit",
-             [](A& a, Frame& f) {
-                 if (a.contextHolds(CTX_ANAMNESTIC)) a.putFiltered(f, H::anamnestic(a, f).getUnit().str());
-             }},
-            {"get-anamnestic-id",
-             [](A& a, Frame& f) {
-                 if (a.contextHolds(CTX_ANAMNESTIC)) a.putFiltered(f, a.file_.getStatistics().getVarId(f.anamnesticVar));
-             }},
-            {"get-anamnestic-help-id",
-             [](A& a, Frame& f) {
-                 if (a.contextHolds(CTX_ANAMNESTIC)) a.putFiltered(f, H::anamnestic(a, f).getHelpId().str());
-             }},
-            {"get-anamnestic-value",
-             [](A& a, Frame& f) {
-                 if (a.contextHolds(CTX_PROBAND | CTX_ANAMNESTIC))
-                     a.putValue(f, f.anamnesticVar, H::proband(a).getAnamnesticValue(a.anamnesticIndex_));
-             }},
-            {"get-anamnestic-min",
-             [](A& a, Frame& f) {
-                 if (a.contextHolds(CTX_ANAMNESTIC)) a.putNumber(f, H::anamnestic(a, f).getInterval().getMin());
-             }},
-            {"get-anamnestic-max",
-             [](A& a, Frame& f) {
-                 if (a.contextHolds(CTX_ANAMNESTIC)) a.putNumber(f, H::anamnestic(a, f).getInterval().getMax());
-             }},
-            {"get-followed-name",
-             [](A& a, Frame& f) {
-                 if (a.contextHolds(CTX_FOLLOWED)) a.putFiltered(f, H::followed(a, f).getName().str());
-             }},
-            {"get-followed-unit",
-             [](A& a, Frame& f) {
-                 if (a.contextHolds(CTX_FOLLOWED)) a.putFiltered(f, H::followed(a, f).getUnit().str());
-             }},
-            {"get-followed-id",
-             [](A& a, Frame& f) {
-                 if (a.contextHolds(CTX_FOLLOWED)) a.putFiltered(f, a.file_.getStatistics().getVarId(f.followedVar));
-             }},
-            {"get-followed-help-id",
-             [](A& a, Frame& f) {
-                 if (a.contextHolds(CTX_FOLLOWED)) a.putFiltered(f, H::followed(a, f).getHelpId().str());
-             }},
-            {"get-followed-value",
-             [](A& a, Frame& f) {
-                 if (a.contextHolds(CTX_PROBAND | CTX_MEASURE | CTX_FOLLOWED))
-                     a.putValue(f, f.followedVar, H::proband(a).getFollowedValue(a.measureIndex_, a.followedIndex_));
-             }},
-            {"get-followed-min",
-             [](A& a, Frame& f) {
-                 if (a.contextHolds(CTX_FOLLOWED)) a.putNumber(f, H::followed(a, f).getInterval().getMin());
-             }},
-            {"get-followed-max",
-             [](A& a, Frame& f) {
-                 if (a.contextHolds(CTX_FOLLOWED)) a.putNumber(f, H::followed(a, f).getInterval().getMax());
-             }},
-            {"get-list-item-name",
-             [](A& a, Frame& f) {
-                 if (const R_Variable* v = a.itemVariable(f)) a.putFiltered(f, v->getList().getText(a.itemIndex_).str());
-             }},
-            {"get-list-item-value",
-             [](A& a, Frame& f) {
-                 if (const R_Variable* v = a.itemVariable(f)) a.putNumber(f, v->getList().getValue(a.itemIndex_));
-             }},
-
-            // Texts, the request and the program.
-            {"get-text-name",
-             [](A& a, Frame& f) {
-                 if (a.contextHolds(CTX_TEXT)) a.putFiltered(f, a.file_.getText(a.textIndex_).Title().str());
-             }},
-            {"get-text-id",
-             [](A& a, Frame& f) {
-                 if (a.contextHolds(CTX_TEXT)) a.putFiltered(f, a.file_.getText(a.textIndex_).Id().str());
-             }},
-            {"get-text-meta",
-             [](A& a, Frame& f) {
-                 if (a.contextHolds(CTX_TEXT)) a.putFiltered(f, a.file_.getText(a.textIndex_).Meta().str());
-             }},
-            {"get-text", [](A& a, Frame& f) { a.renderText(f); }},
-            {"get-file-comment",
-             [](A& a, Frame& f) { a.putFiltered(f, a.file_.getStatistics().getFileName().str()); }},
-            {"get-file-copyright",
-             [](A& a, Frame& f) { a.putFiltered(f, a.file_.getStatistics().getCopyright().str()); }},
-            {"get-program-version", [](A& a, Frame& f) { a.putFiltered(f, kProgramVersion); }},
-            {"get-searched-text",
-             [](A& a, Frame& f) {
-                 if (f.params.isDefined(P::kSrch)) a.putFiltered(f, requestText(f.params, P::kSrch));
-             }},
-            {"get-searched-text-cgi",
-             [](A& a, Frame& f) {
-                 if (f.params.isDefined(P::kSrch)) a.putFiltered(f, encoded(requestText(f.params, P::kSrch)));
-             }},
-            {"get-knowledge-base-url", [](A& a, Frame& f) { a.putFiltered(f, a.knowledgeBaseUrl_); }},
-            {"get-page-base-url", [](A& a, Frame& f) { a.putFiltered(f, a.pageUrl_); }},
-            {"get-today-date", [](A& a, Frame& f) { a.putDate(f, f.params.getToday()); }},
-            {"get-user-css", [](A& a, Frame& f) { a.putFiltered(f, a.styleSheet_); }},
-            {"get-window-top-previous",
-             [](A& a, Frame& f) {
-                 a.knowWindow(f);
-                 a.putNumber(f, R_Number(f.top < f.size ? 0 : f.top - f.size));
-             }},
-            {"get-window-top-next",
-             [](A& a, Frame& f) {
-                 a.knowWindow(f);
-                 a.putNumber(f, R_Number(f.top + f.size < f.selected ? f.top + f.size : f.top));
-             }},
-
-            // Notices of the request's outcome.
-            {"if-proband-not-found",
-             [](A& a, Frame& f) { a.runCondition(f, 0, [](A& a, Frame&) { return a.probandNotFound_; }); }},
-            {"if-database-damaged",
-             [](A& a, Frame& f) {
-                 a.runCondition(f, 0, [](A& a, Frame&) { return !a.database_.isLoadComplete(); });
-             }},
-            {"if-command-not-applied",
-             [](A& a, Frame& f) { a.runCondition(f, 0, [](A& a, Frame&) { return a.commandNotApplied_; }); }},
-            {"get-database-file", [](A& a, Frame& f) { a.putFiltered(f, a.database_.getFileName()); }},
-            {"get-ignored-fields", [](A& a, Frame& f) { a.putFiltered(f, a.ignoredFieldLabels()); }},
-
-            // A form shown again after its command was not applied: each field
-            // as typed, else what its stored value command shows.
-            {"get-typed-proband-name", [](A& a, Frame& f) { H::typedOr(a, f, "_p_name", "get-proband-name"); }},
-            {"get-typed-proband-comment",
-             [](A& a, Frame& f) { H::typedOr(a, f, "_p_cmt", "get-proband-comment"); }},
-            {"get-typed-proband-dob", [](A& a, Frame& f) { H::typedOr(a, f, "_p_dob", "get-proband-dob"); }},
-            {"get-typed-measure-date", [](A& a, Frame& f) { H::typedOr(a, f, "_m_date", "get-measure-date"); }},
-            {"get-typed-measure-age", [](A& a, Frame& f) { H::typedOr(a, f, "_m_age", "get-measure-age"); }},
-            {"get-typed-measure-comment",
-             [](A& a, Frame& f) { H::typedOr(a, f, "_m_cmt", "get-measure-comment"); }},
-            {"get-typed-anamnestic-value",
-             [](A& a, Frame& f) {
-                 if (a.contextHolds(CTX_ANAMNESTIC))
-                     H::typedOr(a, f, a.file_.getStatistics().getVarId(f.anamnesticVar), "get-anamnestic-value");
-             }},
-            {"get-typed-followed-value",
-             [](A& a, Frame& f) {
-                 if (a.contextHolds(CTX_FOLLOWED))
-                     H::typedOr(a, f, a.file_.getStatistics().getVarId(f.followedVar), "get-followed-value");
-             }},
-            {"if-typed-sex-male", [](A& a, Frame& f) { H::typedSex(a, f, 0, "if-proband-sex-male"); }},
-            {"if-typed-sex-female", [](A& a, Frame& f) { H::typedSex(a, f, 1, "if-proband-sex-female"); }},
-            {"if-typed-list-item-selected",
-             [](A& a, Frame& f) {
-                 std::string typed;
-                 const R_Variable* v = a.itemVariable(f);
-                 std::string id;
-                 if (v) id = a.file_.getStatistics().getVarId(a.contextHolds(CTX_ANAMNESTIC_ITEM) ? f.anamnesticVar
-                                                                                                  : f.followedVar);
-                 if (!v || !a.typedField(f.params, id, typed)) {
-                     findCommand("if-list-item-selected")->run(a, f);
-                     return;
-                 }
-                 R_Number value;
-                 value.parseText(typed);
-                 const R_Number& item = v->getList().getValue(a.itemIndex_);
-                 a.runBlock(f, value.isDefined() && item.isDefined() && value.get() == item.get());
-             }},
-
-            // Action.
-            {"force-proband-reset",
-             [](A& a, Frame& f) {
-                 a.probandIndex_ = -1;
-                 f.rememberedProband = -1;
-                 a.currentProband_ = a.useTemp_ ? &a.tempProband_ : nullptr;
-             }},
-        };
-        return t;
-    }();
     // Every page runs hundreds of commands: one probe of an open hash table
     // each, the name's case folded while it is hashed and compared.
-    static const CommandIndex<Command> index(table);
+    static const CommandIndex<Command> index(kTable);
     return index.find(name);
 }

@@ -103,7 +103,10 @@ bool R_A_SimpleDB::loadXML() {
     setCodeCount(6);
     for (int i = 0; i < 6; ++i) setCode(i, kXmlPaths[i]);
     rootSeen = false;
-    bool ok = parser.parseFile(fileName, *this);
+    recordRefused = false;
+    parsing = &parser;
+    bool ok = parser.parseFile(fileName, *this) && !recordRefused;
+    parsing = nullptr;
     freeCodes();
     reading.reset();
     if (!ok) {
@@ -120,9 +123,9 @@ bool R_A_SimpleDB::loadXML() {
 const char* R_A_SimpleDB::process(int code, const std::string& text, const R_XMLParameters& params) {
     switch (code) {
         case kRoot: rootSeen = true; return nullptr;
-        // A record is read in the same pass as the file (each byte of the
-        // file is read once here and once more by the record's proband); it
-        // reads as the record's readXML would read the element's content.
+        // A record is read in the same pass as the file, its proband too
+        // (contentReader); it reads as the record's readXML would read the
+        // element's content.
         case kRecordOpen:
             reading = std::make_unique<R_A_SimpleDBRecord>(F);
             readingFailed = false;
@@ -139,14 +142,23 @@ const char* R_A_SimpleDB::process(int code, const std::string& text, const R_XML
             std::unique_ptr<R_A_SimpleDBRecord> record = std::move(reading);
             if (!record) return nullptr;
             if (readingFailed) {
+                // The record was read in the same pass, so its end is a
+                // closing event; its failure is reported in the words of a
+                // record element whose text failed to read.
                 report("Error while processing database record.");
-                return "error while reading record";
+                parsing->errorf("data error closing block </%s>: %s", "p_record", "error while reading record");
+                recordRefused = true;
+                return nullptr;
             }
             if (insertRecord(std::move(record)) < 0) return "no room for record";
             return nullptr;
         }
         default: return "unrecognized code in database";
     }
+}
+
+R_XMLRecipient* R_A_SimpleDB::contentReader(int code) {
+    return code == kRecordProband && reading ? reading->contentReader(code) : nullptr;
 }
 
 void R_A_SimpleDB::readBinary(R_InputStream& in, bool& ok) {

@@ -23,6 +23,7 @@ class R_File;
 class R_InputStream;
 class R_OutputStream;
 class R_XMLErrorReporter;
+class R_XMLParser;
 
 class R_A_SimpleDB : public R_A_Database, public R_XMLRecipient {
 public:
@@ -96,6 +97,8 @@ public:
     bool replaceFromBinary(R_InputStream& in);
 
     const char* process(int code, const std::string& text, const R_XMLParameters& params) override;
+    // The content of the record's "proband" element goes to the record's reader.
+    R_XMLRecipient* contentReader(int code) override;
 
     // For fault-injection tests: every byte of a save after the first n fails.
     void failWritesAfter(long long n) { faultAfter = n; }
@@ -120,9 +123,13 @@ private:
     bool loadComplete = true;
     // During an XML load: the "p_database" element was met; the record whose
     // element is open and whether reading it failed.
+    // The parser of the load reports a refused record; recordRefused fails
+    // the load.
     bool rootSeen = false;
     std::unique_ptr<R_A_SimpleDBRecord> reading;
     bool readingFailed = false;
+    R_XMLParser* parsing = nullptr;
+    bool recordRefused = false;
     long long faultAfter = -1;
     // Something is not written yet (isChanged).
     bool changed = false;

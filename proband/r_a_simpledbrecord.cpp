@@ -100,6 +100,11 @@ bool R_A_SimpleDBRecord::parse(const char* const paths[3], bool fromFile, const 
     for (int i = 0; i < 3; ++i) setCode(i, paths[i]);
     bool ok = fromFile ? parser.parseFile(source, *this) : parser.parseString(source, *this);
     freeCodes();
+    // A parse that stopped inside the "proband" element leaves its read open.
+    if (probandInPass) {
+        proband.cancelRead();
+        probandInPass = false;
+    }
     if (!ok) {
         proband.clear();
         parser.error(failure);
@@ -114,7 +119,17 @@ bool R_A_SimpleDBRecord::readXML(const char* textXML, R_XMLErrorReporter* report
 
 bool R_A_SimpleDBRecord::loadXMLFile(const std::string& fileName, R_XMLErrorReporter* reporter) {
     if (fileName.empty()) return false;
-    return parse(kFilePaths, true, fileName, reporter, "Error while loading external file record.");
+    sexRequired = true;
+    bool ok = parse(kFilePaths, true, fileName, reporter, "Error while loading external file record.");
+    sexRequired = false;
+    return ok;
+}
+
+R_XMLRecipient* R_A_SimpleDBRecord::contentReader(int code) {
+    if (code != kProband) return nullptr;
+    proband.startRead();
+    probandInPass = true;
+    return &proband;
 }
 
 const char* R_A_SimpleDBRecord::process(int code, const std::string& text, const R_XMLParameters&) {
@@ -128,12 +143,19 @@ const char* R_A_SimpleDBRecord::process(int code, const std::string& text, const
             searchTextsValid = false;
             return nullptr;
         case kProband:
+            if (probandInPass) {
+                probandInPass = false;
+                // Inner markup was read in the pass, as readXML would read it;
+                // a text without any is read below, as it always was.
+                if (text.find('<') != std::string::npos)
+                    return proband.finishRead(!proband.readFailed(), sexRequired) ? nullptr : "wrong proband data";
+                proband.cancelRead();
+            }
             if (isEmptyProbandText(text)) {
                 proband.clear();
                 return nullptr;
             }
-            // The database keeps children whose sex is not known yet.
-            if (!proband.readXML(text.c_str(), false)) return "wrong proband data";
+            if (!proband.readXML(text.c_str(), sexRequired)) return "wrong proband data";
             return nullptr;
         default: return "unrecognized code in DB proband record";
     }

@@ -57,11 +57,15 @@ public:
     // On failure the proband is cleared and "Error while processing database
     // record." is reported.
     bool readXML(const char* textXML, R_XMLErrorReporter* reporter);
-    // Reads a file holding one "p_record" element. On failure the proband is
-    // cleared and "Error while loading external file record." is reported.
+    // Reads a file holding one "p_record" element; its proband must have a
+    // sex ("wrong proband data" otherwise). On failure the proband is cleared
+    // and "Error while loading external file record." is reported.
     bool loadXMLFile(const std::string& fileName, R_XMLErrorReporter* reporter);
 
     const char* process(int code, const std::string& text, const R_XMLParameters& params) override;
+    // The "proband" element's content is read into the proband in the
+    // reader's own pass (R_Proband::startRead), not parsed a second time.
+    R_XMLRecipient* contentReader(int code) override;
 
 private:
     bool parse(const char* const paths[3], bool fromFile, const std::string& source,
@@ -73,4 +77,9 @@ private:
     R_Proband proband;
     bool selected = false;
     int key = -1;
+    // The proband's content is being read in the reader's pass (contentReader).
+    bool probandInPass = false;
+    // Whether process refuses a proband without sex: only for a proband file
+    // (the database keeps children whose sex is not known yet).
+    bool sexRequired = false;
 };

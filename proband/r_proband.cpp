@@ -463,24 +463,50 @@ bool R_Proband::readXML(const char* text, bool sexRequired) {
     openRecord = -1;
     if (!hasText(text)) return false;
     R_XMLParser parser(8192, nullptr);
+    startRead();
+    return finishRead(parser.parseString(text, *this), sexRequired);
+}
+
+int R_Proband::readColumn(const R_String& name) {
+    for (const auto& [known, column] : readColumns)
+        if (known == name.str()) return column;
+    int column = findFollowedVar(name.c_str());
+    // Files name a handful of variables; an odd one is looked up each time.
+    if (readColumns.size() < 32) readColumns.emplace_back(name.str(), column);
+    return column;
+}
+
+void R_Proband::startRead() {
+    cancelRead();
+    clear();
+    readColumns.clear();
+    openRecord = -1;
+    readFailed_ = false;
     setCodeCount(10);
     for (int i = 0; i < 10; ++i) setCode(i, kXmlPaths[i]);
-    bool ok = parser.parseString(text, *this);
-    freeCodes();
-    if (openRecord >= 0) {
-        parser.error("unfinished record");
-        ok = false;
-    }
-    if (sexRequired && !isSexDefined()) {
-        parser.error("sex not defined");
-        ok = false;
-    }
+}
+
+void R_Proband::cancelRead() {
+    if (hasCodes()) freeCodes();
     openRecord = -1;
+}
+
+bool R_Proband::finishRead(bool ok, bool sexRequired) {
+    // A record still open at the end, or no sex where it is required, fails the read.
+    if (openRecord >= 0) ok = false;
+    if (sexRequired && !isSexDefined()) ok = false;
+    cancelRead();
     if (!ok) clear();
     return ok;
 }
 
 const char* R_Proband::process(int code, const std::string& text, const R_XMLParameters& params) {
+    const char* error = processEvent(code, text, params);
+    if (error) readFailed_ = true;
+    return error;
+}
+
+const char* R_Proband::processEvent(int code, const std::string& text, const R_XMLParameters& params) {
     if (code >= kWrappedOffset && code < 2 * kWrappedOffset) code -= kWrappedOffset;
     switch (code) {
         case kInfo: {
@@ -516,7 +542,7 @@ const char* R_Proband::process(int code, const std::string& text, const R_XMLPar
             R_String name;
             R_Number value;
             if (const char* error = readValue(text, params, name, value)) return error;
-            loadFollowed(openRecord, name, value);
+            loadFollowed(openRecord, readColumn(name), name, value);
             return nullptr;
         }
         default: return "unexpected code in proband data";

@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "r_date.h"
@@ -117,6 +118,16 @@ public:
     // proband then being cleared. A proband without sex fails unless sexRequired
     // is false (the database keeps children whose sex is not known yet).
     bool readXML(const char* text, bool sexRequired = true);
+    // The same in pieces, for a reader that hands this proband the events of
+    // a "proband" element's content in its own pass (contentReader):
+    // startRead clears the proband and registers its paths; finishRead frees
+    // them and applies readXML's checks to a read that was ok so far (false,
+    // the proband cleared, where readXML fails); cancelRead only frees them.
+    void startRead();
+    bool finishRead(bool ok, bool sexRequired);
+    void cancelRead();
+    // An event of the read since startRead returned an error.
+    bool readFailed() const { return readFailed_; }
     void writeXML(R_XMLTextOutput& out) const;
     // Into a bounded text buffer (precondition "begin && bytes"); refuses like
     // writeBinaryBuffer, leaving an empty text.
@@ -125,6 +136,9 @@ public:
     const char* process(int code, const std::string& text, const R_XMLParameters& params) override;
 
 private:
+    const char* processEvent(int code, const std::string& text, const R_XMLParameters& params);
+    // findFollowedVar through the read's table of names met (readColumns).
+    int readColumn(const R_String& name);
     bool canWriteBuffer() const;
     void setTime(R_ProbandRecord& record, const R_Number& age, const R_Date& date) const;
     int insertRecord(std::unique_ptr<R_ProbandRecord> record);
@@ -158,4 +172,8 @@ private:
     bool hasRecordArray = false;
     std::vector<std::unique_ptr<R_ProbandRecord>> records;
     int openRecord = -1;
+    bool readFailed_ = false;
+    // During an XML read: followed-variable names met and their positions
+    // (findFollowedVar), so that each name is looked up once per read.
+    std::vector<std::pair<std::string, int>> readColumns;
 };

@@ -4,6 +4,8 @@
 # Usage: scripts/fuzz.sh [target|all] [seconds]   e.g. scripts/fuzz.sh formula 300
 # Corpora grow in build-fuzz/corpus/<target>; crashes, hangs and leaks are
 # written to build-fuzz/artifacts/ and the target's log to build-fuzz/logs/.
+# Crash inputs once found are kept in tests/data/fuzz/<target>/ and every run
+# starts from them too. The exit status is not 0 when any target failed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 target="${1:-all}"
@@ -39,11 +41,15 @@ run_one() {
     setup | profile) dict=(-dict=fuzz/dict/setup.dict) ;;
   esac
   mkdir -p "$dir/corpus/$t" "$dir/seeds/$t"
-  "$dir/fuzz/${t}_fuzz" "$dir/corpus/$t" "$dir/seeds/$t" "${dict[@]}" -max_total_time="$seconds" \
+  local kept=()
+  [ -d "tests/data/fuzz/$t" ] && kept=("tests/data/fuzz/$t")
+  "$dir/fuzz/${t}_fuzz" "$dir/corpus/$t" "$dir/seeds/$t" "${kept[@]}" "${dict[@]}" -max_total_time="$seconds" \
     -timeout=10 -rss_limit_mb=2048 -max_len=$max_len -print_final_stats=1 \
     -artifact_prefix="$dir/artifacts/$t-" >"$dir/logs/$t.log" 2>&1
   local rc=$?
   echo "$t: exit $rc, $(grep -o 'cov: [0-9]*' "$dir/logs/$t.log" | tail -1), corpus $(ls "$dir/corpus/$t" | wc -l) files"
+  # A failure shows its report; keep the input it names in tests/data/fuzz/$t/.
+  [ "$rc" -eq 0 ] || tail -n 60 "$dir/logs/$t.log"
   return $rc
 }
 

@@ -14,7 +14,7 @@ inline constexpr const char* kSystemFailure =
 inline constexpr const char* kProgramTitle = "Velbrana 2005";
 // 9: the title of the log box when start-up has finished.
 inline constexpr const char* kStartupReport =
-    "P\xF8i spu\x9At\xECn\xED programu Velbrana 2005 do\x9Alo n\xE1sleduj\xED"
+    "P\xF8i spu\x9At\xECn\xED programu Velbrana 2005 do\x9Alo k n\xE1sleduj\xED"
     "c\xEDmu:";
 // 10: the title of the log box when the program ends.
 inline constexpr const char* kRunReport =

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Fails when a source file includes a header from a folder above its own,
 or when a source file of the foundation library (lib/) includes a system
-header beyond the C and C++ standard libraries.
+header or calls a system function beyond the C and C++ standard libraries.
 
 Includes carry no folder prefix, so every include name is resolved against the
 tree: each header name must be unique in the tree (a second header of the same
@@ -22,6 +22,7 @@ import tempfile
 BELOW = {
     "lib": [],
     "platform": ["lib"],
+    "platform/gtk": ["platform"],
     "knowledge": ["lib"],
     "proband": ["knowledge"],
     "evaluation": ["proband"],
@@ -32,8 +33,9 @@ BELOW = {
     "tools": ["pages", "platform"],
     "update": ["shell"],
     "run": ["shell"],
+    "run/gtk": ["run", "shell/gtk"],
     "setup": ["platform"],
-    "setup/gtk": ["setup"],
+    "setup/gtk": ["setup", "platform/gtk"],
     "update/gtk": ["update"],
     "fuzz": ["shell", "tools"],
     "bench": ["shell", "tools"],
@@ -68,6 +70,12 @@ scoped_allocator semaphore set shared_mutex source_location span sstream stack s
 streambuf string string_view syncstream system_error thread tuple type_traits typeindex typeinfo
 unordered_map unordered_set utility valarray variant vector version
 """.split())
+
+# System calls that glibc's standard headers declare as well; the library
+# calls none of them.
+SYSTEM_CALL = re.compile(
+    r"\b(localtime_r|gmtime_r|strdup|strndup|fileno|fdopen|popen|pclose|setenv|unsetenv|realpath"
+    r"|mkstemp|strcasecmp|strncasecmp|strtok_r)\s*\(")
 
 SOURCE_SUFFIXES = (".h", ".cpp")
 SKIPPED_DIRS = {".git", "tests/data"}
@@ -160,6 +168,9 @@ def check(root):
             continue
         with open(os.path.join(root, f), encoding="latin-1") as src:
             text = src.read()
+        if folder in STANDARD_ONLY:
+            for call in sorted(set(SYSTEM_CALL.findall(text))):
+                faults.append(f"{f}: calls {call}, beyond the C and C++ standard libraries")
         for inc in INCLUDE.findall(text):
             places = headers.get(inc.rsplit("/", 1)[-1])
             if not places and folder in STANDARD_ONLY and inc not in STANDARD_HEADERS:
@@ -213,6 +224,9 @@ def self_test():
          dict(good, **{"lib/f.cpp": '#include "a.h"\n#include <cstdio>\n#include <unistd.h>\n#include <sys/stat.h>\n'}),
          ["lib/f.cpp: includes unistd.h, not a header of the C or C++ standard library",
           "lib/f.cpp: includes sys/stat.h, not a header of the C or C++ standard library"]),
+        ("system call in the library",
+         dict(good, **{"lib/t.cpp": "#include <ctime>\nvoid f() { localtime_r(nullptr, nullptr); }\n"}),
+         ["lib/t.cpp: calls localtime_r, beyond the C and C++ standard libraries"]),
         ("system header above the library",
          dict(good, **{"platform/s.cpp": '#include "a.h"\n#include <unistd.h>\n'}), []),
     ]

@@ -13,8 +13,9 @@
                --title TITLE --parents NAME SRC=NAME...
       Writes the clone list for parents with the update packer: first the
       clone's settings file NAME (the bundled settings with every folder
-      pointed at the clone's one folder and no installation item in its
-      menu), then the given files, all in one folder.
+      pointed at the clone's one folder, a settings key of its own and no
+      installation item in its menu), then the given files, all in one
+      folder.
 
 Texts are written in Windows-1250 with CR LF line ends; the title is passed
 to the packer in Windows-1250.
@@ -30,6 +31,10 @@ import tempfile
 CLONE_FOLDERS = {"knowledge-base-dir": ".", "page-directory": ".", "ie-style-list": "style.ini"}
 # Startup flag 32: no installation item in the menu.
 CLONE_STARTUP_FLAGS = 32
+# A settings key of its own: the clone keeps its settings, and its single
+# instance, apart from an installed program on the same machine (with the
+# same key it would hand its file to that program instead of showing it).
+CLONE_REGISTRY_KEY = "j2002rodice"
 
 
 def braced(text):
@@ -45,11 +50,12 @@ def cp1250(text):
 def clone_settings(bundled):
     with open(bundled, "rb") as f:
         text = f.read().decode("cp1250")
-    dropped = set(CLONE_FOLDERS) | {"startup-flags"}
+    dropped = set(CLONE_FOLDERS) | {"startup-flags", "registry-key"}
     lines = [line for line in text.splitlines() if line.split("=", 1)[0].strip().lower() not in dropped]
     lines.append("; The clone for parents: every file beside the program.")
     lines += [f"{k}={v}" for k, v in CLONE_FOLDERS.items()]
     lines.append(f"startup-flags={CLONE_STARTUP_FLAGS}")
+    lines.append(f"registry-key={CLONE_REGISTRY_KEY}")
     return "\n".join(lines) + "\n"
 
 

@@ -3,6 +3,8 @@
 // (the suite also runs under AddressSanitizer).
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -37,7 +39,18 @@ std::string mutate(std::string s, std::mt19937& rng) {
     return s;
 }
 
-bool evaluate(const std::string& text) {
+// The value as text: its kind, then its scalar or every item's x and y.
+std::string describe(const R_CalcValue& v) {
+    std::string out = std::to_string(v.getKind());
+    if (v.isScalar()) out += ":" + v.getScalar().format();
+    for (int i = 0; i < v.getN(); ++i)
+        out += ";" + v.getItem(i).x.format() + "," + v.getItem(i).y.format();
+    return out;
+}
+
+// Evaluates text with the test's variables; the value as text, or nothing
+// when the evaluation failed.
+std::optional<std::string> evaluateOnce(const std::string& text) {
     static const R_CalcValue a = calc_test::ys({1.0, {}, 3.0});
     static const R_CalcValue b = calc_test::scalar(0);
     static const R_CalcValue c = calc_test::ys({{}, 2.0});
@@ -48,13 +61,39 @@ bool evaluate(const std::string& text) {
     e.setVariable(2, &c);
     e.setVariable(25, &z);
     e.setContext(1, R_Number(3.0));
-    if (!e.evaluate()) return false;
+    if (!e.evaluate()) return std::nullopt;
     const R_CalcValue& v = e.getResult();
-    // Whatever is defined is a finite number.
+    // A defined value is a finite number, or a list of items with finite y.
     if (v.isScalar()) {
         EXPECT_TRUE(std::isfinite(v.getScalar().get())) << text;
     }
-    return true;
+    for (int i = 0; i < v.getN(); ++i) {
+        const R_Number& y = v.getItem(i).y;
+        if (y.isDefined()) {
+            EXPECT_TRUE(std::isfinite(y.get())) << text;
+        }
+    }
+    return describe(v);
+}
+
+// Evaluates text twice, each time afresh: the outcome does not depend on
+// anything but the text. True when it evaluated.
+bool evaluate(const std::string& text) {
+    std::optional<std::string> first = evaluateOnce(text);
+    EXPECT_EQ(first, evaluateOnce(text)) << text;
+    return first.has_value();
+}
+
+// A text that no evaluation may accept: brackets that do not pair, or a
+// character that no formula holds.
+bool plainlyMalformed(const std::string& text) {
+    int depth = 0;
+    for (char c : text) {
+        if (c == '(') ++depth;
+        if (c == ')' && --depth < 0) return true;
+        if (c == ' ' || c == '\x01' || c == '\xff') return true;
+    }
+    return depth != 0;
 }
 
 }  // namespace
@@ -74,11 +113,19 @@ TEST(CalcExpressionFuzz, MutatedFormulasEvaluateOrFailCleanly) {
 TEST(CalcExpressionFuzz, RandomTextsEvaluateOrFailCleanly) {
     std::mt19937 rng(1250);
     std::uniform_int_distribution<int> ch(0, sizeof kAlphabet - 2);
+    int evaluated = 0, failed = 0;
     for (int round = 0; round < 20000; ++round) {
         std::string text(rng() % 40, ' ');
         for (char& c : text) c = kAlphabet[ch(rng)];
-        evaluate(text);
+        bool ok = evaluate(text);
+        if (plainlyMalformed(text)) {
+            EXPECT_FALSE(ok) << text;
+        }
+        ++(ok ? evaluated : failed);
     }
+    // Both outcomes are met, so both paths were walked.
+    EXPECT_GT(evaluated, 0);
+    EXPECT_GT(failed, 0);
 }
 
 TEST(CalcExpressionFuzz, AllSeedsAreWellFormed) {

@@ -1,7 +1,10 @@
 // Value types: texts, integers, numbers and dates with their text forms.
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
+#include <string>
+#include <string_view>
 
 #include "r_date.h"
 #include "r_integer.h"
@@ -141,6 +144,28 @@ TEST(Number, ParseReadsOnlyTheFirst64Characters) {
     R_Number n;
     ASSERT_TRUE(n.parse(text));
     EXPECT_DOUBLE_EQ(n.get(), std::stod(text.substr(0, 64)));
+}
+
+TEST(Number, PlainDecimalsReadBitForBitAsTheGeneralReader) {
+    // Short decimals take a quicker way than long ones; both must give the
+    // correctly rounded double that from_chars gives.
+    const char* texts[] = {"0.1",    "0.3",   "-0",    "60",     "63.7",   "6.85",   "11.001",
+                           "1.",     ".5",    "-.5",   "0.000000000000001", "999999999999999",
+                           "123456789012345", "1234567890123456", "0.30000000000000004",
+                           "9007199254740993", "4.35",  "1e-5"};
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        R_Number n;
+        ASSERT_TRUE(n.parse(text));
+        double expected = 0;
+        std::string_view t(text);
+        std::from_chars(t.data(), t.data() + t.size(), expected);
+        EXPECT_EQ(std::signbit(n.get()), std::signbit(expected));
+        EXPECT_EQ(n.get(), expected);
+        // As a value element holds it: on its own line, indented.
+        ASSERT_TRUE(n.parseText(std::string("\r\n      ") + text + "\r\n    "));
+        EXPECT_EQ(n.get(), expected);
+    }
 }
 
 TEST(Number, ParseTextNormalisesFirst) {

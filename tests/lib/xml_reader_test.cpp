@@ -387,25 +387,46 @@ TEST(XMLReader, SurvivesTruncatedAndDamagedInput) {
     const std::string sample =
         "<?xml version='1.0' encoding=\"Windows-1250\"?>\n<!DOCTYPE r>\n"
         "<r a=\"1\" b=x>\n <v>t&amp;&#x10D;</v>\n <w a=\"&quot;q\"><c>1</c><v/><c x='2'>&lt;</c>"
-        "<w><c>n</c></w></w>\n <s/> <!-- > --> </r>\n";
+        "<w><c>n</c></w></w>\n <s/> <!-- c --> </r>\n";
+    // Parses doc as a text and as a file: both readers give the same result,
+    // and a failure is always reported. Returns the result.
     auto run = [](const std::string& doc) {
         NestedReader r;
-        R_A_ErrorReporter rep;
-        R_XMLParser p(32, &rep);
-        p.setTextLimit(1 << 16);
-        p.parseString(doc, r);
+        R_A_ErrorReporter fromText, fromFile;
+        R_XMLParser textParser(32, &fromText), fileParser(32, &fromFile);
+        textParser.setTextLimit(1 << 16);
+        fileParser.setTextLimit(1 << 16);
+        bool ok = textParser.parseString(doc, r);
         std::string file = writeTempFile(doc);
-        p.parseFile(file, r);
+        bool fileOk = fileParser.parseFile(file, r);
         std::remove(file.c_str());
+        // A text ends at its first NUL, a file does not.
+        if (doc.find('\0') == std::string::npos) {
+            EXPECT_EQ(fileOk, ok);
+        }
+        EXPECT_EQ(fromText.getText().empty(), ok) << fromText.getText();
+        EXPECT_EQ(fromFile.getText().empty(), fileOk) << fromFile.getText();
+        return ok;
     };
-    for (size_t n = 0; n <= sample.size(); ++n) run(sample.substr(0, n));
+    EXPECT_TRUE(run(sample));
+    // Every cut inside the root element leaves it unfinished.
+    const size_t root = sample.find("<r "), rootEnd = sample.find("</r>") + 4;
+    for (size_t n = 0; n <= sample.size(); ++n) {
+        SCOPED_TRACE(n);
+        bool ok = run(sample.substr(0, n));
+        if (n > root && n < rootEnd) {
+            EXPECT_FALSE(ok);
+        }
+    }
     const char flips[] = {'<', '>', '/', '"', '&', ';', '=', '!', '?', '\0', '\n', 'x', '\xFF'};
+    int failed = 0;
     for (size_t i = 0; i < sample.size(); ++i) {
         for (char f : flips) {
             std::string doc = sample;
             doc[i] = f;
-            run(doc);
+            SCOPED_TRACE(doc);
+            if (!run(doc)) ++failed;
         }
     }
-    SUCCEED();
+    EXPECT_GT(failed, 0);
 }

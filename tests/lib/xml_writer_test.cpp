@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "r_xmlbuffer.h"
 #include "r_xmlparser.h"
 #include "r_xmltextoutputbuffer.h"
 #include "r_xmltextoutputfile.h"

@@ -298,6 +298,16 @@ TEST_F(PageAdvisor, XmlReadsTheFirstReadableTempChild) {
     EXPECT_EQ(advisor->getTempProband().getSex(), 1);
 }
 
+TEST_F(PageAdvisor, TempIsMatchedWithoutRegardToCaseAndXmlExactly) {
+    writePage("temp", "temp:$get-proband-name:$get-proband-dob");
+    EXPECT_EQ(request("/TEMP?_p_sex=f&_p_name=Vera&_p_dob=1.1.2020&_page=temp"), "temp:Vera:1.1.2020");
+    // "/XML" is another path: the TEMP child is neither replaced nor shown.
+    std::string xml = "%3Cinfo%20dob%3D%222.2.2019%22%20sex%3D%22female%22/%3E";
+    EXPECT_EQ(request("/XML?_XML=" + xml + "&_page=temp"), "temp::");
+    EXPECT_EQ(advisor->getTempProband().getDOB(), R_Date(1, 1, 2020));
+    EXPECT_EQ(request("/xml?_XML=" + xml + "&_page=temp"), "temp::2.2.2019");
+}
+
 TEST_F(PageAdvisor, ChildTravelsThroughItsQueryTextToTheTempChildUnchanged) {
     writePage("cgi", "$get-proband-cgi");
     writePage("temp", "$get-proband-name|$get-proband-comment");

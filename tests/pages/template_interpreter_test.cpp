@@ -4,6 +4,7 @@
 // loop context, the output filter and the escaping of user texts.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -232,4 +233,42 @@ TEST_F(TemplateInterpreter, SmallDatabaseShowsAllRecordsWithoutPagingLinks) {
         "N$end|";
     EXPECT_EQ(render(t, "_top=0"), "Adam,Bara,Cyril,||");
     EXPECT_EQ(render(t), "Adam,Bara,Cyril,||");
+}
+
+// Every command of the template language, in the letters form, block commands
+// closed by $end: none is unknown to the interpreter.
+TEST_F(TemplateInterpreter, EveryCommandNameIsKnown) {
+    std::istringstream names(
+        "for-each-proband for-each-selected-proband for-each-selected-proband-in-window "
+        "for-each-text for-each-measure for-each-anamnestic for-each-followed for-each-list-item "
+        "if-proband-defined if-proband-is-selected if-proband-dob-defined if-proband-sex-male "
+        "if-proband-sex-female if-any-probands if-any-measures if-searched-not-found "
+        "if-command-refused if-input-ignored if-save-failed if-measure-date-defined "
+        "if-text-available if-list-item-selected if-anamnestic-defined if-anamnestic-list "
+        "if-anamnestic-real if-anamnestic-has-help if-anamnestic-relevant if-anamnestic-min "
+        "if-anamnestic-max if-followed-defined if-followed-list if-followed-real "
+        "if-followed-has-help if-followed-relevant if-followed-min if-followed-max "
+        "if-window-previous if-window-next get-proband-name get-proband-comment get-proband-dob "
+        "get-proband-id get-proband-index get-proband-count get-proband-measure-count "
+        "get-measure-count get-measure-date get-measure-age get-measure-age-rounded "
+        "get-measure-comment get-measure-id get-measure-order get-command-order get-proband-xml "
+        "get-proband-xml-escaped get-proband-cgi get-anamnestic-name get-anamnestic-unit "
+        "get-anamnestic-id get-anamnestic-help-id get-anamnestic-value get-anamnestic-min "
+        "get-anamnestic-max get-followed-name get-followed-unit get-followed-id get-followed-help-id "
+        "get-followed-value get-followed-min get-followed-max get-list-item-name get-list-item-value "
+        "get-text-name get-text-id get-text-meta get-text get-file-comment get-file-copyright "
+        "get-program-version get-searched-text get-searched-text-cgi get-knowledge-base-url "
+        "get-page-base-url get-today-date get-user-css get-window-top-previous get-window-top-next "
+        "if-proband-not-found if-database-damaged if-command-not-applied get-database-file "
+        "get-ignored-fields get-typed-proband-name get-typed-proband-comment get-typed-proband-dob "
+        "get-typed-measure-date get-typed-measure-age get-typed-measure-comment "
+        "get-typed-anamnestic-value get-typed-followed-value if-typed-sex-male if-typed-sex-female "
+        "if-typed-list-item-selected force-proband-reset");
+    for (std::string name; names >> name;) {
+        SCOPED_TRACE(name);
+        std::string text = "$" + name;
+        if (name.starts_with("if-") || name.starts_with("for-")) text += " x$end";
+        render(text, "_p_id=@0&_m_id=1");
+        EXPECT_EQ(out.errors, Errors{});
+    }
 }

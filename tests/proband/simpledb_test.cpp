@@ -552,8 +552,8 @@ TEST_F(SimpleDBTest, BadXmlRecordKeepsTheOthersAndBlocksSaving) {
     EXPECT_EQ(names(*db), (std::vector<std::string>{"Dalsi", "Dobry"}));
     // The proband's own reader reports nothing; the record and the database do.
     for (const char* message :
-         {"wrong proband data", "error while reading record", "Error while processing database record.",
-          "Error while processing database."}) {
+         {"data error closing block </proband>: wrong proband data", "Error while processing database record.",
+          "data error closing block </p_record>: error while reading record", "Error while processing database."}) {
         EXPECT_NE(reporter.getText().find(message), std::string::npos) << message << "\n"
                                                                        << reporter.getText();
     }
@@ -794,9 +794,17 @@ TEST_F(SimpleDBTest, ExternalRecordFileLoadsOneRecord) {
     ASSERT_TRUE(content.readXML("<p_name>Jen jmeno</p_name><p_comment/><proband/>", &reporter));
     EXPECT_EQ(content.getText(0).str(), "Jen jmeno");
 
-    writeWholeFile(dir.file("temp.xml"),
-                   "<p_record><proband><info/><data><record></record></data></proband></p_record>");
-    EXPECT_FALSE(record.loadXMLFile(dir.file("temp.xml"), &reporter));
-    EXPECT_EQ(record.getProband().getRecordCount(), 0);
-    EXPECT_NE(reporter.getText().find("Error while loading external file record."), std::string::npos);
+    // A damaged proband, and a whole one without sex: the file does not load
+    // and both the proband's and the file's failure are reported.
+    for (const char* proband : {"<proband><info/><data><record></record></data></proband>",
+                                "<proband><info dob=\"2.3.2015\"/><data><record date=\"2.3.2016\">"
+                                "<val var=\"WEIGHT\">9.5</val></record></data></proband>"}) {
+        SCOPED_TRACE(proband);
+        R_A_ErrorReporter failures;
+        writeWholeFile(dir.file("temp.xml"), std::string("<p_record>") + proband + "</p_record>");
+        EXPECT_FALSE(record.loadXMLFile(dir.file("temp.xml"), &failures));
+        EXPECT_EQ(record.getProband().getRecordCount(), 0);
+        EXPECT_NE(failures.getText().find("wrong proband data"), std::string::npos) << failures.getText();
+        EXPECT_NE(failures.getText().find("Error while loading external file record."), std::string::npos);
+    }
 }

@@ -1,6 +1,7 @@
 // The launcher: its two boxes, how a file name on its command line is
 // resolved, and, as a process, that it finds the program in the machine-wide
-// store or in the fallback file and hands the file over.
+// store or in the fallback file and hands the file over, to the point where a
+// running main program shows it.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "pelam_launcher.h"
+#include "program_process.h"
 #include "r_a_registry.h"
 #include "r_a_uihost.h"
 #include "r_platformpaths.h"
@@ -83,13 +85,16 @@ TEST(Launcher, ShowsItsBoxesOrStartsTheProgram) {
     }
 }
 
-// The launcher as a process, in private settings folders, with a stand-in
-// program that records its arguments.
+// The launcher as a process, in private settings folders, without a display
+// (its boxes go to standard error), with a stand-in program that records its
+// arguments.
 class LauncherProcess : public ::testing::Test {
 protected:
     LauncherProcess()
         : docs_("PELAM_DOCUMENTS_DIR", temp_.file("docs") + "/"),
-          machine_("PELAM_MACHINE_SETTINGS_DIR", temp_.file("etc")) {
+          machine_("PELAM_MACHINE_SETTINGS_DIR", temp_.file("etc")),
+          display_("DISPLAY", nullptr),
+          wayland_("WAYLAND_DISPLAY", nullptr) {
         fs::create_directory(temp_.file("docs"));
         fs::create_directory(temp_.file("etc"));
         writeWholeFile(program(), "#!/bin/sh\nprintf '%s|' \"$@\" > \"" + temp_.file("args") + ".part\"\n"
@@ -120,6 +125,8 @@ protected:
     R_TestTempDir temp_;
     R_TestEnv docs_;
     R_TestEnv machine_;
+    R_TestEnv display_;
+    R_TestEnv wayland_;
 };
 
 TEST_F(LauncherProcess, SaysNotInstalledWithoutAStoredProgram) {
@@ -150,4 +157,45 @@ TEST_F(LauncherProcess, AsksForAFileWithoutOne) {
     R_A_Registry settings(newMachineKeyStore(Pelam_Launcher::kRegistryKey), getUserFallbackFile());
     ASSERT_TRUE(settings.setString("exe", program()));
     EXPECT_NE(runLauncher({}).find("Viv 2002: Pro spu"), std::string::npos);
+}
+
+// The installed main program runs (headless, in a temporary installation);
+// the launcher, copied into a folder of its own as on a distribution medium,
+// is started from another folder on a relative name with a blank: the name is
+// resolved against the launcher's folder, and the running program shows the
+// file.
+TEST(LauncherWithProgram, TheFileReachesTheRunningProgram) {
+    TempInstallation inst;
+    installFixture(inst);
+    fs::create_directory(inst.file("medium"));
+    const std::string launcher = inst.file("medium/run");
+    fs::copy_file(RUN_PROGRAM, launcher);
+    fs::permissions(launcher, fs::perms::owner_all);
+    writeWholeFile(inst.file("medium/cyril z disku.xml"),
+                   "<p_record><p_name>Cyril</p_name><p_comment>z disku</p_comment>"
+                   "<proband><info sex=\"male\" dob=\"1.2.2020\"/><data/></proband></p_record>");
+    // The launcher and the program it starts see the installation's folders.
+    std::vector<std::unique_ptr<R_TestEnv>> env;
+    for (const std::string& entry : inst.environment()) {
+        size_t eq = entry.find('=');
+        env.push_back(std::make_unique<R_TestEnv>(entry.substr(0, eq).c_str(), entry.substr(eq + 1)));
+    }
+    env.push_back(std::make_unique<R_TestEnv>("DISPLAY", nullptr));
+    env.push_back(std::make_unique<R_TestEnv>("WAYLAND_DISPLAY", nullptr));
+    R_A_Registry settings(newMachineKeyStore(Pelam_Launcher::kRegistryKey), getUserFallbackFile());
+    ASSERT_TRUE(settings.setString("exe", inst.file("pelam2002")));
+
+    ProgramRun first(inst, "first");
+    int port = first.waitForPort();
+    ASSERT_GT(port, 0) << first.errors();
+    ASSERT_NE(fs::current_path().string(), inst.root());
+    auto launched = R_ProcessRunner::runAndWait({launcher, "cyril", "z", "disku.xml"});
+    EXPECT_TRUE(launched.succeeded());
+
+    std::string url = first.waitForLine(1);
+    std::string prefix = "http://127.0.0.1:" + std::to_string(port) + "/temp?";
+    ASSERT_EQ(url.rfind(prefix, 0), 0u) << url << first.errors();
+    EXPECT_NE(url.find("Cyril"), std::string::npos) << url;
+    EXPECT_NE(get(first, url.substr(prefix.size() - 6)).find("temp-page"), std::string::npos);
+    EXPECT_EQ(first.terminate(), 0) << first.errors();
 }

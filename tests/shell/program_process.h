@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "r_testtemp.h"
+#include "test_client.h"
 
 extern char** environ;
 
@@ -188,3 +189,32 @@ private:
     int port_ = 0;
     std::string key_;
 };
+
+// The settings of the test installations: port 0, the page fixture, the
+// knowledge base as XML and a settings key of the tests.
+inline std::vector<std::string> baseSettings() {
+    return {"log-level=3",
+            "port-number=0",
+            "page-default=echo",
+            "page-directory=pages",
+            "knowledge-file-name=advisor.xml",
+            "registry-key=j2002test"};
+}
+
+// The settings above, the bundled knowledge base and the page fixture.
+inline void installFixture(const TempInstallation& inst) {
+    inst.writeSettings(baseSettings());
+    inst.copyKnowledgeBase();
+    inst.copyPages();
+}
+
+// A request to a running program with its session cookie.
+inline std::string fetch(const ProgramRun& run, const std::string& request) {
+    TestClient client(run.port());
+    if (!client.connected() || !client.send(request)) return std::string();
+    return client.readAll();
+}
+
+inline std::string get(const ProgramRun& run, const std::string& path) {
+    return fetch(run, getRequest(path, run.port(), run.key()));
+}

@@ -12,33 +12,6 @@
 
 namespace {
 
-std::vector<std::string> baseSettings() {
-    return {"log-level=3",
-            "port-number=0",
-            "page-default=echo",
-            "page-directory=pages",
-            "knowledge-file-name=advisor.xml",
-            "registry-key=j2002test"};
-}
-
-// The settings above, the bundled knowledge base and the page fixture.
-void installFixture(const TempInstallation& inst) {
-    inst.writeSettings(baseSettings());
-    inst.copyKnowledgeBase();
-    inst.copyPages();
-}
-
-// A request to a running program with its session cookie.
-std::string fetch(const ProgramRun& run, const std::string& request) {
-    TestClient client(run.port());
-    if (!client.connected() || !client.send(request)) return std::string();
-    return client.readAll();
-}
-
-std::string get(const ProgramRun& run, const std::string& path) {
-    return fetch(run, getRequest(path, run.port(), run.key()));
-}
-
 bool contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
@@ -543,6 +516,11 @@ TEST(Program, DamagedDatabaseIsNamedAtStartAndOnThePagesAndIsNotOverwrittenAtExi
         EXPECT_EQ(run.terminate(), 0);
         EXPECT_EQ(readWholeFile(database), c.bytes);
         EXPECT_TRUE(contains(run.errors(), "did not load completely")) << run.errors();
+        // Under the start-up report's title.
+        EXPECT_TRUE(contains(run.errors(), "P\xC5\x99i spu\xC5\xA1t\xC4\x9Bn\xC3\xAD programu Velbrana 2005 "
+                                           "do\xC5\xA1lo k n\xC3\xA1sleduj\xC3\xAD"
+                                           "c\xC3\xADmu:\n"))
+            << run.errors();
         // Standard error says it in the user's words, with the file, as the pages do.
         EXPECT_TRUE(contains(run.errors(), "Soubor datab\xC3\xA1ze d\xC4\x9Bt\xC3\xAD se nepoda\xC5\x99ilo "
                                            "na\xC4\x8D\xC3\xADst cel\xC3\xBD"))

@@ -639,7 +639,7 @@ TEST_F(WindowTest, StartupProblemsShowInTheLogBoxOverTheWindow) {
     DialogResponder responder("Velbrana 2005", [&](GtkWindow* box) { parts = describe(box); }, GTK_RESPONSE_OK);
     start();
     EXPECT_TRUE(responder.answered());
-    EXPECT_TRUE(has(parts, "=P\xC5\x99i spu\xC5\xA1t\xC4\x9Bn\xC3\xAD programu Velbrana 2005 do\xC5\xA1lo n\xC3\xA1sleduj\xC3\xAD" "c\xC3\xADmu:"));
+    EXPECT_TRUE(has(parts, "=P\xC5\x99i spu\xC5\xA1t\xC4\x9Bn\xC3\xAD programu Velbrana 2005 do\xC5\xA1lo k n\xC3\xA1sleduj\xC3\xAD" "c\xC3\xADmu:"));
     EXPECT_TRUE(has(parts, "~<warning>No styles found.\n"));
     EXPECT_TRUE(showsTitle("D\xC4\x9Bti")) << "the default page follows the box";
 }

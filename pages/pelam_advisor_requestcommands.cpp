@@ -1,0 +1,133 @@
+// Page advisor, template commands of the knowledge texts and of the request
+// (see pelam_advisor_commands.h): the texts of the text list, values of the
+// request, the program and the knowledge file, the notices of the request's
+// outcome and the fields of a form shown again as typed.
+#include <string>
+
+#include "pelam_advisor_commands.h"
+#include "r_a_database.h"
+#include "r_a_parameters.h"
+#include "r_a_parser.h"
+#include "r_file.h"
+#include "r_supertext.h"
+
+namespace {
+using P = R_A_Parameters;
+}
+
+// ---------------------------------------------------------------------------
+// Knowledge text.
+
+void Pelam_Advisor::Commands::forEachText(A& a, Frame& f) {
+    {
+        R_A_Parser block(f.parser, true);
+        for (int i = 0; i < a.textList_.getCount(); ++i) {
+            a.req_.textIndex = a.textList_.get(i);
+            a.executeBody(f, block);
+        }
+    }
+    f.parser.skipBlock();
+}
+
+// The text's condition for the current proband and its age today; without
+// a proband, for an empty one.
+void Pelam_Advisor::Commands::ifTextAvailable(A& a, Frame& f) {
+    if (!contextOrSkip(a, f, CTX_TEXT)) return;
+    const R_SuperText* text = R_SuperText::of(a.file_.getText(a.req_.textIndex));
+    bool holds = false;
+    if (text && a.req_.currentProband) {
+        holds = text->ConditionHolds(a.file_, *a.req_.currentProband, a.ageToday(f));
+    } else if (text) {
+        R_Proband empty(a.file_);
+        holds = text->ConditionHolds(a.file_, empty, R_Number());
+    }
+    a.runBlock(f, holds);
+}
+
+void Pelam_Advisor::Commands::getTextName(A& a, Frame& f) {
+    if (a.contextHolds(CTX_TEXT)) a.putFiltered(f, a.file_.getText(a.req_.textIndex).Title().str());
+}
+
+void Pelam_Advisor::Commands::getTextId(A& a, Frame& f) {
+    if (a.contextHolds(CTX_TEXT)) a.putFiltered(f, a.file_.getText(a.req_.textIndex).Id().str());
+}
+
+void Pelam_Advisor::Commands::getTextMeta(A& a, Frame& f) {
+    if (a.contextHolds(CTX_TEXT)) a.putFiltered(f, a.file_.getText(a.req_.textIndex).Meta().str());
+}
+
+void Pelam_Advisor::Commands::getText(A& a, Frame& f) { a.renderText(f); }
+
+// ---------------------------------------------------------------------------
+// The request, the program and the knowledge file.
+
+void Pelam_Advisor::Commands::getCommandOrder(A& a, Frame& f) { a.putInteger(f, a.counter_.getId()); }
+
+void Pelam_Advisor::Commands::getFileComment(A& a, Frame& f) {
+    a.putFiltered(f, a.file_.getStatistics().getFileName().str());
+}
+
+void Pelam_Advisor::Commands::getFileCopyright(A& a, Frame& f) {
+    a.putFiltered(f, a.file_.getStatistics().getCopyright().str());
+}
+
+void Pelam_Advisor::Commands::getProgramVersion(A& a, Frame& f) { a.putFiltered(f, kProgramVersion); }
+
+void Pelam_Advisor::Commands::getSearchedText(A& a, Frame& f) {
+    if (f.params.isDefined(P::kSrch)) a.putFiltered(f, requestText(f.params, P::kSrch));
+}
+
+void Pelam_Advisor::Commands::getSearchedTextCgi(A& a, Frame& f) {
+    if (f.params.isDefined(P::kSrch)) a.putFiltered(f, encoded(requestText(f.params, P::kSrch)));
+}
+
+void Pelam_Advisor::Commands::getKnowledgeBaseUrl(A& a, Frame& f) { a.putFiltered(f, a.knowledgeBaseUrl_); }
+void Pelam_Advisor::Commands::getPageBaseUrl(A& a, Frame& f) { a.putFiltered(f, a.pageUrl_); }
+void Pelam_Advisor::Commands::getTodayDate(A& a, Frame& f) { a.putDate(f, f.params.getToday()); }
+void Pelam_Advisor::Commands::getUserCss(A& a, Frame& f) { a.putFiltered(f, a.styleSheet_); }
+
+// ---------------------------------------------------------------------------
+// Notices of the request's outcome.
+
+void Pelam_Advisor::Commands::ifSearchedNotFound(A& a, Frame& f) { a.runBlock(f, a.req_.searchNotFound); }
+void Pelam_Advisor::Commands::ifCommandRefused(A& a, Frame& f) { a.runBlock(f, a.req_.commandRefused); }
+void Pelam_Advisor::Commands::ifInputIgnored(A& a, Frame& f) { a.runBlock(f, a.req_.inputIgnored); }
+void Pelam_Advisor::Commands::ifSaveFailed(A& a, Frame& f) { a.runBlock(f, a.req_.saveFailed); }
+void Pelam_Advisor::Commands::ifProbandNotFound(A& a, Frame& f) { a.runBlock(f, a.req_.probandNotFound); }
+void Pelam_Advisor::Commands::ifDatabaseDamaged(A& a, Frame& f) {
+    a.runBlock(f, !a.database_.isLoadComplete());
+}
+void Pelam_Advisor::Commands::ifCommandNotApplied(A& a, Frame& f) { a.runBlock(f, a.req_.commandNotApplied); }
+void Pelam_Advisor::Commands::getDatabaseFile(A& a, Frame& f) { a.putFiltered(f, a.database_.getFileName()); }
+void Pelam_Advisor::Commands::getIgnoredFields(A& a, Frame& f) { a.putFiltered(f, a.ignoredFieldLabels()); }
+
+// ---------------------------------------------------------------------------
+// Form shown again as typed.
+
+void Pelam_Advisor::Commands::getTypedProbandName(A& a, Frame& f) {
+    typedOr(a, f, "_p_name", getProbandName);
+}
+void Pelam_Advisor::Commands::getTypedProbandComment(A& a, Frame& f) {
+    typedOr(a, f, "_p_cmt", getProbandComment);
+}
+void Pelam_Advisor::Commands::getTypedProbandDob(A& a, Frame& f) { typedOr(a, f, "_p_dob", getProbandDob); }
+void Pelam_Advisor::Commands::getTypedMeasureDate(A& a, Frame& f) {
+    typedOr(a, f, "_m_date", getMeasureDate);
+}
+void Pelam_Advisor::Commands::getTypedMeasureAge(A& a, Frame& f) { typedOr(a, f, "_m_age", getMeasureAge); }
+void Pelam_Advisor::Commands::getTypedMeasureComment(A& a, Frame& f) {
+    typedOr(a, f, "_m_cmt", getMeasureComment);
+}
+
+// The typed sex, when the form is shown again; otherwise the stored one.
+void Pelam_Advisor::Commands::typedSex(A& a, Frame& f, int sex, CommandFn stored) {
+    std::string typed;
+    if (!a.typedField(f.params, "_p_sex", typed)) {
+        stored(a, f);
+        return;
+    }
+    a.runBlock(f, sexFromRequest(f.params) == sex);
+}
+
+void Pelam_Advisor::Commands::ifTypedSexMale(A& a, Frame& f) { typedSex(a, f, 0, ifProbandSexMale); }
+void Pelam_Advisor::Commands::ifTypedSexFemale(A& a, Frame& f) { typedSex(a, f, 1, ifProbandSexFemale); }
