@@ -7,6 +7,7 @@
 #include "r_calcvaluemethod.h"
 #include "r_equation.h"
 #include "r_proband.h"
+#include "r_sex.h"
 #include "r_stringlist.h"
 
 void R_CalcResults::create(const R_Equation& equation) {
@@ -66,7 +67,7 @@ bool R_CalcResults::evaluateText(int k, bool condition, int sex, const R_Number&
         expression.setVariable(i, &slots_[static_cast<size_t>(i)]);
     // A method sees no context for a proband of unknown sex: "$M", "$F" and
     // "$I" give 0 and "$A" is undefined; a condition always sees it.
-    if (condition || sex == 0 || sex == 1) expression.setContext(sex, age);
+    if (condition || sex == r_sex::kMale || sex == r_sex::kFemale) expression.setContext(sex, age);
     if (!expression.evaluate()) {
         result_.clear();
         return false;

@@ -7,6 +7,7 @@
 #include "r_assert.h"
 #include "r_inputstream.h"
 #include "r_outputstream.h"
+#include "r_sex.h"
 #include "r_xmlparameters.h"
 #include "r_xmltextoutput.h"
 
@@ -67,9 +68,9 @@ void R_GraphRefData::WriteBinary(R_OutputStream& out) const {
 }
 
 int R_GraphRefData::getSex() const {
-    if (flags.testBits(R_graphRefMale)) return 0;
+    if (flags.testBits(R_graphRefMale)) return r_sex::kMale;
     R_REQUIRE(flags.testBits(R_graphRefFemale), "flags.isFlag(R_graphRefFemale)");
-    return 1;
+    return r_sex::kFemale;
 }
 
 double R_GraphRefData::getXFrom() const {

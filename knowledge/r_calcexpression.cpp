@@ -7,6 +7,7 @@
 
 #include "r_assert.h"
 #include "r_calcoperators.h"
+#include "r_sex.h"
 #include "r_textutil.h"
 
 namespace {
@@ -199,8 +200,8 @@ void R_CalcExpression::primary(R_CalcValue& out) {
     } else if (c == '$') {
         char letter = peek(1);
         switch (letter) {
-            case 'M': out.setInt(hasContext_ && sex_ == 0 ? 1 : 0); break;
-            case 'F': out.setInt(hasContext_ && sex_ == 1 ? 1 : 0); break;
+            case 'M': out.setInt(hasContext_ && sex_ == r_sex::kMale ? 1 : 0); break;
+            case 'F': out.setInt(hasContext_ && sex_ == r_sex::kFemale ? 1 : 0); break;
             case 'I': out.setInt(hasContext_ ? 1 : 0); break;
             case 'A':
                 if (hasContext_) {

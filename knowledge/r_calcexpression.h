@@ -13,6 +13,7 @@
 
 #include "r_calcvalue.h"
 #include "r_number.h"
+#include "r_sex.h"
 
 constexpr int R_varCount = 26;
 
@@ -27,7 +28,7 @@ public:
     // Binds slot pos to value (not owned); preconditions
     // "variable && pos >= 0 && pos < R_varCount" and "!variable[pos]".
     void setVariable(int pos, const R_CalcValue* value);
-    // Sex (0 male, 1 female, 2 unknown) and age in years for "$M" "$F" "$A" "$I".
+    // Sex (a code of r_sex.h) and age in years for "$M" "$F" "$A" "$I".
     void setContext(int sex, const R_Number& age);
 
     // Parses and computes the whole text; false when it is malformed
@@ -58,7 +59,7 @@ private:
     int nesting_ = 0;
     bool hasContext_ = false;
     R_Number age_;
-    int sex_ = 2;
+    int sex_ = r_sex::kUndefined;
     R_CalcValue result_;
     std::array<const R_CalcValue*, R_varCount> variable_{};
 };

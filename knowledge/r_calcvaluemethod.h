@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "r_number.h"
+#include "r_sex.h"
 
 class R_CalcValue;
 class R_File;
@@ -63,7 +64,7 @@ public:
     struct Context {
         const R_File* file = nullptr;
         int varIndex = -1;
-        int sex = 2;
+        int sex = r_sex::kUndefined;
         R_Number age;
         int visit = -1;
     };

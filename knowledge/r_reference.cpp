@@ -7,6 +7,7 @@
 #include "r_assert.h"
 #include "r_inputstream.h"
 #include "r_outputstream.h"
+#include "r_sex.h"
 #include "r_xmlparser.h"
 #include "r_xmltextoutput.h"
 
@@ -43,8 +44,8 @@ const R_Granularity& R_Reference::getVariant(int index) const {
 }
 
 bool R_Reference::isOfSex(int sex) const {
-    if (sex == 0) return flags.testBits(kBoys);
-    if (sex == 1) return flags.testBits(kGirls);
+    if (sex == r_sex::kMale) return flags.testBits(kBoys);
+    if (sex == r_sex::kFemale) return flags.testBits(kGirls);
     return false;
 }
 

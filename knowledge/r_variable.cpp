@@ -1,5 +1,6 @@
 // R_Variable (see r_variable.h): the XML load with its consistency checks, the
 // binary record, the XML writer and the printing of values.
+#include "r_sex.h"
 #include "r_variable.h"
 
 #include <cstring>
@@ -37,8 +38,8 @@ R_Variable::R_Variable() = default;
 R_Variable::~R_Variable() = default;
 
 bool R_Variable::isOfSex(int sexCode) const {
-    if (sexCode == 0) return isMale();
-    if (sexCode == 1) return isFemale();
+    if (sexCode == r_sex::kMale) return isMale();
+    if (sexCode == r_sex::kFemale) return isFemale();
     return true;
 }
 

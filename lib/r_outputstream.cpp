@@ -1,6 +1,7 @@
 // Little-endian writers of the binary encoding (see r_outputstream.h).
 #include "r_outputstream.h"
 
+#include <bit>
 #include <cstring>
 
 #include "r_assert.h"
@@ -22,10 +23,14 @@ void R_OutputStream::writeInt32(int32_t n) {
 }
 
 void R_OutputStream::writeDouble(double x) {
-    uint64_t u;
-    std::memcpy(&u, &x, sizeof u);
     unsigned char b[8];
-    for (int i = 0; i < 8; ++i) b[i] = static_cast<unsigned char>((u >> (8 * i)) & 0xFF);
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(b, &x, sizeof b);  // already in the stored byte order
+    } else {
+        uint64_t u;
+        std::memcpy(&u, &x, sizeof u);
+        for (int i = 0; i < 8; ++i) b[i] = static_cast<unsigned char>((u >> (8 * i)) & 0xFF);
+    }
     putBytes(b, 8);
 }
 

@@ -126,6 +126,8 @@ bool R_XMLParser::parseText(std::string_view text, int firstLine, R_XMLRecipient
     contentCollecting_ = false;
     params_.clear();
     contentParams_.clear();
+    // Recipients register their paths right before a parse.
+    for (PathCodes& known : pathCodes_) known.valid = false;
     text_ = text;
     firstLine_ = firstLine;
     pos_ = 0;
@@ -216,6 +218,21 @@ const std::string& R_XMLParser::collectedText(size_t start, std::string& into) c
     return into;
 }
 
+const R_XMLParser::PathCodes& R_XMLParser::codesFor(std::vector<PathCodes>& known, const R_XMLStack& stack,
+                                                    const R_XMLRecipient& recipient) {
+    size_t level = static_cast<size_t>(stack.getCount() - 1);
+    if (known.size() <= level) known.resize(level + 1);
+    PathCodes& codes = known[level];
+    if (!codes.valid || codes.path != stack.joined()) {
+        codes.path = stack.joined();
+        codes.open = recipient.findCode('<', codes.path);
+        codes.text = recipient.findCode(codes.path);
+        codes.close = recipient.findCode('>', codes.path);
+        codes.valid = true;
+    }
+    return codes;
+}
+
 bool R_XMLParser::beginTag(std::string_view tag, R_XMLRecipient& recipient) {
     if (content_) {
         contentBegin(tag);
@@ -225,15 +242,18 @@ bool R_XMLParser::beginTag(std::string_view tag, R_XMLRecipient& recipient) {
     // Inside a collected text inner markup is only text.
     if (collecting_) return true;
     const R_XMLStack& stack = params_.getStack();
-    int openCode = recipient.findCode('<', stack.joined());
+    const PathCodes& codes = codesFor(pathCodes_, stack, recipient);
+    int openCode = codes.open;
+    int code = codes.text;
     if (openCode >= 0) dispatch(recipient, openCode, kNoText, "data error opening block <%s...>: %s", name);
-    int code = recipient.findCode(stack.joined());
     if (code >= 0) {
         collecting_ = true;
         collectCode_ = code;
         collectDepth_ = stack.getCount();
         collectStart_ = pos_ + 1;
         content_ = recipient.contentReader(code);
+        // The content's recipient has just registered its paths.
+        for (PathCodes& known : contentPathCodes_) known.valid = false;
     }
     return true;
 }
@@ -246,7 +266,7 @@ bool R_XMLParser::endTag(std::string_view tag, R_XMLRecipient& recipient) {
         failf("wrong structure: %s%s", name, "");
         return false;
     }
-    int closeCode = recipient.findCode('>', stack.joined());
+    int closeCode = codesFor(pathCodes_, stack, recipient).close;
     // Collection ends at the end tag of the collecting element itself, found
     // by depth, so a nested element of the same name does not end it.
     if (collecting_ && stack.getCount() == collectDepth_) {
@@ -268,7 +288,7 @@ void R_XMLParser::standaloneTag(std::string_view tag, R_XMLRecipient& recipient)
         return;
     }
     std::string name = params_.pushElement(tag);
-    int code = recipient.findCode(params_.getStack().joined());
+    int code = codesFor(pathCodes_, params_.getStack(), recipient).text;
     if (code >= 0)
         dispatch(recipient, code, kNoText, "data error processing standalone tag <%s../>: %s", name);
     params_.popElement();
@@ -282,9 +302,10 @@ void R_XMLParser::contentBegin(std::string_view tag) {
     contentParams_.pushElement(tag);
     if (contentCollecting_) return;
     const R_XMLStack& stack = contentParams_.getStack();
-    int openCode = content_->findCode('<', stack.joined());
+    const PathCodes& codes = codesFor(contentPathCodes_, stack, *content_);
+    int openCode = codes.open;
+    int code = codes.text;
     if (openCode >= 0) content_->process(openCode, kNoText, contentParams_);
-    int code = content_->findCode(stack.joined());
     if (code >= 0) {
         contentCollecting_ = true;
         contentCollectCode_ = code;
@@ -299,7 +320,7 @@ bool R_XMLParser::contentEnd(const std::string& name) {
         failf("wrong structure: %s%s", name, "");
         return false;
     }
-    int closeCode = content_->findCode('>', stack.joined());
+    int closeCode = codesFor(contentPathCodes_, stack, *content_).close;
     if (contentCollecting_ && stack.getCount() == contentCollectDepth_) {
         contentCollecting_ = false;
         content_->process(contentCollectCode_, collectedText(contentCollectStart_, contentTextBuffer_),
@@ -312,7 +333,7 @@ bool R_XMLParser::contentEnd(const std::string& name) {
 
 void R_XMLParser::contentStandalone(std::string_view tag) {
     contentParams_.pushElement(tag);
-    int code = content_->findCode(contentParams_.getStack().joined());
+    int code = codesFor(contentPathCodes_, contentParams_.getStack(), *content_).text;
     if (code >= 0) content_->process(code, kNoText, contentParams_);
     contentParams_.popElement();
 }

@@ -14,6 +14,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "r_xmlparameters.h"
 
@@ -69,6 +70,16 @@ private:
     // The collected text from start to the current tag, put into `into`:
     // decoded when it holds no inner markup, raw otherwise.
     const std::string& collectedText(size_t start, std::string& into) const;
+    // The codes of the path of the stack's top element (opening, text and
+    // closing event; -1 each where none is registered), looked up once for
+    // each path met at that level and kept while the recipient's table stands.
+    struct PathCodes {
+        std::string path;
+        int open = -1, text = -1, close = -1;
+        bool valid = false;
+    };
+    static const PathCodes& codesFor(std::vector<PathCodes>& known, const R_XMLStack& stack,
+                                     const R_XMLRecipient& recipient);
     // Calls process and reports its error text with format (name inserted).
     void dispatch(R_XMLRecipient& recipient, int code, const std::string& text, const char* format,
                   const std::string& name);
@@ -105,6 +116,9 @@ private:
     int contentCollectDepth_ = 0;
     int contentCollectCode_ = -1;
     size_t contentCollectStart_ = 0;
+    // Codes by level for the recipient and for the content reader (codesFor).
+    std::vector<PathCodes> pathCodes_;
+    std::vector<PathCodes> contentPathCodes_;
     // The texts handed to the recipients, kept for their room.
     std::string textBuffer_;
     std::string contentTextBuffer_;

@@ -12,6 +12,7 @@
 #include "r_a_setup.h"
 #include "r_czechtext.h"
 #include "r_file.h"
+#include "r_sex.h"
 #include "r_textutil.h"
 #include "r_variable.h"
 
@@ -173,7 +174,7 @@ void Pelam_Advisor::commandNew(const R_A_Parameters& params) {
     if (!probandFromRequest(params)) return;  // an id that names no child adds nothing
     bool newChild = req_.probandIndex < 0;
     int sex = sexFromRequest(params);
-    if (newChild && sex == 2) return;
+    if (newChild && sex == r_sex::kUndefined) return;
     textsFromRequest(params, newChild);
     R_Proband trial(file_);
     if (newChild)
@@ -233,7 +234,7 @@ void Pelam_Advisor::commandSet(const R_A_Parameters& params) {
 
 void Pelam_Advisor::setToProband(const R_A_Parameters& params, R_Proband& proband, int& measure) {
     int sex = sexFromRequest(params);
-    if (sex != 2) proband.setSex(sex);
+    if (sex != r_sex::kUndefined) proband.setSex(sex);
     dobFromRequest(params, proband);
     // An id that names no measurement of this child changes no measurement.
     if (params.isDefined(P::kMId)) measure = measureFromRequest(params, &proband);
@@ -273,9 +274,9 @@ void Pelam_Advisor::selectFromRequest(const R_A_Parameters& params) {
 }
 
 int Pelam_Advisor::sexFromRequest(const R_A_Parameters& params) {
-    if (!params.isDefined(P::kPSex) || params.get(P::kPSex).empty()) return 2;
+    if (!params.isDefined(P::kPSex) || params.get(P::kPSex).empty()) return r_sex::kUndefined;
     char c = r_text::toUpperAscii(params.get(P::kPSex)[0]);
-    return c == 'M' ? 0 : c == 'F' ? 1 : 2;
+    return c == 'M' ? r_sex::kMale : c == 'F' ? r_sex::kFemale : r_sex::kUndefined;
 }
 
 // Names are trimmed, and a name of blanks only is no name: such a child
@@ -288,8 +289,11 @@ void Pelam_Advisor::textsFromRequest(const R_A_Parameters& params, bool nameRequ
 
 void Pelam_Advisor::applyTexts(const R_A_Parameters& params) {
     if (req_.probandIndex < 0) return;
-    if (params.isDefined(P::kPCmt)) database_.setText(req_.probandIndex, 1, requestText(params, P::kPCmt).c_str());
-    if (params.isDefined(P::kPName)) database_.setText(req_.probandIndex, 0, requestText(params, P::kPName).c_str());
+    if (params.isDefined(P::kPCmt))
+        database_.setText(req_.probandIndex, R_A_Database::kCommentText,
+                          requestText(params, P::kPCmt).c_str());
+    if (params.isDefined(P::kPName))
+        database_.setText(req_.probandIndex, R_A_Database::kNameText, requestText(params, P::kPName).c_str());
 }
 
 // A field left empty clears its value; a text that is no date or number
@@ -461,7 +465,7 @@ void Pelam_Advisor::serveTemp(const R_A_Parameters& params) {
     tempName_.set(requestText(params, P::kPName));
     tempComment_.set(requestText(params, P::kPCmt));
     int sex = sexFromRequest(params);
-    if (sex == 2) return;
+    if (sex == r_sex::kUndefined) return;
     tempProband_.setSex(sex);
     if (params.isDefined(P::kPDob)) tempProband_.setDOB(params.get(P::kPDob).c_str());
     R_Number age;
@@ -515,7 +519,7 @@ bool Pelam_Advisor::writeCGI(const R_Proband& proband, std::string_view name, st
     if (page) cgi.setPage("/temp");
     cgi.setValue(P::kPName, name);
     cgi.setValue(P::kPCmt, comment);
-    cgi.setValue(P::kPSex, proband.getSex() == 0 ? "M" : "F");
+    cgi.setValue(P::kPSex, proband.getSex() == r_sex::kMale ? "M" : "F");
     if (proband.getDOB().isDefined()) cgi.setValue(P::kPDob, proband.getDOB().format("%d.%m.%Y"));
     const R_File& file = proband.getFile();
     if (file.isOk()) {

@@ -66,7 +66,7 @@ void Pelam_Advisor::execute(const R_A_Parameters& params, R_A_Output& sink, R_A_
         return;
     }
     if (!parser.isOk()) {
-        sink.error(2, nullptr);  // "not initialized"
+        sink.error(R_A_Output::kTemplateNotReady, nullptr);
         return;
     }
     if (contextHolds(CTX_PROBAND_INDEX)) {

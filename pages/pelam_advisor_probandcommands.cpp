@@ -10,6 +10,7 @@
 #include "r_a_parser.h"
 #include "r_a_security.h"
 #include "r_file.h"
+#include "r_sex.h"
 #include "r_variable.h"
 
 namespace {
@@ -71,11 +72,11 @@ void Pelam_Advisor::Commands::ifProbandDobDefined(A& a, Frame& f) {
 }
 
 void Pelam_Advisor::Commands::ifProbandSexMale(A& a, Frame& f) {
-    if (contextOrSkip(a, f, CTX_PROBAND)) a.runBlock(f, proband(a).getSex() == 0);
+    if (contextOrSkip(a, f, CTX_PROBAND)) a.runBlock(f, proband(a).getSex() == r_sex::kMale);
 }
 
 void Pelam_Advisor::Commands::ifProbandSexFemale(A& a, Frame& f) {
-    if (contextOrSkip(a, f, CTX_PROBAND)) a.runBlock(f, proband(a).getSex() == 1);
+    if (contextOrSkip(a, f, CTX_PROBAND)) a.runBlock(f, proband(a).getSex() == r_sex::kFemale);
 }
 
 void Pelam_Advisor::Commands::ifAnyProbands(A& a, Frame& f) { a.runBlock(f, a.database_.getN() > 0); }
@@ -86,7 +87,7 @@ void Pelam_Advisor::Commands::getProbandName(A& a, Frame& f) {
     if (a.req_.useTemp) {
         a.putFiltered(f, a.tempName_.str());
     } else if (a.contextHolds(CTX_PROBAND_INDEX)) {
-        a.putFiltered(f, a.database_.getText(a.req_.probandIndex, 0).str());
+        a.putFiltered(f, a.database_.getText(a.req_.probandIndex, R_A_Database::kNameText).str());
     }
 }
 
@@ -94,7 +95,7 @@ void Pelam_Advisor::Commands::getProbandComment(A& a, Frame& f) {
     if (a.req_.useTemp) {
         a.putFiltered(f, a.tempComment_.str());
     } else if (a.contextHolds(CTX_PROBAND_INDEX)) {
-        a.putFiltered(f, a.database_.getText(a.req_.probandIndex, 1).str());
+        a.putFiltered(f, a.database_.getText(a.req_.probandIndex, R_A_Database::kCommentText).str());
     }
 }
 
@@ -132,8 +133,8 @@ void Pelam_Advisor::Commands::getProbandCgi(A& a, Frame& f) {
         name = a.tempName_.str();
         comment = a.tempComment_.str();
     } else {
-        name = a.database_.getText(a.req_.probandIndex, 0).str();
-        comment = a.database_.getText(a.req_.probandIndex, 1).str();
+        name = a.database_.getText(a.req_.probandIndex, R_A_Database::kNameText).str();
+        comment = a.database_.getText(a.req_.probandIndex, R_A_Database::kCommentText).str();
     }
     if (writeCGI(proband(a), name, comment, nullptr, link)) a.putFiltered(f, link);
 }

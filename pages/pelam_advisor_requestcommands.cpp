@@ -9,6 +9,7 @@
 #include "r_a_parameters.h"
 #include "r_a_parser.h"
 #include "r_file.h"
+#include "r_sex.h"
 #include "r_supertext.h"
 
 namespace {
@@ -129,5 +130,9 @@ void Pelam_Advisor::Commands::typedSex(A& a, Frame& f, int sex, CommandFn stored
     a.runBlock(f, sexFromRequest(f.params) == sex);
 }
 
-void Pelam_Advisor::Commands::ifTypedSexMale(A& a, Frame& f) { typedSex(a, f, 0, ifProbandSexMale); }
-void Pelam_Advisor::Commands::ifTypedSexFemale(A& a, Frame& f) { typedSex(a, f, 1, ifProbandSexFemale); }
+void Pelam_Advisor::Commands::ifTypedSexMale(A& a, Frame& f) {
+    typedSex(a, f, r_sex::kMale, ifProbandSexMale);
+}
+void Pelam_Advisor::Commands::ifTypedSexFemale(A& a, Frame& f) {
+    typedSex(a, f, r_sex::kFemale, ifProbandSexFemale);
+}

@@ -7,6 +7,7 @@
 #include "pelam_advisor_commands.h"
 #include "r_a_parser.h"
 #include "r_file.h"
+#include "r_sex.h"
 #include "r_variable.h"
 
 // ---------------------------------------------------------------------------
@@ -105,9 +106,8 @@ void Pelam_Advisor::Commands::ifVariableHasHelp(A& a, Frame& f, Side side) {
 // The variable applies to the proband's sex; never to a proband without one.
 void Pelam_Advisor::Commands::ifVariableRelevant(A& a, Frame& f, Side side) {
     if (!contextOrSkip(a, f, CTX_PROBAND | contextOf(side))) return;
-    const R_Variable& v = variable(a, f, side);
     int sex = proband(a).getSex();
-    a.runBlock(f, sex == 0 ? v.isMale() : sex == 1 ? v.isFemale() : false);
+    a.runBlock(f, sex != r_sex::kUndefined && variable(a, f, side).isOfSex(sex));
 }
 
 void Pelam_Advisor::Commands::ifVariableMin(A& a, Frame& f, Side side) {

@@ -10,6 +10,9 @@ public:
     // Error codes of error().
     static constexpr int kNotInitialized = 0;
     static constexpr int kTooDeepRecurse = 1;
+    // A template text that the interpreter cannot run: a block without its
+    // $end (its words are "not initialized" as well).
+    static constexpr int kTemplateNotReady = 2;
     static constexpr int kWrongSourceFile = 3;
     static constexpr int kUnknownCommand = 4;
     static constexpr int kXmlError = 5;

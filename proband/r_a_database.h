@@ -16,7 +16,9 @@ class R_Proband;
 
 class R_A_Database {
 public:
-    // Record texts: 0 the name, 1 the comment.
+    // Record texts (typ of getText and setText): the name and the comment.
+    static constexpr int kNameText = 0;
+    static constexpr int kCommentText = 1;
     static constexpr int _textCount = 2;
 
     // The security object is not owned and outlives the database.

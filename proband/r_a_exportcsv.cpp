@@ -11,6 +11,7 @@
 #include "r_measuredvariables.h"
 #include "r_number.h"
 #include "r_proband.h"
+#include "r_sex.h"
 
 namespace {
 const char* const kDefaults[R_A_ExportCSV::_nameTypeCount] = {
@@ -128,12 +129,12 @@ bool R_A_ExportCSV::write(R_A_Database& database, const R_File& file, R_OutputSt
         for (int j = 0; j < rows; ++j) {
             if (j == 0) {
                 cells.push_back(std::to_string(p + 1));
-                cells.push_back(textCell(database.getText(p, 0).str()));
+                cells.push_back(textCell(database.getText(p, R_A_Database::kNameText).str()));
                 // Only a known sex has a letter.
                 int sex = proband->getSex();
-                cells.push_back(sex == 0 ? "M" : sex == 1 ? "F" : empty);
+                cells.push_back(sex == r_sex::kMale ? "M" : sex == r_sex::kFemale ? "F" : empty);
                 cells.push_back(cell(proband->getDOB().format(dateFormat)));
-                cells.push_back(textCell(database.getText(p, 1).str()));
+                cells.push_back(textCell(database.getText(p, R_A_Database::kCommentText).str()));
                 for (int i = 0; i < anamnestic.getCount(); ++i)
                     cells.push_back(i < proband->getAnamnesticCount() ? numberCell(proband->getAnamnesticValue(i))
                                                                      : numberCell(R_Number()));

@@ -342,7 +342,7 @@ int R_A_SimpleDB::getIndex(const char* idText, const char* key) const {
 void R_A_SimpleDB::setText(int& index, int typ, const char* text) {
     if (index < 0 || index >= getN()) return;
     changed = true;
-    if (typ != 0) {
+    if (typ != kNameText) {
         records.get(index)->setText(typ, text);
         return;
     }

@@ -12,6 +12,8 @@
 #include "r_xmltextoutput.h"
 
 namespace {
+constexpr int kName = R_A_Database::kNameText;
+constexpr int kComment = R_A_Database::kCommentText;
 const char* const kRecordPaths[3] = {"p_name", "p_comment", "proband"};
 const char* const kFilePaths[3] = {"p_record:p_name", "p_record:p_comment", "p_record:proband"};
 
@@ -58,8 +60,8 @@ void R_A_SimpleDBRecord::setText(int typ, const char* text) {
 }
 
 bool R_A_SimpleDBRecord::isEmpty() const {
-    return texts[0].empty() && texts[1].empty() && proband.getId().empty() && !proband.getDOB().isDefined() &&
-           !proband.isSexDefined() && proband.getRecordCount() == 0;
+    return texts[kName].empty() && texts[kComment].empty() && proband.getId().empty() &&
+           !proband.getDOB().isDefined() && !proband.isSexDefined() && proband.getRecordCount() == 0;
 }
 
 void R_A_SimpleDBRecord::readBinary(R_InputStream& in, bool& ok) {
@@ -68,24 +70,24 @@ void R_A_SimpleDBRecord::readBinary(R_InputStream& in, bool& ok) {
         ok = false;
         return;
     }
-    texts[0].read(in, ok);
-    texts[1].read(in, ok);
+    texts[kName].read(in, ok);
+    texts[kComment].read(in, ok);
     searchTextsValid = false;
     proband.readBinary(in, ok);
 }
 
 void R_A_SimpleDBRecord::writeBinary(R_OutputStream& out) const {
     out.putByte(kTypeCode);
-    texts[0].write(out);
-    texts[1].write(out);
+    texts[kName].write(out);
+    texts[kComment].write(out);
     proband.writeBinary(out);
 }
 
 void R_A_SimpleDBRecord::writeXML(R_XMLTextOutput& out) const {
     out.openTag("p_record");
     out.endOpenTag();
-    writeTextElement(out, "p_name", texts[0]);
-    writeTextElement(out, "p_comment", texts[1]);
+    writeTextElement(out, "p_name", texts[kName]);
+    writeTextElement(out, "p_comment", texts[kComment]);
     out.openTag("proband");
     out.endOpenTag();
     proband.writeXML(out);
@@ -135,11 +137,11 @@ R_XMLRecipient* R_A_SimpleDBRecord::contentReader(int code) {
 const char* R_A_SimpleDBRecord::process(int code, const std::string& text, const R_XMLParameters&) {
     switch (code) {
         case kName:
-            texts[0].setTrimmed(text);
+            texts[kName].setTrimmed(text);
             searchTextsValid = false;
             return nullptr;
         case kComment:
-            texts[1].setTrimmed(text);
+            texts[kComment].setTrimmed(text);
             searchTextsValid = false;
             return nullptr;
         case kProband:

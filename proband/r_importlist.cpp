@@ -5,6 +5,7 @@
 #include "r_date.h"
 #include "r_importfromtarn2.h"
 #include "r_proband.h"
+#include "r_sex.h"
 #include "r_xmlparser.h"
 
 bool R_ImportList::load(const R_File& file, const std::string& filename, R_XMLErrorReporter* reporter) {
@@ -38,7 +39,7 @@ void R_ImportList::getSexAndBirth(const R_File& file, int index, int& sex, R_Dat
     checkIndex(index);
     R_Proband proband(file);
     if (!getProband(index, proband)) {
-        sex = 2;
+        sex = r_sex::kUndefined;
         date.setUndefined();
         return;
     }

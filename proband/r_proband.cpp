@@ -15,6 +15,7 @@
 #include "r_measuredvariables.h"
 #include "r_outputstream.h"
 #include "r_probandnametable.h"
+#include "r_sex.h"
 #include "r_variable.h"
 #include "r_xmlparser.h"
 #include "r_xmltextoutputbuffer.h"
@@ -78,12 +79,12 @@ void R_Proband::setDOB(const R_Date& date) {
 }
 
 int R_Proband::getSex() const {
-    if (sex.get() == 1) return 0;
-    if (sex.get() == 2) return 1;
-    return 2;
+    if (sex.get() == 1) return r_sex::kMale;
+    if (sex.get() == 2) return r_sex::kFemale;
+    return r_sex::kUndefined;
 }
 
-void R_Proband::setSex(int code) { sex.set(code == 0 ? 1 : code == 1 ? 2 : -1); }
+void R_Proband::setSex(int code) { sex.set(code == r_sex::kMale ? 1 : code == r_sex::kFemale ? 2 : -1); }
 
 int R_Proband::getAnamnesticCount() const { return static_cast<int>(anamnestic.size()); }
 

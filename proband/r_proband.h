@@ -58,7 +58,7 @@ public:
     // Both recompute the age of every dated record.
     void setDOB(const char* text);
     void setDOB(const R_Date& date);
-    // 0 male, 1 female, 2 undefined.
+    // A sex code of r_sex.h.
     int getSex() const;
     void setSex(int code);
     bool isSexDefined() const { return sex.get() == 1 || sex.get() == 2; }

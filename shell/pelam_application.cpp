@@ -49,21 +49,21 @@ bool Pelam_Application::InitInstance() {
     log_ = std::make_unique<Pelam_Log>(Pelam_Log::kDefaultCapacity);
     r_debug::setSink(log_.get());
     if (!InitDirectoriesAndSetup()) {
-        log_->print(1, "Can not initialize directories and setup.");
+        log_->print(Pelam_Log::kCritical, "Can not initialize directories and setup.");
         return false;
     }
     ApplyGraphOverride();
-    log_->print(4, "Initializing knowledge base.");
+    log_->print(Pelam_Log::kInformation, "Initializing knowledge base.");
     if (!InitKnowledgeBase()) {
-        log_->print(1, "Can not initialize knowledge base.");
+        log_->print(Pelam_Log::kCritical, "Can not initialize knowledge base.");
         return false;
     }
-    log_->print(4, "Initializing proband database.");
+    log_->print(Pelam_Log::kInformation, "Initializing proband database.");
     if (!InitProbandDatabase()) {
-        log_->print(1, "Can not initialize proband database.");
+        log_->print(Pelam_Log::kCritical, "Can not initialize proband database.");
         return false;
     }
-    log_->print(4, "Instance initialization finished OK.");
+    log_->print(Pelam_Log::kInformation, "Instance initialization finished OK.");
     return true;
 }
 
@@ -73,16 +73,17 @@ bool Pelam_Application::InitDirectoriesAndSetup() {
     if (programName_.empty() || !fileExists(settingsFile_)) return false;
 
     texts_ = std::make_unique<R_A_SetupFile>(settingsFile_);
-    log_->setLevel(settingInt("log-level", 3));
-    log_->print(4, "Log started for instance #%lx.", static_cast<unsigned long>(::getpid()));
-    log_->print(4, "Using file %s.", settingsFile_.c_str());
+    log_->setLevel(settingInt("log-level", Pelam_Log::kWarning));
+    log_->print(Pelam_Log::kInformation, "Log started for instance #%lx.",
+                static_cast<unsigned long>(::getpid()));
+    log_->print(Pelam_Log::kInformation, "Using file %s.", settingsFile_.c_str());
 
     startupFlags_ = settingInt("startup-flags", 0);
-    log_->print(4, "Startup flags = %x.", static_cast<unsigned>(startupFlags_));
+    log_->print(Pelam_Log::kInformation, "Startup flags = %x.", static_cast<unsigned>(startupFlags_));
     if (HasStartupFlag(kFlagLogFile)) log_->setFile(Pelam_Log::fileBeside(settingsFile_));
 
     std::string key = settingText("registry-key", "j2002");
-    log_->print(4, "Using registry key %s.", key.c_str());
+    log_->print(Pelam_Log::kInformation, "Using registry key %s.", key.c_str());
     settings_ = std::make_unique<R_A_Registry>(newMachineKeyStore(key), getUserFallbackFile());
     settings_->setString("dir", programDir_);
     settings_->setString("exe", programDir_ + programName_);
@@ -96,26 +97,27 @@ bool Pelam_Application::InitDirectoriesAndSetup() {
         // Runs that were killed left their folders; this one's instance lock
         // is held, and each folder names the process that made it.
         if (int removed = instanceLockHeld_ ? removeOrphanedTempDirs(kTempDirPrefix) : 0)
-            log_->print(4, "Removed %d temp directories of ended runs.", removed);
+            log_->print(Pelam_Log::kInformation, "Removed %d temp directories of ended runs.", removed);
         tempDir_ = createPrivateTempDir(kTempDirPrefix);
         if (tempDir_.empty()) {
-            log_->print(1, "Can not create temp directory in %s.", getSystemTempDir().c_str());
+            log_->print(Pelam_Log::kCritical, "Can not create temp directory in %s.",
+                        getSystemTempDir().c_str());
             return false;
         }
         ownTempDir_ = true;
     }
-    log_->print(4, "Temp directory is %s.", tempDir_.c_str());
-    log_->print(4, "Temp URL is %s.", kTempUrl);
+    log_->print(Pelam_Log::kInformation, "Temp directory is %s.", tempDir_.c_str());
+    log_->print(Pelam_Log::kInformation, "Temp URL is %s.", kTempUrl);
 
     knowledgeBaseDir_ = programDir_ + settingText("knowledge-base-dir", "");
     addBackslash(knowledgeBaseDir_);
-    log_->print(4, "Knowledge base directory is %s.", knowledgeBaseDir_.c_str());
-    log_->print(4, "Knowledge base URL is %s.", kKnowledgeBaseUrl);
+    log_->print(Pelam_Log::kInformation, "Knowledge base directory is %s.", knowledgeBaseDir_.c_str());
+    log_->print(Pelam_Log::kInformation, "Knowledge base URL is %s.", kKnowledgeBaseUrl);
 
     pageDir_ = programDir_ + settingText("page-directory", "");
     addBackslash(pageDir_);
-    log_->print(4, "Page directory is %s.", pageDir_.c_str());
-    log_->print(4, "Page URL is %s.", kPageUrl);
+    log_->print(Pelam_Log::kInformation, "Page directory is %s.", pageDir_.c_str());
+    log_->print(Pelam_Log::kInformation, "Page URL is %s.", kPageUrl);
 
     files_.setTempFolder(tempDir_);
     files_.setKnowledgeBaseFolder(knowledgeBaseDir_);
@@ -124,21 +126,21 @@ bool Pelam_Application::InitDirectoriesAndSetup() {
     std::string database;
     if (settings_->getString("database", database) && !database.empty()) {
         userDatabasePath_ = database;
-        log_->print(4, "User database in registry %s.", userDatabasePath_.c_str());
+        log_->print(Pelam_Log::kInformation, "User database in registry %s.", userDatabasePath_.c_str());
     } else {
-        log_->print(4, "First run - trying to find user directory.");
+        log_->print(Pelam_Log::kInformation, "First run - trying to find user directory.");
         std::string userDir = getDocumentsDir();
-        log_->print(4, "User dir seems to be %s.", userDir.c_str());
+        log_->print(Pelam_Log::kInformation, "User dir seems to be %s.", userDir.c_str());
         userDatabasePath_ = userDir + settingText("proband-data-file", "j2002probands.dat");
         settings_->setString("database", userDatabasePath_);
-        log_->print(4, "User database now %s.", userDatabasePath_.c_str());
+        log_->print(Pelam_Log::kInformation, "User database now %s.", userDatabasePath_.c_str());
         firstRun_ = true;
     }
 
     std::string styleList = programDir_ + settingText("ie-style-list", "style.ini");
-    log_->print(4, "Style list is %s.", styleList.c_str());
+    log_->print(Pelam_Log::kInformation, "Style list is %s.", styleList.c_str());
     styles_ = std::make_unique<R_A_StyleList>(styleList);
-    if (styles_->getCount() == 0) log_->print(3, "No styles found.");
+    if (styles_->getCount() == 0) log_->print(Pelam_Log::kWarning, "No styles found.");
     return true;
 }
 
@@ -148,12 +150,15 @@ void Pelam_Application::ApplyGraphOverride() {
     if (!graphOverride_) graphOverride_ = std::make_unique<Pelam_GraphOverride>(*texts_);
     int graphs = settings_->getInt("graphs", -1);
     if (graphs < 0)
-        log_->print(4, "Registry graph override undefined.");
+        log_->print(Pelam_Log::kInformation, "Registry graph override undefined.");
     else
-        log_->print(4, "Registry graph override is 0x%x.", static_cast<unsigned>(graphs));
+        log_->print(Pelam_Log::kInformation, "Registry graph override is 0x%x.",
+                    static_cast<unsigned>(graphs));
     switch (graphs < 0 ? Pelam_GraphOverride::kNeither : Pelam_GraphOverride::choiceOf(graphs)) {
-        case Pelam_GraphOverride::kSd: log_->print(4, "Override SD on."); break;
-        case Pelam_GraphOverride::kPercentiles: log_->print(4, "Override SD off."); break;
+        case Pelam_GraphOverride::kSd: log_->print(Pelam_Log::kInformation, "Override SD on."); break;
+        case Pelam_GraphOverride::kPercentiles:
+            log_->print(Pelam_Log::kInformation, "Override SD off.");
+            break;
         case Pelam_GraphOverride::kNeither: break;
     }
     graphOverride_->apply(graphs);
@@ -163,17 +168,17 @@ bool Pelam_Application::InitKnowledgeBase() {
     knowledge_ = std::make_unique<R_File>(&R_SuperTextFactory::instance());
     reporter_ = std::make_unique<Pelam_ErrorReporter>(*log_);
     std::string path = knowledgeBaseDir_ + settingText("knowledge-file-name", "advisor.dat");
-    log_->print(4, "Knowledge base is %s.", path.c_str());
+    log_->print(Pelam_Log::kInformation, "Knowledge base is %s.", path.c_str());
     bool loaded;
     if (settingInt("knowledge-file-binary", 0) == 0) {
-        log_->print(4, "Loading XML.");
+        log_->print(Pelam_Log::kInformation, "Loading XML.");
         loaded = knowledge_->LoadXML(path, reporter_.get());
     } else {
-        log_->print(4, "Loading binary stream.");
+        log_->print(Pelam_Log::kInformation, "Loading binary stream.");
         loaded = knowledge_->ReadBinary(path);
     }
     if (!loaded || !reporter_->isOk()) return false;
-    log_->print(4, "Knowledge base loaded.");
+    log_->print(Pelam_Log::kInformation, "Knowledge base loaded.");
     return true;
 }
 
@@ -181,7 +186,7 @@ bool Pelam_Application::InitProbandDatabase() {
     // A save that was killed left its temporary file beside the database;
     // nothing else writes it while this instance holds its lock.
     if (int removed = instanceLockHeld_ ? R_FileOutputStream::removeStaleTemporaries(userDatabasePath_) : 0)
-        log_->print(3, "Removed %d temporary files of an unfinished save of %s.", removed,
+        log_->print(Pelam_Log::kWarning, "Removed %d temporary files of an unfinished save of %s.", removed,
                     userDatabasePath_.c_str());
     security_ = std::make_unique<Pelam_Security>();
     // An existing file is read, and saved again, in the form it holds; a new
@@ -189,21 +194,21 @@ bool Pelam_Application::InitProbandDatabase() {
     R_A_SimpleDB::Form form = R_A_SimpleDB::detectForm(userDatabasePath_);
     bool binary = form == R_A_SimpleDB::Form::None ? settingInt("proband-file-binary", 1) != 0
                                                     : form == R_A_SimpleDB::Form::Binary;
-    log_->print(4, "Proband database format is %s.", binary ? "BINARY" : "XML");
+    log_->print(Pelam_Log::kInformation, "Proband database format is %s.", binary ? "BINARY" : "XML");
     // The database loads its file at once; a damaged file is reported by it
     // and will not be saved over.
     database_ =
         std::make_unique<R_A_SimpleDB>(*security_, *knowledge_, userDatabasePath_, binary, reporter_.get());
     if (int kept = database_->getKeptCount())
-        log_->print(3,
+        log_->print(Pelam_Log::kWarning,
                     "Kept aside %d stored values that the knowledge base does not know or that lie outside "
                     "their valid range; they are not evaluated and are saved unchanged.",
                     kept);
-    log_->print(4, "Proband database created OK");
+    log_->print(Pelam_Log::kInformation, "Proband database created OK");
     if (!database_->isLoadComplete()) {
         // Said at start-up in the user's words, as every page says it.
-        log_->print(2, pelam_strings::kDatabaseDamaged, userDatabasePath_.c_str());
-        log_->print(2, "%s", pelam_strings::kDatabaseNotSaved);
+        log_->print(Pelam_Log::kError, pelam_strings::kDatabaseDamaged, userDatabasePath_.c_str());
+        log_->print(Pelam_Log::kError, "%s", pelam_strings::kDatabaseNotSaved);
     }
     return true;
 }
@@ -211,24 +216,24 @@ bool Pelam_Application::InitProbandDatabase() {
 bool Pelam_Application::InitWindow() {
     R_REQUIRE(instanceStarted_ && texts_, "hInst");
     R_REQUIRE(!socket_, "!hMainWindow");
-    log_->print(4, "Started initialization for window #%x.", 0u);
+    log_->print(Pelam_Log::kInformation, "Started initialization for window #%x.", 0u);
     std::string key = Pelam_SessionKey::generate();
     if (key.empty()) {
-        log_->print(1, "Can not create session key.");
+        log_->print(Pelam_Log::kCritical, "Can not create session key.");
         return false;
     }
     session_ = std::make_unique<Pelam_SessionKey>(std::move(key));
     if (!OpenServerSocket()) {
-        log_->print(1, "Can not create socket (%s).", socket_->errorText().c_str());
+        log_->print(Pelam_Log::kCritical, "Can not create socket (%s).", socket_->errorText().c_str());
         return false;
     }
-    log_->print(4, "Socket at port %d created OK.", socket_->getPort());
-    log_->print(4, "Initializing advisor.");
+    log_->print(Pelam_Log::kInformation, "Socket at port %d created OK.", socket_->getPort());
+    log_->print(Pelam_Log::kInformation, "Initializing advisor.");
     if (!InitAdvisor()) {
-        log_->print(1, "Can not initialize advisor.");
+        log_->print(Pelam_Log::kCritical, "Can not initialize advisor.");
         return false;
     }
-    log_->print(4, "Window initialization finished OK.");
+    log_->print(Pelam_Log::kInformation, "Window initialization finished OK.");
     return true;
 }
 
@@ -243,34 +248,35 @@ bool Pelam_Application::OpenServerSocket() {
     std::string reason = socket_->errorText();
     socket_ = std::make_unique<Pelam_ServerSocket>(0);
     if (!socket_->isOk()) return false;
-    log_->print(3, "Port %d is taken: %s Serving on port %d; set \"port-number\" in the settings file %s.", port,
+    log_->print(Pelam_Log::kWarning,
+                "Port %d is taken: %s Serving on port %d; set \"port-number\" in the settings file %s.", port,
                 reason.c_str(), socket_->getPort(), settingsFile_.c_str());
     return true;
 }
 
 bool Pelam_Application::InitAdvisor() {
     advisor_ = std::make_unique<Pelam_Advisor>(*knowledge_, *database_);
-    log_->print(4, "Object Advisor:: created.");
+    log_->print(Pelam_Log::kInformation, "Object Advisor:: created.");
     const char* page = settingText("page-default", nullptr);
     if (!page) {
-        log_->print(1, "Can not initialize default page.");
+        log_->print(Pelam_Log::kCritical, "Can not initialize default page.");
         return false;
     }
     defaultPage_ = page;
-    log_->print(4, "Default page is %s.", page);
+    log_->print(Pelam_Log::kInformation, "Default page is %s.", page);
     advisor_->setDefaultPage(page);
     const char* dateFormat = settingText("date-format", "%d.%m.%Y");
-    log_->print(4, "Date format is %s.", dateFormat);
+    log_->print(Pelam_Log::kInformation, "Date format is %s.", dateFormat);
     advisor_->setDateFormat(dateFormat);
     pageExtension_ = settingText("page-extension", ".htm");
-    log_->print(4, "Page extension is [%s].", pageExtension_.c_str());
+    log_->print(Pelam_Log::kInformation, "Page extension is [%s].", pageExtension_.c_str());
     advisor_->setStartValue(kKnowledgeBaseUrl);
     advisor_->setPageNaming(kPageUrl, pageDir_, pageExtension_);
     advisor_->setOptionPair(tempDir_, kTempUrl);
 
     parameters_ = std::make_unique<R_A_CGIParameters>();
     output_ = std::make_unique<Pelam_Output>(channel_, *log_);
-    log_->print(4, "Output and parameter objects created.");
+    log_->print(Pelam_Log::kInformation, "Output and parameter objects created.");
     connection_ = std::make_unique<Pelam_ServerConnection>(
         Pelam_ServerConnection::Services{requestLock_, *parameters_, *output_, channel_, *this, files_,
                                          *log_, *session_},
@@ -319,7 +325,7 @@ std::string Pelam_Application::OpenCommandLinePage(const std::string& file) {
 
 bool Pelam_Application::LoadTempProband(const std::string& fileName) {
     tempRecord_ = std::make_unique<R_A_SimpleDBRecord>(GetKnowledgeFile());
-    log_->print(4, "Loaded TEMP proband.");
+    log_->print(Pelam_Log::kInformation, "Loaded TEMP proband.");
     return tempRecord_->loadXMLFile(fileName, reporter_.get());
 }
 
@@ -327,7 +333,7 @@ int Pelam_Application::GetCurrentStyle() {
     int style = GetSettings().getInt("style", -1);
     if (style >= 0) return style;
     style = GetStyleList().getStyleForSize(screenWidth_);
-    log_->print(4, "Style guessed by ScreenX: %d.", style);
+    log_->print(Pelam_Log::kInformation, "Style guessed by ScreenX: %d.", style);
     settings_->setInt("style", style);
     return style;
 }

@@ -2,6 +2,6 @@
 #include "pelam_errorreporter.h"
 
 void Pelam_ErrorReporter::report(std::string_view message) {
-    log_.print(2, "XML Error (%.*s).", static_cast<int>(message.size()), message.data());
+    log_.print(Pelam_Log::kError, "XML Error (%.*s).", static_cast<int>(message.size()), message.data());
     ok_ = false;
 }

@@ -17,6 +17,7 @@
 #include "r_pathutil.h"
 #include "r_processrunner.h"
 #include "r_proband.h"
+#include "r_sex.h"
 #include "r_textutil.h"
 
 namespace {
@@ -129,8 +130,8 @@ bool Pelam_ImportWizard::exportExists() const { return !exportPath_.empty() && f
 bool Pelam_ImportWizard::convert(View& view) {
     R_ProcessRunner::Result result = R_ProcessRunner::runAndWait({services_.tool, programPath_});
     if (result.succeeded() && fileInPredecessorDir(kExportFile, exportPath_)) return true;
-    services_.log.print(3, "The conversion tool %s failed (started %d, exit code %d).", services_.tool.c_str(),
-                        result.started ? 1 : 0, result.exitCode);
+    services_.log.print(Pelam_Log::kWarning, "The conversion tool %s failed (started %d, exit code %d).",
+                        services_.tool.c_str(), result.started ? 1 : 0, result.exitCode);
     message(pelam_strings::kTarn2ToolFailed);
     std::string chosen;
     if (view.chooseExportFile(predecessorDir(), chosen) && fileExists(chosen)) exportPath_ = chosen;
@@ -204,8 +205,8 @@ std::string Pelam_ImportWizard::buildComment(const std::string& comment, const s
 }
 
 const char* Pelam_ImportWizard::sexText(int sex) {
-    if (sex == 0) return pelam_strings::kBoy;
-    if (sex == 1) return pelam_strings::kGirl;
+    if (sex == r_sex::kMale) return pelam_strings::kBoy;
+    if (sex == r_sex::kFemale) return pelam_strings::kGirl;
     return pelam_strings::kSexUnknown;
 }
 
@@ -215,7 +216,7 @@ Pelam_ImportWizard::Candidate Pelam_ImportWizard::describe(int index, bool simil
     c.diagnosis = list_.getText(index, R_ImportProband::_diagnosis).str();
     c.address = list_.getText(index, R_ImportProband::_address).str();
     c.comment = list_.getText(index, R_ImportProband::_comment).str();
-    int sex = 2;
+    int sex = r_sex::kUndefined;
     R_Date birth;
     list_.getSexAndBirth(services_.knowledge, index, sex, birth);
     c.sex = sexText(sex);
@@ -248,16 +249,16 @@ bool Pelam_ImportWizard::addCandidate(int i) {
     R_A_Database& db = services_.database;
     int index = db.addRecord(0);
     if (index < 0) {
-        services_.log.print(3, "Can not create new proband record in database.");
+        services_.log.print(Pelam_Log::kWarning, "Can not create new proband record in database.");
         return false;
     }
-    db.setText(index, 0, candidateName(i).c_str());
+    db.setText(index, R_A_Database::kNameText, candidateName(i).c_str());
     if (R_Proband* proband = db.getProband(index)) list_.getProband(i, *proband);
     std::string comment = buildComment(list_.getText(i, R_ImportProband::_comment).str(),
                                        list_.getText(i, R_ImportProband::_address).str(),
                                        list_.getText(i, R_ImportProband::_diagnosis).str(), options_);
-    db.setText(index, 1, comment.c_str());
-    if (!db.save()) services_.log.print(3, "Can not save proband database.");
+    db.setText(index, R_A_Database::kCommentText, comment.c_str());
+    if (!db.save()) services_.log.print(Pelam_Log::kWarning, "Can not save proband database.");
     if (services_.databaseChanged) services_.databaseChanged();
     return true;
 }

@@ -10,9 +10,9 @@
 namespace {
 const char* prefixOf(int level) {
     switch (level) {
-        case 1: return "<critical>";
-        case 2: return "<error>";
-        case 3: return "<warning>";
+        case Pelam_Log::kCritical: return "<critical>";
+        case Pelam_Log::kError: return "<error>";
+        case Pelam_Log::kWarning: return "<warning>";
         default: return "";
     }
 }
@@ -53,7 +53,7 @@ void Pelam_Log::print(int level, const char* format, ...) {
     line += "\r\n";
 
     std::lock_guard<std::mutex> guard(lock_);
-    if (level == 1 && errorStream_) {
+    if (level == kCritical && errorStream_) {
         std::string echo = cp1250ToUtf8(std::string_view(line).substr(0, line.size() - 2)) + "\n";
         std::fwrite(echo.data(), 1, echo.size(), errorStream_);
         std::fflush(errorStream_);

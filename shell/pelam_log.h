@@ -18,6 +18,11 @@
 
 class Pelam_Log : public R_DebugSink {
 public:
+    // Levels of print, most severe first.
+    static constexpr int kCritical = 1;
+    static constexpr int kError = 2;
+    static constexpr int kWarning = 3;
+    static constexpr int kInformation = 4;
     // Level of the debug notes of the layers below the shell (note); they are
     // kept only when the threshold ("log-level") is 5 or more.
     static constexpr int kDebugLevel = 5;

@@ -7,13 +7,13 @@
 namespace {
 const char* wordsOf(int code) {
     switch (code) {
-        case 0: return "not initialized";
-        case 1: return "too deep recurse";
-        case 2: return "not initialized";
-        case 3: return "wrong source file";
-        case 4: return "unknown command";
-        case 5: return "XML error";
-        case 6: return "picture not saved";
+        case R_A_Output::kNotInitialized: return "not initialized";
+        case R_A_Output::kTooDeepRecurse: return "too deep recurse";
+        case R_A_Output::kTemplateNotReady: return "not initialized";
+        case R_A_Output::kWrongSourceFile: return "wrong source file";
+        case R_A_Output::kUnknownCommand: return "unknown command";
+        case R_A_Output::kXmlError: return "XML error";
+        case R_A_Output::kPictureNotSaved: return "picture not saved";
         default: return "unknown";
     }
 }
@@ -23,7 +23,7 @@ Pelam_Output::Pelam_Output(R_A_ByteChannel& channel, Pelam_Log& log)
     : channel_(channel), log_(log), tempFiles_(kTempFileCount) {}
 
 void Pelam_Output::error(int code, const char* text) {
-    log_.print(2, "Advisor error (%s): %s.", wordsOf(code), text ? text : "n/a");
+    log_.print(Pelam_Log::kError, "Advisor error (%s): %s.", wordsOf(code), text ? text : "n/a");
 }
 
 void Pelam_Output::begin() {
@@ -59,7 +59,7 @@ void Pelam_Output::end() {
     size_t start = kHeaderRoom - header.size();
     std::memcpy(page_.get() + start, header.data(), header.size());
     if (!channel_.sendAll(page_.get() + start, fill_ - start))
-        log_.print(2, "Network::Flush error (%d)", channel_.lastError());
+        log_.print(Pelam_Log::kError, "Network::Flush error (%d)", channel_.lastError());
     fill_ = 0;
     // A very large page does not keep its memory for the rest of the run.
     if (capacity_ > (4u << 20)) {

@@ -122,7 +122,7 @@ bool Pelam_ServerConnection::serve(const std::string& request, Read read, R_TcpC
 
 bool Pelam_ServerConnection::answer(const std::string& request, Read read, R_TcpConnection& connection) const {
     if (read == Read::Nothing) {
-        services_.log.print(3, "Zero data from ServerAnswer...");
+        services_.log.print(Pelam_Log::kWarning, "Zero data from ServerAnswer...");
         return false;
     }
     if (read == Read::TooLarge) {
@@ -147,7 +147,7 @@ bool Pelam_ServerConnection::answer(const std::string& request, Read read, R_Tcp
     }
     if (Pelam_StaticFiles::isStaticPath(path)) return services_.files.serve(path, connection);
     if (!isOwnSiteRequest(request, port_)) {
-        services_.log.print(3, "Request from another site refused.");
+        services_.log.print(Pelam_Log::kWarning, "Request from another site refused.");
         send(connection, pelam_http::plainReply("403 Forbidden", "Forbidden"));
         return false;
     }
@@ -172,7 +172,7 @@ bool Pelam_ServerConnection::admitted(std::string_view request, const Pelam_Requ
         case Pelam_SessionKey::Verdict::Allowed: return true;
         case Pelam_SessionKey::Verdict::Admit: send(connection, services_.session.admitReply(location)); break;
         case Pelam_SessionKey::Verdict::Refused:
-            services_.log.print(3, "Request without the session cookie refused.");
+            services_.log.print(Pelam_Log::kWarning, "Request without the session cookie refused.");
             send(connection, Pelam_SessionKey::refusedReply());
             break;
     }

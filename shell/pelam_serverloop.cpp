@@ -70,7 +70,7 @@ void Pelam_ServerLoop::acceptAll() {
         std::unique_ptr<R_TcpConnection> client = socket_.acceptLocal(&failed);
         if (!client) {
             if (failed && socket_.nothingToAccept()) return;
-            connection_.log().print(3, "Can not accept local connection.");
+            connection_.log().print(Pelam_Log::kWarning, "Can not accept local connection.");
             if (!failed) continue;  // a foreign peer, closed
             // Out of descriptors or similar: leave the rest to the next round
             // rather than spin here.

@@ -12,8 +12,8 @@
 namespace fs = std::filesystem;
 
 std::string Pelam_TwoDatabases::listEntry(const R_A_Database& database, int index) {
-    std::string entry = database.getText(index, 0).str();
-    const std::string& comment = database.getText(index, 1).str();
+    std::string entry = database.getText(index, R_A_Database::kNameText).str();
+    const std::string& comment = database.getText(index, R_A_Database::kCommentText).str();
     if (!comment.empty()) entry += " (" + comment + ")";
     if (entry.size() > kEntryLength) entry.resize(kEntryLength);
     return entry;
@@ -83,8 +83,8 @@ bool Pelam_TwoDatabases::transfer(bool fromMain, const std::vector<int>& indices
         if (!source.isSelected(i)) continue;
         int at = target.addRecord(0);
         if (at < 0) break;
-        target.setText(at, 0, source.getText(i, 0).c_str());
-        target.setText(at, 1, source.getText(i, 1).c_str());
+        target.setText(at, R_A_Database::kNameText, source.getText(i, R_A_Database::kNameText).c_str());
+        target.setText(at, R_A_Database::kCommentText, source.getText(i, R_A_Database::kCommentText).c_str());
         target.getProband(at)->assign(*source.getProband(i));
         target.setSelected(at, true);
     }

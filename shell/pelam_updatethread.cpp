@@ -8,7 +8,7 @@ std::unique_ptr<Pelam_UpdateThread> Pelam_UpdateThread::StartUpdateThread(Pelam_
                                                                           OnAvailable onAvailable) {
     bool updater = fileExistsIn(Pelam_UpdateCheck::kUpdaterName, setup.programDir);
     if (!Pelam_UpdateCheck::isDue(Pelam_UpdateCheck::scheduleOf(settings, updater, today))) return nullptr;
-    log.print(4, "Starting Update Thread...");
+    log.print(Pelam_Log::kInformation, "Starting Update Thread...");
     auto thread = std::make_unique<Pelam_UpdateThread>(log, setup, std::move(onAvailable));
     // Set at the start, so that a failed connection waits a whole interval.
     settings.setInt("update-last", static_cast<int>(today));
@@ -27,15 +27,15 @@ Pelam_UpdateThread::~Pelam_UpdateThread() {
 }
 
 void Pelam_UpdateThread::run(Pelam_Log& log, const std::string& url, const std::string& cacheDir) {
-    log.print(4, "Entering Update Thread...");
+    log.print(Pelam_Log::kInformation, "Entering Update Thread...");
     R_Downloader downloader(cacheDir);
     std::string description;
     int result = Pelam_UpdateCheck::CheckForUpdate(downloader, url, description,
                                                    [this](long long, long long) { return !cancel_; });
     if (result == Pelam_UpdateCheck::kAvailable && !cancel_) {
         onAvailable_(description);
-        log.print(4, "Requesting UPDATE...");
+        log.print(Pelam_Log::kInformation, "Requesting UPDATE...");
     }
-    log.print(4, "Finishing Update Thread...");
+    log.print(Pelam_Log::kInformation, "Finishing Update Thread...");
     finished_ = true;
 }

@@ -98,7 +98,8 @@ int Pelam_WinMain(R_A_UiHost& host, const Pelam_CommandLine& line, R_InstanceCha
         return 1;
     }
     if (role == R_InstanceChannel::Role::Failed)
-        app.GetLog().print(3, "Can not open single instance channel (%s).", std::strerror(channel.error()));
+        app.GetLog().print(Pelam_Log::kWarning, "Can not open single instance channel (%s).",
+                           std::strerror(channel.error()));
 
     // Completion of start-up: report what start-up noted, show the default
     // page, then the file of the command line.

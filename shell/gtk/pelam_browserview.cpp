@@ -43,7 +43,8 @@ void onScriptBoxResponse(GtkDialog* box, int response, gpointer data) {
 void onPrintFinished(WebKitPrintOperation* operation, gpointer) { g_object_unref(operation); }
 
 void onPrintFailed(WebKitPrintOperation*, GError* error, gpointer data) {
-    static_cast<Pelam_Log*>(data)->print(4, "Can not print the page (%s).", error ? error->message : "?");
+    static_cast<Pelam_Log*>(data)->print(Pelam_Log::kInformation, "Can not print the page (%s).",
+                                         error ? error->message : "?");
 }
 
 }  // namespace
@@ -149,7 +150,8 @@ void Pelam_BrowserView::print() {
 void Pelam_BrowserView::openOutside(const std::string& address) {
     Pelam_Log* log = &log_;
     openInDefaultApplication(address, parent_, [log, address](const std::string& error) {
-        log->print(3, "Can not open %s in the default browser (%s).", address.c_str(), error.c_str());
+        log->print(Pelam_Log::kWarning, "Can not open %s in the default browser (%s).", address.c_str(),
+                   error.c_str());
     });
 }
 
@@ -209,7 +211,8 @@ gboolean Pelam_BrowserView::onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar*
     // A navigation replaced by the next one is no failure.
     if (!g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) &&
         !g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE))
-        self->log_.print(3, "Can not show the page %s (%s).", uri ? uri : "", error ? error->message : "?");
+        self->log_.print(Pelam_Log::kWarning, "Can not show the page %s (%s).", uri ? uri : "",
+                         error ? error->message : "?");
     self->admitted();
     return FALSE;
 }
@@ -231,7 +234,7 @@ void Pelam_BrowserView::onExitMessage(WebKitUserContentManager*, gpointer, gpoin
 void Pelam_BrowserView::onWebProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
                                                gpointer data) {
     auto* self = static_cast<Pelam_BrowserView*>(data);
-    self->log_.print(2, "The page view ended (%s); the page is loaded again.",
+    self->log_.print(Pelam_Log::kError, "The page view ended (%s); the page is loaded again.",
                      reason == WEBKIT_WEB_PROCESS_CRASHED ? "crashed" : "out of memory");
     if (reason != WEBKIT_WEB_PROCESS_TERMINATED_BY_API) webkit_web_view_reload(view);
 }

@@ -51,7 +51,8 @@ int Pelam_GtkMain(const Pelam_CommandLine& line, R_InstanceChannel& channel) {
         return 1;
     }
     if (channel.role() == R_InstanceChannel::Role::Failed)
-        app.GetLog().print(3, "Can not open single instance channel (%s).", std::strerror(channel.error()));
+        app.GetLog().print(Pelam_Log::kWarning, "Can not open single instance channel (%s).",
+                           std::strerror(channel.error()));
 
     Pelam_WindowedProgram program(app, host);
     guint interrupt = g_unix_signal_add(SIGINT, onStopSignal, &program);

@@ -247,7 +247,7 @@ void Pelam_MainWindow::PrintPage() {
     if (!browser_) return;
     // A print template of the settings has no counterpart here: noted, unused.
     if (const char* print = app_.GetTexts().getString(R_A_SetupFile::findStringKey("ie-print-template"), nullptr))
-        app_.GetLog().print(4, "Using print template: %s.", print);
+        app_.GetLog().print(Pelam_Log::kInformation, "Using print template: %s.", print);
     browser_->print();
 }
 
@@ -285,7 +285,7 @@ void Pelam_MainWindow::RunInstallation() {
     if (!g_spawn_async(app_.GetProgramDir().c_str(), argv, nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, nullptr,
                        &error)) {
         // The program goes on: without its installer nothing would replace it.
-        app_.GetLog().print(2, "Can not start the installer %s (%s).", installer.c_str(),
+        app_.GetLog().print(Pelam_Log::kError, "Can not start the installer %s (%s).", installer.c_str(),
                             error ? error->message : "?");
         g_clear_error(&error);
         return;
@@ -341,7 +341,7 @@ void Pelam_MainWindow::ChooseGraphSettings() {
 void Pelam_MainWindow::openOutside(const std::string& address) {
     Pelam_Log* log = &app_.GetLog();
     openInDefaultApplication(address, window_, [log, address](const std::string& error) {
-        log->print(3, "Can not open %s (%s).", address.c_str(), error.c_str());
+        log->print(Pelam_Log::kWarning, "Can not open %s (%s).", address.c_str(), error.c_str());
     });
 }
 
@@ -388,8 +388,8 @@ void Pelam_MainWindow::RunUpdate() {
     std::string error;
     if (!Pelam_UpdateCheck::startUpdater(app_.GetSettings(), setup.programDir, url,
                                          Pelam_UpdateCheck::todayDayNumber(), error)) {
-        app_.GetLog().print(2, "Can not start the updater %s%s (%s).", setup.programDir.c_str(),
-                            Pelam_UpdateCheck::kUpdaterName, error.c_str());
+        app_.GetLog().print(Pelam_Log::kError, "Can not start the updater %s%s (%s).",
+                            setup.programDir.c_str(), Pelam_UpdateCheck::kUpdaterName, error.c_str());
         return;
     }
     quit();
