@@ -50,8 +50,9 @@ public:
     virtual void copyPermissions(const std::string& from, const std::string& to) = 0;
     // Waits until the folder's entries (a rename into it) are on the disk.
     virtual void syncFolder(const std::string& folder) = 0;
-    // The names of the regular files in folder that belong to this user.
-    virtual std::vector<std::string> ownFilesIn(const std::string& folder) = 0;
+    // The names that start with prefix of the regular files in folder that
+    // belong to this user.
+    virtual std::vector<std::string> ownFilesIn(const std::string& folder, const std::string& prefix) = 0;
 
     // The installed implementation; precondition: one was installed.
     static R_A_FileSystem& current();

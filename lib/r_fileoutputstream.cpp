@@ -39,8 +39,8 @@ int R_FileOutputStream::removeStaleTemporaries(const std::string& filename) {
     size_t slash = target.rfind('/');
     std::string prefix = (slash == std::string::npos ? target : target.substr(slash + 1)) + kTempSuffix;
     int removed = 0;
-    for (const std::string& name : fs.ownFilesIn(folder)) {
-        if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) continue;
+    for (const std::string& name : fs.ownFilesIn(folder, prefix)) {
+        if (name.size() != prefix.size() + 6) continue;
         if (fs.remove(folder + "/" + name)) ++removed;
     }
     return removed;

@@ -90,12 +90,13 @@ void R_PosixFileSystem::syncFolder(const std::string& folder) {
     ::close(fd);
 }
 
-std::vector<std::string> R_PosixFileSystem::ownFilesIn(const std::string& folder) {
+std::vector<std::string> R_PosixFileSystem::ownFilesIn(const std::string& folder, const std::string& prefix) {
     std::vector<std::string> names;
     DIR* dir = ::opendir(folder.c_str());
     if (!dir) return names;
     while (dirent* entry = ::readdir(dir)) {
         std::string name = entry->d_name;
+        if (name.compare(0, prefix.size(), prefix) != 0) continue;
         struct stat st;
         std::string path = folder + "/" + name;
         if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::getuid())

@@ -13,5 +13,5 @@ public:
     bool remove(const std::string& path) override;
     void copyPermissions(const std::string& from, const std::string& to) override;
     void syncFolder(const std::string& folder) override;
-    std::vector<std::string> ownFilesIn(const std::string& folder) override;
+    std::vector<std::string> ownFilesIn(const std::string& folder, const std::string& prefix) override;
 };

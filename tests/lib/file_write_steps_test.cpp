@@ -60,7 +60,7 @@ public:
         step("permissions " + from + " " + to);
     }
     void syncFolder(const std::string& folder) override { step("sync folder " + folder); }
-    std::vector<std::string> ownFilesIn(const std::string&) override { return {}; }
+    std::vector<std::string> ownFilesIn(const std::string&, const std::string&) override { return {}; }
 
     // Records the call; false when it is the one to fail.
     bool step(const std::string& call) {

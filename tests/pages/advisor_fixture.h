@@ -19,6 +19,7 @@
 #include "r_a_simpledb.h"
 #include "r_file.h"
 #include "r_proband.h"
+#include "r_sex.h"
 #include "r_supertextfactory.h"
 #include "r_testsecurity.h"
 #include "r_testclock.h"
@@ -98,15 +99,15 @@ protected:
     // Adds a record and returns its index after naming it.
     int addChild(const char* name, int sex, const char* comment = "") {
         int index = db->addRecord(sex);
-        db->setText(index, 1, comment);
-        db->setText(index, 0, name);
+        db->setText(index, R_A_Database::kCommentText, comment);
+        db->setText(index, R_A_Database::kNameText, name);
         return index;
     }
 
     // Three children: "Adam" (boy, born 1.6.2020, mother 165 cm, spontaneous
     // delivery, two visits), "Bara" (girl, no visit) and "Cyril" (no sex).
     void fillThree() {
-        int a = addChild("Adam", 0, "prvni");
+        int a = addChild("Adam", r_sex::kMale, "prvni");
         R_Proband& adam = *db->getProband(a);
         adam.setDOB("1.6.2020");
         adam.setAnamnesticValue("MOTHER_HEIGHT", R_Number(165));
@@ -118,8 +119,8 @@ protected:
         adam.setFollowedValue(r, "HEIGHT", R_Number(90));
         adam.setFollowedValue(r, "HEALTH", R_Number(1));
         adam.setRecordComment(r, "kontrola");
-        addChild("Bara", 1);
-        addChild("Cyril", 2);
+        addChild("Bara", r_sex::kFemale);
+        addChild("Cyril", r_sex::kUndefined);
         ASSERT_TRUE(db->save());
     }
 

@@ -430,12 +430,17 @@ TEST_F(ServerTest, ClientThatLeavesEarlyDoesNotStopTheServer) {
         ASSERT_EQ(handler_.seen(), std::vector<std::string>{"/htm?_page=big"});
     }  // closed unread: the server's sends fail, without SIGPIPE
     handler_.replySize = 0;
-    EXPECT_EQ(get("/htm?_page=next"), page("/htm?_page=next"));
+    // The next request waits until the big reply has been written out, which
+    // takes seconds in a sanitizer build on a busy machine: wait up to 2 minutes.
+    TestClient next(port_, nullptr, 120);
+    ASSERT_TRUE(next.connected());
+    next.send(getRequest("/htm?_page=next", port_));
+    EXPECT_EQ(next.readAll(), page("/htm?_page=next"));
     // The failed send of the big reply may end after the next request was answered.
     auto logged = [this] {
         return page_.log.getText().find("<error>Network::Flush error (100") != std::string::npos;
     };
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     while (!logged() && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_TRUE(logged());

@@ -17,13 +17,13 @@
 #include "r_a_bytechannel.h"
 
 // A blocking client connection to 127.0.0.1; optionally from another
-// loopback address. Reads give up after 10 s so a hung server fails a test
-// instead of hanging it.
+// loopback address. Reads give up after readSeconds (10 s unless given) so a
+// hung server fails a test instead of hanging it.
 class TestClient {
 public:
-    explicit TestClient(int port, const char* from = nullptr) {
+    explicit TestClient(int port, const char* from = nullptr, int readSeconds = 10) {
         fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        timeval tv{10, 0};
+        timeval tv{readSeconds, 0};
         ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
         sockaddr_in addr{};
         addr.sin_family = AF_INET;
