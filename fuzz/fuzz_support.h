@@ -22,6 +22,7 @@
 #include "r_date.h"
 #include "r_equation.h"
 #include "r_file.h"
+#include "r_pathutil.h"
 #include "r_proband.h"
 #include "r_supertextfactory.h"
 
@@ -74,8 +75,9 @@ inline std::string tempFolder(const std::string& name) {
 }
 
 inline std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    std::string text;
+    readWholeFile(path, text);
+    return text;
 }
 
 inline std::string text(const uint8_t* data, size_t size) {

@@ -29,18 +29,22 @@ int truncToInt(double v) {
 // (d <= D). Before step j (0-based) the walk has made minor(j) minor steps and
 // its error term is error(j); both are computed directly so that a clipped
 // line starts walking where it enters the picture.
+// Products of two 64-bit coordinates need 128 bits; __extension__ names the
+// compiler's 128-bit type once without a pedantic warning at every use.
+__extension__ typedef __int128 Int128;
+
 struct Walk {
     int64_t D, d;
 
     int64_t minor(int64_t j) const {
-        __int128 num = static_cast<__int128>(2 * d) * j - D;
+        Int128 num = static_cast<Int128>(2 * d) * j - D;
         if (num <= 0) return 0;
-        __int128 den = 2 * static_cast<__int128>(D);
+        Int128 den = 2 * static_cast<Int128>(D);
         return static_cast<int64_t>((num + den - 1) / den);
     }
     int64_t error(int64_t j) const {
-        return static_cast<int64_t>(static_cast<__int128>(2 * d) * (j + 1) - D -
-                                    static_cast<__int128>(2 * D) * minor(j));
+        return static_cast<int64_t>(static_cast<Int128>(2 * d) * (j + 1) - D -
+                                    static_cast<Int128>(2 * D) * minor(j));
     }
     // The first j in [0, D) with minor(j) >= t, or D when there is none.
     int64_t firstWithMinorAtLeast(int64_t t) const {

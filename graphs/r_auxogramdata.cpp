@@ -29,8 +29,8 @@ bool worthKeeping(const R_CalcValue& v) {
 
 }  // namespace
 
-R_AuxogramData::R_AuxogramData(int maxlines) : maxlines(maxlines) {
-    values.reserve(static_cast<size_t>(std::max(maxlines, 0)));
+R_AuxogramData::R_AuxogramData(int lineLimit) : maxlines(lineLimit) {
+    values.reserve(static_cast<size_t>(std::max(lineLimit, 0)));
 }
 
 bool R_AuxogramData::addLine(const R_AuxogramLine& line, const R_File& file, const R_Proband& proband,

@@ -20,7 +20,7 @@ class R_Proband;
 
 class R_AuxogramData {
 public:
-    explicit R_AuxogramData(int maxlines);
+    explicit R_AuxogramData(int lineLimit);
 
     // Evaluates the line's equation for the proband at age (no current
     // record). The value is kept when the evaluation succeeds and it is a

@@ -39,10 +39,7 @@ bool R_GraphBlockData::loadXML(const char* textXML, const R_File& kb, R_XMLError
     plots.clear();
     plots.reserve(16);
     plotsCreated = true;
-    setCodeCount(kCodeCount);
-    for (int i = 0; i < kCodeCount; ++i) setCode(i, kPaths[i]);
-    bool ok = parser.parseString(textXML, *this);
-    freeCodes();
+    bool ok = parser.parseString(textXML, *this, kPaths);
     if (ok && !isAnalysedInSD() && !refData.isDefined()) {
         parser.error("reference data must be defined in plot");
         ok = false;

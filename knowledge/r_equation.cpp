@@ -54,10 +54,7 @@ bool R_Equation::LoadXML(const char* textXML, const R_FileStatistics& statistics
     translator = std::make_unique<R_EquationTranslator>();
     stats = &statistics;
     R_XMLParser parser(8192, reporter);
-    setCodeCount(1);
-    setCode(0, "compute");
-    ok = parser.parseString(textXML, *this);
-    freeCodes();
+    ok = parser.parseString(textXML, *this, {"compute"});
     if (ok) ok = Resolve(*translator, statistics);
     if (ok && method_count.get() == 0) {
         parser.error("No valid condition/method pairs found.");

@@ -103,8 +103,6 @@ bool R_File::LoadXML(const std::string& filename, R_XMLErrorReporter* rep) {
     is_ok = true;
     loadedVars = loadedRefs = loadedTexts = 0;
     reporter = rep;
-    setCodeCount(kCodeCount);
-    for (int i = 0; i < kCodeCount; ++i) setCode(i, kPaths[i]);
     if (!statistics.LoadXML(filename.c_str(), rep)) {
         is_ok = false;
         parser.error("Statistics not loaded");
@@ -113,7 +111,7 @@ bool R_File::LoadXML(const std::string& filename, R_XMLErrorReporter* rep) {
         parser.error(kTextsRefused);
     } else {
         allocate();
-        if (!parser.parseFile(filename.c_str(), *this)) {
+        if (!parser.parseFile(filename.c_str(), *this, kPaths)) {
             is_ok = false;
             parser.error("Data not loaded");
         } else {
@@ -131,7 +129,6 @@ bool R_File::LoadXML(const std::string& filename, R_XMLErrorReporter* rep) {
             }
         }
     }
-    freeCodes();
     const char* problem = nullptr;
     if (is_ok && !checkLoaded(problem)) {
         is_ok = false;
@@ -186,32 +183,26 @@ bool R_File::WriteXML(const std::string& filename) const {
     R_XMLTextOutputFile out(filename);
     out.putSpecialTag('?', "xml version='1.0' encoding=\"Windows-1250\" standalone=\"no\"");
     out.putSpecialTag('!', "DOCTYPE j2002 SYSTEM \"j2002.dtd\"");
-    out.openTag("j2002");
-    out.endOpenTag();
-    statistics.WriteXML(out);
-    out.openTag("graphlines");
-    out.endOpenTag();
-    graphLines.WriteXML(out);
-    out.closeTag("graphlines");
-    for (const auto& v : variables) {
-        out.openTag("var");
-        out.endOpenTag();
-        v->WriteXML(out, statistics);
-        out.closeTag("var");
+    {
+        R_XMLTextOutput::Element j2002Element(out, "j2002");
+        statistics.WriteXML(out);
+        {
+            R_XMLTextOutput::Element graphlinesElement(out, "graphlines");
+            graphLines.WriteXML(out);
+        }
+        for (const auto& v : variables) {
+            R_XMLTextOutput::Element varElement(out, "var");
+            v->WriteXML(out, statistics);
+        }
+        for (const auto& r : references) {
+            R_XMLTextOutput::Element refElement(out, "ref");
+            r->WriteXML(out, statistics);
+        }
+        for (const auto& t : texts) {
+            R_XMLTextOutput::Element textElement(out, "text");
+            t->WriteXML(out, *this);
+        }
     }
-    for (const auto& r : references) {
-        out.openTag("ref");
-        out.endOpenTag();
-        r->WriteXML(out, statistics);
-        out.closeTag("ref");
-    }
-    for (const auto& t : texts) {
-        out.openTag("text");
-        out.endOpenTag();
-        t->WriteXML(out, *this);
-        out.closeTag("text");
-    }
-    out.closeTag("j2002");
     return out.isOk() && out.commit();
 }
 

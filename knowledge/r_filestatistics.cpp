@@ -18,6 +18,7 @@ constexpr long long kMinIdentifierBytes = 3;
 // drive a huge allocation through a damaged count.
 constexpr int32_t kReserveLimit = 4096;
 constexpr int kXmlBufferSize = 8192;
+// Element codes, in the order of the paths that the parse registers.
 enum { kCodeVarId, kCodeRefName, kCodeTextId, kCodeFileName, kCodeCopyright };
 }  // namespace
 
@@ -99,14 +100,9 @@ bool R_FileStatistics::LoadXML(const char* xmlfilename, R_XMLErrorReporter* repo
     R_XMLParser parser(kXmlBufferSize, reporter);
     loaded_ = true;
     var_.reserve(2048);
-    setCodeCount(5);
-    setCode(kCodeVarId, "j2002:var:id");
-    setCode(kCodeRefName, "j2002:ref:name");
-    setCode(kCodeTextId, "j2002:text:id");
-    setCode(kCodeFileName, "j2002:info:filename");
-    setCode(kCodeCopyright, "j2002:info:copyright");
-    bool ok = parser.parseFile(xmlfilename, *this);
-    freeCodes();
+    bool ok = parser.parseFile(
+        xmlfilename, *this,
+        {"j2002:var:id", "j2002:ref:name", "j2002:text:id", "j2002:info:filename", "j2002:info:copyright"});
     if (filename_.empty() || copyright_.empty()) {
         parser.error("No file information defined");
         ok = false;
@@ -129,13 +125,7 @@ const char* R_FileStatistics::process(int code, const std::string& text, const R
 void R_FileStatistics::WriteXML(R_XMLTextOutput& out) const {
     out.openTag("info");
     out.endOpenTag();
-    out.openTag("filename");
-    out.endOpenTag();
-    out.putTextObject(filename_);
-    out.closeTag("filename");
-    out.openTag("copyright");
-    out.endOpenTag();
-    out.putTextObject(copyright_);
-    out.closeTag("copyright");
+    out.putElement("filename", filename_.str());
+    out.putElement("copyright", copyright_.str());
     out.closeTag("info");
 }

@@ -9,6 +9,7 @@
 
 namespace {
 constexpr int kXmlBufferSize = 8192;
+// Element codes, in the order of the paths that the parse registers.
 enum { kCodeXAxis, kCodeYAxis };
 const char* const kAttributes[] = {"from", "to", "step", "small"};
 }  // namespace
@@ -88,13 +89,9 @@ void R_Granularity::WriteBinary(R_OutputStream& out) const {
 
 bool R_Granularity::LoadXML(const char* textXML, R_XMLErrorReporter* reporter) {
     R_REQUIRE(textXML, "textXML");
-    setCodeCount(2);
-    setCode(kCodeXAxis, "xaxe");
-    setCode(kCodeYAxis, "yaxe");
     for (R_Number& c : cell_) c.setUndefined();
     R_XMLParser parser(kXmlBufferSize, reporter);
-    bool ok = parser.parseString(textXML, *this);
-    freeCodes();
+    bool ok = parser.parseString(textXML, *this, {"xaxe", "yaxe"});
     if (ok) {
         std::vector<std::string> messages;
         ok = checkValues(messages);

@@ -9,6 +9,7 @@
 
 namespace {
 constexpr int kXmlBufferSize = 8192;
+// Element codes, in the order of the paths that the parse registers.
 enum { kCodePercentileLines, kCodeSdLines };
 }  // namespace
 
@@ -26,11 +27,7 @@ bool R_GraphRefLines::LoadXML(const char* textXML, R_XMLErrorReporter* reporter_
     R_REQUIRE(textXML, "textXML");
     reporter = reporter_;
     R_XMLParser parser(kXmlBufferSize, reporter);
-    setCodeCount(2);
-    setCode(kCodePercentileLines, "percentilelines:list");
-    setCode(kCodeSdLines, "sdslines:list");
-    bool ok = parser.parseString(textXML, *this);
-    freeCodes();
+    bool ok = parser.parseString(textXML, *this, {"percentilelines:list", "sdslines:list"});
     if (ok && !percentileLines.prepare()) {
         parser.error("Wrong data in percentile definitions.");
         ok = false;

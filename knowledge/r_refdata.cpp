@@ -15,6 +15,7 @@
 
 namespace {
 constexpr int kXmlBufferSize = 8192;
+// Element codes, in the order of the paths that the parse registers.
 enum { kCodePercentiles, kCodeAnamnestic, kCodeLine };
 // Room reserved up front at most for lines read from a stream.
 constexpr int32_t kReserveLimit = 4096;
@@ -166,12 +167,7 @@ bool R_RefData::loadXML(const char* textXML, R_XMLErrorReporter* reporter_) {
     R_REQUIRE(textXML, "textXML");
     reporter = reporter_;
     R_XMLParser parser(kXmlBufferSize, reporter);
-    setCodeCount(3);
-    setCode(kCodePercentiles, "percentiles:list");
-    setCode(kCodeAnamnestic, "anamnestic");
-    setCode(kCodeLine, "line");
-    bool ok = parser.parseString(textXML, *this);
-    freeCodes();
+    bool ok = parser.parseString(textXML, *this, {"percentiles:list", "anamnestic", "line"});
     if (ok && isAnamnestic() && hasLines) {
         parser.error("Both anamnestic and followed reference");
         ok = false;
@@ -261,13 +257,9 @@ const char* R_RefData::process(int code, const std::string& text, const R_XMLPar
 
 void R_RefData::writeXML(R_XMLTextOutput& out) const {
     if (hasPercentiles()) {
-        out.openTag("percentiles");
-        out.endOpenTag();
-        out.openTag("list");
-        out.endOpenTag();
+        R_XMLTextOutput::Element percentilesElement(out, "percentiles");
+        R_XMLTextOutput::Element listElement(out, "list");
         percentiles->getList().writeXML(out);
-        out.closeTag("list");
-        out.closeTag("percentiles");
     }
     if (anamnestic) {
         out.openTag("anamnestic");

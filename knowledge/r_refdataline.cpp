@@ -14,6 +14,7 @@
 
 namespace {
 constexpr int kXmlBufferSize = 8192;
+// Element codes, in the order of the paths that the parse registers.
 enum { kCodeX, kCodeSd, kCodePerc };
 }  // namespace
 
@@ -170,12 +171,7 @@ void R_RefDataLine::valueAtSd(const R_Number& sd, R_Number& out, Bracket& bracke
 bool R_RefDataLine::loadXML(const char* textXML, R_XMLErrorReporter* reporter) {
     R_REQUIRE(textXML, "textXML");
     R_XMLParser parser(kXmlBufferSize, reporter);
-    setCodeCount(3);
-    setCode(kCodeX, "x");
-    setCode(kCodeSd, "sd");
-    setCode(kCodePerc, "perc");
-    bool ok = parser.parseString(textXML, *this);
-    freeCodes();
+    bool ok = parser.parseString(textXML, *this, {"x", "sd", "perc"});
     if (ok) {
         for (const R_Number& v : values) {
             if (!v.isDefined()) {
@@ -227,10 +223,7 @@ void R_RefDataLine::writeXML(R_XMLTextOutput& out) const {
     }
     const char* names[] = {"x", "sd"};
     for (int i = 0; i < 2; ++i) {
-        out.openTag(names[i]);
-        out.endOpenTag();
-        out.putNumber(values[static_cast<size_t>(i)]);
-        out.closeTag(names[i]);
+        out.putElement(names[i], values[static_cast<size_t>(i)].format());
     }
 }
 

@@ -13,6 +13,7 @@
 
 namespace {
 constexpr int kXmlBufferSize = 8192;
+// Element codes, in the order of the paths that the parse registers.
 enum { kCodeName, kCodeSex, kCodeXYRef, kCodeAge, kCodeData, kCodeVariant };
 // A variant takes at least its default mark (5 bytes) and its record (17).
 constexpr long long kMinVariantBytes = 22;
@@ -88,17 +89,10 @@ bool R_Reference::LoadXML(const char* textXML, const R_FileStatistics* statistic
     stats = statistics;
     reporter = reporter_;
     R_XMLParser parser(kXmlBufferSize, reporter);
-    setCodeCount(6);
-    setCode(kCodeName, "name");
-    setCode(kCodeSex, "sex");
-    setCode(kCodeXYRef, "xyref");
-    setCode(kCodeAge, "age:interval");
-    setCode(kCodeData, "data");
-    setCode(kCodeVariant, "granularity:variant");
-    bool ok = parser.parseString(textXML, *this);
+    bool ok = parser.parseString(textXML, *this,
+                                 {"name", "sex", "xyref", "age:interval", "data", "granularity:variant"});
     stats = nullptr;
     reporter = nullptr;
-    freeCodes();
     if (ok && !data) {
         parser.error("No data defined");
         ok = false;
@@ -224,10 +218,7 @@ void R_Reference::WriteBinary(R_OutputStream& out) const {
 }
 
 void R_Reference::WriteXML(R_XMLTextOutput& out, const R_FileStatistics& statistics) const {
-    out.openTag("name");
-    out.endOpenTag();
-    out.putTextObject(name);
-    out.closeTag("name");
+    out.putElement("name", name.str());
     if (flags.testBits(kBoys | kGirls)) {
         out.openTag("sex");
         out.putAttribute("sex", flags.testBits(kBoys) ? "male" : "female");
@@ -240,13 +231,9 @@ void R_Reference::WriteXML(R_XMLTextOutput& out, const R_FileStatistics& statist
     // A reference for all ages has no age element: an empty interval would
     // not load again.
     if (age.isDefined()) {
-        out.openTag("age");
-        out.endOpenTag();
-        out.openTag("interval");
-        out.endOpenTag();
+        R_XMLTextOutput::Element ageElement(out, "age");
+        R_XMLTextOutput::Element intervalElement(out, "interval");
         age.writeXML(out);
-        out.closeTag("interval");
-        out.closeTag("age");
     }
     if (data) {
         const char* type = flags.testBits(kSd) ? "sd" : flags.testBits(kLogSd) ? "logsd" : "percentiles";

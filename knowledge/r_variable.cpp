@@ -48,10 +48,7 @@ bool R_Variable::LoadXML(const char* textXML, const R_FileStatistics& statistics
     stats = &statistics;
     reporter = rep;
     R_XMLParser parser(8192, rep);
-    setCodeCount(kCodeCount);
-    for (int i = 0; i < kCodeCount; ++i) setCode(i, kPaths[i]);
-    bool ok = parser.parseString(textXML, *this);
-    freeCodes();
+    bool ok = parser.parseString(textXML, *this, kPaths);
     if (ok) {
         auto check = [&](bool failed, const char* message) {
             if (!failed) return;
@@ -206,10 +203,7 @@ void R_Variable::WriteBinary(R_OutputStream& out) const {
 }
 
 void R_Variable::WriteXML(R_XMLTextOutput& out, const R_FileStatistics& statistics) const {
-    out.openTag("id");
-    out.endOpenTag();
-    out.putText(index >= 0 ? statistics.getVarId(index) : "");
-    out.closeTag("id");
+    out.putElement("id", index >= 0 ? statistics.getVarId(index) : "");
 
     out.openTag("properties");
     if (isMeasured())
@@ -232,53 +226,32 @@ void R_Variable::WriteXML(R_XMLTextOutput& out, const R_FileStatistics& statisti
     if (isFemale() && !isMale()) out.putAttribute("sex", "female");
     out.endStandaloneTag();
 
-    out.openTag("name");
-    out.endOpenTag();
-    out.putTextObject(name);
-    out.closeTag("name");
+    out.putElement("name", name.str());
 
     if (isCalculated()) {
-        out.openTag("method");
-        out.endOpenTag();
+        R_XMLTextOutput::Element methodElement(out, "method");
         methods.WriteXML(out, statistics);
-        out.closeTag("method");
     }
     if (isList()) {
-        out.openTag("values");
-        out.endOpenTag();
-        out.openTag("list");
-        out.endOpenTag();
+        R_XMLTextOutput::Element valuesElement(out, "values");
+        R_XMLTextOutput::Element listElement(out, "list");
         list.writeXML(out);
-        out.closeTag("list");
-        out.closeTag("values");
     }
     bool realValue = isReal() && !isIndex();
     if (realValue && interval.isDefined()) {
-        out.openTag("values");
-        out.endOpenTag();
-        out.openTag("interval");
-        out.endOpenTag();
+        R_XMLTextOutput::Element valuesElement(out, "values");
+        R_XMLTextOutput::Element intervalElement(out, "interval");
         interval.writeXML(out);
-        out.closeTag("interval");
-        out.closeTag("values");
     }
     if (realValue && !unit.empty()) {
-        out.openTag("unit");
-        out.endOpenTag();
-        out.putTextObject(unit);
-        out.closeTag("unit");
+        out.putElement("unit", unit.str());
     }
     if (realValue && precision.isDefined()) {
-        out.openTag("precision");
-        out.endOpenTag();
-        out.putNumber(precision);
-        out.closeTag("precision");
+        out.putElement("precision", precision.format());
     }
     if (!isAge() && xyref.isDefined()) {
-        out.openTag("xyref");
-        out.endOpenTag();
+        R_XMLTextOutput::Element xyrefElement(out, "xyref");
         xyref.WriteXML(out, statistics);
-        out.closeTag("xyref");
     }
 }
 

@@ -11,6 +11,7 @@
 
 namespace {
 constexpr int kXmlBufferSize = 8192;
+// Element codes, in the order of the paths that the parse registers.
 enum { kCodeX, kCodeY, kCodeA };
 }  // namespace
 
@@ -44,12 +45,7 @@ bool R_XYVar::LoadXML(const char* text, const R_FileStatistics* statistics, R_XM
     R_REQUIRE(text, "textXML");
     STATS = statistics;
     R_XMLParser parser(kXmlBufferSize, reporter);
-    setCodeCount(3);
-    setCode(kCodeX, "xvar");
-    setCode(kCodeY, "yvar");
-    setCode(kCodeA, "avar");
-    bool ok = parser.parseString(text, *this);
-    freeCodes();
+    bool ok = parser.parseString(text, *this, {"xvar", "yvar", "avar"});
     if (ok && getX() >= 0 && getY() >= 0 && getA() >= 0) {
         parser.error("Both anamnestic and followed reference index.");
         ok = false;
@@ -76,9 +72,6 @@ void R_XYVar::WriteXML(R_XMLTextOutput& out, const R_FileStatistics& statistics)
     } fields[] = {{"avar", getA()}, {"xvar", getX()}, {"yvar", getY()}};
     for (const Field& f : fields) {
         if (f.index < 0) continue;
-        out.openTag(f.tag);
-        out.endOpenTag();
-        out.putTextObject(statistics.getVarIdString(f.index));
-        out.closeTag(f.tag);
+        out.putElement(f.tag, statistics.getVarIdString(f.index).str());
     }
 }

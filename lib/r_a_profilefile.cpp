@@ -2,25 +2,17 @@
 #include "r_a_profilefile.h"
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "r_fileoutputstream.h"
+#include "r_pathutil.h"
 #include "r_textutil.h"
 
 namespace {
-std::string_view trimmed(std::string_view s) {
-    size_t b = 0, e = s.size();
-    while (b < e && r_text::isNormSpace(s[b])) ++b;
-    while (e > b && r_text::isNormSpace(s[e - 1])) --e;
-    return s.substr(b, e - b);
-}
+std::string_view trimmed(std::string_view s) { return r_text::trimmed(s, r_text::isNormSpace); }
 
 bool readLines(const std::string& path, std::vector<std::string>& lines) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return false;
+    std::string text;
+    if (!readWholeFile(path, text)) return false;
     size_t start = 0;
     while (start < text.size()) {
         size_t end = text.find('\n', start);

@@ -121,10 +121,13 @@ const char* const kStringKeys[R_A_Setup::_strCodeCount] = {
     "graph-sd-append",
 };
 
-#define R_INT_CODE_OK(code) \
-    R_REQUIRE(code >= 0 && code < R_A_Setup::_intCodeCount, "code >= 0 && code < R_A_Setup::_intCodeCount")
-#define R_STR_CODE_OK(code) \
-    R_REQUIRE(code >= 0 && code < R_A_Setup::_strCodeCount, "code >= 0 && code < R_A_Setup::_strCodeCount")
+// Preconditions of every access by code.
+void requireIntCode(int code) {
+    R_REQUIRE(code >= 0 && code < R_A_Setup::_intCodeCount, "code >= 0 && code < R_A_Setup::_intCodeCount");
+}
+void requireStringCode(int code) {
+    R_REQUIRE(code >= 0 && code < R_A_Setup::_strCodeCount, "code >= 0 && code < R_A_Setup::_strCodeCount");
+}
 }  // namespace
 
 R_A_SetupFile::R_A_SetupFile(const std::string& filename) {
@@ -133,27 +136,27 @@ R_A_SetupFile::R_A_SetupFile(const std::string& filename) {
 }
 
 int R_A_SetupFile::getInt(int code, int def) const {
-    R_INT_CODE_OK(code);
+    requireIntCode(code);
     return ints_[code] ? *ints_[code] : def;
 }
 
 const char* R_A_SetupFile::getString(int code, const char* def) const {
-    R_STR_CODE_OK(code);
+    requireStringCode(code);
     return strings_[code] ? strings_[code]->c_str() : def;
 }
 
 void R_A_SetupFile::setInt(int code, int value) {
-    R_INT_CODE_OK(code);
+    requireIntCode(code);
     ints_[code] = value;
 }
 
 void R_A_SetupFile::unsetInt(int code) {
-    R_INT_CODE_OK(code);
+    requireIntCode(code);
     ints_[code].reset();
 }
 
 void R_A_SetupFile::setString(int code, std::string_view text) {
-    R_STR_CODE_OK(code);
+    requireStringCode(code);
     strings_[code] = std::string(text);
 }
 

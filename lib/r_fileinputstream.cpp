@@ -2,31 +2,13 @@
 #include "r_fileinputstream.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 
+#include "r_pathutil.h"
+
 R_FileInputStream::R_FileInputStream(const std::string& filename) {
-    std::FILE* f = filename.empty() ? nullptr : std::fopen(filename.c_str(), "rb");
-    if (!f) {
-        setEnd();
-        return;
-    }
-    if (std::fseek(f, 0, SEEK_END) == 0) {
-        long size = std::ftell(f);
-        if (size > 0) data_.reserve(static_cast<size_t>(size));
-        std::rewind(f);
-    }
-    unsigned char chunk[65536];
-    size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) data_.insert(data_.end(), chunk, chunk + n);
-    bool error = std::ferror(f) != 0;
-    std::fclose(f);
-    if (error) {
-        data_.clear();
-        setEnd();
-        return;
-    }
-    open_ = true;
+    open_ = readWholeFile(filename, data_);
+    if (!open_) setEnd();
 }
 
 int R_FileInputStream::getByte() {
@@ -34,7 +16,7 @@ int R_FileInputStream::getByte() {
         setEnd();
         return -1;
     }
-    return data_[pos_++];
+    return static_cast<unsigned char>(data_[pos_++]);
 }
 
 size_t R_FileInputStream::getBytes(unsigned char* buffer, size_t n) {

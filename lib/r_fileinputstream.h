@@ -4,7 +4,6 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 #include "r_inputstream.h"
 
@@ -21,7 +20,7 @@ protected:
     size_t getBytes(unsigned char* buffer, size_t n) override;
 
 private:
-    std::vector<unsigned char> data_;
+    std::string data_;
     size_t pos_ = 0;
     bool open_ = false;
 };

@@ -58,16 +58,26 @@ R_FileOutputStream::~R_FileOutputStream() {
 }
 
 void R_FileOutputStream::putBytes(const unsigned char* bytes, size_t n) {
-    if (!file_ || writeError_) return;
-    // A value's few bytes that fit the buffer, without fault injection: the
-    // usual case, copied without a library call.
-    if (n <= 8 && faultAfter_ < 0 && n <= kBufferSize - fill_) {
+    // The usual case, kept lean: a value's few bytes that fit the buffer,
+    // without fault injection. Copies of a constant size compile to moves.
+    if (n <= 8 && n <= kBufferSize - fill_ && faultAfter_ < 0 && file_ && !writeError_) {
         unsigned char* to = buffer_.get() + fill_;
-        for (size_t i = 0; i < n; ++i) to[i] = bytes[i];
+        switch (n) {
+            case 8: std::memcpy(to, bytes, 8); break;
+            case 4: std::memcpy(to, bytes, 4); break;
+            case 2: std::memcpy(to, bytes, 2); break;
+            default:
+                for (size_t i = 0; i < n; ++i) to[i] = bytes[i];
+        }
         fill_ += n;
         written_ += static_cast<long long>(n);
         return;
     }
+    putBlock(bytes, n);
+}
+
+void R_FileOutputStream::putBlock(const unsigned char* bytes, size_t n) {
+    if (!file_ || writeError_) return;
     if (faultAfter_ >= 0 && written_ + static_cast<long long>(n) > faultAfter_) {
         n = static_cast<size_t>(std::max(0LL, faultAfter_ - written_));
         writeError_ = true;  // after the bytes that still fit

@@ -55,6 +55,8 @@ public:
 
 private:
     void putBytes(const unsigned char* bytes, size_t n) override;
+    // putBytes for any size, with fault injection and flushing.
+    void putBlock(const unsigned char* bytes, size_t n);
     // Writes the buffer to the file; false (and the write error set) on failure.
     bool flush();
     void closeFile();

@@ -8,6 +8,7 @@
 #include "r_xmltextoutput.h"
 
 namespace {
+// Element codes, in the order of the paths that the parse registers.
 enum Code { kMin = 0, kMax = 1 };
 }
 
@@ -47,11 +48,7 @@ int R_Interval::setFromList(const std::vector<R_Number>& values) {
 bool R_Interval::parseXML(std::string_view textXML, R_XMLErrorReporter* reporter) {
     reset();
     R_XMLParser parser(8192, reporter);
-    setCodeCount(2);
-    setCode(kMin, "min");
-    setCode(kMax, "max");
-    bool ok = parser.parseString(textXML, *this);
-    freeCodes();
+    bool ok = parser.parseString(textXML, *this, {"min", "max"});
     if (ok && reversed()) {
         parser.error("Invalid interval definition (min > max).");
         ok = false;

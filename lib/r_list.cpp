@@ -11,6 +11,7 @@
 
 namespace {
 const std::string kEmpty;
+// Element codes, in the order of the paths that the parse registers.
 enum Code { kItem = 0 };
 // The fewest bytes one stored item takes: an empty text and an undefined number.
 constexpr long long kMinItemBytes = 3 + 2;
@@ -65,10 +66,7 @@ bool R_List::parseXML(std::string_view textXML, R_XMLErrorReporter* reporter) {
     texts_.reserve(32);
     values_.reserve(32);
     R_XMLParser parser(8192, reporter);
-    setCodeCount(1);
-    setCode(kItem, "item");
-    bool ok = parser.parseString(textXML, *this);
-    freeCodes();
+    bool ok = parser.parseString(textXML, *this, {"item"});
     if (ok && getCount() == 0) {
         parser.error("List items missing.");
         ok = false;

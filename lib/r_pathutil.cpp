@@ -1,6 +1,7 @@
 // Path and argument helpers (see r_pathutil.h).
 #include "r_pathutil.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
@@ -42,6 +43,35 @@ void setExtension(std::string& path, std::string_view ext) {
 bool fileExists(const std::string& path) {
     std::error_code ec;
     return !path.empty() && std::filesystem::is_regular_file(path, ec);
+}
+
+namespace {
+// Larger files, and sizes that are no sizes, are read in chunks.
+constexpr long kOneReadLimit = 1L << 30;
+}  // namespace
+
+bool readWholeFile(const std::string& path, std::string& out) {
+    out.clear();
+    std::FILE* f = path.empty() ? nullptr : std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    // One read where the size is known; then in chunks until the end, should
+    // the file have grown meanwhile. A folder reports no usable size and
+    // fails on the first read.
+    if (std::fseek(f, 0, SEEK_END) == 0) {
+        long size = std::ftell(f);
+        std::rewind(f);
+        if (size > 0 && size < kOneReadLimit) {
+            out.resize(static_cast<size_t>(size));
+            out.resize(std::fread(out.data(), 1, out.size(), f));
+        }
+    }
+    char chunk[65536];
+    size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) out.append(chunk, n);
+    bool error = std::ferror(f) != 0;
+    std::fclose(f);
+    if (error) out.clear();
+    return !error;
 }
 
 bool fileExistsIn(std::string_view name, std::string_view dir) {

@@ -1,6 +1,6 @@
 // Path and argument helpers shared by the four programs: splitting a path,
-// the trailing separator, extensions, file existence and unquoting of a
-// command-line argument. Both '/' and '\' are read as separators; the native
+// the trailing separator, extensions, file existence, reading a whole file
+// and unquoting of a command-line argument. Both '/' and '\' are read as separators; the native
 // separator '/' is the one written.
 #pragma once
 
@@ -22,6 +22,9 @@ void addBackslash(std::string& path);
 void setExtension(std::string& path, std::string_view ext);
 // True when path names a regular file.
 bool fileExists(const std::string& path);
+// Every byte of the file into out; false, with out empty, when the path is
+// empty or the file cannot be opened or read to its end.
+bool readWholeFile(const std::string& path, std::string& out);
 // fileExists of dir followed directly by name.
 bool fileExistsIn(std::string_view name, std::string_view dir);
 // True when name may be joined to a folder without leaving it: not empty,

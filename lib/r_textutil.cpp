@@ -21,6 +21,12 @@ bool equalsNoCase(std::string_view a, std::string_view b) {
     return true;
 }
 
+std::string_view trimmed(std::string_view s, bool (*isBlank)(char)) {
+    while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
+    while (!s.empty() && isBlank(s.back())) s.remove_suffix(1);
+    return s;
+}
+
 size_t findNoCase(std::string_view hay, std::string_view needle) {
     if (needle.empty()) return 0;
     if (needle.size() > hay.size()) return std::string_view::npos;

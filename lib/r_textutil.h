@@ -37,6 +37,12 @@ bool equalsNoCase(std::string_view a, std::string_view b);
 // Position of needle in hay, ASCII letters compared without case; npos if none.
 size_t findNoCase(std::string_view hay, std::string_view needle);
 
+// Blank or tab: the white space of a header field or a command line.
+inline bool isBlankOrTab(char c) { return c == ' ' || c == '\t'; }
+
+// s without the bytes at either end for which isBlank holds.
+std::string_view trimmed(std::string_view s, bool (*isBlank)(char));
+
 // Every run of characters with codes 1 to 32 becomes one blank; blanks at
 // both ends are removed.
 void normalizeSpace(std::string& s);

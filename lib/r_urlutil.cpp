@@ -2,6 +2,7 @@
 #include "r_urlutil.h"
 
 #include "r_pathutil.h"
+#include "r_textutil.h"
 
 char HexDigit(int value) {
     if (value >= 0 && value <= 9) return static_cast<char>('0' + value);
@@ -14,6 +15,22 @@ void appendPercentEscape(std::string& out, char c) {
     out.push_back('%');
     out.push_back(HexDigit(b >> 4));
     out.push_back(HexDigit(b & 15));
+}
+
+bool percentDecode(std::string_view in, std::string& out) {
+    out.clear();
+    for (size_t i = 0; i < in.size(); ++i) {
+        if (in[i] != '%') {
+            out += in[i];
+            continue;
+        }
+        if (i + 2 >= in.size()) return false;
+        int hi = r_text::hexDigitValue(in[i + 1]), lo = r_text::hexDigitValue(in[i + 2]);
+        if (hi < 0 || lo < 0) return false;
+        out += static_cast<char>(hi * 16 + lo);
+        i += 2;
+    }
+    return true;
 }
 
 namespace {

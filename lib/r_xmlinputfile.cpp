@@ -1,10 +1,10 @@
 // R_XMLInputFile (see r_xmlinputfile.h).
 #include "r_xmlinputfile.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "r_assert.h"
+#include "r_pathutil.h"
 
 namespace {
 // Drops, in place, every CR that stands directly before an LF, moving the
@@ -42,29 +42,7 @@ void dropCrBeforeLf(std::string& data) {
 }  // namespace
 
 R_XMLInputFile::R_XMLInputFile(const std::string& filename) {
-    if (filename.empty()) return;
-    std::FILE* f = std::fopen(filename.c_str(), "rb");
-    if (!f) return;
-    // One read of the whole file where its size is known; then in chunks
-    // until the end, should the file have grown meanwhile.
-    size_t n = 0;
-    if (std::fseek(f, 0, SEEK_END) == 0) {
-        long size = std::ftell(f);
-        std::rewind(f);
-        if (size > 0) {
-            data_.resize(static_cast<size_t>(size));
-            n = std::fread(data_.data(), 1, data_.size(), f);
-            data_.resize(n);
-        }
-    }
-    char chunk[65536];
-    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) data_.append(chunk, n);
-    bool error = std::ferror(f) != 0;
-    std::fclose(f);
-    if (error) {
-        data_.clear();
-        return;
-    }
+    if (!readWholeFile(filename, data_)) return;
     dropCrBeforeLf(data_);
     open_ = true;
 }

@@ -82,6 +82,18 @@ void R_XMLParser::updateLine() {
     line_ = lineCount_;
 }
 
+bool R_XMLParser::parseFile(const std::string& file, R_XMLRecipient& recipient,
+                            std::span<const char* const> codes) {
+    R_XMLRecipient::CodeScope scope(recipient, codes);
+    return parseFile(file, recipient);
+}
+
+bool R_XMLParser::parseString(std::string_view text, R_XMLRecipient& recipient,
+                              std::span<const char* const> codes) {
+    R_XMLRecipient::CodeScope scope(recipient, codes);
+    return parseString(text, recipient);
+}
+
 void R_XMLParser::error(std::string_view text) {
     if (!reporter_) return;
     updateLine();

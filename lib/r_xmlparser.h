@@ -12,6 +12,8 @@
 // attributes and the collection state (parseText); fail() sets the error flag.
 #pragma once
 
+#include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,6 +44,18 @@ public:
     // Reads a text up to its end or first NUL; true when no error was reported.
     bool parseString(std::string_view text, R_XMLRecipient& recipient);
     bool parse(R_XMLInput& input, R_XMLRecipient& recipient);
+    // parseFile and parseString with paths registered on the recipient under
+    // codes 0, 1, ... for this parse only (the recipient has no table before).
+    bool parseFile(const std::string& file, R_XMLRecipient& recipient, std::span<const char* const> codes);
+    bool parseFile(const std::string& file, R_XMLRecipient& recipient,
+                   std::initializer_list<const char*> codes) {
+        return parseFile(file, recipient, std::span<const char* const>(codes.begin(), codes.size()));
+    }
+    bool parseString(std::string_view text, R_XMLRecipient& recipient, std::span<const char* const> codes);
+    bool parseString(std::string_view text, R_XMLRecipient& recipient,
+                     std::initializer_list<const char*> codes) {
+        return parseString(text, recipient, std::span<const char* const>(codes.begin(), codes.size()));
+    }
 
     // Hands text to the reporter, prefixed "(n) " when it arose on line 2 or
     // later of a file, cut to kMaxMessage characters. Does not set the error flag.

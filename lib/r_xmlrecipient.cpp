@@ -47,3 +47,9 @@ void R_XMLRecipient::freeCodes() {
     data_.shrink_to_fit();
     hasTable_ = false;
 }
+
+R_XMLRecipient::CodeScope::CodeScope(R_XMLRecipient& recipient, std::span<const char* const> paths)
+    : recipient_(recipient) {
+    recipient_.setCodeCount(static_cast<int>(paths.size()));
+    for (size_t i = 0; i < paths.size(); ++i) recipient_.setCode(static_cast<int>(i), paths[i]);
+}

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,6 +51,19 @@ public:
     void freeCodes();
     bool hasCodes() const { return hasTable_; }
     int getCodeCount() const { return static_cast<int>(data_.size()); }
+
+    // The table of one parse: paths registered under codes 0, 1, ... on
+    // construction (preconditions as setCodeCount), freed on destruction.
+    class CodeScope {
+    public:
+        CodeScope(R_XMLRecipient& recipient, std::span<const char* const> paths);
+        ~CodeScope() { recipient_.freeCodes(); }
+        CodeScope(const CodeScope&) = delete;
+        CodeScope& operator=(const CodeScope&) = delete;
+
+    private:
+        R_XMLRecipient& recipient_;
+    };
 
 private:
     std::vector<std::optional<std::string>> data_;

@@ -72,6 +72,13 @@ void R_XMLTextOutput::endStandaloneTag() {
     breakPending_ = true;
 }
 
+void R_XMLTextOutput::putElement(std::string_view name, std::string_view text) {
+    openTag(name);
+    endOpenTag();
+    putText(text);
+    closeTag(name);
+}
+
 void R_XMLTextOutput::closeTag(std::string_view name) {
     if (depth_ > 0) --depth_;
     lineBreak(depth_);

@@ -49,6 +49,26 @@ public:
     // Depth lowered (not below 0), line break indented to it, "</name>", a
     // line break due.
     void closeTag(std::string_view name);
+    // An element holding only text: openTag, endOpenTag, putText, closeTag.
+    void putElement(std::string_view name, std::string_view text);
+
+    // An element without attributes whose content the scope's owner writes:
+    // openTag and endOpenTag on construction, closeTag on destruction.
+    class Element {
+    public:
+        Element(R_XMLTextOutput& out, std::string_view name) : out_(out), name_(name) {
+            out_.openTag(name_);
+            out_.endOpenTag();
+        }
+        ~Element() { out_.closeTag(name_); }
+        Element(const Element&) = delete;
+        Element& operator=(const Element&) = delete;
+
+    private:
+        R_XMLTextOutput& out_;
+        std::string_view name_;
+    };
+
     // A line break without indentation, '<', type, the escaped inside text,
     // type again when it is '?', '>'; a line break due. Preconditions
     // "type == '?' || type == '!'".

@@ -11,6 +11,7 @@
 #include "r_a_parser.h"
 #include "r_a_setup.h"
 #include "r_czechtext.h"
+#include "r_growingbuffer.h"
 #include "r_file.h"
 #include "r_sex.h"
 #include "r_textutil.h"
@@ -540,12 +541,12 @@ bool Pelam_Advisor::writeCGI(const R_Proband& proband, std::string_view name, st
         }
     }
     if (page) cgi.setValue(P::kPage, page);
-    for (size_t size = kFirstTextBuffer; size <= kMaxTextBuffer; size *= 2) {
-        std::string buffer(size, '\0');
-        if (cgi.buildLink(nullptr, buffer.data(), size)) {
-            link.assign(buffer.c_str());
-            return true;
-        }
-    }
-    return false;
+    std::string buffer;
+    if (!r_buffer::fillGrowing(buffer, kFirstTextBuffer, kMaxTextBuffer, [&](std::string& b) {
+            return cgi.buildLink(nullptr, b.data(), b.size()) ? r_buffer::Fill::Done
+                                                              : r_buffer::Fill::TooSmall;
+        }))
+        return false;
+    link.assign(buffer.c_str());
+    return true;
 }

@@ -10,6 +10,7 @@
 #include "r_a_parser.h"
 #include "r_a_security.h"
 #include "r_file.h"
+#include "r_growingbuffer.h"
 #include "r_sex.h"
 #include "r_variable.h"
 
@@ -20,17 +21,16 @@ constexpr size_t kMaxXmlBuffer = size_t(1) << 26;
 // The proband's XML on one line; false (text empty) when it has no sex. The
 // buffer grows until the whole text fits.
 bool probandXml(const R_Proband& proband, std::string& xml) {
+    using r_buffer::Fill;
     xml.clear();
-    for (size_t size = kFirstXmlBuffer; size <= kMaxXmlBuffer; size *= 2) {
-        std::string buffer(size, '\0');
-        size_t bytes = 0;
-        if (proband.writeXMLBuffer(buffer.data(), &bytes, size)) {
-            xml.assign(buffer.data(), bytes);
-            return true;
-        }
-        if (bytes + 1 < size) return false;  // refused, not too long
-    }
-    return false;
+    std::string buffer;
+    size_t bytes = 0;
+    bool done = r_buffer::fillGrowing(buffer, kFirstXmlBuffer, kMaxXmlBuffer, [&](std::string& b) {
+        if (proband.writeXMLBuffer(b.data(), &bytes, b.size())) return Fill::Done;
+        return bytes + 1 < b.size() ? Fill::Refused : Fill::TooSmall;  // refused, or too long
+    });
+    if (done) xml.assign(buffer.data(), bytes);
+    return done;
 }
 }  // namespace
 

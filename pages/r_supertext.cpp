@@ -91,11 +91,8 @@ bool R_SuperText::LoadXML(const char* textXML, const R_File& file, R_XMLErrorRep
     file_ = &file;
     reporter_ = reporter;
     R_XMLParser parser(8192, reporter);
-    setCodeCount(kCodeCount);
-    for (int i = 0; i < kCodeCount; ++i) setCode(i, kPaths[i]);
     blocks_.reserve(32);
-    bool ok = parser.parseString(textXML, *this);
-    freeCodes();
+    bool ok = parser.parseString(textXML, *this, kPaths);
     if (ok && blocks_.empty()) {
         parser.error("No text blocks defined.");
         ok = false;
@@ -146,31 +143,19 @@ const char* R_SuperText::processBlock(int code, const std::string& text, const R
 
 void R_SuperText::WriteXML(R_XMLTextOutput& out, const R_File& file) const {
     const R_FileStatistics& statistics = file.getStatistics();
-    out.openTag("id");
-    out.endOpenTag();
-    out.putTextObject(id_);
-    out.closeTag("id");
+    out.putElement("id", id_.str());
     out.openTag("toc");
     out.endOpenTag();
     std::string expanded;
     if (condition_.IsOk()) {
         condition_.ExpandFirst(expanded, statistics);
-        out.openTag("if");
-        out.endOpenTag();
-        out.putText(expanded);
-        out.closeTag("if");
+        out.putElement("if", expanded);
     }
     if (!title_.empty()) {
-        out.openTag("title");
-        out.endOpenTag();
-        out.putTextObject(title_);
-        out.closeTag("title");
+        out.putElement("title", title_.str());
     }
     if (!meta_.empty()) {
-        out.openTag("meta");
-        out.endOpenTag();
-        out.putTextObject(meta_);
-        out.closeTag("meta");
+        out.putElement("meta", meta_.str());
     }
     out.closeTag("toc");
     for (const auto& b : blocks_) {

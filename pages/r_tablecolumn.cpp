@@ -94,27 +94,27 @@ void R_TableColumn::WriteXML(R_XMLTextOutput& out, const R_File& file) const {
     if (!header.empty()) out.putAttribute("header", header.str());
 }
 
-void R_TableColumn::readBinary(R_InputStream& in, bool& ok) {
-    if (!ok) return;
+void R_TableColumn::readBinary(R_InputStream& in, bool& good) {
+    if (!good) return;
     if (!in.expectCode(kRecordCode)) {
-        ok = false;
+        good = false;
         return;
     }
-    flags.read(in, ok);
+    flags.read(in, good);
     switch (typeCode()) {
         case kTypeDate:
-            header.read(in, ok);
-            format.read(in, ok);
+            header.read(in, good);
+            format.read(in, good);
             break;
         case kTypeValues:
-            header.read(in, ok);
-            ReadBinary(in, ok);
-            precision.read(in, ok);
+            header.read(in, good);
+            ReadBinary(in, good);
+            precision.read(in, good);
             break;
         case kTypeList:
-            header.read(in, ok);
-            ReadBinary(in, ok);
-            format.read(in, ok);
+            header.read(in, good);
+            ReadBinary(in, good);
+            format.read(in, good);
             break;
         default: break;
     }

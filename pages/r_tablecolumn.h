@@ -40,8 +40,8 @@ public:
     // column of their "type" (see the table of rules in the source).
     bool LoadXML(const R_XMLParameters& attributes, const R_File& file);
     void WriteXML(R_XMLTextOutput& out, const R_File& file) const;
-    // Ok-flag rule; a first byte other than 64 clears ok.
-    void readBinary(R_InputStream& in, bool& ok);
+    // Ok-flag rule; a first byte other than 64 clears good.
+    void readBinary(R_InputStream& in, bool& good);
     void writeBinary(R_OutputStream& out) const;
 
     Kind getKind() const;

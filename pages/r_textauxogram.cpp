@@ -15,6 +15,7 @@
 #include "r_xmltextoutput.h"
 
 namespace {
+// Element codes, in the order of the paths that the parse registers.
 enum Code { kLine, kCaption, kCodeCount };
 constexpr int kXmlBufferSize = 8192;
 // Smallest binary line: code byte, index (type and int32), empty equation (2).
@@ -38,12 +39,8 @@ void R_TextAuxogram::parseBody(const std::string& text, const R_File& file, R_XM
     loaded = true;
     STATS = &file;
     R_XMLParser parser(kXmlBufferSize, reporter);
-    setCodeCount(kCodeCount);
-    setCode(kLine, "auxogramline");
-    setCode(kCaption, "caption");
     lines.reserve(16);
-    bool ok = parser.parseString(text, *this);
-    freeCodes();
+    bool ok = parser.parseString(text, *this, {"auxogramline", "caption"});
     if (ok && lines.empty()) {
         parser.error("no auxogram lines defined");
         ok = false;
@@ -69,10 +66,7 @@ const char* R_TextAuxogram::process(int code, const std::string& text, const R_X
 }
 
 void R_TextAuxogram::writeBody(R_XMLTextOutput& out, const R_File& file) const {
-    out.openTag("caption");
-    out.endOpenTag();
-    out.putTextObject(caption);
-    out.closeTag("caption");
+    out.putElement("caption", caption.str());
     for (const auto& line : lines) {
         if (!line->ok()) continue;
         out.openTag("auxogramline");

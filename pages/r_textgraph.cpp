@@ -20,6 +20,7 @@
 #include "r_xmltextoutput.h"
 
 namespace {
+// Element codes, in the order of the paths that the parse registers.
 enum Code { kBlock, kCaption, kCodeCount };
 constexpr int kXmlBufferSize = 8192;
 // Smallest binary block: three integers (5 bytes each) and its own data.
@@ -49,12 +50,8 @@ void R_TextGraph::parseBody(const std::string& text, const R_File& file, R_XMLEr
     STATS = &file;
     REPORTER = reporter;
     R_XMLParser parser(kXmlBufferSize, reporter);
-    setCodeCount(kCodeCount);
-    setCode(kBlock, "block");
-    setCode(kCaption, "caption");
     blocks.reserve(16);
-    bool ok = parser.parseString(text, *this);
-    freeCodes();
+    bool ok = parser.parseString(text, *this, {"block", "caption"});
     if (ok && blocks.empty()) {
         parser.error("no blocks defined");
         ok = false;
@@ -89,16 +86,13 @@ const char* R_TextGraph::processBlock(const std::string& text, const R_XMLParame
     if (priority.get() < kMinPriority || priority.get() > kMaxPriority)
         return "priority not in allowed interval (0,1000)";
     auto block = std::make_unique<R_GraphBlockData>(analysed, priority.get(), index);
-    bool loaded = block->loadXML(text.c_str(), *STATS, REPORTER);
+    bool blockLoaded = block->loadXML(text.c_str(), *STATS, REPORTER);
     blocks.push_back(std::move(block));
-    return loaded ? nullptr : "block load error";
+    return blockLoaded ? nullptr : "block load error";
 }
 
 void R_TextGraph::writeBody(R_XMLTextOutput& out, const R_File& file) const {
-    out.openTag("caption");
-    out.endOpenTag();
-    out.putTextObject(caption);
-    out.closeTag("caption");
+    out.putElement("caption", caption.str());
     const R_FileStatistics& statistics = file.getStatistics();
     for (const auto& block : blocks) {
         out.openTag("block");

@@ -15,6 +15,7 @@
 #include "r_xmltextoutput.h"
 
 namespace {
+// Element codes, in the order of the paths that the parse registers.
 enum Code { kColumn, kSelect, kCodeCount };
 constexpr int kXmlBufferSize = 8192;
 // Smallest binary column: its code byte and the flags (type and int32).
@@ -56,12 +57,8 @@ void R_TextTable::parseBody(const std::string& text, const R_File& file, R_XMLEr
     loaded = true;
     STATS = &file;
     R_XMLParser parser(kXmlBufferSize, reporter);
-    setCodeCount(kCodeCount);
-    setCode(kColumn, "column");
-    setCode(kSelect, "select");
     columns.reserve(32);
-    bool ok = parser.parseString(text, *this);
-    freeCodes();
+    bool ok = parser.parseString(text, *this, {"column", "select"});
     if (ok && columns.empty()) {
         parser.error("no table columns defined");
         ok = false;

@@ -21,7 +21,7 @@ R_TextTranslator::R_TextTranslator(std::string_view source, const R_File& file, 
         } else if (c == '<') {
             flushText();
             inTag = true;
-            tag = "<";
+            tag.assign(1, '<');  // not = "<": GCC 12 warns falsely (-Wrestrict) on that form here
         } else {
             text_ += c;
         }

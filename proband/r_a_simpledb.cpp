@@ -100,14 +100,11 @@ bool R_A_SimpleDB::loadBinary() {
 
 bool R_A_SimpleDB::loadXML() {
     R_XMLParser parser(8192, reporter);
-    setCodeCount(6);
-    for (int i = 0; i < 6; ++i) setCode(i, kXmlPaths[i]);
     rootSeen = false;
     recordRefused = false;
     parsing = &parser;
-    bool ok = parser.parseFile(fileName, *this) && !recordRefused;
+    bool ok = parser.parseFile(fileName, *this, kXmlPaths) && !recordRefused;
     parsing = nullptr;
-    freeCodes();
     reading.reset();
     if (!ok) {
         parser.error("Error while processing database.");

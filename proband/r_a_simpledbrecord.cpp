@@ -32,10 +32,7 @@ bool isEmptyProbandText(const std::string& text) {
 }
 
 void writeTextElement(R_XMLTextOutput& out, const char* name, const R_String& text) {
-    out.openTag(name);
-    out.endOpenTag();
-    out.putTextObject(text);
-    out.closeTag(name);
+    out.putElement(name, text.str());
 }
 }  // namespace
 
@@ -98,10 +95,8 @@ void R_A_SimpleDBRecord::writeXML(R_XMLTextOutput& out) const {
 bool R_A_SimpleDBRecord::parse(const char* const paths[3], bool fromFile, const std::string& source,
                                R_XMLErrorReporter* reporter, const char* failure) {
     R_XMLParser parser(8192, reporter);
-    setCodeCount(3);
-    for (int i = 0; i < 3; ++i) setCode(i, paths[i]);
-    bool ok = fromFile ? parser.parseFile(source, *this) : parser.parseString(source, *this);
-    freeCodes();
+    std::span<const char* const> codes(paths, 3);
+    bool ok = fromFile ? parser.parseFile(source, *this, codes) : parser.parseString(source, *this, codes);
     // A parse that stopped inside the "proband" element leaves its read open.
     if (probandInPass) {
         proband.cancelRead();

@@ -22,10 +22,7 @@ R_ImportFromTarn2::R_ImportFromTarn2(const R_File& file, R_ImportList& list) : p
 R_ImportFromTarn2::~R_ImportFromTarn2() = default;
 
 bool R_ImportFromTarn2::read(R_XMLParser& parser, const std::string& filename) {
-    setCodeCount(kCodeCount);
-    for (int i = 0; i < kCodeCount; ++i) setCode(i, kPaths[i]);
-    bool ok = parser.parseFile(filename, *this);
-    freeCodes();
+    bool ok = parser.parseFile(filename, *this, kPaths);
     return ok;
 }
 

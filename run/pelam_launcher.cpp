@@ -5,16 +5,11 @@
 #include "r_a_uihost.h"
 #include "r_pathutil.h"
 #include "r_platformpaths.h"
+#include "r_textutil.h"
 
 namespace {
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
-
-std::string_view trimBlanks(std::string_view s) {
-    while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
-    while (!s.empty() && isBlank(s.back())) s.remove_suffix(1);
-    return s;
-}
+std::string_view trimBlanks(std::string_view s) { return r_text::trimmed(s, r_text::isBlankOrTab); }
 
 // Resolves "." and ".." steps of an absolute path lexically; ".." above the
 // root stays at the root.

@@ -4,9 +4,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <fstream>
-#include <iterator>
-#include <vector>
+#include <string>
 
 #include "r_a_uihost.h"
 #include "r_assert.h"
@@ -23,10 +21,8 @@ bool isDirectory(const std::string& path) {
 // Copies the program file to target through a temporary file and makes the
 // copy executable.
 bool copyProgram(const std::string& source, const std::string& target) {
-    std::ifstream in(source, std::ios::binary);
-    if (!in) return false;
-    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad() || bytes.empty()) return false;
+    std::string bytes;
+    if (!readWholeFile(source, bytes) || bytes.empty()) return false;
     R_FileOutputStream out(target, R_FileOutputStream::Mode::Atomic);
     out.writeBlock(bytes.data(), bytes.size());
     if (!out.commit()) return false;

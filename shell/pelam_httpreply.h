@@ -1,32 +1,31 @@
-// Short fixed replies of the local HTTP server (refusals, redirects and "not
-// found"): a status line, a body with its length, and the connection closed.
+// The heads of the local HTTP server's replies, built in one place: the status
+// line, the header fields in the order given, and the empty line. Also the
+// short fixed replies (refusals, redirects and "not found"): a body with its
+// length, and the connection closed.
 #pragma once
 
+#include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 
 namespace pelam_http {
 
-// "HTTP/1.1 <status>" with further header lines (each ending in CR LF), the
-// content type and the body with its length.
-inline std::string reply(std::string_view status, std::string_view contentType, std::string_view body,
-                         std::string_view headers = {}) {
-    std::string text = "HTTP/1.1 ";
-    text += status;
-    text += "\r\n";
-    text += headers;
-    text += "Content-Type: ";
-    text += contentType;
-    text += "\r\nContent-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n";
-    text += body;
-    return text;
-}
+struct Field {
+    std::string_view name;
+    std::string_view value;
+};
+
+// "HTTP/1.1 <status>" CR LF, "<name>: <value>" CR LF for each field, CR LF.
+std::string head(std::string_view status, std::span<const Field> fields);
+std::string head(std::string_view status, std::initializer_list<Field> fields);
+
+// The head of "HTTP/1.1 <status>" with the extra fields, the content type,
+// the body's length and "Connection: close", then the body.
+std::string reply(std::string_view status, std::string_view contentType, std::string_view body,
+                  std::initializer_list<Field> extra = {});
 
 // "HTTP/1.1 <status>" with text/plain content <text> CR LF.
-inline std::string plainReply(std::string_view status, std::string_view text) {
-    std::string body(text);
-    body += "\r\n";
-    return reply(status, "text/plain", body);
-}
+std::string plainReply(std::string_view status, std::string_view text);
 
 }  // namespace pelam_http

@@ -4,6 +4,9 @@
 #include <cstring>
 #include <string>
 
+#include "pelam_httpreply.h"
+#include "r_assert.h"
+
 namespace {
 const char* wordsOf(int code) {
     switch (code) {
@@ -53,9 +56,9 @@ void Pelam_Output::end() {
     begun_ = false;
     // The header goes right before the page, into the room kept for it, so
     // that header and page leave in one send.
-    std::string header(kHeaderStart);
-    header += std::to_string(fill_ - kHeaderRoom);
-    header += "\r\n\r\n";
+    std::string header = pelam_http::head(
+        "200 OK", {{"Content-type", "text/html"}, {"Content-Length", std::to_string(fill_ - kHeaderRoom)}});
+    R_REQUIRE(header.size() <= kHeaderRoom, "header.size() <= kHeaderRoom");
     size_t start = kHeaderRoom - header.size();
     std::memcpy(page_.get() + start, header.data(), header.size());
     if (!channel_.sendAll(page_.get() + start, fill_ - start))

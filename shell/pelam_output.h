@@ -20,9 +20,8 @@
 class Pelam_Output : public R_A_Output {
 public:
     static constexpr int kTempFileCount = 100;
-    // The header before the page's length, and the room kept for the whole
-    // header in front of the page.
-    static constexpr std::string_view kHeaderStart = "HTTP/1.1 200 OK\r\nContent-type: text/html\r\nContent-Length: ";
+    // The room kept in front of the page for its header, which holds the
+    // page's length.
     static constexpr size_t kHeaderRoom = 96;
 
     // Neither the channel nor the log is owned; both outlive the sink.

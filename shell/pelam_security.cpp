@@ -24,11 +24,9 @@ uint64_t newRunToken() {
     return token ? token : 1;
 }
 
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
+// A digit of the token, which the codec writes in lower case only; -1 for
+// any other character.
+int hexDigit(char c) { return c >= 'A' && c <= 'F' ? -1 : r_text::hexDigitValue(c); }
 }  // namespace
 
 Pelam_Security::Pelam_Security() : token_(newRunToken()) {}

@@ -12,9 +12,8 @@
 
 namespace {
 
-// The reply to a GET or POST whose path is empty.
+// The page that answers a GET or POST whose path is empty.
 const char kErrorPage[] =
-    "HTTP/1.1 200 OK\r\nContent-type: text/html\r\nPragma: nocache\r\n\r\n"
     "<html><body><h1>Chyba programu</h1><p>Do\x9Alo k neo\xE8"
     "ek\xE1van\xE9 chyb\xEC"
     " programu Velbrana 2005.</p></body></html>";
@@ -25,10 +24,10 @@ size_t headerEnd(std::string_view text) {
     return end == std::string_view::npos ? 0 : end;
 }
 
+// A header field's name or value without the blanks around it and the line's
+// carriage return.
 std::string_view trimmed(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
-    return s;
+    return r_text::trimmed(s, [](char c) { return r_text::isBlankOrTab(c) || c == '\r'; });
 }
 
 bool send(R_TcpConnection& connection, const std::string& reply) {
@@ -142,7 +141,8 @@ bool Pelam_ServerConnection::answer(const std::string& request, Read read, R_Tcp
     const std::string& path = line.getPath();
     if (path.empty()) {
         // This reply has no length: it ends with the connection.
-        connection.sendAll(kErrorPage, sizeof kErrorPage - 1);
+        send(connection,
+             pelam_http::head("200 OK", {{"Content-type", "text/html"}, {"Pragma", "nocache"}}) + kErrorPage);
         return false;
     }
     if (Pelam_StaticFiles::isStaticPath(path)) return services_.files.serve(path, connection);
@@ -163,7 +163,7 @@ bool Pelam_ServerConnection::admitted(std::string_view request, const Pelam_Requ
     }
     if (line.getMethod() == Method::Other) {
         send(connection, pelam_http::reply("405 Method Not Allowed", "text/plain", "Method not allowed\r\n",
-                                           "Allow: GET, POST\r\n"));
+                                           {{"Allow", "GET, POST"}}));
         return false;
     }
     std::string location;

@@ -7,6 +7,7 @@
 #include "pelam_serverconnection.h"
 #include "r_assert.h"
 #include "r_systemrandom.h"
+#include "r_textutil.h"
 #include "r_urlutil.h"
 
 namespace {
@@ -26,10 +27,9 @@ bool sameText(std::string_view a, std::string_view b) {
     return diff == 0;
 }
 
+// A cookie pair's part without the blanks around it.
 std::string_view trimmed(std::string_view s) {
-    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-    return s;
+    return r_text::trimmed(s, [](char c) { return c == ' '; });
 }
 
 }  // namespace
@@ -103,12 +103,9 @@ Pelam_SessionKey::Verdict Pelam_SessionKey::check(std::string_view request, std:
 }
 
 std::string Pelam_SessionKey::admitReply(std::string_view location) const {
-    std::string headers = "Location: ";
-    headers += location;
-    headers += "\r\nSet-Cookie: ";
-    headers += kCookie;
-    headers += "=" + key_ + "; HttpOnly; SameSite=Strict; Path=/\r\nCache-Control: no-store\r\n";
-    return pelam_http::reply("303 See Other", "text/plain", "", headers);
+    std::string cookie = std::string(kCookie) + "=" + key_ + "; HttpOnly; SameSite=Strict; Path=/";
+    return pelam_http::reply("303 See Other", "text/plain", "",
+                             {{"Location", location}, {"Set-Cookie", cookie}, {"Cache-Control", "no-store"}});
 }
 
 std::string Pelam_SessionKey::refusedReply() {

@@ -15,6 +15,7 @@
 
 #include "pelam_httpreply.h"
 #include "r_textutil.h"
+#include "r_urlutil.h"
 
 namespace {
 
@@ -44,23 +45,6 @@ constexpr std::array<Type, 13> kTypes = {{
     {"pdf", "application/pdf"},
 }};
 
-// Percent-decoding; false on a broken escape.
-bool decode(std::string_view in, std::string& out) {
-    out.clear();
-    for (size_t i = 0; i < in.size(); ++i) {
-        if (in[i] != '%') {
-            out += in[i];
-            continue;
-        }
-        if (i + 2 >= in.size()) return false;
-        int hi = r_text::hexDigitValue(in[i + 1]), lo = r_text::hexDigitValue(in[i + 2]);
-        if (hi < 0 || lo < 0) return false;
-        out += static_cast<char>(hi * 16 + lo);
-        i += 2;
-    }
-    return true;
-}
-
 }  // namespace
 
 bool Pelam_StaticFiles::isStaticPath(std::string_view path) {
@@ -88,7 +72,7 @@ bool Pelam_StaticFiles::locate(std::string_view path, std::string& folder, std::
     for (const Route& r : kRoutes) {
         if (path.substr(0, r.prefix.size()) != r.prefix) continue;
         folder = r.folder == 0 ? temp_ : r.folder == 1 ? kb_ : pages_;
-        if (folder.empty() || !decode(path.substr(r.prefix.size()), name)) return false;
+        if (folder.empty() || !percentDecode(path.substr(r.prefix.size()), name)) return false;
         return isPlainName(name) && !contentType(name).empty();
     }
     return false;
@@ -130,8 +114,8 @@ bool Pelam_StaticFiles::serve(std::string_view path, R_A_ByteChannel& out) const
         int fd;
         ~Closer() { ::close(fd); }
     } closer{fd};
-    std::string header = "HTTP/1.1 200 OK\r\nContent-Type: " + contentType(name) +
-                         "\r\nContent-Length: " + std::to_string(st.st_size) + "\r\n\r\n";
+    std::string header = pelam_http::head(
+        "200 OK", {{"Content-Type", contentType(name)}, {"Content-Length", std::to_string(st.st_size)}});
     if (!out.sendAll(header.data(), header.size())) return false;
     char buffer[65536];
     long long left = st.st_size;

@@ -173,7 +173,8 @@ void Pelam_UpdateDialog::addLine(int icon, const std::string& cp1250) {
 
 void Pelam_UpdateDialog::showProgress(long long received, long long total) {
     if (total > 0) {
-        gtk_progress_bar_set_fraction(GTK_PROGRESS_BAR(progress_), static_cast<double>(received) / total);
+        gtk_progress_bar_set_fraction(GTK_PROGRESS_BAR(progress_),
+                                      static_cast<double>(received) / static_cast<double>(total));
     } else {
         gtk_progress_bar_pulse(GTK_PROGRESS_BAR(progress_));
     }

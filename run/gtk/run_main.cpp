@@ -48,6 +48,6 @@ int main(int argc, char** argv) {
     getModulePath(dir, name);
     LauncherUiHost host;
     Pelam_Launcher::run(Pelam_Launcher::installedProgram(), commandLine, dir, host,
-                        [](const std::vector<std::string>& argv) { return R_ProcessRunner::start(argv); });
+                        [](const std::vector<std::string>& arguments) { return R_ProcessRunner::start(arguments); });
     return 0;
 }

@@ -222,10 +222,10 @@ void Pelam_BrowserView::onExitMessage(WebKitUserContentManager*, gpointer, gpoin
     if (self->exitSource_) return;
     // The view must not be torn down inside its own call.
     self->exitSource_ = g_idle_add(
-        [](gpointer data) -> gboolean {
-            auto* self = static_cast<Pelam_BrowserView*>(data);
-            self->exitSource_ = 0;
-            if (self->onExit_) self->onExit_();
+        [](gpointer view) -> gboolean {
+            auto* idleSelf = static_cast<Pelam_BrowserView*>(view);
+            idleSelf->exitSource_ = 0;
+            if (idleSelf->onExit_) idleSelf->onExit_();
             return G_SOURCE_REMOVE;
         },
         self);

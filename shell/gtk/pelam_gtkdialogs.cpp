@@ -45,8 +45,8 @@ void ShowAboutDialog(GtkWindow* parent, int version, const char* homePageUrl,
     if (!homePage.empty()) {
         GtkWidget* link = gtk_button_new_with_label(toUtf8(homePage).c_str());
         gtk_box_pack_start(GTK_BOX(area), link, FALSE, FALSE, 0);
-        g_signal_connect(link, "clicked", G_CALLBACK(+[](GtkButton*, gpointer dialog) {
-                             gtk_dialog_response(GTK_DIALOG(dialog), kHomePageButton);
+        g_signal_connect(link, "clicked", G_CALLBACK(+[](GtkButton*, gpointer about) {
+                             gtk_dialog_response(GTK_DIALOG(about), kHomePageButton);
                          }),
                          dialog);
     }

@@ -239,10 +239,12 @@ struct Agreement {
             if (std::fabs(who - cut) > 0.002 && (who > cut) != (ours > cut)) ++sideErrors;
     }
     void print(const char* id) const {
-        std::cout << id << ": " << compared << " scores, " << 100.0 * equalRounded / compared
+        double n = static_cast<double>(compared);
+        std::cout << id << ": " << compared << " scores, " << 100.0 * static_cast<double>(equalRounded) / n
                   << "% equal to WHO's to 2 decimals, largest difference " << worst << " (" << worstAt
-                  << "), mean difference " << sum / compared << ", above WHO in " << 100.0 * above / compared
-                  << "%; " << unscored << " visits outside WHO's ranges without a score\n";
+                  << "), mean difference " << sum / n << ", above WHO in "
+                  << 100.0 * static_cast<double>(above) / n << "%; " << unscored
+                  << " visits outside WHO's ranges without a score\n";
     }
 };
 
@@ -336,7 +338,8 @@ TEST_F(WhoEvaluation, RandomVisitsScoreAsWhosMethodDoes) {
         EXPECT_GT(agreement.unscored, 50);
         EXPECT_EQ(agreement.scoreErrors, 0);
         if (!m.whoRule) {
-            EXPECT_GE(agreement.equalRounded, 0.995 * agreement.compared);
+            EXPECT_GE(static_cast<double>(agreement.equalRounded),
+                      0.995 * static_cast<double>(agreement.compared));
             EXPECT_LE(agreement.worst, 0.001) << agreement.worstAt;
         } else {
             EXPECT_LE(agreement.worst, 0.085) << agreement.worstAt;

@@ -295,7 +295,8 @@ TEST(BitmapCanvas, TextCellsSetThePixelsOfTheirGlyphsWherever) {
 TEST(BitmapCanvas, FontCoversTheCodePageWithDistinctAccentedLetters) {
     auto glyph = [](unsigned char c) { return std::string(reinterpret_cast<const char*>(&R_A_BitmapCanvas::_font[c * 8]), 8); };
     const std::string empty(8, '\0');
-    for (unsigned char c : {0x00, 0x0A, 0x1F, 0x20, 0x7F, 0x81, 0x83, 0x88, 0x90, 0x98, 0xA0}) EXPECT_EQ(glyph(c), empty) << int(c);
+    for (int c : {0x00, 0x0A, 0x1F, 0x20, 0x7F, 0x81, 0x83, 0x88, 0x90, 0x98, 0xA0})
+        EXPECT_EQ(glyph(static_cast<unsigned char>(c)), empty) << c;
     for (int c = 0x21; c < 0x100; ++c) {
         if (c == 0x7F || c == 0x81 || c == 0x83 || c == 0x88 || c == 0x90 || c == 0x98 || c == 0xA0) continue;
         EXPECT_NE(glyph(static_cast<unsigned char>(c)), empty) << c;

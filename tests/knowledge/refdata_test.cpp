@@ -306,19 +306,20 @@ TEST(RefData, DamagedBinaryCountsFailWithoutHugeAllocation) {
     };
     for (const ListCase& c : lists) {
         SCOPED_TRACE(c.id);
-        R_BufferOutputStream bytes;
-        bytes.putByte(17);
-        R_Integer(0).write(bytes);
-        bytes.putByte(7);
-        R_Integer(static_cast<int>(c.percentiles.size())).write(bytes);
+        R_BufferOutputStream listBytes;
+        listBytes.putByte(17);
+        R_Integer(0).write(listBytes);
+        listBytes.putByte(7);
+        R_Integer(static_cast<int>(c.percentiles.size())).write(listBytes);
         for (double p : c.percentiles) {
-            R_String("P").write(bytes);
-            R_Number(p).write(bytes);
+            R_String("P").write(listBytes);
+            R_Number(p).write(listBytes);
         }
-        bytes.putByte(16);
-        for (size_t i = 0; i < c.percentiles.size(); ++i) R_Number(1.0 + i).write(bytes);
+        listBytes.putByte(16);
+        for (size_t i = 0; i < c.percentiles.size(); ++i)
+            R_Number(1.0 + static_cast<double>(i)).write(listBytes);
         R_RefData perc(kPerc);
-        R_BufferInputStream percIn(bytes.data().data(), bytes.data().size());
+        R_BufferInputStream percIn(listBytes.data().data(), listBytes.data().size());
         ok = true;
         perc.readBinary(percIn, ok);
         EXPECT_FALSE(ok);

@@ -104,6 +104,54 @@ TEST(PathUtil, FileExistsOnlyForRegularFiles) {
     EXPECT_FALSE(fileExistsIn("b.ini", dir.path() + "/"));
 }
 
+TEST(PathUtil, ReadWholeFileKeepsEveryByteAndFailsWithoutAFile) {
+    R_TestTempDir dir;
+    const std::string bytes = std::string("a\r\n\0\xff\x1a", 6) + std::string(70000, 'x') + "z";
+    writeWholeFile(dir.file("a.bin"), bytes);
+    writeWholeFile(dir.file("empty"), "");
+    std::string out = "old";
+    EXPECT_TRUE(readWholeFile(dir.file("a.bin"), out));
+    EXPECT_EQ(out, bytes);
+    EXPECT_TRUE(readWholeFile(dir.file("empty"), out));
+    EXPECT_EQ(out, "");
+    for (const std::string& bad : {dir.file("missing"), std::string(), dir.path()}) {
+        SCOPED_TRACE(bad);
+        out = "old";
+        EXPECT_FALSE(readWholeFile(bad, out));
+        EXPECT_EQ(out, "");
+    }
+}
+
+TEST(UrlUtil, PercentDecodeFailsOnEveryBrokenEscape) {
+    const struct {
+        const char* in;
+        bool ok;
+        std::string out;
+    } cases[] = {
+        {"", true, ""},
+        {"a%20b", true, "a b"},
+        {"%e1%C8", true, "\xe1\xc8"},
+        {"%00x", true, std::string("\0x", 2)},
+        {"%2541", true, "%41"},  // decoded once only
+        {"+", true, "+"},        // a plus stays: this is a path, not a query
+        {"%", false, ""},
+        {"a%4", false, ""},
+        {"%4g", false, ""},
+        {"%g4", false, ""},
+        {"%%41", false, ""},
+        {"% 41", false, ""},
+        {"%u010D", false, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.in);
+        std::string out;
+        EXPECT_EQ(percentDecode(c.in, out), c.ok);
+        if (c.ok) {
+            EXPECT_EQ(out, c.out);
+        }
+    }
+}
+
 TEST(UrlUtil, HexDigitCoversBase36) {
     const struct {
         int value;

@@ -351,8 +351,8 @@ TEST_F(BundledEvaluation, NotesFollowWhoCutOffsOnBothSides) {
         }
         visit(*boy, day, values);
         Shown shown = read(render(0, *boy, "GROWTH_EVALUATION", day / 365.25));
-        for (const std::string& head : family.at(c.measure == kBmiOlder ? kBmi : c.measure))
-            EXPECT_EQ(shown.hasParagraphStarting(head), c.note && head == c.note) << head;
+        for (const std::string& start : family.at(c.measure == kBmiOlder ? kBmi : c.measure))
+            EXPECT_EQ(shown.hasParagraphStarting(start), c.note && start == c.note) << start;
     }
 }
 

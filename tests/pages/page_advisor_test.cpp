@@ -59,42 +59,42 @@ TEST_F(PageAdvisor, CommandsChangeTheDatabaseAsRequested) {
         std::function<void(R_A_SimpleDB&)> check;
     } cases[] = {
         {"new-without-sex", "_cmd=new&_p_name=Emil",
-         "child:::", [](R_A_SimpleDB& db) { EXPECT_EQ(db.getN(), 3); }},
+         "child:::", [](R_A_SimpleDB& changed) { EXPECT_EQ(changed.getN(), 3); }},
         {"new-with-first-measurement",
          "_cmd=new&_p_sex=m&_p_name=Emil%20%3Cb%3E&_p_dob=1.1.2020&_m_date=1.1.2021&_m_cmt=a%26b&HEIGHT=75,5"
          "&MOTHER_HEIGHT=170&NOTAVAR=1&DELIVERY=2",
          "child:Emil &lt;b&gt;:1:",
-         [](R_A_SimpleDB& db) {
-             ASSERT_EQ(db.getN(), 4);
-             int i = db.findByName("Emil <b>");
+         [](R_A_SimpleDB& changed) {
+             ASSERT_EQ(changed.getN(), 4);
+             int i = changed.findByName("Emil <b>");
              ASSERT_EQ(i, 3);
-             EXPECT_EQ(describe(*db.getProband(i), "Emil"),
+             EXPECT_EQ(describe(*changed.getProband(i), "Emil"),
                        "Emil|0|1.1.2020|170,2,?,\n1.1.2021 1.002 [a&b] 75.5 ? ?");
          }},
         {"new-measurement-of-existing-child", "_cmd=new&_p_id=@1&_m_age=3,5&WEIGHT=15&_p_sex=M",
          "child:Bara:1:",
-         [](R_A_SimpleDB& db) {
-             EXPECT_EQ(describe(*db.getProband(1), "Bara"), "Bara|1||?,?,?,\n 3.5 [] ? 15 ?");
+         [](R_A_SimpleDB& changed) {
+             EXPECT_EQ(describe(*changed.getProband(1), "Bara"), "Bara|1||?,?,?,\n 3.5 [] ? 15 ?");
          }},
         {"new-measurement-on-the-day-of-another-adds-and-erases-nothing",
          "_cmd=new&_p_id=@0&_m_date=1.12.2022&HEIGHT=&WEIGHT=12&HEALTH=&_m_cmt=&MOTHER_HEIGHT=",
          "child:Adam:2:",
-         [](R_A_SimpleDB& db) {
-             EXPECT_EQ(describe(*db.getProband(0), ""),
+         [](R_A_SimpleDB& changed) {
+             EXPECT_EQ(describe(*changed.getProband(0), ""),
                        "|0|1.6.2020|165,1,?,\n1.6.2021 0.999 [] 75.25 9.5 ?\n"
                        "1.12.2022 2.5 [kontrola] 90 12 1");
          }},
         {"set-with-rename-moves-the-index",
          "_cmd=set&_p_id=@0&_p_name=Zdenek&_p_sex=F&MOTHER_HEIGHT=", "child:Zdenek:2:",
-         [](R_A_SimpleDB& db) {
-             EXPECT_EQ(db.findByName("Zdenek"), 2);
-             EXPECT_EQ(db.getProband(2)->getSex(), 1);
-             EXPECT_FALSE(db.getProband(2)->getAnamnesticValue(0).isDefined());
+         [](R_A_SimpleDB& changed) {
+             EXPECT_EQ(changed.findByName("Zdenek"), 2);
+             EXPECT_EQ(changed.getProband(2)->getSex(), 1);
+             EXPECT_FALSE(changed.getProband(2)->getAnamnesticValue(0).isDefined());
          }},
         {"set-measurement-moves-it", "_cmd=set&_p_id=@0&_m_id=0&_m_date=1.1.2023&WEIGHT=20&_m_cmt=x%22y",
          "child:Adam:2:",
-         [](R_A_SimpleDB& db) {
-             const R_Proband& a = *db.getProband(0);
+         [](R_A_SimpleDB& changed) {
+             const R_Proband& a = *changed.getProband(0);
              EXPECT_EQ(a.getRecordDate(0).format(), "1.12.2022");
              EXPECT_EQ(a.getRecordDate(1).format(), "1.1.2023");
              EXPECT_EQ(a.getFollowedValue(1, 1).format(), "20");
@@ -102,30 +102,35 @@ TEST_F(PageAdvisor, CommandsChangeTheDatabaseAsRequested) {
          }},
         {"set-with-out-of-range-measure-changes-no-measurement",
          "_cmd=set&_p_id=@0&_m_id=2&_m_date=1.1.2023&MOTHER_HEIGHT=150", "child:Adam:2:",
-         [](R_A_SimpleDB& db) {
-             const R_Proband& a = *db.getProband(0);
+         [](R_A_SimpleDB& changed) {
+             const R_Proband& a = *changed.getProband(0);
              EXPECT_EQ(describe(a, ""),
                        "|0|1.6.2020|150,1,?,\n1.6.2021 0.999 [] 75.25 9.5 ?\n"
                        "1.12.2022 2.5 [kontrola] 90 ? 1");
          }},
         {"set-with-negative-measure", "_cmd=set&_p_id=@0&_m_id=-1&_m_age=1", "child:Adam:2:",
-         [](R_A_SimpleDB& db) { EXPECT_EQ(db.getProband(0)->getRecordDate(0).format(), "1.6.2021"); }},
-        {"delete-a-measurement", "_cmd=del&_p_id=@0&_m_id=0", "child:Adam:1:",
-         [](R_A_SimpleDB& db) { EXPECT_EQ(db.getProband(0)->getRecordDate(0).format(), "1.12.2022"); }},
-        {"delete-a-child", "_cmd=del&_p_id=@1", "child:::",
-         [](R_A_SimpleDB& db) {
-             EXPECT_EQ(db.getN(), 2);
-             EXPECT_EQ(db.findByName("Bara"), -1);
+         [](R_A_SimpleDB& changed) {
+             EXPECT_EQ(changed.getProband(0)->getRecordDate(0).format(), "1.6.2021");
          }},
-        {"delete-with-empty-measure-id-deletes-nothing",
-         "_cmd=del&_p_id=@0&_m_id=", "child:Adam:2:", [](R_A_SimpleDB& db) { EXPECT_EQ(db.getN(), 3); }},
+        {"delete-a-measurement", "_cmd=del&_p_id=@0&_m_id=0", "child:Adam:1:",
+         [](R_A_SimpleDB& changed) {
+             EXPECT_EQ(changed.getProband(0)->getRecordDate(0).format(), "1.12.2022");
+         }},
+        {"delete-a-child", "_cmd=del&_p_id=@1", "child:::",
+         [](R_A_SimpleDB& changed) {
+             EXPECT_EQ(changed.getN(), 2);
+             EXPECT_EQ(changed.findByName("Bara"), -1);
+         }},
+        {"delete-with-empty-measure-id-deletes-nothing", "_cmd=del&_p_id=@0&_m_id=", "child:Adam:2:",
+         [](R_A_SimpleDB& changed) { EXPECT_EQ(changed.getN(), 3); }},
         {"delete-with-malformed-measure-id-deletes-nothing", "_cmd=del&_p_id=@0&_m_id=x",
-         "child:Adam:2:", [](R_A_SimpleDB& db) { EXPECT_EQ(db.getN(), 3); }},
+         "child:Adam:2:", [](R_A_SimpleDB& changed) { EXPECT_EQ(changed.getN(), 3); }},
         {"delete-with-out-of-range-measure-id", "_cmd=del&_p_id=@0&_m_id=2",
-         "child:Adam:2:", [](R_A_SimpleDB& db) { EXPECT_EQ(db.getN(), 3); }},
-        {"delete-unknown-child-shows-the-list", "_cmd=del&_p_id=@7",
-         "start:3", [](R_A_SimpleDB& db) { EXPECT_EQ(db.getN(), 3); }},
-        {"delete-without-id", "_cmd=del", "child:::", [](R_A_SimpleDB& db) { EXPECT_EQ(db.getN(), 3); }},
+         "child:Adam:2:", [](R_A_SimpleDB& changed) { EXPECT_EQ(changed.getN(), 3); }},
+        {"delete-unknown-child-shows-the-list", "_cmd=del&_p_id=@7", "start:3",
+         [](R_A_SimpleDB& changed) { EXPECT_EQ(changed.getN(), 3); }},
+        {"delete-without-id", "_cmd=del",
+         "child:::", [](R_A_SimpleDB& changed) { EXPECT_EQ(changed.getN(), 3); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);

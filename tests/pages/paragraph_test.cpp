@@ -31,9 +31,9 @@ protected:
     // The paragraph's XML body as the knowledge file holds it.
     std::string writtenBody(const R_TextParagraph& p) {
         std::vector<char> buffer(8192);
-        R_XMLTextOutputBuffer out(buffer.data(), buffer.size());
-        p.writeBody(out, kb);
-        return std::string(buffer.data(), out.getLength());
+        R_XMLTextOutputBuffer xml(buffer.data(), buffer.size());
+        p.writeBody(xml, kb);
+        return std::string(buffer.data(), xml.getLength());
     }
     // A paragraph whose internal form is read from the binary form as given.
     static void fromInternal(R_TextParagraph& p, const std::string& internal) {

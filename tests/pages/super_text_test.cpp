@@ -49,9 +49,9 @@ protected:
     }
     std::string xmlOf(const R_SuperText& t) {
         std::vector<char> buffer(65536);
-        R_XMLTextOutputBuffer out(buffer.data(), buffer.size());
-        t.WriteXML(out, kb);
-        return std::string(buffer.data(), out.getLength());
+        R_XMLTextOutputBuffer xml(buffer.data(), buffer.size());
+        t.WriteXML(xml, kb);
+        return std::string(buffer.data(), xml.getLength());
     }
     // Reads a binary record into a new text; the stream's ok flag.
     static bool readBinary(const std::string& bytes, R_SuperText& into) {

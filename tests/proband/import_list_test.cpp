@@ -34,8 +34,8 @@ class ImportListTest : public ::testing::Test {
 protected:
     void SetUp() override {
         kb = std::make_unique<R_File>();
-        std::string errors;
-        ASSERT_TRUE(kbtest::loadXmlText(*kb, kbtest::minimalXml(), &errors, "minimal.xml")) << errors;
+        std::string loadErrors;
+        ASSERT_TRUE(kbtest::loadXmlText(*kb, kbtest::minimalXml(), &loadErrors, "minimal.xml")) << loadErrors;
     }
 
     // Loads the bytes as an export file; the parser's lines go to errors.

@@ -13,6 +13,8 @@
 #include <iterator>
 #include <string>
 
+#include "r_pathutil.h"
+
 class R_TestTempDir {
 public:
     R_TestTempDir() {
@@ -38,9 +40,11 @@ private:
     std::string path_;
 };
 
+// The file's bytes; empty when it cannot be read.
 inline std::string readWholeFile(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(f), {});
+    std::string text;
+    readWholeFile(path, text);
+    return text;
 }
 
 // Everything written to a stream opened by tmpfile().

@@ -800,28 +800,28 @@ TEST_F(WindowTest, ImportWizardAddsTwoProbandsOfTheExportFile) {
                 if (active) gtk_button_clicked(GTK_BUTTON(button));
                 return active;
             };
-            if (GtkWidget* d = findDialog("dialog-108")) {
+            if (GtkWidget* dialog108 = findDialog("dialog-108")) {
                 note("108");
-                GtkWidget* field = findNamed(d, "1009");
+                GtkWidget* field = findNamed(dialog108, "1009");
                 if (field && s->program != gtk_entry_get_text(GTK_ENTRY(field)))
                     gtk_entry_set_text(GTK_ENTRY(field), s->program.c_str());
                 else
-                    press(d, "1008");
-            } else if (GtkWidget* d = findDialog("dialog-111")) {
+                    press(dialog108, "1008");
+            } else if (GtkWidget* dialog111 = findDialog("dialog-111")) {
                 note("111");
-                if (!press(d, "1008")) {
+                if (!press(dialog111, "1008")) {
                     s->nextWasDisabled = true;
-                    press(d, "1011");
+                    press(dialog111, "1011");
                 }
-            } else if (GtkWidget* d = findDialog("dialog-110")) {
+            } else if (GtkWidget* dialog110 = findDialog("dialog-110")) {
                 note("110");
-                if (!press(d, "1008")) press(d, "1012");
-            } else if (GtkWidget* d = findDialog("dialog-112")) {
+                if (!press(dialog110, "1008")) press(dialog110, "1012");
+            } else if (GtkWidget* dialog112 = findDialog("dialog-112")) {
                 note("112");
-                press(d, "1008");
-            } else if (GtkWidget* d = findDialog("dialog-114")) {
+                press(dialog112, "1008");
+            } else if (GtkWidget* dialog114 = findDialog("dialog-114")) {
                 note("114");
-                if (press(d, "1")) ++s->confirmed;
+                if (press(dialog114, "1")) ++s->confirmed;
             }
             return G_SOURCE_CONTINUE;
         },
