@@ -1,12 +1,15 @@
 // Page generation speed: the bundled child's page of a child with 30 visits,
 // the bundled start page over 10,000 children and the bundled knowledge text
-// for a child with 30 visits, each rendered into a memory sink.
+// for a child with 30 visits, each rendered into a memory sink (the pictures
+// into a private folder, removed after each page).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "pelam_advisor.h"
@@ -29,9 +32,16 @@ public:
     void error(int, const char*) override { ++errors; }
     void begin() override { page.clear(); }
     void putChar(char c) override { page.push_back(c); }
+    void putText(std::string_view text) override { page.append(text); }
     void end() override {}
-    void addTempFile(std::string_view) override {}
+    void addTempFile(std::string_view name) override { tempFiles.emplace_back(name); }
+    // Removes the pictures written so far.
+    void removeTempFiles() {
+        for (const std::string& f : tempFiles) std::remove(f.c_str());
+        tempFiles.clear();
+    }
     std::string page;
+    std::vector<std::string> tempFiles;
     int errors = 0;
 };
 
@@ -40,6 +50,7 @@ struct World {
     Pelam_Security security{0};  // ids "@N" without a run token
     R_A_SetupFile settings{kContent + "/pelam2002.ini"};
     std::string dbFile = "/tmp/pelam_bench_pages_" + std::to_string(::getpid()) + ".dat";
+    std::string pictureDir = "/tmp/pelam_bench_pages_" + std::to_string(::getpid()) + "/";
     std::unique_ptr<R_A_SimpleDB> db;
     std::unique_ptr<Pelam_Advisor> advisor;
     R_A_CGIParameters params;
@@ -66,8 +77,14 @@ struct World {
         advisor = std::make_unique<Pelam_Advisor>(kb, *db);
         advisor->setDefaultPage("start");
         advisor->setPageNaming("/pages/", kContent + "/pages/", ".htm");
+        ::mkdir(pictureDir.c_str(), 0700);
+        advisor->setOptionPair(pictureDir, "/_tmp/");
     }
-    ~World() { std::remove(dbFile.c_str()); }
+    ~World() {
+        sink.removeTempFiles();
+        ::rmdir(pictureDir.c_str());
+        std::remove(dbFile.c_str());
+    }
 
     void serve(const char* query) {
         params.parse(query, "ctx");
@@ -83,6 +100,9 @@ void BM_ChildPageWith30Visits(benchmark::State& state) {
     for (auto _ : state) {
         w.serve(query.c_str());
         benchmark::DoNotOptimize(w.sink.page.data());
+        state.PauseTiming();
+        w.sink.removeTempFiles();
+        state.ResumeTiming();
     }
     state.counters["bytes"] = static_cast<double>(w.sink.page.size());
     if (w.sink.errors) state.SkipWithError("the page reported errors");

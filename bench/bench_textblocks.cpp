@@ -30,6 +30,7 @@ public:
     void error(int, const char*) override { ++errors; }
     void begin() override { page.clear(); }
     void putChar(char c) override { page.push_back(c); }
+    void putText(std::string_view text) override { page.append(text); }
     void end() override {}
     void addTempFile(std::string_view name) override {
         ++pictures;

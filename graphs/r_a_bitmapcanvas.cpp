@@ -103,14 +103,24 @@ void R_A_BitmapCanvas::fillRect(int x0, int y0, int x1, int y1, int colour) {
     int top = std::max(std::min(y0, y1), 0);
     int bottom = std::min(std::max(y0, y1), height_ - 1);
     if (left > right) return;
+    if (top > bottom) return;
     unsigned c = static_cast<unsigned>(colour) & 15;
+    const size_t stride = static_cast<size_t>(bytesPerLine_);
+    unsigned char* r = &pixels_[static_cast<size_t>(top) * stride];
+    if (left == right) {
+        // One column (a vertical line): the same nibble of every row.
+        unsigned char keep = left % 2 == 1 ? 0xF0 : 0x0F;
+        unsigned char set = static_cast<unsigned char>(left % 2 == 1 ? c : c << 4);
+        for (unsigned char* p = r + left / 2; top <= bottom; ++top, p += stride)
+            *p = static_cast<unsigned char>((*p & keep) | set);
+        return;
+    }
     unsigned char both = static_cast<unsigned char>(c << 4 | c);
     // Odd ends by nibble (an odd left pixel is the low nibble of its byte, an
     // even right pixel the high one), the whole bytes between them at once.
     int firstWhole = (left + 1) / 2, endWhole = (right + 1) / 2;
     bool leftNibble = left % 2 == 1, rightNibble = right % 2 == 0;
-    for (int y = top; y <= bottom; ++y) {
-        unsigned char* r = &pixels_[static_cast<size_t>(y) * static_cast<size_t>(bytesPerLine_)];
+    for (int y = top; y <= bottom; ++y, r += stride) {
         if (leftNibble) r[left / 2] = static_cast<unsigned char>((r[left / 2] & 0xF0) | c);
         if (rightNibble) r[right / 2] = static_cast<unsigned char>((r[right / 2] & 0x0F) | (c << 4));
         if (endWhole > firstWhole) std::fill(r + firstWhole, r + endWhole, both);
@@ -118,18 +128,20 @@ void R_A_BitmapCanvas::fillRect(int x0, int y0, int x1, int y1, int colour) {
 }
 
 void R_A_BitmapCanvas::plotPen(int x, int y, int colour, int width) {
+    if (width <= 1) return setPixel(x, y, colour);
     for (int i = 0, n = penOffsets(width); i < n; ++i) setPixel(x + kPen[i][0], y + kPen[i][1], colour);
 }
 
 void R_A_BitmapCanvas::line(int x0, int y0, int x1, int y1, int colour, unsigned pattern, int width) {
+    if (x0 == x1 && y0 == y1) return;  // the start point alone is the end point: nothing is drawn
     int64_t dx = std::abs(static_cast<int64_t>(x1) - x0);
     int64_t dy = std::abs(static_cast<int64_t>(y1) - y0);
     int sx = x1 >= x0 ? 1 : -1;
     int sy = y1 >= y0 ? 1 : -1;
-    if (width <= 1 && (pattern & 0xFFFF) == 0xFFFF && (dx == 0 || dy == 0)) {
+    if (width <= 1 && (dx == 0 || dy == 0)) {
+        if ((pattern & 0xFFFF) != 0xFFFF) return dashedAxisLine(x0, y0, x1, y1, colour, pattern);
         // A thin solid line along an axis is the span from the start up to
         // the end, the end excluded; fillRect clips it to the picture.
-        if (dx == 0 && dy == 0) return;
         int64_t from = dx == 0 ? y0 : x0, length = dx == 0 ? dy : dx, s = dx == 0 ? sy : sx;
         int64_t lo = s > 0 ? from : from - length + 1, hi = s > 0 ? from + length - 1 : from;
         int64_t limit = dx == 0 ? height_ : width_;
@@ -163,9 +175,13 @@ void R_A_BitmapCanvas::line(int x0, int y0, int x1, int y1, int colour, unsigned
     }
     if (first > last) return;
 
-    major += sMajor * first;
-    minor += sMinor * walk.minor(first);
-    int64_t e = walk.error(first);
+    // A walk from its start (the usual case) needs no division.
+    int64_t e = 2 * walk.d - walk.D;
+    if (first > 0) {
+        major += sMajor * first;
+        minor += sMinor * walk.minor(first);
+        e = walk.error(first);
+    }
     if (width <= 1 && (pattern & 0xFFFF) == 0xFFFF) {
         // The common thin solid line: one pixel per step, no pattern.
         for (int64_t j = first; j <= last; ++j) {
@@ -180,10 +196,15 @@ void R_A_BitmapCanvas::line(int x0, int y0, int x1, int y1, int colour, unsigned
         }
         return;
     }
-    int q = patternSteps(width);
+    // Step j + 1 takes bit ((j + 1) / q) & 15 of the dash pattern; the
+    // quotient and remainder are carried from step to step.
+    const int q = patternSteps(width);
+    int64_t slot = (first + 1) / q;
+    int rest = static_cast<int>((first + 1) % q);
     for (int64_t j = first; j <= last; ++j) {
-        int64_t n = j + 1;  // the step counter of the dash pattern
-        if (pattern & (1u << ((n / q) & 15))) {
+        bool on = pattern & (1u << (slot & 15));
+        if (++rest == q) rest = 0, ++slot;
+        if (on) {
             int64_t x = steep ? minor : major, y = steep ? major : minor;
             plotPen(static_cast<int>(x), static_cast<int>(y), colour, width);
         }
@@ -193,6 +214,28 @@ void R_A_BitmapCanvas::line(int x0, int y0, int x1, int y1, int colour, unsigned
         }
         major += sMajor;
         e += 2 * walk.d;
+    }
+}
+
+void R_A_BitmapCanvas::dashedAxisLine(int x0, int y0, int x1, int y1, int colour, unsigned pattern) {
+    // Step j (0-based) lies at from + s * j along the axis and takes bit
+    // (j + 1) & 15 of the pattern, as the walk of a thin line does.
+    bool vertical = x0 == x1;
+    int64_t fixed = vertical ? x0 : y0, fixedLimit = vertical ? width_ : height_;
+    if (fixed < 0 || fixed >= fixedLimit) return;
+    int64_t from = vertical ? y0 : x0, to = vertical ? y1 : x1, limit = vertical ? height_ : width_;
+    int s = to >= from ? 1 : -1;
+    int64_t length = s > 0 ? to - from : from - to;
+    // The steps whose pixel lies within the picture.
+    int64_t first = s > 0 ? std::max<int64_t>(0, -from) : std::max<int64_t>(0, from - (limit - 1));
+    int64_t last = s > 0 ? std::min<int64_t>(length - 1, limit - 1 - from) : std::min<int64_t>(length - 1, from);
+    for (int64_t j = first; j <= last; ++j) {
+        if (!(pattern & (1u << ((j + 1) & 15)))) continue;
+        int at = static_cast<int>(from + s * j);
+        if (vertical)
+            setPixel(x0, at, colour);
+        else
+            setPixel(at, y0, colour);
     }
 }
 
@@ -211,6 +254,17 @@ void R_A_BitmapCanvas::circle(int x, int y, int radius, int colour) {
 
 void R_A_BitmapCanvas::textRow(int x, int y, int colour, int background, unsigned glyphBits) {
     if (y < 0 || y >= height_) return;
+    if (background >= 0 && x >= 0 && x % 2 == 0 && x + 8 <= width_) {
+        // A whole cell on byte bounds: four bytes of two pixels each.
+        unsigned char* r = &pixels_[static_cast<size_t>(y) * static_cast<size_t>(bytesPerLine_) + static_cast<size_t>(x / 2)];
+        unsigned fg = static_cast<unsigned>(colour) & 15, bg = static_cast<unsigned>(background) & 15;
+        for (int k = 0; k < 4; ++k) {
+            unsigned hi = glyphBits & (0x80u >> (2 * k)) ? fg : bg;
+            unsigned lo = glyphBits & (0x40u >> (2 * k)) ? fg : bg;
+            r[k] = static_cast<unsigned char>(hi << 4 | lo);
+        }
+        return;
+    }
     for (int bit = 0; bit < 8; ++bit) {
         if (glyphBits & (0x80u >> bit))
             setPixel(x + bit, y, colour);

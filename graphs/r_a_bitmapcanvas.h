@@ -59,6 +59,8 @@ public:
 
 private:
     void plotPen(int x, int y, int colour, int width);
+    // A thin dashed line along an axis (x0 == x1 or y0 == y1, not both).
+    void dashedAxisLine(int x0, int y0, int x1, int y1, int colour, unsigned pattern);
     void textRow(int x, int y, int colour, int background, unsigned glyphBits);
 
     int width_;

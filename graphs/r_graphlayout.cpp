@@ -122,7 +122,8 @@ bool R_GraphLayout::vertical(R_OutputInterface& output) {
 }
 
 const R_GraphLayout::BlockPlace& R_GraphLayout::place(int b) const {
-    R_REQUIRE(GC && b >= 0 && b < GC->getCount(), "block >= 0 && block < GC.getCount()");
+    // blocks holds one place per block of the container once set up.
+    R_REQUIRE(b >= 0 && static_cast<size_t>(b) < blocks.size(), "block >= 0 && block < GC.getCount()");
     return blocks[static_cast<size_t>(b)];
 }
 
@@ -142,12 +143,18 @@ int R_GraphLayout::xToPixel(double x) const {
     return toPixel(plotLeft, fraction(x, xMin, xSpan) * (plotRight - plotLeft));
 }
 
-int R_GraphLayout::yToPixel(int b, double y) const {
-    const BlockPlace& p = place(b);
+int R_GraphLayout::yToPixel(const BlockPlace& p, double y) {
     double offset = fraction(y, p.yMin, p.ySpan) * (p.plotBottom - p.plotTop);
     // plot bottom - floor(f * height + 0.5)
     int up = toPixel(0.0, offset);
     return static_cast<int>(std::clamp<int64_t>(int64_t{p.plotBottom} - up, -kPixelLimit, kPixelLimit));
+}
+
+int R_GraphLayout::yToPixel(int b, double y) const { return yToPixel(place(b), y); }
+
+void R_GraphLayout::yToPixels(int b, const double* values, int* pixels, size_t n) const {
+    const BlockPlace& p = place(b);
+    for (size_t i = 0; i < n; ++i) pixels[i] = yToPixel(p, values[i]);
 }
 
 bool R_GraphLayout::isInside(int b, double x, double y) const {
@@ -190,6 +197,10 @@ int64_t interpolate(int64_t a0, int64_t a1, int64_t b0, int64_t b1, int64_t b) {
 
 bool R_GraphLayout::clipPixels(int64_t left, int64_t right, int64_t top, int64_t bottom, int& x0, int& y0,
                                int& x1, int& y1) {
+    // A segment inside the box (the usual case) stays as it is.
+    if (x0 >= left && x0 <= right && x1 >= left && x1 <= right && y0 >= top && y0 <= bottom && y1 >= top &&
+        y1 <= bottom)
+        return true;
     int64_t ax = x0, ay = y0, bx = x1, by = y1;
     // Each round moves one end onto an edge of the box; four rounds reach an
     // answer, more would mean the arithmetic went astray.

@@ -7,6 +7,7 @@
 // nothing else may be asked of a layout that is not ok.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -44,6 +45,8 @@ public:
 
     int xToPixel(double x) const;
     int yToPixel(int block, double y) const;
+    // pixels[i] = yToPixel(block, values[i]) for the n values, in one loop.
+    void yToPixels(int block, const double* values, int* pixels, size_t n) const;
     // Within the x scale and the block's y scale (borders included); the
     // R_Number form is false when either is undefined.
     bool isInside(int block, double x, double y) const;
@@ -72,6 +75,7 @@ private:
     bool vertical(R_OutputInterface& output);
     int plotHeight(int block, int pixelsPerXStep, R_OutputInterface& output, bool& addLine) const;
     const BlockPlace& place(int block) const;
+    static int yToPixel(const BlockPlace& place, double y);
     static int toPixel(double base, double value);
     // (value - min) / span, 0 for a scale without span.
     static double fraction(double value, double min, double span) {

@@ -170,23 +170,30 @@ void R_GraphPainter::drawReferenceArea(int b) {
 const R_GraphPainter::RefTable& R_GraphPainter::refTable(int b, const R_RefData& data) {
     if (table_.block == b) return table_;
     int n = data.getXCount(), count = data.getLineCount(FORMAT);
+    size_t size = static_cast<size_t>(n);
     table_.block = b;
-    table_.xPixel.assign(static_cast<size_t>(n), 0);
-    table_.xDefined.assign(static_cast<size_t>(n), false);
-    table_.lines.assign(static_cast<size_t>(count), std::vector<RefPoint>(static_cast<size_t>(n)));
+    table_.xPixel.assign(size, 0);
+    table_.xDefined.assign(size, 0);
+    table_.lines.resize(static_cast<size_t>(count));
     for (int k = 0; k < n; ++k) {
         const R_Number& x = data.getX(k);
         if (!x.isDefined()) continue;
-        table_.xDefined[static_cast<size_t>(k)] = true;
+        table_.xDefined[static_cast<size_t>(k)] = 1;
         table_.xPixel[static_cast<size_t>(k)] = LAYOUT.xToPixel(x.get());
     }
     for (int line = 0; line < count; ++line) {
-        std::vector<RefPoint>& points = table_.lines[static_cast<size_t>(line)];
-        for (int k = 0; k < n; ++k) {
-            R_Number v;
-            data.getFollowedValue(k, line, FORMAT, v);
-            if (v.isDefined()) points[static_cast<size_t>(k)] = RefPoint{true, v.get()};
+        RefLine& points = table_.lines[static_cast<size_t>(line)];
+        points.defined.assign(size, 0);
+        points.value.assign(size, 0.0);
+        points.pixel.resize(size);
+        data.getFollowedLine(line, FORMAT, values_);
+        for (size_t k = 0; k < size; ++k) {
+            if (!values_[k].isDefined()) continue;
+            points.defined[k] = 1;
+            points.value[k] = values_[k].get();
         }
+        // Every value is mapped in one loop (the undefined ones harmlessly).
+        LAYOUT.yToPixels(b, points.value.data(), points.pixel.data(), size);
     }
     return table_;
 }
@@ -198,19 +205,20 @@ void R_GraphPainter::drawFollowedBand(int b, const R_RefData& data) {
     BandEdge prev;
     for (size_t k = 0; k < table.xPixel.size(); ++k) {
         if (!table.xDefined[k]) continue;
-        // The lowest and highest defined line value at this x point.
+        // The pixels of the lowest and highest defined line value at this x point.
         double lo = 0.0, hi = 0.0;
+        int loPixel = 0, hiPixel = 0;
         bool any = false;
-        for (const std::vector<RefPoint>& points : table.lines) {
-            const RefPoint& p = points[k];
-            if (!p.defined) continue;
-            lo = any ? std::min(lo, p.value) : p.value;
-            hi = any ? std::max(hi, p.value) : p.value;
+        for (const RefLine& line : table.lines) {
+            if (!line.defined[k]) continue;
+            double v = line.value[k];
+            if (!any || v < lo) lo = v, loPixel = line.pixel[k];
+            if (!any || v > hi) hi = v, hiPixel = line.pixel[k];
             any = true;
         }
         if (!any) continue;
-        BandEdge edge{static_cast<double>(table.xPixel[k]), static_cast<double>(LAYOUT.yToPixel(b, hi)),
-                      static_cast<double>(LAYOUT.yToPixel(b, lo))};
+        BandEdge edge{static_cast<double>(table.xPixel[k]), static_cast<double>(hiPixel),
+                      static_cast<double>(loPixel)};
         if (previous) drawBand(prev, edge);
         previous = true, prev = edge;
     }
@@ -306,10 +314,10 @@ void R_GraphPainter::drawFollowedLine(int b, const R_RefData& data, int line, bo
     // Every x point takes part, the first one included, so the line starts
     // where the reference data starts. Each point is mapped to pixels once.
     const RefTable& table = refTable(b, data);
-    const std::vector<RefPoint>& points = table.lines[static_cast<size_t>(line)];
-    for (size_t k = 0; k < points.size(); ++k) {
-        if (!table.xDefined[k] || !points[k].defined) continue;
-        int cx = table.xPixel[k], cy = LAYOUT.yToPixel(b, points[k].value);
+    const RefLine& points = table.lines[static_cast<size_t>(line)];
+    for (size_t k = 0; k < table.xPixel.size(); ++k) {
+        if (!table.xDefined[k] || !points.defined[k]) continue;
+        int cx = table.xPixel[k], cy = points.pixel[k];
         int x0 = px, y0 = py, x1 = cx, y1 = cy;
         if (previous && LAYOUT.clipMapped(b, x0, y0, x1, y1)) {
             OUT.RefLine(x0, y0, x1, y1, emphasised ? 1 : 0);

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "r_number.h"
+
 class R_CalcValue;
 class R_File;
 class R_Proband;
@@ -19,7 +21,6 @@ class R_GraphPlotCalculated;
 class R_GraphRefLinesFormat;
 class R_GraphReference;
 class R_LabelAreas;
-class R_Number;
 class R_OutputInterface;
 class R_RefData;
 
@@ -72,19 +73,21 @@ private:
 
     // The followed reference of one block, read once for its area and all its
     // lines: the x pixel of each x point (when defined) and each line's value
-    // there (when defined).
-    struct RefPoint {
-        bool defined = false;
-        double value = 0.0;
+    // there with its y pixel (when defined).
+    struct RefLine {
+        std::vector<unsigned char> defined;
+        std::vector<double> value;
+        std::vector<int> pixel;
     };
     struct RefTable {
         int block = -1;
         std::vector<int> xPixel;
-        std::vector<bool> xDefined;
-        std::vector<std::vector<RefPoint>> lines;
+        std::vector<unsigned char> xDefined;
+        std::vector<RefLine> lines;
     };
     const RefTable& refTable(int block, const R_RefData& data);
     RefTable table_;
+    std::vector<R_Number> values_;  // one line of the reference, read by refTable
 
     const R_GraphContainer& GC;
     const R_GraphReference& GR;

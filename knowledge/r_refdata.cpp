@@ -148,6 +148,21 @@ void R_RefData::getFollowedValue(int index_x, int index_line, const R_GraphRefLi
     lineValue(*data[static_cast<size_t>(index_x)], index_line, format, out);
 }
 
+void R_RefData::getFollowedLine(int index_line, const R_GraphRefLinesFormat& format,
+                                std::vector<R_Number>& out) const {
+    R_REQUIRE(isFollowed(), "isFollowed()");
+    checkLineIndex(index_line, format);
+    int n = getXCount();
+    out.assign(static_cast<size_t>(n), R_Number());
+    if (hasPercentiles()) {
+        for (int k = 0; k < n; ++k) out[static_cast<size_t>(k)] = data[static_cast<size_t>(k)]->value(index_line);
+        return;
+    }
+    R_Number sd(format.getLineSD(index_line));
+    R_RefDataLine::Bracket bracket;
+    for (int k = 0; k < n; ++k) data[static_cast<size_t>(k)]->valueAtSd(sd, out[static_cast<size_t>(k)], bracket);
+}
+
 bool R_RefData::loadXML(const char* textXML, R_XMLErrorReporter* reporter_) {
     R_REQUIRE(textXML, "textXML");
     reporter = reporter_;

@@ -62,6 +62,9 @@ public:
     void getAnamnesticValue(int index_line, const R_GraphRefLinesFormat& format, R_Number& out) const;
     void getFollowedValue(int index_x, int index_line, const R_GraphRefLinesFormat& format,
                           R_Number& out) const;
+    // out[k] = getFollowedValue(k, index_line, format) for every x point k
+    // (out gets getXCount() entries), the line's SD score looked up once.
+    void getFollowedLine(int index_line, const R_GraphRefLinesFormat& format, std::vector<R_Number>& out) const;
 
     const char* process(int code, const std::string& text, const R_XMLParameters& parameters) override;
 

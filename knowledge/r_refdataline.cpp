@@ -140,9 +140,25 @@ void R_RefDataLine::valueAtSd(const R_Number& sd, R_Number& out) const {
             out.set(m.get() * std::exp(s.get() * sd.get()));
         return;
     }
+    Bracket bracket;
+    valueAtSd(sd, out, bracket);
+}
+
+void R_RefDataLine::valueAtSd(const R_Number& sd, R_Number& out, Bracket& bracket) const {
+    out.setUndefined();
+    if (!sd.isDefined()) return;
+    if (type == kTypeSd || type == kTypeLogSd) {
+        valueAtSd(sd, out);
+        return;
+    }
     const R_Number* table = PTABLE->sdTable();
-    int lo = -1, hi = -1;
-    if (!findBracket(table, count, sd.get(), &lo, &hi)) return;
+    double target = sd.get();
+    if (bracket.table != table || bracket.count != count || !(bracket.sd == target)) {
+        bracket = Bracket{table, count, target, false, -1, -1};
+        bracket.found = findBracket(table, count, target, &bracket.lo, &bracket.hi);
+    }
+    if (!bracket.found) return;
+    int lo = bracket.lo, hi = bracket.hi;
     const R_Number& vLo = values[static_cast<size_t>(lo)];
     const R_Number& vHi = values[static_cast<size_t>(hi)];
     if (lo == hi) {

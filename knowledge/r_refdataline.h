@@ -53,6 +53,18 @@ public:
     void sdOf(const R_Number& value, R_Number& out) const;
     // out = the measurement at SD score sd (no +-6 limit).
     void valueAtSd(const R_Number& sd, R_Number& out) const;
+    // The bracket of an SD score in a percentile table, kept by a caller that
+    // asks many lines for the same score: it is looked for again only when
+    // the table, its length or the score differ from the last one.
+    struct Bracket {
+        const R_Number* table = nullptr;
+        int count = -1;
+        double sd = 0.0;
+        bool found = false;
+        int lo = -1, hi = -1;
+    };
+    // valueAtSd with the bracket kept in bracket.
+    void valueAtSd(const R_Number& sd, R_Number& out, Bracket& bracket) const;
 
     // The bracket of target among the defined entries of list: lo the greatest
     // entry <= target, hi the least >= target (first index on ties; equal when

@@ -7,7 +7,9 @@
 #include <array>
 #include <charconv>
 #include <iterator>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "pelam_advisor_commands.h"
 #include "r_a_cgiparameters.h"
@@ -80,11 +82,11 @@ void Pelam_Advisor::execute(const R_A_Parameters& params, R_A_Output& sink, R_A_
     parser.reset();
     char name[R_A_Parser::kCommandBufferSize];
     while (parser.isMore()) {
-        char c = parser.getChar();
-        if (c != '$') {
-            sink.putChar(c);
-            continue;
-        }
+        // The text up to the next command goes to the page in one piece.
+        std::string_view text = parser.readText();
+        if (!text.empty()) sink.putText(text);
+        if (!parser.isMore()) break;
+        parser.getChar();  // the '$'
         int length = parser.readCommand(name);
         runCommandByName(f, name, length);
     }
@@ -138,9 +140,7 @@ void Pelam_Advisor::runCommandByName(Frame& f, const char* name, int length) {
         f.sink.putChar('$');
         return;
     }
-    std::array<char, R_A_Parser::kCommandBufferSize> lower{};
-    for (int i = 0; i < length; ++i) lower[i] = r_text::toLowerAscii(name[i]);
-    const Command* command = Commands::find(std::string_view(lower.data(), static_cast<size_t>(length)));
+    const Command* command = Commands::find(std::string_view(name, static_cast<size_t>(length)));
     if (!command) {
         f.sink.error(R_A_Output::kUnknownCommand, name);
         return;
@@ -251,9 +251,55 @@ constexpr bool strictlySorted(const std::array<Entry, n>& table) {
         if (!(table[i - 1].name < table[i].name)) return false;
     return true;
 }
+
+// A hash of the name that ignores the case of letters: its length and five
+// of its bytes, each with bit 0x20 set (ASCII letters in lower case).
+uint32_t foldedHash(std::string_view name) {
+    size_t n = name.size();
+    if (n == 0) return 0;
+    auto at = [name](size_t i) { return static_cast<uint32_t>(static_cast<unsigned char>(name[i]) | 0x20); };
+    uint32_t h = static_cast<uint32_t>(n);
+    for (size_t i : {size_t{0}, n - 1, n / 2, n / 3, 2 * n / 3}) h = h * 131 + at(i);
+    return h ^ (h >> 13);
+}
+
+// Whether name, in lower case, is stored (a lower-case name).
+bool sameName(std::string_view stored, std::string_view name) {
+    if (stored.size() != name.size()) return false;
+    for (size_t i = 0; i < name.size(); ++i)
+        if (stored[i] != r_text::toLowerAscii(name[i])) return false;
+    return true;
+}
+
+// The entries of a table by name: a power-of-two table probed linearly, at
+// most half full.
+template <typename Entry>
+class CommandIndex {
+public:
+    template <typename Table>
+    explicit CommandIndex(const Table& table) {
+        size_t size = 16;
+        while (size < 2 * table.size()) size *= 2;
+        slots_.assign(size, nullptr);
+        for (const Entry& e : table) {
+            size_t i = foldedHash(e.name) & (size - 1);
+            while (slots_[i]) i = (i + 1) & (size - 1);
+            slots_[i] = &e;
+        }
+    }
+    const Entry* find(std::string_view name) const {
+        size_t mask = slots_.size() - 1;
+        for (size_t i = foldedHash(name) & mask; slots_[i]; i = (i + 1) & mask)
+            if (sameName(slots_[i]->name, name)) return slots_[i];
+        return nullptr;
+    }
+
+private:
+    std::vector<const Entry*> slots_;
+};
 }  // namespace
 
-const Pelam_Advisor::Command* Pelam_Advisor::Commands::find(std::string_view lowerName) {
+const Pelam_Advisor::Command* Pelam_Advisor::Commands::find(std::string_view name) {
     // Sorted by name (checked below), each name once.
     static constexpr std::array kTable = std::to_array<Command>({
         {"for-each-anamnestic", onSide<forEachVariable, Side::kAnamnestic>},
@@ -363,7 +409,8 @@ const Pelam_Advisor::Command* Pelam_Advisor::Commands::find(std::string_view low
     });
     static_assert(strictlySorted(kTable), "the command table must be sorted by name, each name once");
 
-    auto it = std::lower_bound(kTable.begin(), kTable.end(), lowerName,
-                               [](const Command& c, std::string_view n) { return c.name < n; });
-    return it != kTable.end() && it->name == lowerName ? &*it : nullptr;
+    // Every page runs hundreds of commands: one probe of an open hash table
+    // each, the name's case folded while it is hashed and compared.
+    static const CommandIndex<Command> index(kTable);
+    return index.find(name);
 }

@@ -43,8 +43,9 @@ struct Pelam_Advisor::Command {
 struct Pelam_Advisor::Commands {
     using A = Pelam_Advisor;
 
-    // The command of the name (lower case), or null when there is none.
-    static const Command* find(std::string_view lowerName);
+    // The command of the name, in any case of ASCII letters, or null when
+    // there is none.
+    static const Command* find(std::string_view name);
 
     // Which variable a variable command reads: the anamnestic one of
     // for-each-anamnestic or the followed one (of the current measurement) of

@@ -1,5 +1,5 @@
 // R_A_Output: where the page advisor writes a page: begin, the page's bytes
-// one by one, end. It also takes the advisor's error reports and the names of
+// (one by one or a run at a time), end. It also takes the advisor's error reports and the names of
 // temporary files that a page produced. The shell implements it.
 #pragma once
 
@@ -23,6 +23,11 @@ public:
     virtual void error(int code, const char* text) = 0;
     virtual void begin() = 0;
     virtual void putChar(char c) = 0;
+    // The bytes of text, as putChar of each in turn; a sink that can take a
+    // run of bytes at once overrides it.
+    virtual void putText(std::string_view text) {
+        for (char c : text) putChar(c);
+    }
     virtual void end() = 0;
     // A temporary file that a page refers to; it is deleted later.
     virtual void addTempFile(std::string_view name) = 0;

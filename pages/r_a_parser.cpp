@@ -3,6 +3,7 @@
 #include "r_a_parser.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "r_a_templatecache.h"
@@ -54,6 +55,15 @@ R_A_Parser::R_A_Parser(R_A_Parser&& other) noexcept
     other.length_ = other.position_ = 0;
 }
 
+std::string_view R_A_Parser::readText() {
+    if (!isMore()) return {};
+    const char* from = text_ + position_;
+    const void* dollar = std::memchr(from, '$', static_cast<size_t>(length_ - position_));
+    int n = dollar ? static_cast<int>(static_cast<const char*>(dollar) - from) : length_ - position_;
+    position_ += n;
+    return std::string_view(from, static_cast<size_t>(n));
+}
+
 int R_A_Parser::readCommand(char* buffer) {
     int n = 0;
     if (isMore() && text_[position_] == '$') {
@@ -64,8 +74,10 @@ int R_A_Parser::readCommand(char* buffer) {
         while (isMore() && n < kMaxCommand && text_[position_] != ')') buffer[n++] = text_[position_++];
         if (isMore()) ++position_;  // the ending byte, normally ')'
     } else {
-        while (isMore() && n < kMaxCommand && isNameLetter(text_[position_]))
-            buffer[n++] = text_[position_++];
+        int room = std::min(kMaxCommand, length_ - position_);
+        const char* from = text_ + position_;
+        while (n < room && isNameLetter(from[n])) buffer[n] = from[n], ++n;
+        position_ += n;
     }
     buffer[n] = 0;
     return n;

@@ -45,6 +45,9 @@ public:
         R_REQUIRE(isMore(), "isMore()");
         return text_[position_++];
     }
+    // The bytes from the position up to the next '$' or the end, consumed;
+    // empty at a '$'.
+    std::string_view readText();
     // Reads a command name after a '$' (already read) into buffer (at least
     // kCommandBufferSize bytes) and returns its length: "$" for a doubled '$';
     // the bytes up to ')' (at most 40, the ending byte consumed) after '(';

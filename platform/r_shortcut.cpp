@@ -24,9 +24,11 @@ std::string escapeValue(std::string_view utf8) {
     return out;
 }
 
+}  // namespace
+
 // One argument of Exec: in double quotes, with '"', '`', '$' and '\' escaped
 // by '\' and '%' doubled; the value escapes apply on top of that.
-std::string execArgument(std::string_view utf8) {
+std::string desktopExecArgument(std::string_view utf8) {
     std::string quoted = "\"";
     for (char c : utf8) {
         if (c == '"' || c == '`' || c == '$' || c == '\\') quoted.push_back('\\');
@@ -37,25 +39,26 @@ std::string execArgument(std::string_view utf8) {
     return escapeValue(quoted);
 }
 
-}  // namespace
-
 std::string desktopEntryText(const R_DesktopEntry& entry) {
     std::string text = "[Desktop Entry]\nType=Application\nVersion=1.0\n";
     text += "Name=" + escapeValue(cp1250ToUtf8(entry.name)) + "\n";
     if (!entry.comment.empty()) text += "Comment=" + escapeValue(cp1250ToUtf8(entry.comment)) + "\n";
-    text += "Exec=" + execArgument(cp1250ToUtf8(entry.program)) + "\n";
+    text += "Exec=" + desktopExecArgument(cp1250ToUtf8(entry.program)) + "\n";
     if (!entry.icon.empty()) text += "Icon=" + escapeValue(cp1250ToUtf8(entry.icon)) + "\n";
     text += "Terminal=false\n";
     return text;
 }
 
-bool writeDesktopEntry(const std::string& file, const R_DesktopEntry& entry) {
+bool writeDesktopFile(const std::string& file, const std::string& text, unsigned mode) {
     if (file.empty()) return false;
-    std::string text = desktopEntryText(entry);
     R_FileOutputStream out(file, R_FileOutputStream::Mode::Atomic);
-    out.setCommitCheck([](const std::string& written) { return ::chmod(written.c_str(), 0755) == 0; });
+    out.setCommitCheck([mode](const std::string& written) { return ::chmod(written.c_str(), mode) == 0; });
     out.writeBlock(text.data(), text.size());
     return out.commit();
+}
+
+bool writeDesktopEntry(const std::string& file, const R_DesktopEntry& entry) {
+    return writeDesktopFile(file, desktopEntryText(entry), 0755);
 }
 
 bool createShortcut(const std::string& target, const std::string& linkFile, const std::string& description) {

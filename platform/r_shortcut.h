@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 struct R_DesktopEntry {
     std::string name;     // the entry's Name (required)
@@ -17,6 +18,12 @@ struct R_DesktopEntry {
 // goes into Exec quoted, so blanks and special characters reach it as they
 // stand.
 std::string desktopEntryText(const R_DesktopEntry& entry);
+// One argument of an Exec line: in double quotes, with the characters the
+// format reserves escaped (for a UTF-8 text, as file names are).
+std::string desktopExecArgument(std::string_view utf8);
+// Writes the text of a desktop entry to file through a temporary file
+// renamed into place, with the mode given; false when it cannot be written.
+bool writeDesktopFile(const std::string& file, const std::string& text, unsigned mode);
 // Writes the entry to file through a temporary file renamed into place
 // (mode 0755: desktops start only entries marked executable). False when the
 // file cannot be written; an existing file is then left as it was.

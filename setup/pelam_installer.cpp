@@ -10,9 +10,12 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "r_a_registry.h"
 #include "r_a_setupini.h"
+#include "r_processrunner.h"
 #include "r_pathutil.h"
 #include "r_setupfilelist.h"
 #include "r_shortcut.h"
@@ -147,6 +150,36 @@ bool makeFolder(const std::string& dir, std::vector<std::string>& created) {
     return isDirectory(path);
 }
 
+// The whole file; false when it cannot be read.
+bool readFile(const std::string& path, std::string& bytes) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+
+// A desktop entry whose Exec program (the line's first word) is put into
+// the installation folder, quoted.
+std::string withInstalledExec(const std::string& text, const std::string& installDir) {
+    std::string out;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(start, end - start);
+        if (line.compare(0, 5, "Exec=") == 0) {
+            size_t blank = line.find(' ', 5);
+            std::string program = line.substr(5, blank == std::string::npos ? std::string::npos : blank - 5);
+            std::string rest = blank == std::string::npos ? std::string() : line.substr(blank);
+            line = "Exec=" + desktopExecArgument(installDir + program) + rest;
+        }
+        out += line;
+        if (end < text.size()) out += '\n';
+        start = end + 1;
+    }
+    return out;
+}
+
 std::string fileNameOf(const std::string& path) {
     std::string dir, name;
     splitPath(path, dir, name);
@@ -187,6 +220,24 @@ void Pelam_Installer::listFiles(const R_A_SetupIni& ini, const std::string& prog
 
 std::string Pelam_Installer::applicationsFolder(const Pelam_SetupPlaces& places, bool forAllUsers) {
     return forAllUsers && !places.commonApplications.empty() ? places.commonApplications : places.userApplications;
+}
+
+std::string Pelam_Installer::mimePackagesFor(const std::string& applicationsDir) {
+    std::string data = applicationsDir;
+    while (!data.empty() && isPathSeparator(data.back())) data.pop_back();
+    std::string parent, name;
+    splitPath(data, parent, name);
+    return parent + "mime/packages/";
+}
+
+void Pelam_Installer::updateMimeDatabase(const std::string& packagesDir) {
+    std::string mime = packagesDir;
+    while (!mime.empty() && isPathSeparator(mime.back())) mime.pop_back();
+    std::string parent, name;
+    splitPath(mime, parent, name);
+    // Without the tool the desktop has no database of types to update; the
+    // package is read when one is built.
+    R_ProcessRunner::runAndWait({"update-mime-database", parent});
 }
 
 std::string Pelam_Installer::uninstallEntryIn(const std::string& applicationsDir) {
@@ -256,6 +307,29 @@ Pelam_SetupOutcome Pelam_Installer::install(const R_A_SetupIni& ini, const Pelam
     progress(++position, range, std::string());
     shortcut(applications, uninstallEntryIn(applications),
              {ini.get("uninstall-name", "Tarn 2002"), std::string(), setupCopy, ini.get("uninstall-icon", "")});
+
+    // The entry that opens proband files with the launcher, and their file
+    // type for the desktop's database of types.
+    auto copyText = [&](const char* key, const std::string& folder,
+                        const std::function<std::string(const std::string&)>& edit) {
+        const std::string name = ini.get(key, "");
+        const std::string source = places.programDir + name;
+        const std::string file = folder + name;
+        std::string text;
+        if (isSafeRelativeName(name) && name.find('/') == std::string::npos && readFile(source, text) &&
+            makeFolder(folder, unusedCreated) && writeDesktopFile(file, edit(text), 0644)) {
+            list.add(source, file);
+        } else {
+            failures.push_back(file + ": could not be written from " + source);
+        }
+    };
+    if (ini.has("open-entry"))
+        copyText("open-entry", applications, [&installDir](const std::string& text) { return withInstalledExec(text, installDir); });
+    if (ini.has("mime-types")) {
+        const std::string packages = mimePackagesFor(applications);
+        copyText("mime-types", packages, [](const std::string& text) { return text; });
+        updateMimeDatabase(packages);
+    }
 
     // The record of the installation, then the store.
     list.add(std::string(), installDir + kListFile);

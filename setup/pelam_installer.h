@@ -3,6 +3,9 @@
 // "files" from the medium, writes the menu entry, the desktop shortcut and
 // the entry for uninstalling, copies the running setup into the
 // installation, records everything in "setup.ins" and the settings store.
+// Where setup.ini names them, it also installs "open-entry", a desktop
+// entry that opens proband files with the launcher (its Exec program put
+// into the installation folder), and "mime-types", their file type.
 // Every file is first written beside its target and renamed over it only
 // when all files were written: a failed copy leaves the installation folder
 // as it was, and nothing is recorded. Only a wholly successful run writes
@@ -64,6 +67,12 @@ public:
     // The folder of the menu entries: the machine-wide one for all users
     // (when known), else the user's.
     static std::string applicationsFolder(const Pelam_SetupPlaces& places, bool forAllUsers);
+    // The folder of file-type packages beside a folder of menu entries
+    // ("<data>/applications/" gives "<data>/mime/packages/").
+    static std::string mimePackagesFor(const std::string& applicationsDir);
+    // Rebuilds the desktop's database of file types from the packages folder
+    // (nothing happens where the tool is missing).
+    static void updateMimeDatabase(const std::string& packagesDir);
     // The entry for uninstalling in a folder of menu entries.
     static std::string uninstallEntryIn(const std::string& applicationsDir);
 };

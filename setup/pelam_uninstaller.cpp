@@ -45,14 +45,19 @@ bool isInside(const std::string& dir, const std::string& target) {
     return !realBase.empty() && !realFolder.empty() && realFolder.compare(0, realBase.size(), realBase) == 0;
 }
 
-// A recorded desktop entry: a ".desktop" path inside one of the folders
-// that hold them, which is a file or a link (removing a link removes only
-// the link).
+// A recorded entry outside the installation: a ".desktop" file in a folder
+// of menu entries or the desktop, or a ".xml" file-type package beside a
+// folder of menu entries; a file or a link (removing a link removes only
+// the link), never a folder.
 bool isDesktopEntry(const std::string& target, const Pelam_SetupPlaces& places) {
-    if (!endsWith(target, Pelam_Installer::kDesktopExtension)) return false;
     bool placed = false;
-    for (const std::string* folder : {&places.userApplications, &places.commonApplications, &places.desktop})
-        placed = placed || (!folder->empty() && isInside(*folder, target));
+    if (endsWith(target, Pelam_Installer::kDesktopExtension)) {
+        for (const std::string* folder : {&places.userApplications, &places.commonApplications, &places.desktop})
+            placed = placed || (!folder->empty() && isInside(*folder, target));
+    } else if (endsWith(target, ".xml")) {
+        for (const std::string* folder : {&places.userApplications, &places.commonApplications})
+            placed = placed || (!folder->empty() && isInside(Pelam_Installer::mimePackagesFor(*folder), target));
+    }
     struct stat st {};
     return placed && (::lstat(target.c_str(), &st) != 0 || !S_ISDIR(st.st_mode));
 }
@@ -77,6 +82,11 @@ Pelam_SetupOutcome Pelam_Uninstaller::uninstall(const std::string& installDir, c
         bool directory = list.getSource(i) == R_SetupFileList::kDirectory;
         int result = directory ? ::rmdir(target.c_str()) : ::unlink(target.c_str());
         if (result != 0 && errno != ENOENT) outcome.failures.push_back(target + ": " + std::strerror(errno));
+        if (endsWith(target, ".xml") && !isInside(installDir, target)) {
+            std::string folder, name;
+            splitPath(target, folder, name);
+            Pelam_Installer::updateMimeDatabase(folder);
+        }
     }
     store.setString("exe", "");
     store.setString("is-installed", "0");

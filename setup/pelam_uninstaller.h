@@ -3,7 +3,9 @@
 // are removed, and of those only the ones inside the installation folder
 // (reached without leaving it through a link) and the recorded desktop
 // entries (".desktop" files, not folders, in the folders of menu entries or
-// the desktop); anything else the list names is refused and reported. The proband database is never listed and
+// the desktop) and file-type packages (".xml" in the "mime/packages" folder
+// beside a folder of menu entries); anything else the list names is refused
+// and reported. The proband database is never listed and
 // stays.
 #pragma once
 
@@ -27,6 +29,7 @@ public:
     // Whether the uninstaller may remove target: a path inside installDir
     // whose folder, links resolved, is still inside it; or a ".desktop" file
     // (not a folder) inside one of the places' folders of menu entries or
-    // the desktop, in the same sense.
+    // the desktop, or a ".xml" file inside their file-type packages folder,
+    // in the same sense.
     static bool mayRemove(const std::string& installDir, const std::string& target, const Pelam_SetupPlaces& places);
 };

@@ -35,8 +35,16 @@ void Pelam_Output::begin() {
     begun_ = true;
 }
 
-void Pelam_Output::grow() {
+void Pelam_Output::putText(std::string_view text) {
+    if (!begun_) return;
+    if (capacity_ - fill_ < text.size()) grow(text.size());
+    std::memcpy(page_.get() + fill_, text.data(), text.size());
+    fill_ += text.size();
+}
+
+void Pelam_Output::grow(size_t more) {
     size_t capacity = capacity_ == 0 ? kInitialSize : capacity_ * 2;
+    while (capacity - fill_ < more) capacity *= 2;
     std::unique_ptr<char[]> bigger(new char[capacity]);
     if (fill_ > 0) std::memcpy(bigger.get(), page_.get(), fill_);
     page_ = std::move(bigger);

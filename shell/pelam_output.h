@@ -38,6 +38,7 @@ public:
         if (fill_ == capacity_) grow();
         page_[fill_++] = c;
     }
+    void putText(std::string_view text) override;
     // Sends the header and the page in one piece; without begin, nothing.
     void end() override;
     void addTempFile(std::string_view name) override;
@@ -45,8 +46,9 @@ public:
 private:
     R_A_ByteChannel& channel_;
     Pelam_Log& log_;
-    // Doubles the page buffer (at least kInitialSize bytes).
-    void grow();
+    // Doubles the page buffer (at least kInitialSize bytes) until it has
+    // room for more bytes after the page.
+    void grow(size_t more = 1);
 
     static constexpr size_t kInitialSize = 65536;
     std::unique_ptr<char[]> page_;  // kHeaderRoom bytes, then the page

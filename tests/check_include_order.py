@@ -35,7 +35,7 @@ BELOW = {
     "run": ["shell"],
     "run/gtk": ["run", "shell/gtk"],
     "setup": ["platform"],
-    "setup/gtk": ["setup", "platform/gtk"],
+    "setup/gtk": ["setup", "shell/gtk", "platform/gtk"],
     "update/gtk": ["update"],
     "fuzz": ["shell", "tools"],
     "bench": ["shell", "tools"],
@@ -50,6 +50,7 @@ TEST_BELOW = {
     # The installer's tests run the installed program with the main
     # program's process helpers.
     "setup": ["shell"],
+    "setup/gtk": ["setup"],
 }
 
 # Benchmarks and fuzz targets may also use the test helpers of the folders

@@ -2,13 +2,14 @@
 """Generates the installer's content in the build.
 
   gen_setup.py medium --out DIR --template setup.ini.in --licence licence.txt
-               [--item NAME]... [--dir NAME]... SRC=NAME...
+               [--item NAME]... [--dir NAME]... [--aside SRC=NAME]... SRC=NAME...
       Copies each SRC to DIR/NAME (keeping its mode; NAME may hold one
       folder level) and writes DIR/setup.ini from the template: "@EULA@"
       replaced by the licence text as a braced value, "@FILES@" by the
       installed items (the copied files at the top level, the files named
       by --item that are already in DIR, and the folders given by --dir,
-      with a trailing '/').
+      with a trailing '/'). Files given by --aside are copied too but not
+      installed as items (the installer reads them itself).
   gen_setup.py clone --pack PELAM_PACK --out clone.bin --settings pelam2002.ini
                --title TITLE --parents NAME SRC=NAME...
       Writes the clone list for parents with the update packer: first the
@@ -61,13 +62,13 @@ def clone_settings(bundled):
 
 def medium(args):
     items = []
-    for spec in args.files:
+    for spec in args.files + args.aside:
         src, name = spec.split("=", 1)
         dst = os.path.join(args.out, name)
         os.makedirs(os.path.dirname(dst), exist_ok=True)
         shutil.copy2(src, dst + ".tmp")
         os.replace(dst + ".tmp", dst)
-        if "/" not in name:
+        if "/" not in name and spec not in args.aside:
             items.append(name)
     items += args.item
     items += [d.rstrip("/") + "/" for d in args.dir]
@@ -100,6 +101,7 @@ def main():
     m.add_argument("--licence", required=True)
     m.add_argument("--item", action="append", default=[])
     m.add_argument("--dir", action="append", default=[])
+    m.add_argument("--aside", action="append", default=[])
     m.add_argument("files", nargs="+")
     c = sub.add_parser("clone")
     c.add_argument("--pack", required=True)

@@ -21,6 +21,17 @@ void centreWindow(GtkWindow* window, GtkWindow* parent);
 // A modal dialog over the parent with the Windows-1250 title, its content
 // area bordered and spaced for a column of controls; not shown yet.
 GtkWidget* newModalDialog(GtkWindow* parent, const char* cp1250Title);
+// Shows the dialog and runs it until a response that is not one of the
+// dialog's own actions; each own action runs act(response), which returns
+// true to keep the dialog open. Returns the response that ended it.
+template <typename Act>
+int runDialog(GtkWidget* dialog, Act act) {
+    gtk_widget_show_all(dialog);
+    for (;;) {
+        int response = gtk_dialog_run(GTK_DIALOG(dialog));
+        if (!act(response)) return response;
+    }
+}
 // Runs work once on the GTK main thread; callable from any thread. Work that
 // needs an object must check that the object still exists when it runs.
 void runOnGtkThread(std::function<void()> work);

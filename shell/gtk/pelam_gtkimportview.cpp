@@ -77,17 +77,6 @@ GtkWidget* namedEntry(int id, const std::string& text, bool editable) {
     return entry;
 }
 
-// Runs the dialog until a response that is not one of the dialog's own
-// actions; each own action runs act(response).
-template <typename Act>
-int runDialog(GtkWidget* dialog, Act act) {
-    gtk_widget_show_all(dialog);
-    for (;;) {
-        int response = gtk_dialog_run(GTK_DIALOG(dialog));
-        if (!act(response)) return response;
-    }
-}
-
 // A file-open dialog for one existing file; true with its path when chosen.
 bool chooseFile(GtkWindow* parent, const char* title, const char* typeName, const std::vector<const char*>& patterns,
                 const std::string& folder, std::string& path) {

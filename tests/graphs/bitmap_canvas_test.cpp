@@ -175,6 +175,9 @@ TEST(BitmapCanvas, ClippedLinesSetTheSamePixelsAsTheFullWalk) {
     auto coordinate = [&] { return static_cast<int>(random() % 241) - 100; };
     for (int trial = 0; trial < 3000; ++trial) {
         int x0 = coordinate(), y0 = coordinate(), x1 = coordinate(), y1 = coordinate();
+        // A third of the lines run along an axis, as grid lines do.
+        if (trial % 6 == 1) x1 = x0;
+        if (trial % 6 == 3) y1 = y0;
         int width = 1 + static_cast<int>(random() % 3);
         unsigned pattern = trial % 2 ? 0xFFFF : static_cast<unsigned>(random() & 0xFFFF);
         R_A_BitmapCanvas clipped(33, 21), full(33, 21);
@@ -253,6 +256,40 @@ TEST(BitmapCanvas, NegativeBackgroundLeavesPixelsAndCellsFollowEachOther) {
     for (int x = 4; x < 12; ++x)
         EXPECT_EQ(canvas.pixel(x, 1), (b[0] & (0x80 >> (x - 4))) ? 1 : 7) << x;
     EXPECT_EQ(rowText(canvas, 4, 24, 7).substr(12), "############");  // the blank's cell is left alone
+}
+
+// Text anywhere, partly outside the picture, with and without background:
+// every pixel of every cell as the glyph rows give it.
+TEST(BitmapCanvas, TextCellsSetThePixelsOfTheirGlyphsWherever) {
+    std::mt19937 random(8);
+    for (int trial = 0; trial < 400; ++trial) {
+        int x = static_cast<int>(random() % 50) - 12, y = static_cast<int>(random() % 30) - 12;
+        bool doubleHeight = trial % 3 == 0;
+        int background = trial % 2 ? -1 : static_cast<int>(random() % 16);
+        std::string text;
+        for (int i = 0, n = 1 + static_cast<int>(random() % 4); i < n; ++i)
+            text += static_cast<char>(32 + random() % 224);
+        R_A_BitmapCanvas drawn(29, 23), expected(29, 23);
+        drawn.fillRect(0, 0, 28, 22, 5);
+        expected.fillRect(0, 0, 28, 22, 5);
+        drawn.text(x, y, 9, doubleHeight, background, text);
+        int repeat = doubleHeight ? 2 : 1;
+        for (size_t i = 0; i < text.size(); ++i) {
+            const unsigned char* glyph = &R_A_BitmapCanvas::_font[static_cast<unsigned char>(text[i]) * 8];
+            for (int row = 0; row < R_A_BitmapCanvas::textHeight(doubleHeight); ++row) {
+                int g = row - 1;
+                unsigned bits = g >= 0 && g < 8 * repeat ? glyph[g / repeat] : 0;
+                for (int bit = 0; bit < 8; ++bit) {
+                    int px = x + 8 * static_cast<int>(i) + bit;
+                    if (bits & (0x80u >> bit))
+                        expected.setPixel(px, y + row, 9);
+                    else if (background >= 0)
+                        expected.setPixel(px, y + row, background);
+                }
+            }
+        }
+        ASSERT_TRUE(samePixels(drawn, expected)) << "trial " << trial << " at " << x << "," << y;
+    }
 }
 
 TEST(BitmapCanvas, FontCoversTheCodePageWithDistinctAccentedLetters) {

@@ -2,6 +2,8 @@
 // coders, the palette and write failures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -150,6 +152,74 @@ TEST(BitmapSaveBMP, RowCodesDecodeToTheRow) {
                 p += 2 + bytes + bytes % 2;
             }
         }
+    }
+}
+
+// The row coder's rules written plainly, a byte at a time: runs of at least
+// three bytes (a byte k joins while 2k < r - 3, at most 126 bytes), absolute
+// blocks up to the last change before twelve equal bytes (at most 124 bytes,
+// only bytes p with 2 (p - i) < r - 2 looked at), the rest two pixels a code.
+std::string plainRowCodes(const std::vector<unsigned char>& row, int width) {
+    std::string out;
+    auto put = [&](int b) { out.push_back(static_cast<char>(b)); };
+    int r = width, i = 0;
+    while (r > 0) {
+        if (r <= 2) {
+            put(r), put(row[i]);
+            break;
+        }
+        if (r <= 4) {
+            put(2), put(row[i]), i += 1, r -= 2;
+            continue;
+        }
+        int run = 1;
+        for (int k = 1; 2 * k < r - 3 && run < 126 && row[i + k] == row[i]; ++k) ++run;
+        if (run >= 3) {
+            put(2 * run), put(row[i]), i += run, r -= 2 * run;
+            continue;
+        }
+        int last = i, equal = 1;
+        for (int p = i + 1; 2 * (p - i) < r - 2; ++p) {
+            if (row[p] != row[last]) {
+                last = p, equal = 1;
+                if (p - i > 124) break;
+            } else if (++equal == 12) {
+                break;
+            }
+        }
+        int n = std::min(last - i, 124);
+        if (n >= 2) {
+            put(0), put(2 * n);
+            for (int k = 0; k < n; ++k) put(row[i + k]);
+            if (n % 2 == 1) put(0);
+            i += n, r -= 2 * n;
+        } else {
+            put(2), put(row[i]), i += 1, r -= 2;
+        }
+    }
+    return out;
+}
+
+// Rows of runs just under, at and over the limits (3, 12, 124, 126 bytes),
+// of noise and of two alternating values: the coder writes exactly the codes
+// of the plain rules.
+TEST(BitmapSaveBMP, RowCoderWritesTheCodesOfThePlainRules) {
+    std::mt19937 random(1250);
+    const size_t lengths[] = {1, 2, 3, 4, 8, 9, 10, 11, 12, 13, 16, 17, 30, 123, 124, 125, 126, 127, 200};
+    for (int trial = 0; trial < 3000; ++trial) {
+        int width = 1 + static_cast<int>(random() % 700);
+        std::vector<unsigned char> row(static_cast<size_t>(width / 2 + 1));
+        for (size_t i = 0; i < row.size();) {
+            size_t len = lengths[random() % std::size(lengths)];
+            int kind = static_cast<int>(random() % 3);
+            unsigned char a = static_cast<unsigned char>(random() % (trial % 2 ? 3 : 256)), b = a ^ 0x11;
+            for (size_t k = 0; k < len && i < row.size(); ++k, ++i)
+                row[i] = kind == 0 ? a : kind == 1 ? static_cast<unsigned char>(random() % 4) : (k % 2 ? a : b);
+        }
+        std::string codes;
+        R_A_BitmapSaveBMP::encodeRow(row.data(), width, codes);
+        SCOPED_TRACE("trial " + std::to_string(trial) + " width " + std::to_string(width));
+        ASSERT_EQ(hex(codes), hex(plainRowCodes(row, width)));
     }
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "pelam_installer.h"
+#include "pelam_uninstaller.h"
 #include "r_a_setupini.h"
 #include "r_setupfilelist.h"
 #include "setup_fixture.h"
@@ -161,4 +162,48 @@ TEST(Installer, EveryCopyFailureIsReported) {
     EXPECT_NE(outcome.failures[1].find("two.dat"), std::string::npos);
     // The folders made for this run went again.
     EXPECT_FALSE(fs::exists(f.file("new")));
+}
+
+TEST(Installer, InstallsTheEntryThatOpensProbandFilesWithTheInstalledLauncherAndTheirFileType) {
+    SetupFixture f;
+    f.mediumFile("run", "launcher");
+    f.mediumFile("open.desktop",
+                 "[Desktop Entry]\nType=Application\nName=Velbrana 2005\nExec=run %f\nNoDisplay=true\n"
+                 "MimeType=application/x-pelam2002-proband;\n");
+    f.mediumFile("types.xml", "<?xml version=\"1.0\"?>\n<mime-info/>\n");
+    R_A_SetupIni ini = iniWith("run");
+    ini.add("open-entry", "open.desktop");
+    ini.add("mime-types", "types.xml");
+    const std::string inst = f.file("my inst/");
+    Pelam_InstallChoice choice{inst, false, false, std::string()};
+    ASSERT_TRUE(Pelam_Installer::install(ini, f.places, choice, *f.store, noProgress).ok());
+
+    const std::string entry = f.places.userApplications + "open.desktop";
+    EXPECT_NE(readWholeFile(entry).find("\nExec=\"" + inst + "run\" %f\n"), std::string::npos);
+    EXPECT_TRUE(desktopFileValid(entry));
+    const std::string types = f.places.home + ".local/share/mime/packages/types.xml";
+    EXPECT_EQ(readWholeFile(types), "<?xml version=\"1.0\"?>\n<mime-info/>\n");
+
+    R_SetupFileList list;
+    ASSERT_TRUE(list.read(inst + "setup.ins"));
+    Pelam_SetupOutcome removed = Pelam_Uninstaller::uninstall(inst, list, inst + "setup", f.places, *f.store);
+    EXPECT_TRUE(removed.ok()) << removed.report("");
+    EXPECT_FALSE(fs::exists(entry));
+    EXPECT_FALSE(fs::exists(types));
+    EXPECT_FALSE(fs::exists(inst));
+}
+
+TEST(Installer, AnOpenEntryThatIsMissingOrLeavesTheMediumIsAFailure) {
+    for (const char* name : {"missing.desktop", "../open.desktop", "sub/open.desktop"}) {
+        SCOPED_TRACE(name);
+        SetupFixture f;
+        f.mediumFile("run", "launcher");
+        f.mediumFile("sub/open.desktop", "[Desktop Entry]\n");
+        R_A_SetupIni ini = iniWith("run");
+        ini.add("open-entry", name);
+        Pelam_InstallChoice choice{f.installDir(), false, false, std::string()};
+        Pelam_SetupOutcome outcome = Pelam_Installer::install(ini, f.places, choice, *f.store, noProgress);
+        ASSERT_EQ(outcome.failures.size(), 1u);
+        EXPECT_EQ(f.stored("is-installed"), "<none>");
+    }
 }

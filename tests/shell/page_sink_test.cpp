@@ -65,17 +65,27 @@ TEST_F(PageSink, SendsHeaderAndPageInOnePieceAtEndWithTheLength) {
 
 TEST_F(PageSink, PagesOfEverySizeCarryTheirExactLength) {
     // Lengths of one to seven digits, a page with zero bytes among them,
-    // and pages one after another through the same buffer.
-    for (size_t n : {0u, 1u, 9u, 10u, 37000u, 37001u, 1000000u, 3u}) {
-        SCOPED_TRACE(n);
-        channel.pieces.clear();
-        std::string page = pageOf(n);
-        if (n > 5) page[n / 2] = '\0';
-        sink.begin();
-        put(page);
-        sink.end();
-        ASSERT_EQ(channel.pieces.size(), 1u);
-        EXPECT_TRUE(channel.pieces[0] == replyOf(page));
+    // and pages one after another through the same buffer; put byte by byte
+    // and as runs (a run may be larger than the buffer grown twice).
+    for (bool runs : {false, true}) {
+        for (size_t n : {0u, 1u, 9u, 10u, 37000u, 37001u, 1000000u, 3u, 5000000u}) {
+            SCOPED_TRACE(std::to_string(n) + (runs ? " in runs" : ""));
+            channel.pieces.clear();
+            std::string page = pageOf(n);
+            if (n > 5) page[n / 2] = '\0';
+            sink.putText("dropped before begin");
+            sink.begin();
+            if (runs) {
+                sink.putText(std::string_view(page).substr(0, n / 3));
+                put(page.substr(n / 3, 2));
+                if (n / 3 + 2 < n) sink.putText(std::string_view(page).substr(n / 3 + 2));
+            } else {
+                put(page);
+            }
+            sink.end();
+            ASSERT_EQ(channel.pieces.size(), 1u);
+            EXPECT_TRUE(channel.pieces[0] == replyOf(page));
+        }
     }
 }
 

@@ -1,0 +1,192 @@
+// The bytes of the bundled child's page and start page and of every picture
+// the child's page links, pinned by their FNV-1a hashes for fixed children on
+// a fixed day. Any change of the drawing, the picture coder or the template
+// interpreter that alters a single byte fails here; a deliberate change of
+// the output updates the hashes.
+#include <gtest/gtest.h>
+
+#include <cinttypes>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "pelam_advisor.h"
+#include "r_a_cgiparameters.h"
+#include "r_a_errorreporter.h"
+#include "r_a_setupfile.h"
+#include "r_a_simpledb.h"
+#include "r_file.h"
+#include "r_proband.h"
+#include "r_supertextfactory.h"
+#include "r_testclock.h"
+#include "r_testsecurity.h"
+#include "r_testtemp.h"
+#include "advisor_fixture.h"
+
+namespace {
+using pagetest::RecordingOutput;
+
+const std::string kContent = PELAM_CONTENT_DIR;
+
+std::string fnv1a(const std::string& bytes) {
+    uint64_t h = 0xcbf29ce484222325ull;
+    for (unsigned char c : bytes) h = (h ^ c) * 0x100000001b3ull;
+    char text[17];
+    std::snprintf(text, sizeof text, "%016" PRIx64, h);
+    return text;
+}
+
+// The date `days` after `from`.
+R_Date plusDays(const R_Date& from, int days) {
+    int d = from.getDay() + days, m = from.getMonth(), y = from.getYear();
+    while (d > R_Date::daysInMonth(m, y)) {
+        d -= R_Date::daysInMonth(m, y);
+        if (++m == 13) m = 1, ++y;
+    }
+    return R_Date(d, m, y);
+}
+
+// A served page: its hash once each picture's unique name is replaced by its
+// place and the request stamp by a fixed word, and the hashes of the pictures in the order the page links them.
+struct Served {
+    std::string page;
+    std::vector<std::string> pictures;
+};
+
+class ServedBytes : public ::testing::Test {
+protected:
+    void SetUp() override {
+        R_A_ErrorReporter reporter;
+        ASSERT_TRUE(kb.LoadXML(kContent + "/advisor.xml", &reporter)) << reporter.getText();
+        settings = std::make_unique<R_A_SetupFile>(kContent + "/pelam2002.ini");
+        db = std::make_unique<R_A_SimpleDB>(security, kb, dir.file("db.dat"), true, nullptr);
+        advisor = std::make_unique<Pelam_Advisor>(kb, *db);
+        advisor->setDefaultPage("start");
+        advisor->setPageNaming("/pages/", kContent + "/pages/", ".htm");
+        advisor->setOptionPair(dir.path() + "/", "/_tmp/");
+    }
+
+    // A child with `visits` visits filled by value(visit, field) (undefined
+    // where it returns a negative number), a visit every `step` days from birth.
+    int addChild(const char* name, int sex, const char* dob, int visits, int step,
+                 const std::function<double(int, int)>& value) {
+        int index = db->addRecord(sex);
+        db->setText(index, 0, name);
+        R_Proband& p = *db->getProband(index);
+        p.setDOB(dob);
+        p.setAnamnesticValue("MOTHER_HEIGHT", R_Number(164));
+        p.setAnamnesticValue("FATHER_HEIGHT", R_Number(183));
+        static const char* const kFields[] = {"HEIGHT", "WEIGHT", "HEAD_CIRC"};
+        for (int v = 0; v < visits; ++v) {
+            int r = p.addRecord(R_Number(), plusDays(p.getDOB(), v * step));
+            for (int f = 0; f < 3; ++f) {
+                double x = value(v, f);
+                if (x >= 0) p.setFollowedValue(r, kFields[f], R_Number(x));
+            }
+        }
+        return index;
+    }
+
+    Served serve(const std::string& query) {
+        RecordingOutput out;
+        params.parse(query, "ctx");
+        advisor->handleRequest(params, out, *settings);
+        EXPECT_TRUE(out.errors.empty()) << query << ": " << out.errors.front().second;
+        Served served;
+        std::string& page = out.page;
+        for (size_t at = page.find("/_tmp/"); at != std::string::npos; at = page.find("/_tmp/", at + 1)) {
+            size_t end = page.find('"', at);
+            std::string name = page.substr(at + 6, end - at - 6);
+            served.pictures.push_back(fnv1a(readWholeFile(dir.file(name))));
+            page.replace(at + 6, end - at - 6, std::to_string(served.pictures.size()));
+        }
+        // The forms' request stamp differs between runs.
+        std::string stamp = std::to_string(advisor->getRequestCounter().getId());
+        for (size_t at = page.find(stamp); at != std::string::npos; at = page.find(stamp, at))
+            page.replace(at, stamp.size(), "ORDER");
+        served.page = fnv1a(page);
+        return served;
+    }
+
+    std::string idOf(int index) const {
+        char buffer[R_A_Security::kIdTextSize + 8] = {};
+        db->getIdText(index, "ctx", buffer);
+        return buffer;
+    }
+
+    r_test::FixedClock clock{1, 6, 2024};  // pagetest::today()
+    R_TestTempDir dir;
+    R_File kb{&R_SuperTextFactory::instance()};
+    R_TestSecurity security;
+    std::unique_ptr<R_A_SetupFile> settings;
+    std::unique_ptr<R_A_SimpleDB> db;
+    std::unique_ptr<Pelam_Advisor> advisor;
+    R_A_CGIParameters params;
+};
+}  // namespace
+
+// Children whose graphs take each axis range (0-2, 0-5 and 0-19 years), with
+// values far outside the reference so that lines are cut at the plot box.
+TEST_F(ServedBytes, ChildPagesAndTheirPicturesKeepTheirBytes) {
+    struct Case {
+        const char* name;
+        int sex;
+        const char* dob;
+        int visits, step;
+        std::function<double(int, int)> value;
+        Served expected;
+    };
+    const Case cases[] = {
+        {"Thirty", 0, "1.1.2015", 30, 30,
+         [](int v, int f) { return f == 0 ? 50 + v * 1.5 : f == 1 ? 3.5 + v * 0.4 : 35 + v * 0.4; },
+         {"0b761f4c4d2a467f",
+         {"8b31bc5185a7015a", "c4f7d9cbc5b23c4f", "ea63b226323a77f7", "dee50debfabb5918", "fd64bdc15af409d5"}}},
+        {"Infant", 1, "1.7.2023", 9, 37,
+         [](int v, int f) { return f == 0 ? 48 + v * 3.1 : f == 1 ? (v == 4 ? -1 : 3.1 + v * 0.9) : 34 + v; },
+         {"443a4c74824fb82e",
+         {"ec60f034b27c5118", "1510a18ed25003a3", "050740e866a238e5", "12673dda18941504", "f0fcf7ddc9471e4f"}}},
+        {"Outlier", 0, "1.3.2020", 12, 130,
+         [](int v, int f) { return f == 0 ? (v % 5 == 2 ? 30 : 55 + v * 4.5) : f == 1 ? (v == 7 ? 60 : 4 + v * 1.2)
+                                                                              : (v < 6 ? 36 + v * 2 : -1); },
+         {"1bfeb351c9a03ad8",
+         {"f3c2072658ccef65", "bfc361d1b7bc56fc", "63266f68900484de", "b26c7919bff6eaab", "c3ff326ba1384ba4"}}},
+        {"Teen", 1, "15.2.2007", 25, 240,
+         [](int v, int f) { return f == 0 ? 52 + v * 5.2 : f == 1 ? 3.4 + v * v * 0.09 + v : -1; },
+         {"4a5cf0564045a0b1",
+         {"6c8b38dda5a6766a", "833189b4f18b2c14", "f75520acce23fd66", "784a377a0b74dd55"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int index = addChild(c.name, c.sex, c.dob, c.visits, c.step, c.value);
+        Served served = serve("/htm?_page=child&_p_id=" + idOf(index));
+        EXPECT_EQ(served.page, c.expected.page);
+        EXPECT_EQ(served.pictures, c.expected.pictures);
+    }
+}
+
+// The start page over many children, first page and a later one, and a search.
+TEST_F(ServedBytes, StartPagesKeepTheirBytes) {
+    for (int i = 0; i < 300; ++i) {
+        std::string name = (i % 3 ? "Dite " : "Novák ") + std::to_string(1000 + i * 7 % 300);
+        int index = addChild(name.c_str(), i % 2, "3.4.2019", i % 4, 200,
+                             [](int v, int f) { return f == 0 ? 60 + v * 9 : f == 1 ? 6 + v * 2 : -1; });
+        if (i % 5 == 0) db->setText(index, 1, "kontrola <b>&amp;</b>");
+    }
+    const struct {
+        const char* query;
+        const char* expected;
+    } cases[] = {
+        {"/htm?_page=start", "259e19f9b8f17b57"},
+        {"/htm?_page=start&_top=120", "6ca43ed46e102632"},
+        {"/htm?_page=start&_srch=nov%E1k+10", "096261036410889b"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.query);
+        Served served = serve(c.query);
+        EXPECT_EQ(served.page, c.expected);
+        EXPECT_TRUE(served.pictures.empty());
+    }
+}
