@@ -12,14 +12,6 @@ R_BufferOutputStream::R_BufferOutputStream(void* buffer, size_t maxsize)
     R_REQUIRE(buffer || maxsize == 0, "buffer");
 }
 
-void R_BufferOutputStream::putByte(unsigned char b) {
-    if (growing_)
-        own_.push_back(static_cast<char>(b));
-    else if (pos_ < maxsize_)
-        buffer_[pos_] = b;
-    ++pos_;
-}
-
 bool R_BufferOutputStream::isOk() const { return !failed() && (growing_ || pos_ <= maxsize_); }
 
 void R_BufferOutputStream::putBytes(const unsigned char* bytes, size_t n) {

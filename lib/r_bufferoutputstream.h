@@ -13,7 +13,6 @@ public:
     R_BufferOutputStream();
     R_BufferOutputStream(void* buffer, size_t maxsize);
 
-    void putByte(unsigned char b) override;
     // True while the position is not above the capacity and nothing failed.
     bool isOk() const override;
     size_t getLength() const { return pos_; }

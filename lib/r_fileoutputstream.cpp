@@ -22,14 +22,16 @@ R_FileOutputStream::R_FileOutputStream(const std::string& filename, Mode mode)
     : fs_(R_A_FileSystem::current()), target_(filename), mode_(mode) {
     R_REQUIRE(!filename.empty(), "filename && strlen((char*)filename) > 0");
     buffer_.reset(new unsigned char[kBufferSize]);
+    setWindow(buffer_.get(), buffer_.get());
     if (mode_ != Mode::Atomic) {
         file_ = fs_.create(filename);
-        return;
+    } else {
+        target_ = fs_.linkedFile(filename);
+        std::string temp;
+        file_ = fs_.createTemporary(target_ + kTempSuffix, temp);
+        if (file_) temp_ = temp;
     }
-    target_ = fs_.linkedFile(filename);
-    std::string temp;
-    file_ = fs_.createTemporary(target_ + kTempSuffix, temp);
-    if (file_) temp_ = temp;
+    openWindow();
 }
 
 int R_FileOutputStream::removeStaleTemporaries(const std::string& filename) {
@@ -57,40 +59,29 @@ R_FileOutputStream::~R_FileOutputStream() {
     }
 }
 
-void R_FileOutputStream::putBytes(const unsigned char* bytes, size_t n) {
-    // The usual case, kept lean: a value's few bytes that fit the buffer,
-    // without fault injection. Copies of a constant size compile to moves.
-    if (n <= 8 && n <= kBufferSize - fill_ && faultAfter_ < 0 && file_ && !writeError_) {
-        unsigned char* to = buffer_.get() + fill_;
-        switch (n) {
-            case 8: std::memcpy(to, bytes, 8); break;
-            case 4: std::memcpy(to, bytes, 4); break;
-            case 2: std::memcpy(to, bytes, 2); break;
-            default:
-                for (size_t i = 0; i < n; ++i) to[i] = bytes[i];
-        }
-        fill_ += n;
-        written_ += static_cast<long long>(n);
-        return;
-    }
-    putBlock(bytes, n);
+void R_FileOutputStream::openWindow() {
+    unsigned char* next = windowNext();
+    bool open = faultAfter_ < 0 && file_ && !writeError_;
+    setWindow(next, open ? buffer_.get() + kBufferSize : next);
 }
 
-void R_FileOutputStream::putBlock(const unsigned char* bytes, size_t n) {
+void R_FileOutputStream::putBytes(const unsigned char* bytes, size_t n) {
     if (!file_ || writeError_) return;
-    if (faultAfter_ >= 0 && written_ + static_cast<long long>(n) > faultAfter_) {
-        n = static_cast<size_t>(std::max(0LL, faultAfter_ - written_));
+    long long written = inFile_ + static_cast<long long>(fill());
+    if (faultAfter_ >= 0 && written + static_cast<long long>(n) > faultAfter_) {
+        n = static_cast<size_t>(std::max(0LL, faultAfter_ - written));
         writeError_ = true;  // after the bytes that still fit
     }
-    written_ += static_cast<long long>(n);
     while (n > 0) {
-        if (fill_ == kBufferSize && !flush()) return;
-        size_t part = std::min(n, kBufferSize - fill_);
-        std::memcpy(buffer_.get() + fill_, bytes, part);
-        fill_ += part;
+        if (fill() == kBufferSize && !flush()) return;
+        size_t part = std::min(n, kBufferSize - fill());
+        unsigned char* to = windowNext();
+        std::memcpy(to, bytes, part);
+        setWindow(to + part, to + part);
         bytes += part;
         n -= part;
     }
+    openWindow();
 }
 
 bool R_FileOutputStream::flush() {
@@ -102,12 +93,15 @@ bool R_FileOutputStream::flush() {
         file_->startWriteBack(writeBackStart_, inFile_ - writeBackStart_);
         writeBackStart_ = inFile_;
     }
-    if (fill_ > 0 && !file_->write(buffer_.get(), fill_)) {
+    size_t fill = this->fill();
+    if (fill > 0 && !file_->write(buffer_.get(), fill)) {
         writeError_ = true;
+        openWindow();
         return false;
     }
-    inFile_ += static_cast<long long>(fill_);
-    fill_ = 0;
+    inFile_ += static_cast<long long>(fill);
+    setWindow(buffer_.get(), buffer_.get());
+    openWindow();
     return true;
 }
 
@@ -116,11 +110,13 @@ bool R_FileOutputStream::isOk() const { return !failed() && file_ && !writeError
 void R_FileOutputStream::closeFile() {
     if (file_ && !file_->close()) writeError_ = true;
     file_.reset();
+    openWindow();
 }
 
 void R_FileOutputStream::discard() {
     if (file_) file_->close();
     file_.reset();
+    openWindow();
     if (!temp_.empty()) fs_.remove(temp_);
     temp_.clear();
 }

@@ -7,7 +7,8 @@
 // whenever anything fails, the previous target stays exactly as it was. A
 // target that is a symbolic link stays one: the file it leads to is replaced.
 // Bytes are gathered in a buffer of kBufferSize bytes and handed to the file
-// a block at a time. The file operations go through the installed
+// a block at a time; values are written into the buffer inline (see
+// R_OutputStream::setWindow). The file operations go through the installed
 // R_A_FileSystem.
 #pragma once
 
@@ -30,19 +31,15 @@ public:
     R_FileOutputStream(const R_FileOutputStream&) = delete;
     R_FileOutputStream& operator=(const R_FileOutputStream&) = delete;
 
-    void putByte(unsigned char b) override {
-        if (fill_ < kBufferSize && faultAfter_ < 0 && file_) {
-            buffer_[fill_++] = b;
-            return;
-        }
-        putBytes(&b, 1);
-    }
     bool isOk() const override;
     // Flushes and closes; in atomic mode renames the temporary file over the
     // target. Returns false (target untouched in atomic mode) on any failure.
     bool commit();
     // For fault-injection tests: every byte after the first n fails.
-    void failAfter(long long n) { faultAfter_ = n; }
+    void failAfter(long long n) {
+        faultAfter_ = n;
+        openWindow();
+    }
     // Atomic mode: commit() gives the written and closed temporary file to
     // check before renaming it; a false result discards it (target untouched).
     void setCommitCheck(std::function<bool(const std::string& writtenFile)> check) { check_ = std::move(check); }
@@ -54,9 +51,13 @@ public:
     static int removeStaleTemporaries(const std::string& filename);
 
 private:
+    // What does not fit the window: with fault injection and flushing.
     void putBytes(const unsigned char* bytes, size_t n) override;
-    // putBytes for any size, with fault injection and flushing.
-    void putBlock(const unsigned char* bytes, size_t n);
+    // Bytes in the buffer, not yet handed to the file.
+    size_t fill() const { return static_cast<size_t>(windowNext() - buffer_.get()); }
+    // Lends the buffer's free space to the inline writers while bytes can go
+    // there unchecked (a file, no error, no fault injection); else none.
+    void openWindow();
     // Writes the buffer to the file; false (and the write error set) on failure.
     bool flush();
     void closeFile();
@@ -67,11 +68,9 @@ private:
     std::string temp_;
     std::unique_ptr<R_A_FileSystem::File> file_;
     std::unique_ptr<unsigned char[]> buffer_;
-    size_t fill_ = 0;
     Mode mode_;
     bool writeError_ = false;
     bool committed_ = false;
-    long long written_ = 0;  // bytes accepted (for failAfter)
     long long inFile_ = 0;          // bytes handed to the file
     long long writeBackStart_ = 0;  // the file's bytes before this are on their way to disk
     long long faultAfter_ = -1;

@@ -347,11 +347,19 @@ void R_Proband::writeBinary(R_OutputStream& out) const {
         record->getAge().write(out);
         record->getDate().write(out);
         record->getComment().write(out);
-        for (int i = 0; i < m; ++i)
-            storedValue(record->getValue(i), record->getKept(), F.getFollowedVars().getVariable(i)).write(out);
+        // Most records keep nothing aside: their values go out as they stand,
+        // without looking up a name.
+        const R_KeptValues& kept = record->getKept();
+        for (int i = 0; i < m; ++i) {
+            const R_Number& value = record->getValue(i);
+            if (value.isDefined() || kept.empty())
+                value.write(out);
+            else
+                storedValue(value, kept, F.getFollowedVars().getVariable(i)).write(out);
+        }
         for (const R_String& name : extraNames) {
-            const R_Number* kept = record->getKept().find(name.str());
-            (kept ? *kept : undefined).write(out);
+            const R_Number* aside = kept.empty() ? nullptr : kept.find(name.str());
+            (aside ? *aside : undefined).write(out);
         }
     }
 }
