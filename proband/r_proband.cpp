@@ -37,6 +37,7 @@ R_Proband::~R_Proband() = default;
 
 void R_Proband::clear() {
     records.clear();
+    anyFollowedKept = false;
     for (R_Number& v : anamnestic) v.setUndefined();
     keptAnamnestic.clear();
     sex.set(-1);
@@ -158,6 +159,7 @@ void R_Proband::loadFollowed(int rec_index, int v, const R_String& name, const R
         return;
     }
     record.getKept().keep(name.str(), value);
+    anyFollowedKept = true;
 }
 
 const R_KeptValues& R_Proband::getKeptFollowed(int rec_index) const {
@@ -179,6 +181,7 @@ const R_Number& R_Proband::storedValue(const R_Number& value, const R_KeptValues
 
 std::vector<R_String> R_Proband::extraFollowedNames() const {
     std::vector<R_String> names;
+    if (!anyFollowedKept) return names;
     for (const auto& record : records)
         for (const R_KeptValues::Entry& e : record->getKept().entries()) {
             if (findFollowedVar(e.name.c_str()) >= 0) continue;

@@ -170,6 +170,10 @@ private:
     R_KeptValues keptAnamnestic;
     bool hasArrays = false;  // the knowledge base was loaded at construction
     bool hasRecordArray = false;
+    // False while no record has had a followed value kept aside (set when
+    // one is kept, cleared with the records): a save then need not look for
+    // extra columns record by record.
+    bool anyFollowedKept = false;
     std::vector<std::unique_ptr<R_ProbandRecord>> records;
     int openRecord = -1;
     bool readFailed_ = false;
