@@ -346,7 +346,16 @@ void R_Proband::writeBinary(R_OutputStream& out) const {
     for (int i = 0; i < m; ++i) F.getFollowedVars().getVariable(i).write(out);
     for (const R_String& name : extraNames) name.write(out);
     const R_Number undefined;
-    for (const auto& record : records) {
+    for (size_t k = 0; k < records.size(); ++k) {
+        // Each record lives in a block of its own: ask for the ones ahead
+        // while this one is written, so the loop does not wait on memory.
+        if (k + 2 < records.size()) {
+            const auto* ahead = reinterpret_cast<const char*>(records[k + 2].get());
+            __builtin_prefetch(ahead);
+            __builtin_prefetch(ahead + 64);
+        }
+        if (k + 1 < records.size()) __builtin_prefetch(records[k + 1]->valueData());
+        const auto& record = records[k];
         record->getAge().write(out);
         record->getDate().write(out);
         record->getComment().write(out);

@@ -23,6 +23,8 @@ public:
     int getValueCount() const { return static_cast<int>(values.size()); }
     // precondition "index >= 0 && index < var_count"
     const R_Number& getValue(int index) const;
+    // The values in order (getValueCount() of them).
+    const R_Number* valueData() const { return values.data(); }
     void setValue(int index, const R_Number& value);
 
     void setDate(const R_Date& d) { date = d; }
