@@ -162,4 +162,15 @@ protected:
     RecordingOutput out;
 };
 
+// The fixture on the knowledge base with texts (pages/texts_kb.xml) and the
+// three children of fillThree().
+class TextsFixture : public AdvisorFixture {
+protected:
+    std::string knowledgeBaseName() const override { return "pages/texts_kb.xml"; }
+    void SetUp() override {
+        AdvisorFixture::SetUp();
+        fillThree();
+    }
+};
+
 }  // namespace pagetest

@@ -36,6 +36,8 @@ protected:
         advisor->setDefaultPage(settings->getString(R_A_SetupFile::findStringKey("page-default"), ""));
         advisor->setPageNaming("/pages/", kContent + "/pages/", ".htm");
         advisor->setRequestValue("pelam.css");
+        // The pictures of the pages go to the test's own folder.
+        advisor->setOptionPair(dir.path() + "/", "/_tmp/");
     }
 
     // Serves the request, keeps the page for the markup check and returns it

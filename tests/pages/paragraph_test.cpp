@@ -16,16 +16,10 @@
 #include "recording_device.h"
 
 namespace {
-using pagetest::AdvisorFixture;
 using pagetest::RecordingDevice;
 
-class Paragraph : public AdvisorFixture {
+class Paragraph : public pagetest::TextsFixture {
 protected:
-    std::string knowledgeBaseName() const override { return "pages/texts_kb.xml"; }
-    void SetUp() override {
-        AdvisorFixture::SetUp();
-        fillThree();
-    }
     const R_Proband& adam() { return *db->getProband(db->findByName("Adam")); }
 
     // The paragraph's XML body as the knowledge file holds it.

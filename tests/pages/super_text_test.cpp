@@ -16,18 +16,11 @@
 #include "recording_device.h"
 
 namespace {
-using pagetest::AdvisorFixture;
 using pagetest::RecordingDevice;
 using pagetest::RecordingOutput;
 
-class SuperText : public AdvisorFixture {
+class SuperText : public pagetest::TextsFixture {
 protected:
-    std::string knowledgeBaseName() const override { return "pages/texts_kb.xml"; }
-    void SetUp() override {
-        AdvisorFixture::SetUp();
-        fillThree();
-    }
-
     const R_SuperText& text(const char* id) {
         int i = kb.findText(id);
         EXPECT_GE(i, 0) << id;

@@ -8,16 +8,8 @@
 #include "advisor_fixture.h"
 
 namespace {
-using pagetest::AdvisorFixture;
 
-class TextCommands : public AdvisorFixture {
-protected:
-    std::string knowledgeBaseName() const override { return "pages/texts_kb.xml"; }
-    void SetUp() override {
-        AdvisorFixture::SetUp();
-        fillThree();
-    }
-};
+class TextCommands : public pagetest::TextsFixture {};
 }  // namespace
 
 TEST_F(TextCommands, WriteWhatTheTemplateAsks) {

@@ -10,7 +10,6 @@
 #include "advisor_fixture.h"
 
 namespace {
-using pagetest::AdvisorFixture;
 
 // Every command of one side, each output or condition marked; {side} stands
 // for "anamnestic" or "followed".
@@ -24,15 +23,10 @@ std::string everyCommandOf(const std::string& side) {
     return t;
 }
 
-class VariableCommands : public AdvisorFixture {
+class VariableCommands : public pagetest::TextsFixture {
 protected:
     // Its variables carry help ids: MOTHER_HEIGHT and WEIGHT name texts of the
     // file, DELIVERY and HEALTH name none.
-    std::string knowledgeBaseName() const override { return "pages/texts_kb.xml"; }
-    void SetUp() override {
-        AdvisorFixture::SetUp();
-        fillThree();
-    }
 };
 }  // namespace
 
