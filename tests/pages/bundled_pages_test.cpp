@@ -253,8 +253,9 @@ TEST_F(BundledPages, ChildPageShowsTheEvaluationUnderItsConditions) {
     std::string medianBoy = request("/htm?_page=child&_p_id=" + idOf("Stredni"));
     for (const std::string* page : {&shortBoy, &medianBoy}) {
         EXPECT_TRUE(contains(*page, "<h2>Hodnocení růstu</h2>")) << *page;
-        EXPECT_TRUE(contains(*page, "<span class=\"value\">4.00 r.</span>. Reference: WHO 2006 (0–5 let) / "
-                                    "WHO 2007 (5–19 let).")) << *page;
+        // The age's unit "r." ends the sentence: no second period after it.
+        EXPECT_TRUE(contains(*page, "<p>Reference: WHO 2006 (0–5 let) / WHO 2007 (5–19 let). "
+                                    "Věk dítěte dnes: <span class=\"value\">4.00 r.</span></p>")) << *page;
         EXPECT_TRUE(contains(*page, "<h2>Růstové grafy</h2>")) << *page;
         EXPECT_TRUE(contains(*page, "<h2>Auxogram</h2>")) << *page;
     }
