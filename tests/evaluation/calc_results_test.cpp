@@ -23,6 +23,7 @@
 #include "r_proband.h"
 #include "r_string.h"
 #include "r_xmlerrorreporter.h"
+#include "r_testdata.h"
 
 using calc_test::Cell;
 using calc_test::describe;
@@ -100,7 +101,7 @@ class CalcResults : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         file_ = new R_File();
-        std::string path = std::string(std::getenv("PELAM_TEST_DATA")) + "/knowledge/calc_kb.xml";
+        std::string path = testDataPath("knowledge/calc_kb.xml");
         QuietReporter reporter;
         ASSERT_TRUE(file_->LoadXML(path.c_str(), &reporter))
             << (reporter.messages.empty() ? "" : reporter.messages[0]);

@@ -26,6 +26,7 @@
 #include "r_xmlparameters.h"
 #include "r_xmltextoutputbuffer.h"
 #include "drawing_recorder.h"
+#include "r_testdata.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ class Auxogram : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         file_ = new R_File();
-        std::string path = std::string(std::getenv("PELAM_TEST_DATA")) + "/graphs/auxogram_kb.xml";
+        std::string path = testDataPath("graphs/auxogram_kb.xml");
         R_A_ErrorReporter reporter;
         ASSERT_TRUE(file_->LoadXML(path, &reporter)) << reporter.getText();
     }

@@ -14,6 +14,7 @@
 #include "r_graphblockdata.h"
 #include "r_integer.h"
 #include "r_xmltextoutputbuffer.h"
+#include "r_testdata.h"
 
 using graphtest::kb;
 using graphtest::var;
@@ -222,8 +223,7 @@ TEST(GraphBlock, CheckReportsWhatNamesNothing) {
     // of the sound block name variables that are not there.
     R_File small;
     R_A_ErrorReporter reporter;
-    std::string root = std::getenv("PELAM_TEST_DATA") ? std::getenv("PELAM_TEST_DATA") : "tests/data";
-    ASSERT_TRUE(small.LoadXML(root + "/knowledge/minimal.xml", &reporter)) << reporter.getText();
+    ASSERT_TRUE(small.LoadXML(testDataPath("knowledge/minimal.xml"), &reporter)) << reporter.getText();
     lines.clear();
     R_GraphBlockData targets(1, 10, 1);
     ASSERT_TRUE(load(targets, "<targetpoint name=\"t\" method=\"MOTHER_HEIGHT\"/>"));

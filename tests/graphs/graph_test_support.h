@@ -22,12 +22,12 @@
 #include "r_graphreference.h"
 #include "graph_output.h"
 #include "r_proband.h"
+#include "r_testdata.h"
 
 namespace graphtest {
 
 inline std::string dataPath(const std::string& name) {
-    const char* root = std::getenv("PELAM_TEST_DATA");
-    return std::string(root ? root : "tests/data") + "/graphs/" + name;
+    return testDataPath("graphs/" + name);
 }
 
 // The fixture knowledge base, loaded once.

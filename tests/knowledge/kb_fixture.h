@@ -15,12 +15,12 @@
 
 #include "r_a_errorreporter.h"
 #include "r_file.h"
+#include "r_testdata.h"
 
 namespace kbtest {
 
 inline std::string dataPath(const std::string& name) {
-    const char* root = std::getenv("PELAM_TEST_DATA");
-    return std::string(root ? root : "tests/data") + "/knowledge/" + name;
+    return testDataPath("knowledge/" + name);
 }
 
 inline void writeFile(const std::string& path, const std::string& bytes) {

@@ -25,6 +25,7 @@
 #include "r_testclock.h"
 #include "r_testtemp.h"
 #include "r_xmlentities.h"
+#include "r_testdata.h"
 
 namespace pagetest {
 
@@ -48,8 +49,7 @@ inline std::string toUtf8(const std::string& cp1250) {
 }
 
 inline std::string dataPath(const std::string& name) {
-    const char* root = std::getenv("PELAM_TEST_DATA");
-    return std::string(root ? root : "tests/data") + "/" + name;
+    return testDataPath(name);
 }
 
 // A page sink that keeps everything in memory.

@@ -17,12 +17,12 @@
 #include "r_file.h"
 #include "r_proband.h"
 #include "r_supertextfactory.h"
+#include "r_testdata.h"
 
 namespace blocktest {
 
 inline std::string fixturePath() {
-    const char* root = std::getenv("PELAM_TEST_DATA");
-    return std::string(root ? root : "tests/data") + "/pages/blocks_kb.xml";
+    return testDataPath("pages/blocks_kb.xml");
 }
 
 // The fixture, loaded once; a failed load fails the test that asked.

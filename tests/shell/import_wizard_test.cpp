@@ -27,6 +27,7 @@
 #include "r_proband.h"
 #include "r_testtemp.h"
 #include "r_textutil.h"
+#include "r_testdata.h"
 
 namespace {
 
@@ -121,9 +122,8 @@ std::string exportFile(int enc) {
 class ImportWizardTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const char* data = std::getenv("PELAM_TEST_DATA");
         R_A_ErrorReporter errors;
-        ASSERT_TRUE(kb.LoadXML(std::string(data ? data : "tests/data") + "/knowledge/minimal.xml", &errors))
+        ASSERT_TRUE(kb.LoadXML(testDataPath("knowledge/minimal.xml"), &errors))
             << errors.getText();
         db = std::make_unique<R_A_SimpleDB>(security, kb, dir.file("probands.dat"), true, &reporter);
         // The predecessor's installation, in a folder with a blank in its name.

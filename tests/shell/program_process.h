@@ -19,6 +19,7 @@
 
 #include "r_testtemp.h"
 #include "test_client.h"
+#include "r_testdata.h"
 
 extern char** environ;
 
@@ -50,7 +51,7 @@ public:
     void copyKnowledgeBase() const { fs::copy_file(contentDir() + "/advisor.xml", file("advisor.xml")); }
     // The page templates of the fixture (tests/data/shell/pages).
     void copyPages() const {
-        fs::copy(std::string(std::getenv("PELAM_TEST_DATA")) + "/shell/pages", dir("pages"),
+        fs::copy(testDataPath("shell/pages"), dir("pages"),
                  fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     }
 

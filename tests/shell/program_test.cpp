@@ -9,6 +9,7 @@
 
 #include "program_process.h"
 #include "test_client.h"
+#include "r_testdata.h"
 
 namespace {
 
@@ -557,7 +558,7 @@ TEST(Program, PicturesOfKnowledgeTextsAreServedUnderTheTemporaryRoute) {
     // them) for a child handed over in the address.
     TempInstallation inst;
     inst.writeSettings(baseSettings());
-    fs::copy_file(std::string(std::getenv("PELAM_TEST_DATA")) + "/pages/blocks_kb.xml", inst.file("advisor.xml"));
+    fs::copy_file(testDataPath("pages/blocks_kb.xml"), inst.file("advisor.xml"));
     inst.copyPages();
     ProgramRun run(inst, "first");
     ASSERT_GT(run.waitForPort(), 0) << run.errors();

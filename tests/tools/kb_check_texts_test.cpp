@@ -13,11 +13,12 @@
 #include "r_knowledgecheck.h"
 #include "r_supertextfactory.h"
 #include "r_testtemp.h"
+#include "r_testdata.h"
 
 namespace {
 
 std::string blocksFixture() {
-    return readWholeFile(std::string(std::getenv("PELAM_TEST_DATA")) + "/pages/blocks_kb.xml");
+    return readWholeFile(testDataPath("pages/blocks_kb.xml"));
 }
 
 std::string replaced(std::string text, const std::string& from, const std::string& to) {

@@ -11,12 +11,12 @@
 
 #include "r_knowledgetool.h"
 #include "r_testtemp.h"
+#include "r_testdata.h"
 
 namespace kbtool {
 
 inline std::string dataPath(const std::string& name) {
-    const char* root = std::getenv("PELAM_TEST_DATA");
-    return std::string(root ? root : "tests/data") + "/tools/" + name;
+    return testDataPath("tools/" + name);
 }
 
 inline std::string bundledXml() { return std::string(PELAM_CONTENT_DIR) + "/advisor.xml"; }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "program_process.h"
+#include "r_testdata.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ void installWindowFixture(TempInstallation& inst, const std::string& extraSettin
                         "registry-key=j2002test", extraSettings});
     inst.copyKnowledgeBase();
     for (const char* page : {"exit.htm", "stay.htm"})
-        fs::copy_file(std::string(std::getenv("PELAM_TEST_DATA")) + "/shell/window/" + page,
+        fs::copy_file(testDataPath(std::string("shell/window/") + page),
                       inst.file(std::string("pages/") + page));
 }
 
@@ -37,7 +38,7 @@ TEST(WindowProgram, PageEndsTheProgramInOrderThroughExitJ2002) {
 TEST(WindowProgram, SecondStartShowsItsFileInTheFirstWindow) {
     TempInstallation inst;
     installWindowFixture(inst, "page-default=stay\r\ntemp-proband-page=exit");
-    fs::copy_file(std::string(std::getenv("PELAM_TEST_DATA")) + "/shell/window/child.xml", inst.file("child.xml"));
+    fs::copy_file(testDataPath("shell/window/child.xml"), inst.file("child.xml"));
     ProgramRun first(inst, "first");
     ASSERT_TRUE(first.started());
     // The first instance listens once its window is up; the second hands over.

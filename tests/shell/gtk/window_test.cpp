@@ -29,12 +29,12 @@
 #include "r_testhttpserver.h"
 #include "r_testtemp.h"
 #include "r_testxvfb.h"
+#include "r_testdata.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string testData(const std::string& name) { return std::string(std::getenv("PELAM_TEST_DATA")) + "/" + name; }
 
 // Runs the main loop until done() holds; false when the time passed first.
 bool runUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(30)) {
@@ -172,8 +172,8 @@ protected:
             fs::copy(entry.path(), fs::path(dir_.path()) / entry.path().filename(),
                      fs::copy_options::recursive | fs::copy_options::overwrite_existing);
         for (const char* page : {"exit.htm", "stay.htm"})
-            fs::copy_file(testData(std::string("shell/window/") + page), dir_.file(std::string("pages/") + page));
-        fs::copy_file(testData("shell/window/probands.xml"), dir_.file("docs/j2002probands.dat"));
+            fs::copy_file(testDataPath(std::string("shell/window/") + page), dir_.file(std::string("pages/") + page));
+        fs::copy_file(testDataPath("shell/window/probands.xml"), dir_.file("docs/j2002probands.dat"));
         settings_ = readWholeFile(std::string(PELAM_CONTENT) + "/pelam2002.ini") +
                     "\r\nport-number=0\r\nregistry-key=j2002test\r\nlog-level=3\r\nproband-file-binary=0\r\n";
     }
@@ -460,7 +460,7 @@ TEST_F(WindowTest, CommandsShowTheirPagesAndUnknownIdsDoNothing) {
     program_->window()->OnMenuCommand(40006);
     EXPECT_TRUE(showsTitle("stay-page"));
     // The file of a second start is shown through the TEMP page.
-    program_->handOver(testData("shell/window/child.xml"));
+    program_->handOver(testDataPath("shell/window/child.xml"));
     EXPECT_TRUE(runUntil([&] {
         const char* uri = webkit_web_view_get_uri(view_);
         return uri && std::string(uri).find("/temp?") != std::string::npos && !webkit_web_view_is_loading(view_);
@@ -554,7 +554,7 @@ TEST_F(WindowTest, EveryBundledPageLoadsWithoutBrokenImagesOrScriptErrors) {
     EXPECT_FALSE(child.empty()) << "the fixture child is not listed";
 
     // The pages of a proband file, and those no link leads to.
-    std::string temp = app_->OpenCommandLinePage(testData("shell/window/child.xml"));
+    std::string temp = app_->OpenCommandLinePage(testDataPath("shell/window/child.xml"));
     std::vector<std::pair<std::string, std::string>> direct = {{"temp", temp}, {"temperr", address("/temp?_page=temperr")}};
     for (const std::string& name : templates)
         if (!seen.count(name) && name != "temp" && name != "temperr")
