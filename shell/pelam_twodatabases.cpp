@@ -79,16 +79,20 @@ bool Pelam_TwoDatabases::transfer(bool fromMain, const std::vector<int>& indices
     selectOnly(target, {});
     // The new target records stay selected until the target is saved, so
     // that they can be taken out again when it is not.
+    bool allAdded = true;
     for (int i = 0; i < source.getN(); ++i) {
         if (!source.isSelected(i)) continue;
         int at = target.addRecord(0);
-        if (at < 0) break;
+        if (at < 0) {
+            allAdded = false;  // a move must not delete what was not copied
+            break;
+        }
         target.setText(at, R_A_Database::kNameText, source.getText(i, R_A_Database::kNameText).c_str());
         target.setText(at, R_A_Database::kCommentText, source.getText(i, R_A_Database::kCommentText).c_str());
         target.getProband(at)->assign(*source.getProband(i));
         target.setSelected(at, true);
     }
-    bool saved = target.save();
+    bool saved = allAdded && target.save();
     if (!saved) {
         target.removeBySelection(true);
         selectOnly(source, {});
