@@ -10,8 +10,6 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "r_a_registry.h"
 #include "r_a_setupini.h"
@@ -129,6 +127,15 @@ void stageAll(std::vector<CopyJob>& jobs, int& position, int range, const Pelam_
     }
 }
 
+// Adds the copy to target unless a job already writes it (an item listed
+// twice, or the setup program listed as an item): a second staging of the
+// same target would remove the first's staged file.
+void addJob(std::vector<CopyJob>& jobs, const std::string& source, const std::string& target) {
+    for (const CopyJob& job : jobs)
+        if (job.target == target) return;
+    jobs.push_back({source, target, std::string()});
+}
+
 // Takes back what a failed run made: the staged files and the folders it created.
 void rollBack(const std::vector<CopyJob>& jobs, const std::vector<std::string>& createdDirs) {
     for (const CopyJob& job : jobs)
@@ -150,12 +157,10 @@ bool makeFolder(const std::string& dir, std::vector<std::string>& created) {
     return isDirectory(path);
 }
 
-// The whole file; false when it cannot be read.
-bool readFile(const std::string& path, std::string& bytes) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+// A name that may only name a file directly inside a folder: no folder part
+// and no way out of the folder.
+bool isPlainFileName(const std::string& name) {
+    return isSafeRelativeName(name) && name.find('/') == std::string::npos;
 }
 
 // A desktop entry whose Exec program (the line's first word) is put into
@@ -254,6 +259,9 @@ Pelam_SetupOutcome Pelam_Installer::install(const R_A_SetupIni& ini, const Pelam
 
     R_SetupFileList list;
     listFiles(ini, places.programDir, installDir, list, failures);
+    // The shortcut's name becomes a file name in the menu and desktop folders.
+    const std::string shortcutTitle = ini.get("shortcut-name", "Tarn2002");
+    if (!isPlainFileName(shortcutTitle)) failures.push_back(shortcutTitle + ": not a plain file name");
     const int range = list.getCount() + 5;
     int position = 0;
     progress(position, range, std::string());
@@ -268,28 +276,36 @@ Pelam_SetupOutcome Pelam_Installer::install(const R_A_SetupIni& ini, const Pelam
             if (!makeFolder(list.getTarget(i), createdDirs))
                 failures.push_back(list.getTarget(i) + ": " + errnoText(errno));
         } else {
-            jobs.push_back({list.getSource(i), list.getTarget(i), std::string()});
+            addJob(jobs, list.getSource(i), list.getTarget(i));
         }
     }
     const std::string setupCopy = installDir + fileNameOf(places.programFile);
-    jobs.push_back({places.programFile, setupCopy, std::string()});
+    addJob(jobs, places.programFile, setupCopy);
     if (failures.empty()) stageAll(jobs, position, range, progress, failures);
     if (!failures.empty()) {
         rollBack(jobs, createdDirs);
         return outcome;
     }
-    for (const CopyJob& job : jobs) {
+    // The first file that cannot take its place ends the run: the files not
+    // yet in place stay as they were, and no entry or record claims an
+    // installation that is not whole.
+    for (CopyJob& job : jobs) {
         if (::rename(job.staged.c_str(), job.target.c_str()) != 0) {
             failures.push_back(job.target + ": " + errnoText(errno));
-            ::unlink(job.staged.c_str());
+            break;
         }
+        job.staged.clear();
+    }
+    if (!failures.empty()) {
+        rollBack(jobs, createdDirs);
+        return outcome;
     }
     progress(++position, range, std::string());
 
     // The menu entry, the desktop shortcut and the entry for uninstalling.
     const std::string command = installDir + ini.get("shortcut-target", "");
     const std::string description = ini.get("shortcut-description", "");
-    const std::string shortcutName = ini.get("shortcut-name", "Tarn2002") + kDesktopExtension;
+    const std::string shortcutName = shortcutTitle + kDesktopExtension;
     std::string applications = applicationsFolder(places, choice.forAllUsers);
     std::vector<std::string> unusedCreated;
     auto shortcut = [&](const std::string& folder, const std::string& file, const R_DesktopEntry& entry) {
@@ -300,7 +316,6 @@ Pelam_SetupOutcome Pelam_Installer::install(const R_A_SetupIni& ini, const Pelam
         }
         progress(++position, range, std::string());
     };
-    std::string shortcutTitle = ini.get("shortcut-name", "Tarn2002");
     shortcut(applications, applications + shortcutName, {shortcutTitle, description, command, std::string()});
     if (choice.desktopShortcut && !places.desktop.empty())
         shortcut(places.desktop, places.desktop + shortcutName, {shortcutTitle, description, command, std::string()});
@@ -311,24 +326,25 @@ Pelam_SetupOutcome Pelam_Installer::install(const R_A_SetupIni& ini, const Pelam
     // The entry that opens proband files with the launcher, and their file
     // type for the desktop's database of types.
     auto copyText = [&](const char* key, const std::string& folder,
-                        const std::function<std::string(const std::string&)>& edit) {
+                        const std::function<std::string(const std::string&)>& edit) -> bool {
         const std::string name = ini.get(key, "");
         const std::string source = places.programDir + name;
         const std::string file = folder + name;
         std::string text;
-        if (isSafeRelativeName(name) && name.find('/') == std::string::npos && readFile(source, text) &&
-            makeFolder(folder, unusedCreated) && writeDesktopFile(file, edit(text), 0644)) {
+        if (isPlainFileName(name) && readWholeFile(source, text) && makeFolder(folder, unusedCreated) &&
+            writeDesktopFile(file, edit(text), 0644)) {
             list.add(source, file);
-        } else {
-            failures.push_back(file + ": could not be written from " + source);
+            return true;
         }
+        failures.push_back(file + ": could not be written from " + source);
+        return false;
     };
     if (ini.has("open-entry"))
         copyText("open-entry", applications, [&installDir](const std::string& text) { return withInstalledExec(text, installDir); });
     if (ini.has("mime-types")) {
         const std::string packages = mimePackagesFor(applications);
-        copyText("mime-types", packages, [](const std::string& text) { return text; });
-        updateMimeDatabase(packages);
+        if (copyText("mime-types", packages, [](const std::string& text) { return text; }))
+            updateMimeDatabase(packages);
     }
 
     // The record of the installation, then the store.

@@ -2,6 +2,7 @@
 // into a temporary folder, and a failed copy that leaves nothing behind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -21,11 +22,11 @@ Pairs pairsOf(const R_SetupFileList& list) {
     return pairs;
 }
 
-R_A_SetupIni iniWith(const std::string& files) {
+R_A_SetupIni iniWith(const std::string& files, const std::string& shortcutName = "Velbrana 2005") {
     R_A_SetupIni ini;
     ini.add("files", files);
     ini.add("shortcut-target", "a.exe");
-    ini.add("shortcut-name", "Velbrana 2005");
+    ini.add("shortcut-name", shortcutName);
     ini.add("shortcut-description", "R\xF9st d\xEDt\xEC");
     ini.add("uninstall-name", "Odinstalovat Velbrana 2005");
     return ini;
@@ -205,5 +206,73 @@ TEST(Installer, AnOpenEntryThatIsMissingOrLeavesTheMediumIsAFailure) {
         Pelam_SetupOutcome outcome = Pelam_Installer::install(ini, f.places, choice, *f.store, noProgress);
         ASSERT_EQ(outcome.failures.size(), 1u);
         EXPECT_EQ(f.stored("is-installed"), "<none>");
+    }
+}
+
+TEST(Installer, AShortcutNameThatIsNotAPlainFileNameIsRefusedBeforeAnythingIsCopied) {
+    for (const char* name : {"../x", "../../../.config/autostart/x", "menu/x", "a\\..\\x"}) {
+        SCOPED_TRACE(name);
+        SetupFixture f;
+        f.mediumFile("a.exe", "program");
+        Pelam_InstallChoice choice{f.installDir(), true, false, std::string()};
+        Pelam_SetupOutcome outcome = Pelam_Installer::install(iniWith("a.exe", name), f.places, choice, *f.store, noProgress);
+        ASSERT_EQ(outcome.failures.size(), 1u);
+        EXPECT_NE(outcome.failures[0].find(name), std::string::npos);
+        EXPECT_FALSE(fs::exists(f.installDir()));
+        EXPECT_TRUE(fs::is_empty(f.places.userApplications));
+        EXPECT_TRUE(fs::is_empty(f.places.desktop));
+        EXPECT_FALSE(fs::exists(f.places.home + ".config"));
+        EXPECT_FALSE(fs::exists(f.file("home/.local/x.desktop")));
+        EXPECT_EQ(f.stored("is-installed"), "<none>");
+    }
+}
+
+TEST(Installer, AFileThatCannotTakeItsPlaceEndsTheRunWithoutEntriesOrRecord) {
+    SetupFixture f;
+    f.mediumFile("a.exe", "program");
+    f.mediumFile("z.dat", "new");
+    f.mediumFile("b.dat", "b");
+    // A folder that is not empty where z.dat goes: its rename fails.
+    fs::create_directories(f.installDir() + "z.dat");
+    writeWholeFile(f.installDir() + "z.dat/keep", "k");
+    writeWholeFile(f.installDir() + "b.dat", "old b");
+    R_A_SetupIni ini = iniWith("a.exe z.dat b.dat");
+    ini.add("mime-types", "a.exe");
+    Pelam_InstallChoice choice{f.installDir(), true, false, std::string()};
+    Pelam_SetupOutcome outcome = Pelam_Installer::install(ini, f.places, choice, *f.store, noProgress);
+    ASSERT_EQ(outcome.failures.size(), 1u);
+    EXPECT_NE(outcome.failures[0].find("z.dat"), std::string::npos);
+
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(f.installDir())) left.push_back(entry.path().filename());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"a.exe", "b.dat", "z.dat"}));
+    EXPECT_EQ(readWholeFile(f.installDir() + "b.dat"), "old b");
+    EXPECT_TRUE(fs::is_empty(f.places.userApplications));
+    EXPECT_TRUE(fs::is_empty(f.places.desktop));
+    EXPECT_FALSE(fs::exists(f.places.home + ".local/share/mime"));
+    EXPECT_EQ(f.stored("is-installed"), "<none>");
+}
+
+TEST(Installer, AFileListedTwiceOrTheSetupProgramAsAnItemIsCopiedOnce) {
+    for (const char* files : {"a.exe a.exe", "a.exe setup"}) {
+        SCOPED_TRACE(files);
+        SetupFixture f;
+        f.mediumFile("a.exe", "program");
+        f.mediumFile("data/x1", "one");
+        Pelam_InstallChoice choice{f.installDir(), true, false, std::string()};
+        Pelam_SetupOutcome outcome = Pelam_Installer::install(iniWith(files), f.places, choice, *f.store, noProgress);
+        ASSERT_TRUE(outcome.ok()) << outcome.report("");
+        EXPECT_EQ(readWholeFile(f.installDir() + "a.exe"), "program");
+        EXPECT_EQ(readWholeFile(f.installDir() + "setup"), "setup program");
+        EXPECT_FALSE(fs::exists(f.installDir() + "a.exe.setup-new"));
+        EXPECT_EQ(f.stored("is-installed"), "1");
+
+        R_SetupFileList list;
+        ASSERT_TRUE(list.read(f.installDir() + "setup.ins"));
+        Pelam_SetupOutcome removed =
+            Pelam_Uninstaller::uninstall(f.installDir(), list, f.installDir() + "setup", f.places, *f.store);
+        EXPECT_TRUE(removed.ok()) << removed.report("");
+        EXPECT_FALSE(fs::exists(f.installDir()));
     }
 }
