@@ -138,12 +138,13 @@ bool R_FileOutputStream::commit() {
         discard();
         return false;
     }
+    // Keep the permissions of the file being replaced; the check comes after,
+    // so that it may set a mode of its own.
+    fs_.copyPermissions(target_, temp_);
     if (check_ && !check_(temp_)) {
         discard();
         return false;
     }
-    // Keep the permissions of the file being replaced.
-    fs_.copyPermissions(target_, temp_);
     if (!fs_.rename(temp_, target_)) {
         discard();
         return false;

@@ -148,9 +148,7 @@ int R_A_HTMLOutput::IntSetting(int code, int def) const { return settings_.getIn
 
 const char* R_A_HTMLOutput::StringSetting(int code, const char* def) const { return settings_.getString(code, def); }
 
-void R_A_HTMLOutput::PutRaw(std::string_view text) {
-    for (char c : text) sink_.putChar(c);
-}
+void R_A_HTMLOutput::PutRaw(std::string_view text) { sink_.putText(text); }
 
 void R_A_HTMLOutput::PutFiltered(std::string_view text) {
     r_page::putFiltered(text, [this](char c) { sink_.putChar(c); });

@@ -37,7 +37,6 @@ R_A_Parser::R_A_Parser(R_A_Parser& enclosing, bool thenPart) {
     } else {
         from = elsePos >= 0 ? elsePos + 5 : endPos;
     }
-    borrowed_ = true;
     text_ = enclosing.text_ + from;
     length_ = to - from;
 }
@@ -45,7 +44,6 @@ R_A_Parser::R_A_Parser(R_A_Parser& enclosing, bool thenPart) {
 R_A_Parser::R_A_Parser(R_A_Parser&& other) noexcept
     : owned_(std::move(other.owned_)),
       text_(other.text_),
-      borrowed_(other.borrowed_),
       position_(other.position_),
       length_(other.length_),
       scannedFrom_(other.scannedFrom_),

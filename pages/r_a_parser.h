@@ -67,7 +67,6 @@ private:
 
     std::shared_ptr<const std::string> owned_;
     const char* text_ = nullptr;
-    bool borrowed_ = false;
     int position_ = 0;
     int length_ = 0;
     // The last findBlock: its start position and results, so that skipBlock

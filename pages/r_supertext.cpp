@@ -67,13 +67,13 @@ const R_SuperText* R_SuperText::of(const R_KnowledgeText& text) { return dynamic
 
 std::unique_ptr<R_Text> R_SuperText::createBlockForCode(int code) {
     for (const BlockKind& k : kBlockKinds)
-        if (k.code == code) return k.make ? k.make() : nullptr;
+        if (k.code == code) return k.make();
     return nullptr;
 }
 
 std::unique_ptr<R_Text> R_SuperText::createBlockForTag(int tag) {
     for (const BlockKind& k : kBlockKinds)
-        if (k.tag == tag) return k.make ? k.make() : nullptr;
+        if (k.tag == tag) return k.make();
     return nullptr;
 }
 

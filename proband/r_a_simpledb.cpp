@@ -182,6 +182,7 @@ bool R_A_SimpleDB::replaceFromBinary(R_InputStream& in) {
     read.readBinary(in, ok);
     if (!ok || in.remaining() > 0) return false;
     records.removeAll();
+    selectedCount = 0;
     while (read.getN() > 0) {
         std::unique_ptr<R_A_SimpleDBRecord> record = read.records.takeOut(0);
         record->setKey(-1);

@@ -60,3 +60,30 @@ TEST(Shortcut, FailsWithoutAFolderOrAFileName) {
     EXPECT_FALSE(createShortcut("/p", temp.file("no/such/x.desktop"), ""));
     EXPECT_FALSE(createShortcut("/p", "", ""));
 }
+
+// A desktop file written over an existing one gets the mode asked for, not
+// the old file's: a menu entry must stay executable, a type file must not
+// become so.
+TEST(Shortcut, RewrittenFileGetsTheModeAskedForNotTheOldOne) {
+    struct Case {
+        const char* id;
+        unsigned before;
+        bool entry;  // writeDesktopEntry (0755), else writeDesktopFile with 0644
+        unsigned after;
+    } cases[] = {
+        {"entry-over-plain-file", 0644, true, 0755},
+        {"plain-file-over-entry", 0755, false, 0644},
+    };
+    R_TestTempDir temp;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        const std::string file = temp.file(std::string(c.id) + ".desktop");
+        writeWholeFile(file, "old");
+        ASSERT_EQ(::chmod(file.c_str(), c.before), 0);
+        ASSERT_TRUE(c.entry ? writeDesktopEntry(file, {"R\xF9st", "", "/opt/p/pelam2002", ""})
+                            : writeDesktopFile(file, "[Desktop Entry]\n", 0644));
+        struct stat st {};
+        ASSERT_EQ(::stat(file.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.after);
+    }
+}
