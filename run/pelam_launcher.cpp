@@ -44,19 +44,17 @@ std::string Pelam_Launcher::resolveFile(std::string_view fileName, std::string_v
     return std::string(trimBlanks(canonicalize(joined)));
 }
 
-void Pelam_Launcher::run(const std::string& exe, std::string_view commandLine, std::string_view launcherDir,
+bool Pelam_Launcher::run(const std::string& exe, std::string_view commandLine, std::string_view launcherDir,
                          R_A_UiHost& host, const Starter& start) {
-    if (exe.empty()) {
-        host.messageBox(kNotInstalled, kCaption, R_A_UiHost::Buttons::Ok, R_A_UiHost::Icon::Error,
-                        R_A_UiHost::Answer::Ok);
-        return;
-    }
-    if (commandLine.empty()) {
-        host.messageBox(kNoFile, kCaption, R_A_UiHost::Buttons::Ok, R_A_UiHost::Icon::Error,
-                        R_A_UiHost::Answer::Ok);
-        return;
-    }
-    start({exe, resolveFile(commandLine, launcherDir)});
+    auto fail = [&host](const char* text) {
+        host.messageBox(text, kCaption, R_A_UiHost::Buttons::Ok, R_A_UiHost::Icon::Error, R_A_UiHost::Answer::Ok);
+        return false;
+    };
+    if (exe.empty()) return fail(kNotInstalled);
+    if (trimBlanks(commandLine).empty()) return fail(kNoFile);
+    // A stored path whose program is gone or cannot run: as not installed.
+    if (!start({exe, resolveFile(commandLine, launcherDir)})) return fail(kNotInstalled);
+    return true;
 }
 
 std::string Pelam_Launcher::installedProgram() {

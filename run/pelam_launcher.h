@@ -34,9 +34,11 @@ public:
     static std::string resolveFile(std::string_view fileName, std::string_view launcherDir);
 
     // Reads nothing itself: exe is the stored program path (empty when not
-    // installed), commandLine the launcher's whole command line. Shows the
-    // box that applies, else starts the program on the resolved file.
-    static void run(const std::string& exe, std::string_view commandLine, std::string_view launcherDir,
+    // installed), commandLine the launcher's whole command line (blanks only
+    // count as none). Shows the box that applies, else starts the program on
+    // the resolved file; a program that cannot be started counts as not
+    // installed. True when the program was started.
+    static bool run(const std::string& exe, std::string_view commandLine, std::string_view launcherDir,
                     R_A_UiHost& host, const Starter& start);
 
     // The stored program path: the value "exe" of the settings key, read

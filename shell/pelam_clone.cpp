@@ -51,10 +51,12 @@ std::string Pelam_Clone::badItemName(const R_BinaryObjectList& list) {
     const std::string program = programName(list);
     for (int i = 0; i < list.getCount(); ++i) {
         const std::string& name = list.getItemName(i).str();
-        bool hasFolder = false;
-        for (char c : name) hasFolder = hasFolder || isPathSeparator(c);
-        if (name.empty() || hasFolder || name == "." || name == ".." || name == program)
-            return name.empty() ? std::string("\"\"") : name;
+        // A NUL would cut the name where the file is written, so it is refused
+        // with the rest; the name is shown up to it.
+        if (!isSafeRelativeName(name) || name.find('/') != std::string::npos || name == "." || name == program) {
+            std::string shown = name.substr(0, name.find('\0'));
+            return shown.empty() ? std::string("\"\"") : shown;
+        }
     }
     return {};
 }

@@ -44,7 +44,7 @@ public:
     static std::string programName(const R_BinaryObjectList& list);
     // Empty when every item may be written into the target; otherwise the
     // offending name. An item name must be a plain file name: not empty, no
-    // folder part, not "." or "..", and not the clone's program name.
+    // folder part, no "..", no NUL byte, not ".", and not the clone's program name.
     static std::string badItemName(const R_BinaryObjectList& list);
 
     // Writes the clone into the folder target (it must exist): the program

@@ -63,13 +63,21 @@ bool Run::go() {
         if (!package.readFile(file)) error(text::kDamaged);
     }
     if (!failed_) {
-        std::string line = format(text::kPackage, package.getName().str());
-        size_t at = line.find("%d");
-        line.replace(at, 2, std::to_string(package.getCount()));
-        info(Pelam_Updater::kIconInfo, line);
+        // The count first, so that a "%d" in the package's name stays as it is.
+        std::string count = std::to_string(package.getCount());
+        std::string withCount = text::kPackage;
+        withCount.replace(withCount.find("%d"), 2, count);
+        info(Pelam_Updater::kIconInfo, format(withCount.c_str(), package.getName().str()));
         info(Pelam_Updater::kIconInfo, text::kInstalling);
     }
-    if (!failed_ && !cancel_ && mainProgramEnded()) install(package, dir);
+    // A run that installed nothing (cancelled) is no success.
+    if (!failed_) {
+        if (!cancel_ && mainProgramEnded()) {
+            install(package, dir);
+        } else {
+            failed_ = true;
+        }
+    }
     if (failed_) {
         error(text::kFailed);
     } else {

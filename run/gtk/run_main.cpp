@@ -47,7 +47,8 @@ int main(int argc, char** argv) {
     std::string dir, name;
     getModulePath(dir, name);
     LauncherUiHost host;
-    Pelam_Launcher::run(Pelam_Launcher::installedProgram(), commandLine, dir, host,
-                        [](const std::vector<std::string>& arguments) { return R_ProcessRunner::start(arguments); });
-    return 0;
+    bool started = Pelam_Launcher::run(
+        Pelam_Launcher::installedProgram(), commandLine, dir, host,
+        [](const std::vector<std::string>& arguments) { return R_ProcessRunner::start(arguments); });
+    return started ? 0 : 1;
 }

@@ -61,22 +61,27 @@ TEST(Launcher, ShowsItsBoxesOrStartsTheProgram) {
         const char* exe;
         const char* commandLine;
         const char* box;  // null: the program starts
+        bool startFails = false;
     } cases[] = {
         {"not-installed", "", "index.htm", Pelam_Launcher::kNotInstalled},
         {"not-installed-first", "", "", Pelam_Launcher::kNotInstalled},
         {"no-file", "/opt/pelam2002/pelam2002", "", Pelam_Launcher::kNoFile},
+        {"blanks-only", "/opt/pelam2002/pelam2002", " \t ", Pelam_Launcher::kNoFile},
+        {"start-fails", "/opt/pelam2002/pelam2002", "index.htm", Pelam_Launcher::kNotInstalled, true},
         {"starts", "/opt/pelam2002/pelam2002", "index.htm", nullptr},
     };
     for (const Case& c : cases) {
         RecordingHost host;
         std::vector<std::vector<std::string>> started;
-        Pelam_Launcher::run(c.exe, c.commandLine, "/media/disk/", host, [&](const std::vector<std::string>& argv) {
-            started.push_back(argv);
-            return true;
-        });
+        bool ok = Pelam_Launcher::run(c.exe, c.commandLine, "/media/disk/", host,
+                                      [&](const std::vector<std::string>& argv) {
+                                          started.push_back(argv);
+                                          return !c.startFails;
+                                      });
+        EXPECT_EQ(ok, c.box == nullptr) << c.id;
         if (c.box) {
             EXPECT_EQ(host.boxes, std::vector<std::string>{std::string("Viv 2002|") + c.box}) << c.id;
-            EXPECT_TRUE(started.empty()) << c.id;
+            EXPECT_EQ(started.size(), c.startFails ? 1u : 0u) << c.id;
         } else {
             EXPECT_TRUE(host.boxes.empty()) << c.id;
             std::vector<std::vector<std::string>> expected{{c.exe, "/media/disk/index.htm"}};
@@ -104,12 +109,14 @@ protected:
 
     std::string program() const { return temp_.file("program"); }
 
-    // Runs the launcher; its standard error text.
-    std::string runLauncher(const std::vector<std::string>& args) {
+    // Runs the launcher; its standard error text. It exits with 0 only when
+    // it started the program.
+    std::string runLauncher(const std::vector<std::string>& args, bool starts = true) {
         std::vector<std::string> argv{"/bin/sh", "-c", "\"$0\" \"$@\" 2> \"" + temp_.file("err") + "\"", RUN_PROGRAM};
         argv.insert(argv.end(), args.begin(), args.end());
         auto result = R_ProcessRunner::runAndWait(argv);
-        EXPECT_TRUE(result.succeeded());
+        EXPECT_TRUE(result.started);
+        EXPECT_EQ(result.exitCode, starts ? 0 : 1);
         return readWholeFile(temp_.file("err"));
     }
 
@@ -130,7 +137,7 @@ protected:
 };
 
 TEST_F(LauncherProcess, SaysNotInstalledWithoutAStoredProgram) {
-    EXPECT_NE(runLauncher({"index.htm"}).find("Viv 2002: Velbrana 2005 na tomto po\xC4\x8D\xC3\xADta\xC4\x8Di"),
+    EXPECT_NE(runLauncher({"index.htm"}, false).find("Viv 2002: Velbrana 2005 na tomto po\xC4\x8D\xC3\xADta\xC4\x8Di"),
               std::string::npos);
 }
 
@@ -156,7 +163,15 @@ TEST_F(LauncherProcess, FindsTheProgramInTheFallbackFile) {
 TEST_F(LauncherProcess, AsksForAFileWithoutOne) {
     R_A_Registry settings(newMachineKeyStore(Pelam_Launcher::kRegistryKey), getUserFallbackFile());
     ASSERT_TRUE(settings.setString("exe", program()));
-    EXPECT_NE(runLauncher({}).find("Viv 2002: Pro spu"), std::string::npos);
+    EXPECT_NE(runLauncher({}, false).find("Viv 2002: Pro spu"), std::string::npos);
+    EXPECT_NE(runLauncher({" "}, false).find("Viv 2002: Pro spu"), std::string::npos);
+}
+
+TEST_F(LauncherProcess, SaysNotInstalledWhenTheStoredProgramIsGone) {
+    R_A_Registry settings(newMachineKeyStore(Pelam_Launcher::kRegistryKey), getUserFallbackFile());
+    ASSERT_TRUE(settings.setString("exe", temp_.file("removed/pelam2002")));
+    EXPECT_NE(runLauncher({"index.htm"}, false).find("Viv 2002: Velbrana 2005 na tomto po\xC4\x8D\xC3\xADta\xC4\x8Di"),
+              std::string::npos);
 }
 
 // The installed main program runs (headless, in a temporary installation);

@@ -79,7 +79,7 @@ TEST_F(CloneTest, WritesTheProgramUnderTheFirstItemsNameAndEveryItem) {
 TEST_F(CloneTest, RefusesItemNamesThatLeaveTheFolderOrReplaceTheProgram) {
     struct Case {
         std::vector<std::string> names;
-        const char* refused;
+        std::string refused;
     } cases[] = {
         {{"parents.ini", "../escape.txt"}, "../escape.txt"},
         {{"parents.ini", "sub/file.txt"}, "sub/file.txt"},
@@ -88,6 +88,9 @@ TEST_F(CloneTest, RefusesItemNamesThatLeaveTheFolderOrReplaceTheProgram) {
         {{"parents.ini", "parents"}, "parents"},
         {{"noextension", "a.txt"}, "noextension"},
         {{"/etc/x.ini"}, "/etc/x.ini"},
+        // Written through the C string, this would overwrite the program copy.
+        {{"parents.ini", std::string("parents\0x", 9)}, "parents"},
+        {{"parents.ini", std::string("\0x", 2)}, "\"\""},
     };
     for (const Case& c : cases) {
         R_BinaryObjectList list = listOf(c.names);

@@ -258,6 +258,59 @@ TEST_F(UpdaterTest, WritesOnlyAfterTheMainProgramHasEnded) {
     EXPECT_EQ(readWholeFile(inst() + "pelam2002"), "new program");
 }
 
+TEST_F(UpdaterTest, CancelledRunFailsAndWritesNothing) {
+    // The sink sets the cancel flag when it sees a given line, as the
+    // window's Cancel button would while the run goes on.
+    class CancellingSink : public RecordingSink {
+    public:
+        CancellingSink(std::atomic<bool>& cancel, std::string at) : cancel_(cancel), at_(std::move(at)) {}
+        void line(int icon, const std::string& t) override {
+            RecordingSink::line(icon, t);
+            if (t == at_) cancel_ = true;
+        }
+
+    private:
+        std::atomic<bool>& cancel_;
+        std::string at_;
+    };
+    std::string url = servePackage({{source("p", "new program"), "pelam2002"}, {source("n", "new"), "data/new.txt"}});
+    std::string socket = temp_.file("j2002.socket");
+    struct Case {
+        const char* id;
+        const char* at;
+        bool mainRunning;
+    };
+    const Case cases[] = {
+        {"after the download", text::kInstalling, false},
+        {"while waiting for the main program", text::kWaiting, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        std::unique_ptr<R_InstanceChannel> running;
+        Pelam_Updater::Setup s = setup(url);
+        if (c.mainRunning) {
+            running = std::make_unique<R_InstanceChannel>(socket);
+            ASSERT_EQ(running->claim(), R_InstanceChannel::Role::First);
+            s.instanceSocket = socket;
+            s.waitLimit = std::chrono::milliseconds(20000);
+        }
+        std::atomic<bool> cancel{false};
+        CancellingSink sink(cancel, c.at);
+        EXPECT_FALSE(Pelam_Updater::run(s, sink, cancel));
+        ASSERT_FALSE(sink.lines.empty());
+        EXPECT_EQ(sink.lines.back(), Line(106, text::kFailed));
+        for (const Line& l : sink.lines) EXPECT_NE(l.second, text::kDone);
+        EXPECT_EQ(readWholeFile(inst() + "pelam2002"), "old program");
+        EXPECT_FALSE(fs::exists(inst() + "data/new.txt"));
+    }
+}
+
+TEST_F(UpdaterTest, PackageNameIsShownAsItStands) {
+    std::string url = servePackage({{source("p", "new program"), "pelam2002"}}, "Verze %d %s");
+    EXPECT_TRUE(run(setup(url)));
+    EXPECT_EQ(sink_.lines.at(4), Line(104, "Aktualizace: Verze %d %s (1 soubor\xF9)"));
+}
+
 TEST(Updater, CommandLineMustBeAnAddress) {
     const std::pair<const char*, bool> cases[] = {
         {"http://h/update/u1.dat", true}, {"https://h/u", true}, {"svn+ssh://h", true}, {"c:\\update.dat", false},
