@@ -43,8 +43,10 @@ std::string desktopEntryText(const R_DesktopEntry& entry) {
     std::string text = "[Desktop Entry]\nType=Application\nVersion=1.0\n";
     text += "Name=" + escapeValue(cp1250ToUtf8(entry.name)) + "\n";
     if (!entry.comment.empty()) text += "Comment=" + escapeValue(cp1250ToUtf8(entry.comment)) + "\n";
-    text += "Exec=" + desktopExecArgument(cp1250ToUtf8(entry.program)) + "\n";
-    if (!entry.icon.empty()) text += "Icon=" + escapeValue(cp1250ToUtf8(entry.icon)) + "\n";
+    // Paths are the file system's bytes (UTF-8 here, as GTK gives a chosen
+    // folder); only the texts are converted.
+    text += "Exec=" + desktopExecArgument(entry.program) + "\n";
+    if (!entry.icon.empty()) text += "Icon=" + escapeValue(entry.icon) + "\n";
     text += "Terminal=false\n";
     return text;
 }

@@ -1,7 +1,8 @@
 // Shortcuts of this machine: freedesktop desktop entries (".desktop" files)
 // stand where shell links would. A menu entry lies in an applications folder,
-// a desktop shortcut in the desktop folder. Texts come as Windows-1250 bytes
-// and are written as UTF-8, as the format requires.
+// a desktop shortcut in the desktop folder. Texts (name, comment) come as
+// Windows-1250 bytes and are written as UTF-8, as the format requires; paths
+// (program, icon) are file names and are written as they stand.
 #pragma once
 
 #include <string>

@@ -1,5 +1,5 @@
 // Shortcuts as desktop entries: the text (UTF-8, a quoted Exec that keeps
-// blanks and special characters), the file written whole, and the entries
+// blanks, special characters and a UTF-8 path as they stand), the file written whole, and the entries
 // passing desktop-file-validate.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -19,7 +19,7 @@ TEST(Shortcut, EntryTextQuotesTheProgramAndWritesUtf8) {
         std::string exec;
     } cases[] = {
         {"plain", "/opt/pelam2002/pelam2002", "Exec=\"/opt/pelam2002/pelam2002\"\n"},
-        {"blank", "/home/u/m\xF9j program/p", "Exec=\"/home/u/m\xC5\xAFj program/p\"\n"},
+        {"blank-and-non-ascii", "/home/u/m\xC5\xAFj program/p", "Exec=\"/home/u/m\xC5\xAFj program/p\"\n"},
         {"specials", "/a\"b$c`d%e\\f", "Exec=\"/a\\\\\"b\\\\$c\\\\`d%%e\\\\\\\\f\"\n"},
     };
     R_TestTempDir temp;
