@@ -533,6 +533,17 @@ TEST_F(PageAdvisor, AFieldNotUnderstoodStoresNothingAndIsNamed) {
          "[Datum narozen\xED]Nguyen|x|||,,,"},
         {"set-before-birth", "_cmd=set&_p_id=@0&_m_id=0&_m_date=1.1.2019&_p_name=Adam+B",
          "[Datum m\xEC\xF8" "en\xED]Adam B|1.6.2020|1.1.2019|0.999|75.3,9.5,,"},
+        // A field holds one whole number or date: a typo is never read as
+        // the number it begins with.
+        {"two-numbers", "_cmd=new&_p_id=@0&_m_age=2&HEIGHT=12+5", "[Vyska]Adam|1.6.2020||2|12 5,,,"},
+        {"letters-after", "_cmd=new&_p_id=@0&_m_age=2&WEIGHT=75abc", "[Hmotnost]Adam|1.6.2020||2|,75abc,,"},
+        {"two-points", "_cmd=new&_p_id=@0&_m_age=2&HEIGHT=1.5.5", "[Vyska]Adam|1.6.2020||2|1.5.5,,,"},
+        {"age-of-a-point", "_cmd=new&_p_id=@0&_m_age=.&WEIGHT=4", "[V\xECk]Adam|1.6.2020||.|,4,,"},
+        {"age-too-large", "_cmd=new&_p_id=@0&_m_age=1e308&WEIGHT=4", "[V\xECk]Adam|1.6.2020||1e308|,4,,"},
+        {"age-infinite", "_cmd=new&_p_id=@0&_m_age=-inf&WEIGHT=4", "[V\xECk]Adam|1.6.2020||-inf|,4,,"},
+        {"year-0001", "_cmd=new&_p_sex=F&_p_name=Eva&_p_dob=1.1.0001", "[Datum narozen\xED]Eva|1.1.0001|||,,,"},
+        {"date-with-text-after", "_cmd=new&_p_id=@0&_m_date=1.1.2022x&HEIGHT=80",
+         "[Datum m\xEC\xF8" "en\xED]Adam|1.6.2020|1.1.2022x||80,,,"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
@@ -547,6 +558,14 @@ TEST_F(PageAdvisor, AFieldNotUnderstoodStoresNothingAndIsNamed) {
     // The same measurement dated today is stored.
     request("/htm?_page=child&_cmd=new&_p_id=@0&_m_date=1.6.2024&HEIGHT=95&_order=" + order());
     EXPECT_EQ(db->getProband(0)->getRecordCount(), 3);
+    // Blanks at the ends and a decimal comma are no typo; nor is a date
+    // written with blanks after its points.
+    request("/htm?_page=child&_cmd=new&_p_id=@0&_m_date=+2.+1.+2024+&HEIGHT=+95%2C5+&_order=" + order());
+    ASSERT_EQ(db->getProband(0)->getRecordCount(), 4);
+    R_Number height;
+    db->getProband(0)->getFollowedValue(2, "HEIGHT", height);  // records in order of age
+    EXPECT_EQ(height.get(), 95.5);
+    EXPECT_EQ(db->getProband(0)->getRecordDate(2), R_Date(2, 1, 2024));
 }
 
 TEST_F(PageAdvisor, SearchIgnoresTheCaseOfCzechLetters) {
