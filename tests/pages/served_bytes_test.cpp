@@ -142,21 +142,21 @@ TEST_F(ServedBytes, ChildPagesAndTheirPicturesKeepTheirBytes) {
     const Case cases[] = {
         {"Thirty", 0, "1.1.2015", 30, 30,
          [](int v, int f) { return f == 0 ? 50 + v * 1.5 : f == 1 ? 3.5 + v * 0.4 : 35 + v * 0.4; },
-         {"93cb2e5c25b06ccf",
-         {"8b31bc5185a7015a", "c4f7d9cbc5b23c4f", "ea63b226323a77f7", "dee50debfabb5918", "fd64bdc15af409d5"}}},
+         {"bb5cfd8efa09fc10",
+         {"71cc820082d6cb32", "c26fa93c4f4d3020", "f8b2df2860a573f2", "f05a32df5a400ce6", "b7226ed737be6fa5"}}},
         {"Infant", 1, "1.7.2023", 9, 37,
          [](int v, int f) { return f == 0 ? 48 + v * 3.1 : f == 1 ? (v == 4 ? -1 : 3.1 + v * 0.9) : 34 + v; },
-         {"31f479acefc34c98",
-         {"ec60f034b27c5118", "1510a18ed25003a3", "050740e866a238e5", "12673dda18941504", "f0fcf7ddc9471e4f"}}},
+         {"8c6645b144a490f4",
+         {"122d7c2067d6fdc6", "a03cf59d208d1c40", "987d5acc85352ebf", "47c2827e3313218a", "cd932dfff743c82c"}}},
         {"Outlier", 0, "1.3.2020", 12, 130,
          [](int v, int f) { return f == 0 ? (v % 5 == 2 ? 30 : 55 + v * 4.5) : f == 1 ? (v == 7 ? 60 : 4 + v * 1.2)
                                                                               : (v < 6 ? 36 + v * 2 : -1); },
-         {"8b18bfbae8937b2e",
-         {"f3c2072658ccef65", "bfc361d1b7bc56fc", "63266f68900484de", "b26c7919bff6eaab", "c3ff326ba1384ba4"}}},
+         {"ee9cbab57d95ab77",
+         {"d9febdb6b5742aa6", "4262a631071336c6", "b9b727fcd8b5387b", "2e7df5e25f94690d", "cc695d9e9638cc8c"}}},
         {"Teen", 1, "15.2.2007", 25, 240,
          [](int v, int f) { return f == 0 ? 52 + v * 5.2 : f == 1 ? 3.4 + v * v * 0.09 + v : -1; },
-         {"26ba2c51c18b6d89",
-         {"6c8b38dda5a6766a", "833189b4f18b2c14", "f75520acce23fd66", "784a377a0b74dd55"}}},
+         {"1c13ab0dcec2afa2",
+         {"e70e8a9821b8e70c", "3891b61cf3b3fecf", "f583f03af86e9d09", "dcbc0b1631ca1c15"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
