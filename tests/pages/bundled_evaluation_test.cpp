@@ -538,6 +538,7 @@ public:
     struct Picture {
         std::string caption;
         int width, height, ticks = 0, numbers = 0;
+        std::vector<std::pair<int, int>> xNumbers;  // left and right end of each x-axis number
     };
     void PictureBegin(int kind, const char* caption, int width, int height) override {
         pictures.push_back({caption, width, height});
@@ -545,6 +546,10 @@ public:
     }
     void DrawText(int x, int y, int valign, int halign, int kind, const char* text) override {
         if (!pictures.empty() && (kind == 0 || kind == 1)) ++pictures.back().numbers;
+        if (!pictures.empty() && kind == 0) {
+            int w = TextWidth(kind, text);
+            pictures.back().xNumbers.emplace_back(x - w / 2, x + w - w / 2);  // centred
+        }
         R_A_HTMLOutput::DrawText(x, y, valign, halign, kind, text);
     }
     void RasterLine(int x1, int y1, int x2, int y2, int style) override {
@@ -558,7 +563,8 @@ public:
 // Every bundled growth graph, on each of its axis ranges, is as wide as the
 // page's column in the main window at its default size (1024 pixels wide),
 // stands between half and four fifths as high as it is wide, and writes the
-// number of every axis step (no number left out for lack of room).
+// number of every axis step (no number left out for lack of room), the x-axis
+// numbers with room between them.
 TEST_F(BundledEvaluation, GraphsFillTheColumnInEvenProportionsWithEveryAxisNumber) {
     R_TestTempDir dir;
     R_A_SetupFile settings(kContent + "/pelam2002.ini");
@@ -589,6 +595,10 @@ TEST_F(BundledEvaluation, GraphsFillTheColumnInEvenProportionsWithEveryAxisNumbe
                 EXPECT_GE(p.height * 2, p.width) << p.height;
                 EXPECT_LE(p.height * 5, p.width * 4) << p.height;
                 EXPECT_EQ(p.numbers, p.ticks);
+                // Neighbouring x-axis numbers stand at least 4 pixels apart.
+                std::vector<std::pair<int, int>> x = p.xNumbers;
+                std::sort(x.begin(), x.end());
+                for (size_t i = 1; i < x.size(); ++i) EXPECT_GE(x[i].first - x[i - 1].second, 4) << i;
             }
         }
     }

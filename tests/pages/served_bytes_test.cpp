@@ -156,7 +156,7 @@ TEST_F(ServedBytes, ChildPagesAndTheirPicturesKeepTheirBytes) {
         {"Teen", 1, "15.2.2007", 25, 240,
          [](int v, int f) { return f == 0 ? 52 + v * 5.2 : f == 1 ? 3.4 + v * v * 0.09 + v : -1; },
          {"1c13ab0dcec2afa2",
-         {"e70e8a9821b8e70c", "3891b61cf3b3fecf", "f583f03af86e9d09", "dcbc0b1631ca1c15"}}},
+         {"e70e8a9821b8e70c", "3891b61cf3b3fecf", "37d22d6e73e67a56", "dcbc0b1631ca1c15"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
