@@ -541,7 +541,7 @@ public:
         std::vector<std::pair<int, int>> xNumbers;  // left and right end of each x-axis number
     };
     void PictureBegin(int kind, const char* caption, int width, int height) override {
-        pictures.push_back({caption, width, height});
+        pictures.push_back({caption, width, height, 0, 0, {}});
         R_A_HTMLOutput::PictureBegin(kind, caption, width, height);
     }
     void DrawText(int x, int y, int valign, int halign, int kind, const char* text) override {
