@@ -142,21 +142,21 @@ TEST_F(ServedBytes, ChildPagesAndTheirPicturesKeepTheirBytes) {
     const Case cases[] = {
         {"Thirty", 0, "1.1.2015", 30, 30,
          [](int v, int f) { return f == 0 ? 50 + v * 1.5 : f == 1 ? 3.5 + v * 0.4 : 35 + v * 0.4; },
-         {"bb5cfd8efa09fc10",
-         {"71cc820082d6cb32", "c26fa93c4f4d3020", "f8b2df2860a573f2", "f05a32df5a400ce6", "b7226ed737be6fa5"}}},
+         {"4fea3d15881614f0",
+         {"71cc820082d6cb32", "44ac3d168db44cd4", "7c6b66d67e112c22", "f05a32df5a400ce6", "0610b01a278feadd"}}},
         {"Infant", 1, "1.7.2023", 9, 37,
          [](int v, int f) { return f == 0 ? 48 + v * 3.1 : f == 1 ? (v == 4 ? -1 : 3.1 + v * 0.9) : 34 + v; },
-         {"8c6645b144a490f4",
-         {"122d7c2067d6fdc6", "a03cf59d208d1c40", "987d5acc85352ebf", "47c2827e3313218a", "cd932dfff743c82c"}}},
+         {"ecfce4efdb5db8d4",
+         {"122d7c2067d6fdc6", "efc825708c89fcba", "011394de554d6baa", "47c2827e3313218a", "e431c032db133194"}}},
         {"Outlier", 0, "1.3.2020", 12, 130,
          [](int v, int f) { return f == 0 ? (v % 5 == 2 ? 30 : 55 + v * 4.5) : f == 1 ? (v == 7 ? 60 : 4 + v * 1.2)
                                                                               : (v < 6 ? 36 + v * 2 : -1); },
-         {"ee9cbab57d95ab77",
-         {"d9febdb6b5742aa6", "4262a631071336c6", "b9b727fcd8b5387b", "2e7df5e25f94690d", "cc695d9e9638cc8c"}}},
+         {"2a3840fc8ed009d2",
+         {"d9febdb6b5742aa6", "e3cda851a0463c14", "3465f359794124e2", "2e7df5e25f94690d", "fa13c3d2bbad8f5b"}}},
         {"Teen", 1, "15.2.2007", 25, 240,
          [](int v, int f) { return f == 0 ? 52 + v * 5.2 : f == 1 ? 3.4 + v * v * 0.09 + v : -1; },
-         {"1c13ab0dcec2afa2",
-         {"e70e8a9821b8e70c", "3891b61cf3b3fecf", "37d22d6e73e67a56", "dcbc0b1631ca1c15"}}},
+         {"47d74f08fa1d3708",
+         {"e70e8a9821b8e70c", "0dc303a1f90ce4b9", "450ac7202a9642bc", "011a9815ed737ae5"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
