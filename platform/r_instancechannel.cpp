@@ -132,6 +132,8 @@ R_InstanceChannel::Role R_InstanceChannel::fail(int error) {
 R_InstanceChannel::Role R_InstanceChannel::claim() {
     if (role_ != Role::Unclaimed) return role_;
     sockaddr_un addr;
+    // No path: no folder of the user's could be had (defaultPath).
+    if (path_.empty()) return fail(EACCES);
     if (!makeAddress(path_, addr)) return fail(ENAMETOOLONG);
     if (!wake_.isOk()) return fail(wake_.error());
     // Two tries: a rival start may bind between our unlink and bind.

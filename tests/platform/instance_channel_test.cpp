@@ -1,6 +1,7 @@
 // The single-instance channel: a second start hands its argument to the first.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <sys/socket.h>
@@ -158,6 +159,7 @@ TEST(InstanceChannel, AFolderOthersCouldHaveMadeIsRefused) {
         EXPECT_EQ(R_InstanceChannel::defaultPath("j2002"), "");
         R_InstanceChannel channel(R_InstanceChannel::defaultPath("j2002"));
         EXPECT_EQ(channel.claim(), R_InstanceChannel::Role::Failed);
+        EXPECT_EQ(channel.error(), EACCES);
     }
 }
 
