@@ -8,6 +8,9 @@
 #include <algorithm>
 
 namespace {
+// The most one read takes in.
+constexpr size_t kReadPiece = 16384;
+
 // Bytes after a complete request belong to the next one on its connection.
 template <class Job>
 void splitOffNext(Job& job) {
@@ -70,7 +73,7 @@ void Pelam_ServerLoop::acceptAll() {
         std::unique_ptr<R_TcpConnection> client = socket_.acceptLocal(&failed);
         if (!client) {
             if (failed && socket_.nothingToAccept()) return;
-            connection_.log().print(Pelam_Log::kWarning, "Can not accept local connection.");
+            connection_.noteAcceptFailure();
             if (!failed) continue;  // a foreign peer, closed
             // Out of descriptors or similar: leave the rest to the next round
             // rather than spin here.
@@ -103,7 +106,9 @@ bool Pelam_ServerLoop::makeRoom(Clock::time_point now) {
 bool Pelam_ServerLoop::readFrom(Reading& reading) {
     size_t had = reading.request.size();
     if (had >= Pelam_ServerConnection::kRequestLimit) return handOver(reading, false);
-    reading.request.resize(Pelam_ServerConnection::kRequestLimit);
+    // Room for what may come now, not for the longest request: a connection
+    // holds memory for what it has sent.
+    reading.request.resize(std::min(had + kReadPiece, Pelam_ServerConnection::kRequestLimit));
     int n = reading.connection->receiveAvailable(reading.request.data() + had,
                                                  static_cast<int>(reading.request.size() - had));
     reading.request.resize(had + static_cast<size_t>(std::max(n, 0)));
@@ -215,7 +220,7 @@ bool Pelam_ServerLoop::serveKept(Job& job) {
             int left = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now()).count());
             if (left <= 0 || next.size() >= Pelam_ServerConnection::kRequestLimit) break;
             size_t had = next.size();
-            next.resize(Pelam_ServerConnection::kRequestLimit);
+            next.resize(std::min(had + kReadPiece, Pelam_ServerConnection::kRequestLimit));
             int n = job.connection->receive(next.data() + had, static_cast<int>(next.size() - had), left);
             next.resize(had + static_cast<size_t>(std::max(n, 0)));
             if (n == 0) return !next.empty();  // closed: the loop serves what came, or nothing

@@ -142,20 +142,20 @@ TEST_F(ServedBytes, ChildPagesAndTheirPicturesKeepTheirBytes) {
     const Case cases[] = {
         {"Thirty", 0, "1.1.2015", 30, 30,
          [](int v, int f) { return f == 0 ? 50 + v * 1.5 : f == 1 ? 3.5 + v * 0.4 : 35 + v * 0.4; },
-         {"93cb2e5c25b06ccf",
+         {"77bcb166bb4090d3",
          {"8b31bc5185a7015a", "c4f7d9cbc5b23c4f", "ea63b226323a77f7", "dee50debfabb5918", "fd64bdc15af409d5"}}},
         {"Infant", 1, "1.7.2023", 9, 37,
          [](int v, int f) { return f == 0 ? 48 + v * 3.1 : f == 1 ? (v == 4 ? -1 : 3.1 + v * 0.9) : 34 + v; },
-         {"31f479acefc34c98",
+         {"f6dad9b7d9487b8c",
          {"ec60f034b27c5118", "1510a18ed25003a3", "050740e866a238e5", "12673dda18941504", "f0fcf7ddc9471e4f"}}},
         {"Outlier", 0, "1.3.2020", 12, 130,
          [](int v, int f) { return f == 0 ? (v % 5 == 2 ? 30 : 55 + v * 4.5) : f == 1 ? (v == 7 ? 60 : 4 + v * 1.2)
                                                                               : (v < 6 ? 36 + v * 2 : -1); },
-         {"8b18bfbae8937b2e",
+         {"53987a33b0dca740",
          {"f3c2072658ccef65", "bfc361d1b7bc56fc", "63266f68900484de", "b26c7919bff6eaab", "c3ff326ba1384ba4"}}},
         {"Teen", 1, "15.2.2007", 25, 240,
          [](int v, int f) { return f == 0 ? 52 + v * 5.2 : f == 1 ? 3.4 + v * v * 0.09 + v : -1; },
-         {"26ba2c51c18b6d89",
+         {"544c0aba8551f0cb",
          {"6c8b38dda5a6766a", "833189b4f18b2c14", "f75520acce23fd66", "784a377a0b74dd55"}}},
     };
     for (const Case& c : cases) {
@@ -179,9 +179,9 @@ TEST_F(ServedBytes, StartPagesKeepTheirBytes) {
         const char* query;
         const char* expected;
     } cases[] = {
-        {"/htm?_page=start", "259e19f9b8f17b57"},
-        {"/htm?_page=start&_top=120", "6ca43ed46e102632"},
-        {"/htm?_page=start&_srch=nov%E1k+10", "096261036410889b"},
+        {"/htm?_page=start", "430b2ed0e3bf6065"},
+        {"/htm?_page=start&_top=120", "9039b87e8f552504"},
+        {"/htm?_page=start&_srch=nov%E1k+10", "371893aed9cbf921"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.query);

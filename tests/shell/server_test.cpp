@@ -17,6 +17,7 @@
 #include "pelam_serversocket.h"
 #include "pelam_sessionkey.h"
 #include "pelam_staticfiles.h"
+#include "pelam_strings.h"
 #include "r_testtemp.h"
 #include "test_client.h"
 
@@ -182,26 +183,29 @@ TEST_F(ServerTest, HeaderSplitAcrossPartsIsReadWhole) {
 // A POST whose header and body together are exactly `total` bytes.
 std::string postOfLength(size_t total, int port, std::string& body) {
     std::string head = "POST /htm HTTP/1.1\r\n" + testHeaders(port) + "Content-Length: ";
-    size_t bodySize = total - head.size() - 5 - 4;  // five digits, empty line
+    size_t digits = std::to_string(total).size();    // the body's length has as many or one fewer
+    size_t bodySize = total - head.size() - digits - 4;  // and the empty line
+    if (std::to_string(bodySize).size() < digits) ++bodySize;
     body = "x=" + std::string(bodySize - 8, 'a') + "&end=1";
     return head + std::to_string(bodySize) + "\r\n\r\n" + body;
 }
 
 TEST_F(ServerTest, RequestOfExactlyTheLimitIsReadWhole) {
     std::string body;
-    std::string request = postOfLength(30000, port_, body);
-    ASSERT_EQ(request.size(), 30000u);
+    std::string request = postOfLength(Pelam_ServerConnection::kRequestLimit, port_, body);
+    ASSERT_EQ(request.size(), Pelam_ServerConnection::kRequestLimit);
     EXPECT_EQ(fetch(request), page("/htm?" + body));
 }
 
-TEST_F(ServerTest, RequestOverTheLimitIsRefusedAndNotHandled) {
+TEST_F(ServerTest, RequestOverTheLimitGetsACzechPageAndIsNotHandled) {
+    const std::string tooLarge =
+        "HTTP/1.1 413 Payload Too Large\r\nContent-Type: text/html; charset=windows-1250\r\nContent-Length: " +
+        std::to_string(std::string(pelam_strings::kRequestTooLarge).size()) + "\r\nConnection: close\r\n\r\n" +
+        pelam_strings::kRequestTooLarge;
+    EXPECT_NE(tooLarge.find("nebylo ulo\x9E" "eno nic"), std::string::npos);
     std::string body;
-    std::string request = postOfLength(30001, port_, body);
-    std::string reply = fetch(request);
-    EXPECT_EQ(reply.rfind("HTTP/1.1 413 ", 0), 0u) << reply;
-    std::string endless = "GET /htm HTTP/1.1\r\nX: " + std::string(30000, 'a');
-    reply = fetch(endless);
-    EXPECT_EQ(reply.rfind("HTTP/1.1 413 ", 0), 0u) << reply;
+    EXPECT_EQ(fetch(postOfLength(Pelam_ServerConnection::kRequestLimit + 1, port_, body)), tooLarge);
+    EXPECT_EQ(fetch("GET /htm HTTP/1.1\r\nX: " + std::string(Pelam_ServerConnection::kRequestLimit, 'a')), tooLarge);
     EXPECT_TRUE(handler_.seen().empty());
 }
 
@@ -391,6 +395,11 @@ TEST_F(ServerTest, EveryRouteNeedsTheSessionCookie) {
         EXPECT_EQ(get(c.path).rfind(c.served, 0), 0u);
     }
     EXPECT_EQ(handler_.seen().size(), 3u);  // "/htm", "/" and "/_new/route" with the cookie only
+}
+
+TEST_F(ServerTest, ManyRefusedRequestsLogOneLine) {
+    for (int i = 0; i < 300; ++i) fetch(getRequest("/htm?_page=start", port_, ""));
+    EXPECT_EQ(page_.log.getText(), "<warning>Request without the session cookie refused.\r\n");
 }
 
 TEST_F(ServerTest, FirstAddressSetsTheCookieAndRedirectsWithoutTheKey) {
