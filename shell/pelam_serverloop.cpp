@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+#include "pelam_guard.h"
+
 namespace {
 // The most one read takes in.
 constexpr size_t kReadPiece = 16384;
@@ -181,7 +183,10 @@ void Pelam_ServerLoop::finish(Reading& reading, Pelam_ServerConnection::Read rea
     if (workers_.size() >= kMaxServing) return;
     Worker& w = workers_.emplace_back();
     Worker* worker = &w;
-    w.thread = std::thread([this, worker] { work(worker); });
+    // Without a new thread the job waits for one that is running.
+    if (!pelam_guard::run(&connection_.log(), "starting a serving thread",
+                          [&] { w.thread = std::thread([this, worker] { work(worker); }); }))
+        workers_.pop_back();
 }
 
 void Pelam_ServerLoop::work(Worker* worker) {
@@ -197,13 +202,16 @@ void Pelam_ServerLoop::work(Worker* worker) {
             queue_.pop_front();
             worker->serving = job.connection.get();
         }
-        bool keep = serveKept(job);
+        // A request that fails with an exception ends its connection, not the thread.
+        bool keep = false;
+        pelam_guard::run(&connection_.log(), "serving a request", [&] { keep = serveKept(job); });
         std::lock_guard<std::mutex> guard(mutex_);
         worker->serving = nullptr;
-        if (keep && !stopping_) {
-            returned_.push_back({std::move(job.connection), std::move(job.next)});
+        if (keep && !stopping_ && pelam_guard::run(&connection_.log(), "serving a request", [&] {
+                returned_.push_back({std::move(job.connection), std::move(job.next)});
+            })) {
             socket_.listener().notify();
-        } else {
+        } else if (job.connection) {
             job.connection->close();
         }
     }

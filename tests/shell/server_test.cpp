@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -42,6 +43,7 @@ std::string digest(const R_A_Parameters& p) {
 class FakeHandler : public Pelam_RequestHandler {
 public:
     void handleRequest(R_A_Parameters& parameters, R_A_Output& sink) override {
+        if (throwOnce.exchange(false)) throw std::runtime_error("page failed");
         int now = ++inside;
         if (now > maxInside) maxInside = now;
         size_t size = replySize;  // taken before the path is seen, so a test may change it then
@@ -74,6 +76,7 @@ public:
     std::atomic<int> maxInside{0};
     std::atomic<size_t> replySize{0};
     std::atomic<bool> silent{false};
+    std::atomic<bool> throwOnce{false};
 };
 
 // The program's objects that serve pages, as start-up wires them.
@@ -460,6 +463,13 @@ TEST_F(ServerTest, ReaderThatDoesNotReadItsPageDelaysNoOtherPage) {
     EXPECT_EQ(big.size(), (32u << 20) + std::string("HTTP/1.1 200 OK\r\nContent-type: text/html\r\nContent-Length: "
                                                      "33554432\r\n\r\n").size());
     EXPECT_EQ(handler_.maxInside, 1) << "two pages were made at once";
+}
+
+TEST_F(ServerTest, PageThatThrowsEndsItsConnectionAndTheServerGoesOn) {
+    handler_.throwOnce = true;
+    EXPECT_EQ(get("/htm?_page=broken"), "");
+    EXPECT_EQ(page_.log.getText(), "<error>Unexpected exception in serving a request: page failed.\r\n");
+    EXPECT_EQ(get("/htm?_page=next"), page("/htm?_page=next"));
 }
 
 TEST_F(ServerTest, IdleConnectionDoesNotStallAnotherClient) {
