@@ -11,6 +11,7 @@
 #include "r_a_parser.h"
 #include "r_a_setup.h"
 #include "r_czechtext.h"
+#include "r_evaluationcache.h"
 #include "r_growingbuffer.h"
 #include "r_file.h"
 #include "r_sex.h"
@@ -87,6 +88,9 @@ void Pelam_Advisor::setOptionPair(std::string_view tempDirectory, std::string_vi
 
 void Pelam_Advisor::handleRequest(const R_A_Parameters& params, R_A_Output& sink, const R_A_Setup& settings) {
     req_ = RequestState{};
+    // The page's evaluations are shared by its table, notes and graphs and
+    // dropped when the request ends.
+    R_EvaluationCache::Scope evaluations;
     bool errorPageGiven = params.isDefined(P::kErrorPage) && isIdentifier(params.get(P::kErrorPage));
 
     bool commandOk = true;

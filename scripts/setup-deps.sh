@@ -14,6 +14,7 @@ PACKAGES=(
   libcurl4-openssl-dev
   desktop-file-utils shared-mime-info x11-utils
   clang libclang-rt-dev
+  wrk nginx-light
 )
 
 missing=()
