@@ -8,7 +8,6 @@
 #include "r_a_database.h"
 #include "r_a_output.h"
 #include "r_a_parameters.h"
-#include "r_a_parser.h"
 #include "r_a_setup.h"
 #include "r_czechtext.h"
 #include "r_evaluationcache.h"
@@ -129,13 +128,13 @@ void Pelam_Advisor::handleRequest(const R_A_Parameters& params, R_A_Output& sink
     }
     if (page.empty()) return;
 
-    R_A_Parser parser = templates_.open(pageDirectory_ + page + pageExtension_);
-    if (!parser.isOk()) {
+    std::shared_ptr<const R_A_Template> parsed = templates_.open(pageDirectory_ + page + pageExtension_);
+    if (!parsed) {
         sink.error(R_A_Output::kWrongSourceFile, page.c_str());
         return;
     }
     sink.begin();
-    execute(params, sink, parser, settings, 0);
+    run(params, sink, &parsed->body(), settings, 0);
     sink.end();
 }
 
