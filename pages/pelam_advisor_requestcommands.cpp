@@ -96,6 +96,7 @@ void Pelam_Advisor::Commands::ifProbandNotFound(A& a, Frame& f) { a.runBlock(f, 
 void Pelam_Advisor::Commands::ifDatabaseDamaged(A& a, Frame& f) {
     a.runBlock(f, !a.database_.isLoadComplete());
 }
+void Pelam_Advisor::Commands::ifDatabaseReadOnly(A& a, Frame& f) { a.runBlock(f, a.database_.isReadOnly()); }
 void Pelam_Advisor::Commands::ifCommandNotApplied(A& a, Frame& f) { a.runBlock(f, a.req_.commandNotApplied); }
 void Pelam_Advisor::Commands::getDatabaseFile(A& a, Frame& f) { a.putFiltered(f, a.database_.getFileName()); }
 void Pelam_Advisor::Commands::getIgnoredFields(A& a, Frame& f) { a.putFiltered(f, a.ignoredFieldLabels()); }
