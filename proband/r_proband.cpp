@@ -10,6 +10,7 @@
 #include "r_assert.h"
 #include "r_bufferinputstream.h"
 #include "r_bufferoutputstream.h"
+#include "r_debuglog.h"
 #include "r_file.h"
 #include "r_inputstream.h"
 #include "r_interval.h"
@@ -484,14 +485,18 @@ const char* const kXmlPaths[10] = {
 
 bool hasText(const char* text) { return text && *text; }
 
-// The variable name (attribute "var", trimmed) and the number of a "val" element.
-const char* readValue(const std::string& text, const R_XMLParameters& params, R_String& name,
-                      R_Number& value) {
+// The variable name (attribute "var", trimmed) and the number of a "val"
+// element; false for a value without its variable, which is skipped (and
+// noted): it names nothing it could be kept under.
+bool readValue(const std::string& text, const R_XMLParameters& params, R_String& name, R_Number& value) {
     const char* var = params.getParam("var");
-    if (!var) return "variable name missing";
+    if (!var) {
+        r_debug::note("Skipped a stored value without its variable name (\"val\" element without \"var\").");
+        return false;
+    }
     name.setTrimmed(var);
     value.parseText(text);
-    return nullptr;
+    return true;
 }
 
 void writeValue(R_XMLTextOutput& out, const R_String& name, const R_Number& value) {
@@ -571,8 +576,7 @@ const char* R_Proband::processEvent(int code, const std::string& text, const R_X
             if (!hasText(text)) return nullptr;
             R_String name;
             R_Number value;
-            if (const char* error = readValue(text, params, name, value)) return error;
-            loadAnamnestic(name, value);
+            if (readValue(text, params, name, value)) loadAnamnestic(name, value);
             return nullptr;
         }
         case kRecordOpen: {
@@ -592,8 +596,7 @@ const char* R_Proband::processEvent(int code, const std::string& text, const R_X
             if (openRecord < 0 || !hasText(text)) return nullptr;
             R_String name;
             R_Number value;
-            if (const char* error = readValue(text, params, name, value)) return error;
-            loadFollowed(openRecord, readColumn(name), name, value);
+            if (readValue(text, params, name, value)) loadFollowed(openRecord, readColumn(name), name, value);
             return nullptr;
         }
         default: return "unexpected code in proband data";

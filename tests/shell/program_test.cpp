@@ -11,6 +11,8 @@
 
 #include "pelam_serverconnection.h"
 #include "program_process.h"
+#include "r_a_registry.h"
+#include "r_filekeystore.h"
 #include "test_client.h"
 #include "r_testdata.h"
 
@@ -197,10 +199,24 @@ TEST(Program, StartRemovesWhatKilledRunsLeftBehind) {
     writeWholeFile(stale, "part of a database");
     std::string unrelated = inst.dir("docs") + "/letter.txt.tmp-Ab12Cd";
     writeWholeFile(unrelated, "not ours");
+    // The backup, the second database and the last CSV export leave copies of
+    // patient data the same way.
+    fs::create_directory(inst.root() + "/backup");
+    {
+        R_A_Registry settings(std::make_unique<R_FileKeyStore>(inst.dir("etc"), "j2002test"),
+                              inst.dir("docs") + "/fallback.ini");
+        settings.setString("backup-dir", inst.root() + "/backup");
+        settings.setString("database-copy", inst.dir("docs") + "/copy.dat");
+        settings.setString("export-file", inst.dir("docs") + "/export.csv");
+    }
+    std::vector<std::string> leftovers = {stale, inst.root() + "/backup/JOV2005.DAT.tmp-Xy34Zw",
+                                          inst.dir("docs") + "/copy.dat.tmp-Xy34Zw",
+                                          inst.dir("docs") + "/export.csv.tmp-Xy34Zw"};
+    for (const std::string& file : leftovers) writeWholeFile(file, "patient data");
 
     ProgramRun run(inst, "next");
     ASSERT_GT(run.waitForPort(), 0) << run.errors();
-    EXPECT_FALSE(fs::exists(stale));
+    for (const std::string& file : leftovers) EXPECT_FALSE(fs::exists(file)) << file;
     EXPECT_TRUE(fs::exists(unrelated));
     EXPECT_TRUE(contains(run.errors(), "<warning>Removed 1 temporary files of an unfinished save of ")) << run.errors();
     size_t folders = 0;
