@@ -34,9 +34,9 @@ void installBundled(const TempInstallation& inst) {
 }
 
 // The pictures that a page links: count of them, each served under the
-// temporary route as a BMP that decodes to a picture 512 pixels wide.
+// temporary route as a BMP that decodes to a picture `width` pixels wide.
 void expectPicturesServedAndDecoded(const ProgramRun& run, const TempInstallation& inst, const std::string& page,
-                                    size_t count) {
+                                    size_t count, int width) {
     std::vector<std::string> pictures;
     for (size_t at = page.find("src=\""); at != std::string::npos; at = page.find("src=\"", at + 1))
         pictures.push_back(page.substr(at + 5, page.find('"', at + 5) - at - 5));
@@ -51,7 +51,7 @@ void expectPicturesServedAndDecoded(const ProgramRun& run, const TempInstallatio
         std::string decoded = inst.file("picture.ppm");
         ASSERT_EQ(std::system(("bmptopnm " + picture + " > " + decoded + " 2>/dev/null").c_str()), 0);
         std::string ppm = readWholeFile(decoded);
-        EXPECT_EQ(ppm.rfind("P6\n512 ", 0), 0u) << ppm.substr(0, 20);
+        EXPECT_EQ(ppm.rfind("P6\n" + std::to_string(width) + " ", 0), 0u) << ppm.substr(0, 20);
     }
 }
 
@@ -733,7 +733,7 @@ TEST(Program, PicturesOfKnowledgeTextsAreServedUnderTheTemporaryRoute) {
                                 "&_DATE=1.3.2001&HEIGHT=61&WEIGHT=10&_DATE=1.3.2002&HEIGHT=66"
                                 "&_DATE=1.3.2003&HEIGHT=77&WEIGHT=13");
     ASSERT_TRUE(contains(page, "HTTP/1.1 200 OK")) << page;
-    expectPicturesServedAndDecoded(run, inst, page, 4);
+    expectPicturesServedAndDecoded(run, inst, page, 4, 512);
     EXPECT_EQ(run.terminate(), 0) << run.errors();
 }
 
@@ -763,6 +763,6 @@ TEST(Program, BundledChildPageLinksGrowthGraphsAndAuxogramThatDecode) {
     page = get(run, "/htm?_page=child&_p_id=" + id);
     ASSERT_TRUE(contains(page, "HTTP/1.1 200 OK")) << page;
     // Height, weight, BMI and head circumference graphs and the auxogram.
-    expectPicturesServedAndDecoded(run, inst, page, 5);
+    expectPicturesServedAndDecoded(run, inst, page, 5, 880);  // the bundled graph width
     EXPECT_EQ(run.terminate(), 0) << run.errors();
 }
