@@ -83,8 +83,12 @@ void Pelam_ServerLoop::acceptAll() {
             return;
         }
         Clock::time_point now = Clock::now();
+        Reading reading{std::move(client), std::string(), now + deadline_, false, now, now};
+        // A client usually sends its request right after connecting: one
+        // whose request is here already is served without taking a place.
+        if (readFrom(reading)) continue;
         if (!makeRoom(now)) continue;  // closed without a reply
-        reading_.push_back({std::move(client), std::string(), now + deadline_, false, now, now});
+        reading_.push_back(std::move(reading));
     }
 }
 

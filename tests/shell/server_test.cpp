@@ -693,7 +693,11 @@ TEST_F(SmallServerTest, RoomGoesToTheLongestSilentUnansweredConnection) {
     }
     // Past the grace period every one of them may give way.
     std::this_thread::sleep_for(std::chrono::milliseconds(3 * Pelam_ServerLoop::kGraceMs));
-    EXPECT_EQ(get("/htm?_page=ordinary"), page("/htm?_page=ordinary"));
+    // A newcomer whose request is not there yet when it is accepted needs a place.
+    TestClient newcomer(port_);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    newcomer.send(getRequest("/htm?_page=ordinary", port_));
+    EXPECT_EQ(newcomer.readAll(), page("/htm?_page=ordinary"));
     EXPECT_TRUE(others[0]->closedByPeer()) << "the one silent longest made room";
     EXPECT_FALSE(others[1]->closedByPeer());
     // The owner, silent longer still, was kept and is served again.
