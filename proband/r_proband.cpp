@@ -39,8 +39,16 @@ R_Proband::R_Proband(const R_File& file) : F(file) {
 R_Proband::~R_Proband() = default;
 
 void R_Proband::touch() {
-    static std::atomic<uint64_t> last{0};
-    stamp_ = last.fetch_add(1, std::memory_order_relaxed) + 1;
+    // Each thread takes stamps from blocks of its own, so that a load that
+    // changes millions of values shares no counter between threads.
+    constexpr uint64_t kBlock = uint64_t(1) << 20;
+    static std::atomic<uint64_t> blocks{0};
+    thread_local uint64_t next = 0, end = 0;
+    if (next == end) {
+        next = (blocks.fetch_add(1, std::memory_order_relaxed) + 1) * kBlock;
+        end = next + kBlock;
+    }
+    stamp_ = next++;
 }
 
 void R_Proband::clear() {
@@ -555,8 +563,9 @@ bool R_Proband::finishRead(bool ok, bool sexRequired) {
     return ok;
 }
 
+// A read's events come between startRead and finishRead, which both draw a
+// new stamp: no evaluation sees the proband halfway.
 const char* R_Proband::process(int code, const std::string& text, const R_XMLParameters& params) {
-    touch();
     const char* error = processEvent(code, text, params);
     if (error) readFailed_ = true;
     return error;

@@ -88,8 +88,9 @@ Pelam_SetupOutcome Pelam_Uninstaller::uninstall(const std::string& installDir, c
             Pelam_Installer::updateMimeDatabase(folder);
         }
     }
-    store.setString("exe", "");
-    store.setString("is-installed", "0");
+    for (const char* name : {"exe", "is-installed"})
+        if (!store.setString(name, std::string_view(name) == "exe" ? "" : "0"))
+            outcome.failures.push_back(std::string("setting \"") + name + "\": could not be written");
     if (isInside(installDir, ownFile)) deleteOnReboot(ownFile);
     std::string folder = installDir;
     while (folder.size() > 1 && folder.back() == kPathSeparator) folder.pop_back();

@@ -18,6 +18,7 @@ inline constexpr const char* kBackupChooseFolder = "Vyberte adres\xE1\xF8 pro z\
 inline constexpr const char* kBackupNotSaved = "Z\xE1loha dat byla p\xF8" "e\xE8tena, ale soubor datab\xE1ze proband\xF9 se nepoda\xF8ilo ulo\x9Eit.";
 inline constexpr const char* kChoiceTitle = "Zm\xECna datab\xE1ze proband\xF9 Velbrany 2005";
 inline constexpr const char* kChoiceCreate = "P\xF8" "ejete si vytvo\xF8it nov\xFD soubor datab\xE1ze proband\xF9?";
+inline constexpr const char* kChoiceNotStored = "Volbu datab\xE1ze proband\xF9 se nepoda\xF8ilo ulo\x9Eit do nastaven\xED programu; program bude d\xE1l pou\x9E\xEDvat dosavadn\xED soubor.";
 inline constexpr const char* kChoiceRestart = "Aby se zm\xECny projevily, mus\xEDte restartovat (ukon\xE8it a znovu spustit) program Velbrana 2005.";
 inline constexpr const char* kChoiceDialogTitle = "Vyber datab\xE1zi proband\xF9";
 inline constexpr const char* kChoiceFileType = "Soubor datab\xE1ze proband\xF9";

@@ -38,6 +38,9 @@ TEST(Installation, FromTheMediumRunsTheProgramAndUninstallsToNothingButTheDataba
     fs::create_directories(inst.dir("home/.config"));
     writeWholeFile(inst.dir("home/.config/user-dirs.dirs"), "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\n");
     fs::copy(PELAM_MEDIUM, inst.dir("medium"), fs::copy_options::recursive);
+    // Files that the medium holds for its owner only are installed for all.
+    fs::permissions(inst.dir("medium") + "/advisor.dat", fs::perms::owner_read | fs::perms::owner_write);
+    fs::permissions(inst.dir("medium") + "/pelam2002", fs::perms::owner_all);
 
     Pelam_SetupPlaces places = Pelam_SetupPlaces::ofThisMachine();
     places.programDir = inst.dir("medium") + "/";
@@ -62,6 +65,18 @@ TEST(Installation, FromTheMediumRunsTheProgramAndUninstallsToNothingButTheDataba
         EXPECT_TRUE(R_ProcessRunner::runAndWait({"desktop-file-validate", entry.path().string()}).succeeded());
     }
     EXPECT_EQ(namesIn(places.desktop), std::set<std::string>{"Velbrana 2005.desktop"});
+    // An installation for all users starts for anyone: every file readable by
+    // all, the programs executable by all.
+    const std::set<std::string> programs = {"pelam2002", "update", "run", "setup"};
+    for (const auto& entry : fs::recursive_directory_iterator(prefix)) {
+        if (!entry.is_regular_file()) continue;
+        SCOPED_TRACE(entry.path().string());
+        fs::perms mode = entry.status().permissions();
+        EXPECT_NE(mode & fs::perms::others_read, fs::perms::none);
+        if (programs.count(entry.path().filename().string())) {
+            EXPECT_NE(mode & fs::perms::others_exec, fs::perms::none);
+        }
+    }
 
     {
         ProgramRun run(inst, "installed", {"--headless"}, prefix + "/pelam2002");
