@@ -164,10 +164,10 @@ protected:
         static const bool display = gtk_init_check(nullptr, nullptr);
         ASSERT_TRUE(display) << "no display";
         for (const char* sub : {"etc", "docs", "run", "tmp"}) fs::create_directory(dir_.file(sub));
-        setenv("PELAM_MACHINE_SETTINGS_DIR", dir_.file("etc").c_str(), 1);
-        setenv("PELAM_DOCUMENTS_DIR", dir_.file("docs").c_str(), 1);
-        setenv("XDG_RUNTIME_DIR", dir_.file("run").c_str(), 1);
-        setenv("TMPDIR", dir_.file("tmp").c_str(), 1);
+        env_.push_back(std::make_unique<R_TestEnv>("PELAM_MACHINE_SETTINGS_DIR", dir_.file("etc")));
+        env_.push_back(std::make_unique<R_TestEnv>("PELAM_DOCUMENTS_DIR", dir_.file("docs")));
+        env_.push_back(std::make_unique<R_TestEnv>("XDG_RUNTIME_DIR", dir_.file("run")));
+        env_.push_back(std::make_unique<R_TestEnv>("TMPDIR", dir_.file("tmp")));
         for (const auto& entry : fs::directory_iterator(PELAM_CONTENT))
             fs::copy(entry.path(), fs::path(dir_.path()) / entry.path().filename(),
                      fs::copy_options::recursive | fs::copy_options::overwrite_existing);
@@ -207,8 +207,8 @@ protected:
                            " %u\nMimeType=x-scheme-handler/http;\n");
         writeWholeFile(dir_.file("share/applications/mimeapps.list"),
                        "[Default Applications]\nx-scheme-handler/http=pelam-test-browser.desktop\n");
-        setenv("XDG_DATA_HOME", dir_.file("share").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", dir_.file("share/applications").c_str(), 1);
+        env_.push_back(std::make_unique<R_TestEnv>("XDG_DATA_HOME", dir_.file("share")));
+        env_.push_back(std::make_unique<R_TestEnv>("XDG_CONFIG_HOME", dir_.file("share/applications")));
     }
 
     // Waits until the view has shown a page with this title.
@@ -222,6 +222,8 @@ protected:
     std::string address(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(app_->GetPort()) + path; }
 
     R_TestTempDir dir_;
+    // The environment the test changed, restored after it.
+    std::vector<std::unique_ptr<R_TestEnv>> env_;
     std::string settings_;
     Pelam_GtkUiHost host_;
     std::unique_ptr<Pelam_Application> app_;
@@ -713,8 +715,8 @@ TEST_F(WindowTest, HelpOpensTheManualInTheDesktopsViewer) {
                        " %f\nMimeType=application/pdf;\n");
     writeWholeFile(dir_.file("share/applications/mimeapps.list"),
                    "[Default Applications]\napplication/pdf=pelam-test-viewer.desktop\n");
-    setenv("XDG_DATA_HOME", dir_.file("share").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", dir_.file("share/applications").c_str(), 1);
+    env_.push_back(std::make_unique<R_TestEnv>("XDG_DATA_HOME", dir_.file("share")));
+    env_.push_back(std::make_unique<R_TestEnv>("XDG_CONFIG_HOME", dir_.file("share/applications")));
     writeWholeFile(dir_.file("help.pdf"), "%PDF-1.4\n%%EOF\n");
     settings_ += "page-default=stay\r\n";
     start();
