@@ -164,10 +164,10 @@ protected:
         static const bool display = gtk_init_check(nullptr, nullptr);
         ASSERT_TRUE(display) << "no display";
         for (const char* sub : {"etc", "docs", "run", "tmp"}) fs::create_directory(dir_.file(sub));
-        setenv("PELAM_MACHINE_SETTINGS_DIR", dir_.file("etc").c_str(), 1);
-        setenv("PELAM_DOCUMENTS_DIR", dir_.file("docs").c_str(), 1);
-        setenv("XDG_RUNTIME_DIR", dir_.file("run").c_str(), 1);
-        setenv("TMPDIR", dir_.file("tmp").c_str(), 1);
+        setEnv("PELAM_MACHINE_SETTINGS_DIR", dir_.file("etc"));
+        setEnv("PELAM_DOCUMENTS_DIR", dir_.file("docs"));
+        setEnv("XDG_RUNTIME_DIR", dir_.file("run"));
+        setEnv("TMPDIR", dir_.file("tmp"));
         for (const auto& entry : fs::directory_iterator(PELAM_CONTENT))
             fs::copy(entry.path(), fs::path(dir_.path()) / entry.path().filename(),
                      fs::copy_options::recursive | fs::copy_options::overwrite_existing);
@@ -181,6 +181,7 @@ protected:
     void TearDown() override {
         program_.reset();
         app_.reset();
+        while (!env_.empty()) env_.pop_back();
     }
 
     // Starts the program with extra settings lines; the window is shown and
@@ -196,20 +197,9 @@ protected:
         view_ = program_->window()->browser()->view();
     }
 
-    // A browser that appends each address it is given to "browsed", as the
-    // desktop's default for http.
-    void installBrowser() {
-        fs::create_directories(dir_.file("share/applications"));
-        writeWholeFile(dir_.file("browser"), "#!/bin/sh\necho \"$1\" >> \"$(dirname \"$0\")/browsed\"\n");
-        fs::permissions(dir_.file("browser"), fs::perms::owner_all);
-        writeWholeFile(dir_.file("share/applications/pelam-test-browser.desktop"),
-                       "[Desktop Entry]\nType=Application\nName=Browser\nExec=" + dir_.file("browser") +
-                           " %u\nMimeType=x-scheme-handler/http;\n");
-        writeWholeFile(dir_.file("share/applications/mimeapps.list"),
-                       "[Default Applications]\nx-scheme-handler/http=pelam-test-browser.desktop\n");
-        setenv("XDG_DATA_HOME", dir_.file("share").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", dir_.file("share/applications").c_str(), 1);
-    }
+    // The desktop's default browser (see TestDesktop) appends each address
+    // it is given to "browsed".
+    void installBrowser() { setEnv("PELAM_TEST_BROWSED", dir_.file("browsed")); }
 
     // Waits until the view has shown a page with this title.
     bool showsTitle(const std::string& title) {
@@ -221,7 +211,12 @@ protected:
 
     std::string address(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(app_->GetPort()) + path; }
 
+    // Sets an environment variable until the test ends.
+    void setEnv(const char* name, const std::string& value) { env_.push_back(std::make_unique<R_TestEnv>(name, value)); }
+
     R_TestTempDir dir_;
+    // Restored before the folder goes, in the reverse order of setting.
+    std::vector<std::unique_ptr<R_TestEnv>> env_;
     std::string settings_;
     Pelam_GtkUiHost host_;
     std::unique_ptr<Pelam_Application> app_;
@@ -644,6 +639,24 @@ TEST_F(WindowTest, StartupProblemsShowInTheLogBoxOverTheWindow) {
     EXPECT_TRUE(showsTitle("D\xC4\x9Bti")) << "the default page follows the box";
 }
 
+TEST_F(WindowTest, CzechPathOfADamagedDatabaseReadsRightInTheLogBox) {
+    const std::string database = dir_.file("D\xC4\x9Bti/datab\xC3\xA1ze.dat");  // UTF-8, as on the disk
+    fs::create_directory(dir_.file("D\xC4\x9Bti"));
+    writeWholeFile(database, "<?xml version=\"1.0\" encoding=\"windows-1250\"?>\n<p_database><p_record><p_na");
+    {
+        R_A_Registry store(std::make_unique<R_FileKeyStore>(dir_.file("etc"), "j2002test"), dir_.file("none.ini"));
+        store.setString("database", database);
+    }
+    std::vector<std::string> parts;
+    DialogResponder responder("Velbrana 2005", [&](GtkWindow* box) { parts = describe(box); }, GTK_RESPONSE_OK);
+    start();
+    ASSERT_TRUE(responder.answered());
+    std::string log;
+    for (const std::string& part : parts)
+        if (part.rfind("~", 0) == 0) log += part;
+    EXPECT_NE(log.find("ne\xC4\x8Diteln\xC3\xBD): " + database + "\n"), std::string::npos) << log;
+}
+
 TEST_F(WindowTest, InstallerIsOfferedAtTheFirstRunAndFromTheMenu) {
     // An installer that notes it ran.
     writeWholeFile(dir_.file("setup"), "#!/bin/sh\necho ran >> \"$(dirname \"$0\")/installer-ran\"\n");
@@ -664,6 +677,19 @@ TEST_F(WindowTest, InstallerIsOfferedAtTheFirstRunAndFromTheMenu) {
         EXPECT_EQ(program_->ended(), answer == GTK_RESPONSE_YES);
     }
     EXPECT_TRUE(runUntil([&] { return fs::exists(dir_.file("installer-ran")); }));
+}
+
+TEST_F(WindowTest, InstalledProgramOffersNoInstallation) {
+    // The installation's copy of the installer, beside the installation's file list.
+    writeWholeFile(dir_.file("setup"), "#!/bin/sh\n");
+    fs::permissions(dir_.file("setup"), fs::perms::owner_all);
+    writeWholeFile(dir_.file("setup.ins"), "list");
+    DialogResponder offer("Velbrana 2005", nullptr, GTK_RESPONSE_OK);
+    start();
+    ASSERT_TRUE(showsTitle("D\xC4\x9Bti"));
+    EXPECT_FALSE(offer.answered());
+    for (const std::string& label : menuLabels(program_->window()->menuBar()))
+        EXPECT_EQ(label.find("Instaluj"), std::string::npos) << label;
 }
 
 TEST_F(WindowTest, LinkElsewhereOpensInTheDefaultBrowser) {
@@ -704,17 +730,8 @@ TEST_F(WindowTest, LinkElsewhereOpensInTheDefaultBrowser) {
 }
 
 TEST_F(WindowTest, HelpOpensTheManualInTheDesktopsViewer) {
-    // A viewer of PDF files that notes what it was given, as the desktop's default.
-    fs::create_directories(dir_.file("share/applications"));
-    writeWholeFile(dir_.file("viewer"), "#!/bin/sh\necho \"$1\" > \"$(dirname \"$0\")/viewed\"\n");
-    fs::permissions(dir_.file("viewer"), fs::perms::owner_all);
-    writeWholeFile(dir_.file("share/applications/pelam-test-viewer.desktop"),
-                   "[Desktop Entry]\nType=Application\nName=Viewer\nExec=" + dir_.file("viewer") +
-                       " %f\nMimeType=application/pdf;\n");
-    writeWholeFile(dir_.file("share/applications/mimeapps.list"),
-                   "[Default Applications]\napplication/pdf=pelam-test-viewer.desktop\n");
-    setenv("XDG_DATA_HOME", dir_.file("share").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", dir_.file("share/applications").c_str(), 1);
+    // The desktop's viewer of PDF files (see TestDesktop) notes what it was given.
+    setEnv("PELAM_TEST_VIEWED", dir_.file("viewed"));
     writeWholeFile(dir_.file("help.pdf"), "%PDF-1.4\n%%EOF\n");
     settings_ += "page-default=stay\r\n";
     start();
@@ -913,6 +930,46 @@ TEST_F(WindowTest, UpdateSettingsStoreTheChoiceAndCheckAtOnce) {
     EXPECT_FALSE(program_->ended());
 }
 
+namespace {
+
+// The desktop of the whole test program: its data and configuration folders
+// with a browser (http) and a PDF viewer as the defaults, each noting what
+// it was given in the file that PELAM_TEST_BROWSED or PELAM_TEST_VIEWED
+// names. The toolkit reads these folders (and the temporary folder) once
+// per process, so they are set before the first test and kept to the end.
+class TestDesktop {
+public:
+    TestDesktop() {
+        fs::create_directories(dir_.file("share/applications"));
+        fs::create_directories(dir_.file("tmp"));
+        tool("browser", "echo \"$1\" >> \"$PELAM_TEST_BROWSED\"", "%u", "x-scheme-handler/http");
+        tool("viewer", "echo \"$1\" > \"$PELAM_TEST_VIEWED\"", "%f", "application/pdf");
+        writeWholeFile(dir_.file("share/applications/mimeapps.list"),
+                       "[Default Applications]\nx-scheme-handler/http=pelam-test-browser.desktop\n"
+                       "application/pdf=pelam-test-viewer.desktop\n");
+        g_get_user_data_dir();
+        g_get_user_config_dir();
+        g_get_tmp_dir();
+    }
+
+private:
+    void tool(const std::string& name, const std::string& command, const std::string& argument,
+              const std::string& type) {
+        writeWholeFile(dir_.file(name), "#!/bin/sh\n" + command + "\n");
+        fs::permissions(dir_.file(name), fs::perms::owner_all);
+        writeWholeFile(dir_.file("share/applications/pelam-test-" + name + ".desktop"),
+                       "[Desktop Entry]\nType=Application\nName=" + name + "\nExec=" + dir_.file(name) + " " +
+                           argument + "\nMimeType=" + type + ";\n");
+    }
+
+    R_TestTempDir dir_;
+    R_TestEnv data_{"XDG_DATA_HOME", dir_.file("share")};
+    R_TestEnv config_{"XDG_CONFIG_HOME", dir_.file("share/applications")};
+    R_TestEnv tmp_{"TMPDIR", dir_.file("tmp")};
+};
+
+}  // namespace
+
 // The tests run on a display of their own: the executable starts itself
 // again under the Xvfb wrapper.
 int main(int argc, char** argv) {
@@ -921,6 +978,7 @@ int main(int argc, char** argv) {
     alarm(300);
     R_PlatformServices::install();
     ::testing::InitGoogleTest(&argc, argv);
+    TestDesktop desktop;
     return RUN_ALL_TESTS();
 }
 
