@@ -64,8 +64,9 @@ void R_AuxogramPainter::drawLine(const R_File& file, int line, int scale) {
         if (!AD.isDefined(line, c)) continue;
         int left = AL.getColumnLeft(c), right = AL.getColumnRight(c);
         int middle = (left + right) / 2, half = (right - left) / 2;
-        // A score far beyond the scale still ends just past the picture.
-        double reach = std::clamp(AD.getValue(line, c) / scale * half, -double(AL.getWidth()), double(AL.getWidth()));
+        // A score beyond the scale ends at its own column's edge, never in
+        // the neighbouring visit's column.
+        double reach = std::clamp(AD.getValue(line, c) / scale * half, -double(half), double(half));
         int d = static_cast<int>(reach);
         OUT.FillBand(middle, centre - halfBar, centre + halfBar, middle + d, centre - 1, centre + 1, kBarFill);
         OUT.RasterLine(middle + d, centre - 1, middle + d, centre + 1, kBarEnd);

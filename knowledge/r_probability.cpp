@@ -75,7 +75,8 @@ std::string R_Probability::formatPercentile(const R_Number& number) {
 std::string R_Probability::formatSd(const R_Number& number) {
     if (!number.isDefined()) return "";
     double v = number.get();
-    if (v > 12.0 || v < -12.0) return "";
+    // Every score beyond +-6 keeps a text, however far out: the sickest
+    // children must not lose their number.
     if (v > kLimit) return ">6.0";
     if (v < -kLimit) return "<-6.0";
     double rounded = v >= 0.0 ? std::floor(100.0 * v + 0.5) / 100.0 : std::ceil(100.0 * v - 0.5) / 100.0;

@@ -25,8 +25,8 @@ public:
     // "<0.1", ">99.9", whole numbers (multiples of 5 between 25 and 75) in the
     // middle range, one decimal in the tails.
     static std::string formatPercentile(const R_Number& number);
-    // Display text of an SD score: "" when undefined or beyond +-12, ">6.0" and
-    // "<-6.0" beyond +-6, else two decimals rounded half away from zero.
+    // Display text of an SD score: "" when undefined, ">6.0" and "<-6.0" for
+    // every score beyond +-6, else two decimals rounded half away from zero.
     static std::string formatSd(const R_Number& number);
 
     // Defined and -6 <= value <= 6.

@@ -213,6 +213,18 @@ void R_A_CGIParameters::parse(std::string_view text, const char* context) {
     }
 }
 
+void R_A_CGIParameters::setNavigation(const R_A_Parameters& request) {
+    clear();
+    if (!request.getPage().empty()) setPage(request.getPage());
+    bool childInRequest = request.isPage("/temp") || request.getPage() == "/xml";
+    for (int type : {kPId, kPage, kGraphWidth, kPName, kPDob, kPSex, kPCmt}) {
+        bool childField = type != kPId && type != kPage && type != kGraphWidth;
+        if (request.isDefined(type) && (childInRequest || !childField)) setValue(type, request.get(type));
+    }
+    if (childInRequest)
+        for (int i = 0; i < request.getCount(); ++i) addPair(request.getName(i), request.getValue(i));
+}
+
 bool R_A_CGIParameters::buildLink(const char* textId, char* buffer, size_t size) const {
     std::string link;
     std::vector<size_t> cuts;  // ends of the parts a cut link may keep

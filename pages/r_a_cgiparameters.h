@@ -44,6 +44,12 @@ public:
     // Appends a pair while fewer than 1000 are held.
     void addPair(std::string_view name, std::string_view value);
     void clear();
+    // Fills the set with what of request leads back to the same page and
+    // child: the path, "_page", "_p_id" and "_graph_width"; on "/temp" and
+    // "/xml", whose child travels in the request, also the child's name, sex,
+    // birth date, comment and the generic pairs. Commands, request stamps and
+    // the fields of a form are left out. The set is cleared first.
+    void setNavigation(const R_A_Parameters& request);
 
     // The name of a known type; precondition
     // "typ >= 0 && typ < R_A_Parameters::_parTypeCount".

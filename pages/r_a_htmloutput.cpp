@@ -15,6 +15,7 @@
 #include "r_a_bitmapcanvas.h"
 #include "r_a_bitmapsavebmp.h"
 #include "r_a_bitmapsavepcx.h"
+#include "r_a_cgiparameters.h"
 #include "r_a_output.h"
 #include "r_a_parameters.h"
 #include "r_a_setup.h"
@@ -240,7 +241,11 @@ void R_A_HTMLOutput::Anchor(const char* target, bool internal) {
     }
     std::string id(text(target));
     std::string link(16384, '\0');
-    params_.buildLink(id.c_str(), link.data(), link.size());
+    // The link leads to the text on the same page for the same child; it
+    // never repeats a command or the values typed into the request's form.
+    R_A_CGIParameters navigation;
+    navigation.setNavigation(params_);
+    navigation.buildLink(id.c_str(), link.data(), link.size());
     WriteFragment(15, link.c_str());
 }
 

@@ -5,6 +5,7 @@
 #include "r_calcvalueproband.h"
 #include "r_file.h"
 #include "r_outputinterface.h"
+#include "r_probability.h"
 #include "r_texttranslator.h"
 #include "r_variable.h"
 #include "r_xmltextoutput.h"
@@ -56,7 +57,9 @@ void R_TextParagraph::writeBody(R_XMLTextOutput& out, const R_File&) const {
             case 'j': out.putText("</i>"); continue;
             case 'L': open = "<link target="; break;
             case 'E': open = "<external target="; break;
-            case 'V': open = "<value var="; break;
+            case 'V':
+            case 'S':
+            case 'P': open = "<value var="; break;
             default: continue;
         }
         std::string_view name;
@@ -64,7 +67,7 @@ void R_TextParagraph::writeBody(R_XMLTextOutput& out, const R_File&) const {
         out.putText(open);
         out.putText("\"");
         out.putText(name);
-        out.putText("\" />");
+        out.putText(kind == 'S' ? "\" format=\"sd\" />" : kind == 'P' ? "\" format=\"percentile\" />" : "\" />");
     }
 }
 
@@ -84,7 +87,8 @@ bool R_TextParagraph::render(const R_File& file, const R_Proband& proband, const
         if (i >= t.size()) break;  // damaged: a trailing backslash
         char kind = t[i++];
         std::string_view name;
-        if ((kind == 'L' || kind == 'E' || kind == 'V') && !readName(t, i, name)) break;  // damaged
+        bool named = kind == 'L' || kind == 'E' || kind == 'V' || kind == 'S' || kind == 'P';
+        if (named && !readName(t, i, name)) break;  // damaged
         switch (kind) {
             case 'b': output.FontSwitch(4); output.FontSwitch(0); style = 1; break;
             case 'c': output.FontSwitch(3); output.FontSwitch(1); style = 0; break;
@@ -92,7 +96,9 @@ bool R_TextParagraph::render(const R_File& file, const R_Proband& proband, const
             case 'j': output.FontSwitch(5); output.FontSwitch(1); style = 0; break;
             case 'L': output.Anchor(std::string(name).c_str(), true); break;
             case 'E': output.Anchor(std::string(name).c_str(), false); break;
-            case 'V': insertValue(file, proband, age, output, name); break;
+            case 'V':
+            case 'S':
+            case 'P': insertValue(file, proband, age, output, name, kind); break;
             default: break;
         }
     }
@@ -102,14 +108,27 @@ bool R_TextParagraph::render(const R_File& file, const R_Proband& proband, const
 }
 
 void R_TextParagraph::insertValue(const R_File& file, const R_Proband& proband, const R_Number& age,
-                                  R_OutputInterface& output, std::string_view name) {
+                                  R_OutputInterface& output, std::string_view name, char format) {
     int index = file.getStatistics().findVar(name);
     if (index < 0) return;
     R_CalcValue value;
     if (!R_CalcValueProband::evaluate(value, file, proband, age, index, 0)) return;
     const R_Variable& variable = file.getVariable(index);
-    std::string text = "?";
-    if (value.isScalar()) text = variable.formatValue(value.getScalar(), true);
-    else if (value.hasSingleItem()) text = variable.formatValue(value.getSingleItem().y, true);
-    output.NumericResult(text.c_str());
+    R_Number number;
+    if (value.isScalar()) number = value.getScalar();
+    else if (value.hasSingleItem()) number = value.getSingleItem().y;
+    else if (value.isXY()) {
+        // Several values where one is expected: the text's author must see it.
+        for (int i = 0; i < value.getN(); ++i)
+            if (value.getItem(i).isComplete()) {
+                output.NumericResult("?");
+                return;
+            }
+    }
+    // No value (a score the references do not give): nothing is written.
+    if (!number.isDefined()) return;
+    std::string text = format == 'S'   ? R_Probability::formatSd(number)
+                       : format == 'P' ? R_Probability::formatPercentile(number)
+                                       : variable.formatValue(number, true);
+    if (!text.empty()) output.NumericResult(text.c_str());
 }

@@ -28,10 +28,11 @@ public:
                 R_OutputInterface& output) const override;
 
     // Writes the value of the variable called name for the proband through
-    // NumericResult: nothing for an unknown variable or a failed evaluation,
-    // "?" for a value that is neither a scalar nor a single complete item.
+    // NumericResult, formatted by the variable (format 'V'), as an SD score
+    // ('S') or as a percentile ('P'): nothing for an unknown variable, a
+    // failed evaluation or no value, "?" for a list of several items.
     static void insertValue(const R_File& file, const R_Proband& proband, const R_Number& age,
-                            R_OutputInterface& output, std::string_view name);
+                            R_OutputInterface& output, std::string_view name, char format = 'V');
 
     const R_String& text() const { return text_; }
 

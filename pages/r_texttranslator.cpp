@@ -116,6 +116,14 @@ void R_TextTranslator::standaloneTag(const std::string& tag) {
         for (char c : a->value)
             if (c != '\\') value += c;
     bool known = a && !value.empty() && (escape != 'V' || file_.getStatistics().findVar(value) >= 0);
+    // A value may be shown as the tables show SD scores or percentiles.
+    if (escape == 'V') {
+        if (const R_XMLAttributes::Attribute* f = tags_.getAttributes().findNewest("format", level)) {
+            if (f->value == "sd") escape = 'S';
+            else if (f->value == "percentile") escape = 'P';
+            else known = false;
+        }
+    }
     tags_.popElement();
     if (!known) {
         report("wrong standalone element", name);

@@ -368,16 +368,36 @@ TEST_F(Auxogram, PainterDrawsScaleBarsAndZeroLines) {
                                                    std::to_string(m) + " " + std::to_string(upper) + " 2");
 }
 
-TEST_F(Auxogram, BarOfAScoreBeyondTheScaleEndsPastTheColumn) {
-    auto d = data({{"HEIGHT", "5.8"}});
+// Scores beyond the scale, beyond +-6 SD among them, end at the edge of their
+// own visit's column on either side; scores within the scale are not clamped.
+TEST_F(Auxogram, BarsBeyondTheScaleStayInTheirOwnColumn) {
+    // Height SD scores 1.25, 0, 0.9375 and 0.8333 at the four visits, times
+    // 8, -8 and 3: up to +-10 SD; the scale is then 5.
+    const double factors[] = {8, -8, 3};
+    auto d = data({{"HEIGHT", "HEIGHT:SD * 8"}, {"WEIGHT", "HEIGHT:SD * -8"}, {"BMI", "HEIGHT:SD * 3"}});
+    ASSERT_EQ(d->getLineCount(), 3);
     ASSERT_TRUE(d->collectColumns(*child_));
+    ASSERT_EQ(d->getColumnCount(), 4);
+    ASSERT_EQ(d->getSDScale(), 5);
     DrawingRecorder out;
     R_AuxogramLayout layout(*d, out, *file_, *child_);
+    ASSERT_TRUE(layout.fits());
     R_AuxogramPainter(layout, *d, out).draw(*file_, *child_, "A");
     std::vector<std::string> bands = out.callsStartingWith("FillBand");
-    ASSERT_EQ(bands.size(), 1u);
-    EXPECT_GT(numbersOf(bands[0])[3], layout.getColumnRight(0));
-    EXPECT_EQ(out.callsStartingWith("DrawText").size(), 1u + 4u);  // header, 0, -5SD, 5SD, name
+    ASSERT_EQ(bands.size(), 12u);
+    for (int line = 0; line < 3; ++line) {
+        for (int c = 0; c < 4; ++c) {
+            SCOPED_TRACE(std::to_string(line) + " " + std::to_string(c));
+            int end = numbersOf(bands[static_cast<size_t>(line * 4 + c)])[3];
+            int left = layout.getColumnLeft(c), right = layout.getColumnRight(c);
+            int middle = (left + right) / 2, half = (right - left) / 2;
+            double score = factors[line] * heightSd(1.0 + c, std::vector<double>{61, 66, 77, 85}[c]);
+            int expected = score > 5 ? middle + half : score < -5 ? middle - half : middle + int(score / 5 * half);
+            EXPECT_EQ(end, expected);
+            EXPECT_GE(end, left);
+            EXPECT_LE(end, right);
+        }
+    }
 }
 
 TEST_F(Auxogram, ChildAtTheMedianIsDrawnOnTheZeroLine) {

@@ -120,7 +120,8 @@ TEST(Probability, FormatSdTable) {
         {"0", R_Number(0.0), "0.00"},          {"6", R_Number(6.0), "6.00"},
         {"-6", R_Number(-6.0), "-6.00"},       {"6.5", R_Number(6.5), ">6.0"},
         {"-7", R_Number(-7.0), "<-6.0"},       {"12", R_Number(12.0), ">6.0"},
-        {"12.5", R_Number(12.5), ""},          {"-12.5", R_Number(-12.5), ""},
+        {"12.5", R_Number(12.5), ">6.0"},      {"-12.5", R_Number(-12.5), "<-6.0"},
+        {"-40", R_Number(-40.0), "<-6.0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);

@@ -61,6 +61,8 @@ TEST_F(Paragraph, TranslatesMarkupIntoTheInternalForm) {
         {"<b>A &amp; B</b>", "\\bA &amp; B\\c"},  // as written, like any text
         {"<!-- note -->x<?pi?>", "x"},
         {"<value var=\"height_last\"/>", "\\Vheight_last\\"},
+        {"<value var=\"HEIGHT_LAST\" format=\"sd\"/>", "\\SHEIGHT_LAST\\"},
+        {"<value format=\"percentile\" var=\"HEIGHT_LAST\"/>", "\\PHEIGHT_LAST\\"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.source);
@@ -82,6 +84,8 @@ TEST_F(Paragraph, MarkupErrorsAreReportedByElement) {
         {"<value var=\"NOSUCH\"/>", "error wrong standalone element processing element <value>\n"
          "error no text defined processing element <p>\n"},
         {"<value/>", "error wrong standalone element processing element <value>\n"
+         "error no text defined processing element <p>\n"},
+        {"<value var=\"HEIGHT_LAST\" format=\"SD\"/>", "error wrong standalone element processing element <value>\n"
          "error no text defined processing element <p>\n"},
         {"<br/>", "error wrong standalone element processing element <br>\n"
          "error no text defined processing element <p>\n"},
@@ -111,6 +115,7 @@ TEST_F(Paragraph, WrittenBackItTranslatesToTheSameForm) {
         "plain",
         "<b>bold</b>, <i>italic</i>: <value var=\"HEIGHT_LAST\"/>x<link target=\"OTHER\"/>y"
         "<external target=\"http://a/?x=1&amp;y=2\"/>z",
+        "SD <value var=\"HEIGHT_LAST\" format=\"sd\"/>, P <value var=\"HEIGHT_LAST\" format=\"percentile\"/>.",
         "a & b, c > d",
         "<b>a</b> &amp; c > d",
     };
@@ -137,8 +142,28 @@ TEST_F(Paragraph, RendersValuesLinksAndStyleSwitches) {
     ASSERT_TRUE(p.isOk());
     EXPECT_EQ(rendered(p),
               "ParagraphBegin | Font 1 | Font 4 | Font 0 | Text1 H | Font 3 | Font 1 | Text0   | Value 90.0 cm | "
-              "Text0   | Value ? | Text0   | Value ? | Text0   | Link OTHER | Font 4 | Font 2 | Text2 i | "
+              "Text0   | Value ? | Text0    | Link OTHER | Font 4 | Font 2 | Text2 i | "
               "Font 5 | Font 1 | Font 4 | ParagraphEnd");
+    // MENARCHE has no value for a boy: nothing is written, never "?".
+    // Values shown as the tables show SD scores and percentiles; a text of
+    // neither form (a percentile of 100 or more) writes nothing.
+    struct Case {
+        const char* source;
+        const char* calls;
+    } formats[] = {
+        {"<value var=\"HEIGHT_LAST\" format=\"sd\"/>", "Value >6.0"},
+        {"<value var=\"HEIGHT_LAST\" format=\"percentile\"/>", "Value 90"},
+        {"<value var=\"MOTHER_HEIGHT\" format=\"percentile\"/>", ""},
+        {"<value var=\"MENARCHE\" format=\"sd\"/>", ""},
+    };
+    for (const Case& c : formats) {
+        SCOPED_TRACE(c.source);
+        R_TextParagraph f;
+        f.parseBody(std::string("x ") + c.source, kb, nullptr);
+        ASSERT_TRUE(f.isOk());
+        std::string value = *c.calls ? std::string(c.calls) + " | " : "";
+        EXPECT_EQ(rendered(f), "ParagraphBegin | Font 1 | Text0 x  | " + value + "Font 4 | ParagraphEnd");
+    }
     // The current style is closed at the end.
     R_TextParagraph open;
     fromInternal(open, "\\bx");

@@ -151,11 +151,11 @@ TEST_F(ServedBytes, ChildPagesAndTheirPicturesKeepTheirBytes) {
         {"Outlier", 0, "1.3.2020", 12, 130,
          [](int v, int f) { return f == 0 ? (v % 5 == 2 ? 30 : 55 + v * 4.5) : f == 1 ? (v == 7 ? 60 : 4 + v * 1.2)
                                                                               : (v < 6 ? 36 + v * 2 : -1); },
-         {"e6693046a7a9be4a",
+         {"8b18bfbae8937b2e",
          {"f3c2072658ccef65", "bfc361d1b7bc56fc", "63266f68900484de", "b26c7919bff6eaab", "c3ff326ba1384ba4"}}},
         {"Teen", 1, "15.2.2007", 25, 240,
          [](int v, int f) { return f == 0 ? 52 + v * 5.2 : f == 1 ? 3.4 + v * v * 0.09 + v : -1; },
-         {"aa121e0b9472e0b9",
+         {"26ba2c51c18b6d89",
          {"6c8b38dda5a6766a", "833189b4f18b2c14", "f75520acce23fd66", "784a377a0b74dd55"}}},
     };
     for (const Case& c : cases) {

@@ -86,7 +86,7 @@ TEST_F(SuperText, ConditionsDecideTheBlocksForEachChild) {
     std::string bara = render("ALL", "Bara");
     EXPECT_EQ(bara.find("Jen chlapci"), std::string::npos) << bara;
     EXPECT_EQ(bara.find("Vlozeny"), std::string::npos) << bara;
-    EXPECT_NE(bara.find("Value ? |"), std::string::npos) << bara;  // no single height item
+    EXPECT_EQ(bara.find("Value"), std::string::npos) << bara;  // no height: no value, no "?"
     EXPECT_NE(bara.find("Image obrazek"), std::string::npos) << bara;
 }
 

@@ -48,3 +48,26 @@ TEST_F(TextCommands, InsertCycleIsLoggedToThePage) {
     EXPECT_EQ(out.errors[0].first, R_A_Output::kTooDeepRecurse);
     EXPECT_EQ(out.errors[0].second, "text CYCLE_B inserts text CYCLE_A, which is already being shown; the insert is left out");
 }
+
+// A link inside a text leads to the same page and child only: after a
+// measurement was added, following it repeats neither the command, its
+// request stamp nor the typed values. On "/temp" the child travels in the
+// request, so its description stays in the link.
+TEST_F(TextCommands, LinksInTextsCarryOnlyThePageAndTheChild) {
+    const std::string link = "<a href=\"/htm?_p_id=@0&amp;_t_id=OTHER&amp;_page=t&amp;\">";
+    writePage("t", "$get-text");
+    std::string page = request("/htm?_page=t&_t_id=ALL&_p_id=@0&_cmd=new&_order=" + order() +
+                               "&_m_date=1.1.2024&_m_cmt=x&HEIGHT=99&WEIGHT=15&_errorpage=t&_srch=a&_top=5");
+    EXPECT_EQ(db->getProband(0)->getRecordCount(), 3) << "the add was made";
+    EXPECT_NE(page.find(link), std::string::npos) << page;
+    // Following the link shows the text again and changes nothing.
+    page = request("/htm?_p_id=@0&_t_id=OTHER&_page=t&");
+    EXPECT_EQ(page, "<p>Vlozeny text</p>");
+    EXPECT_EQ(db->getProband(0)->getRecordCount(), 3);
+
+    page = request("/temp?_page=t&_t_id=ALL&_p_name=Eva&_p_sex=M&_p_dob=1.1.2020&_DATE=1.1.2021&HEIGHT=74&_cmd=x");
+    EXPECT_NE(page.find("<a href=\"/temp?_t_id=OTHER&amp;_p_name=Eva&amp;_p_dob=1.1.2020&amp;_p_sex=M&amp;"
+                        "_page=t&amp;_DATE=1.1.2021&amp;HEIGHT=74&amp;\">"),
+              std::string::npos)
+        << page;
+}
