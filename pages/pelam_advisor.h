@@ -45,7 +45,8 @@ public:
     static constexpr int CTX_PROBAND = 128;
     // Deepest block body that runs (the page itself is depth 0).
     static constexpr int kMaxDepth = 16;
-    static constexpr const char* kProgramVersion = "v1.5r1";
+    // The build's version (the project's, see the top CMakeLists.txt).
+    static constexpr const char* kProgramVersion = PELAM_VERSION_TEXT;
 
     // Neither the knowledge file nor the database is owned; both outlive the
     // advisor.

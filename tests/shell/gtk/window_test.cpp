@@ -598,10 +598,78 @@ TEST_F(WindowTest, SmallCommandsShowTheirDialogs) {
     DialogResponder responder("Informace o programu", [&](GtkWindow* dialog) { parts = describe(dialog); },
                               GTK_RESPONSE_OK);
     program_->window()->OnMenuCommand(40005);
-    EXPECT_TRUE(has(parts, "=0"));
+    // The bundled settings' version.
+    const int version = R_A_SetupFile(std::string(PELAM_CONTENT) + "/pelam2002.ini").getInt(25, 0);
+    EXPECT_GT(version, 0);
+    EXPECT_TRUE(has(parts, "=" + std::to_string(version)));
     int buttons = 0;
     for (const std::string& part : parts) buttons += part.rfind("http", 0) == 0;
     EXPECT_EQ(buttons, 0);
+}
+
+namespace {
+
+// A key pressed and released in the window, as the keyboard would send it to
+// the window that has the focus.
+void pressKey(GtkWindow* window, guint keyval) {
+    GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window));
+    GdkDevice* keyboard = gdk_seat_get_keyboard(gdk_display_get_default_seat(display));
+    GdkKeymapKey* keys = nullptr;
+    gint count = 0;
+    gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(display), keyval, &keys, &count);
+    for (GdkEventType type : {GDK_KEY_PRESS, GDK_KEY_RELEASE}) {
+        GdkEvent* event = gdk_event_new(type);
+        event->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(GTK_WIDGET(window))));
+        event->key.send_event = TRUE;
+        event->key.time = GDK_CURRENT_TIME;
+        event->key.keyval = keyval;
+        event->key.hardware_keycode = count > 0 ? static_cast<guint16>(keys[0].keycode) : 0;
+        gdk_event_set_device(event, keyboard);
+        gtk_main_do_event(event);
+        gdk_event_free(event);
+    }
+    g_free(keys);
+}
+
+}  // namespace
+
+TEST_F(WindowTest, EnterClosesTheAboutBox) {
+    settings_ += "page-default=stay\r\nhome-page-url=http://127.0.0.1:2/home\r\n";
+    start();
+    ASSERT_TRUE(showsTitle("stay-page")) << app_->GetLog().getText();
+    // Presses Enter in the box once it shows; closes it by Cancel when it
+    // is still there two seconds later.
+    struct Press {
+        GtkWindow* box = nullptr;
+        gint64 pressedAt = 0;
+        bool cancelled = false;
+    } press;
+    guint source = g_timeout_add(20, [](gpointer data) -> gboolean {
+        auto* p = static_cast<Press*>(data);
+        if (!p->box) {
+            GList* windows = gtk_window_list_toplevels();
+            for (GList* w = windows; w && !p->box; w = w->next) {
+                const char* title = gtk_window_get_title(GTK_WINDOW(w->data));
+                if (GTK_IS_DIALOG(w->data) && gtk_widget_get_mapped(GTK_WIDGET(w->data)) && title &&
+                    std::string(title) == "Informace o programu")
+                    p->box = GTK_WINDOW(w->data);
+            }
+            g_list_free(windows);
+            if (!p->box) return G_SOURCE_CONTINUE;
+            pressKey(p->box, GDK_KEY_Return);
+            p->pressedAt = g_get_monotonic_time();
+            return G_SOURCE_CONTINUE;
+        }
+        if (g_get_monotonic_time() - p->pressedAt < 2000000) return G_SOURCE_CONTINUE;
+        p->cancelled = true;
+        gtk_dialog_response(GTK_DIALOG(p->box), GTK_RESPONSE_CANCEL);
+        return G_SOURCE_REMOVE;
+    }, &press);
+    program_->window()->OnMenuCommand(40005);
+    if (!press.cancelled) g_source_remove(source);
+    EXPECT_NE(press.box, nullptr);
+    EXPECT_FALSE(press.cancelled) << "Enter left the box open";
+    EXPECT_FALSE(fs::exists(dir_.file("browsed"))) << "Enter opened the home page";
 }
 
 TEST_F(WindowTest, PrintShowsTheSystemPrintDialogOverTheWindow) {
@@ -648,9 +716,18 @@ TEST_F(WindowTest, CzechPathOfADamagedDatabaseReadsRightInTheLogBox) {
         store.setString("database", database);
     }
     std::vector<std::string> parts;
-    DialogResponder responder("Velbrana 2005", [&](GtkWindow* box) { parts = describe(box); }, GTK_RESPONSE_OK);
+    bool wraps = false;
+    DialogResponder responder("Velbrana 2005", [&](GtkWindow* box) {
+        parts = describe(box);
+        // The long line wraps within the box.
+        std::vector<GtkWidget*> all;
+        collect(GTK_WIDGET(box), all);
+        for (GtkWidget* w : all)
+            if (GTK_IS_TEXT_VIEW(w)) wraps = gtk_text_view_get_wrap_mode(GTK_TEXT_VIEW(w)) != GTK_WRAP_NONE;
+    }, GTK_RESPONSE_OK);
     start();
     ASSERT_TRUE(responder.answered());
+    EXPECT_TRUE(wraps);
     std::string log;
     for (const std::string& part : parts)
         if (part.rfind("~", 0) == 0) log += part;
@@ -989,6 +1066,8 @@ namespace {
 struct DialogCloser {
     std::string title;
     bool seen = false;
+    int titleWidth = 0;
+    int width = 0;
 
     static gboolean poll(gpointer data) {
         auto* closer = static_cast<DialogCloser*>(data);
@@ -1002,6 +1081,15 @@ struct DialogCloser {
         const char* caption = gtk_window_get_title(GTK_WINDOW(found));
         closer->title = caption ? caption : "";
         closer->seen = true;
+        // The title's width in the bold text of a title bar.
+        PangoLayout* layout = gtk_widget_create_pango_layout(GTK_WIDGET(found), closer->title.c_str());
+        PangoFontDescription* font = pango_font_description_new();
+        pango_font_description_set_weight(font, PANGO_WEIGHT_BOLD);
+        pango_layout_set_font_description(layout, font);
+        pango_font_description_free(font);
+        pango_layout_get_pixel_size(layout, &closer->titleWidth, nullptr);
+        g_object_unref(layout);
+        closer->width = gtk_widget_get_allocated_width(GTK_WIDGET(found));
         gtk_dialog_response(found, GTK_RESPONSE_CANCEL);
         return G_SOURCE_REMOVE;
     }
@@ -1033,6 +1121,7 @@ TEST_F(WindowTest, DatabaseAndSettingsDialogsOpenAndClose) {
         if (!closer.seen) g_source_remove(source);
         EXPECT_TRUE(closer.seen) << "the dialog did not show";
         EXPECT_EQ(closer.title, toUtf8(c.title));
+        EXPECT_GT(closer.width, closer.titleWidth) << "the title bar cuts the title";
         // The request lock is free again: a page can be served (the server
         // may hold it a moment for a page the command showed).
         EXPECT_TRUE(runUntil([&] {
