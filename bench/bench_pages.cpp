@@ -1,11 +1,14 @@
-// Page generation speed: the bundled child's page of a child with 30 visits,
-// the bundled start page over 10,000 children and the bundled knowledge text
-// for a child with 30 visits, each rendered into a memory sink (the pictures
-// into a private folder, removed after each page).
+// Page generation speed: the bundled child's page of a child with 30 visits
+// (first view: its pictures removed after each page, so that they are drawn
+// every time; repeat view: the pictures of the first page kept and shown
+// again), the bundled start page over 10,000 children and the bundled
+// knowledge text for a child with 30 visits, each rendered into a memory sink
+// (the pictures into a private folder).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -19,6 +22,7 @@
 #include "r_a_output.h"
 #include "r_a_setupfile.h"
 #include "r_a_simpledb.h"
+#include "r_evaluationcache.h"
 #include "r_file.h"
 #include "r_supertextfactory.h"
 #include "r_proband.h"
@@ -34,14 +38,19 @@ public:
     void putChar(char c) override { page.push_back(c); }
     void putText(std::string_view text) override { page.append(text); }
     void end() override {}
-    void addTempFile(std::string_view name) override { tempFiles.emplace_back(name); }
+    void addTempFile(std::string_view name) override { tempFiles.emplace(name); }
+    // As the program's sink: a picture registered before and still on disk.
+    bool keepsTempFile(std::string_view name) const override {
+        struct stat st;
+        return tempFiles.count(std::string(name)) && ::stat(std::string(name).c_str(), &st) == 0;
+    }
     // Removes the pictures written so far.
     void removeTempFiles() {
         for (const std::string& f : tempFiles) std::remove(f.c_str());
         tempFiles.clear();
     }
     std::string page;
-    std::vector<std::string> tempFiles;
+    std::set<std::string> tempFiles;
     int errors = 0;
 };
 
@@ -111,6 +120,22 @@ void BM_ChildPageWith30Visits(benchmark::State& state) {
 }
 BENCHMARK(BM_ChildPageWith30Visits)->Unit(benchmark::kMicrosecond);
 
+void BM_ChildPageWith30VisitsRepeatView(benchmark::State& state) {
+    World w(1, 30);
+    char id[R_A_Security::kIdTextSize];
+    w.db->getIdText(0, "ctx", id);
+    const std::string query = std::string("/htm?_page=child&_p_id=") + id;
+    w.serve(query.c_str());  // the first view draws the pictures
+    for (auto _ : state) {
+        w.serve(query.c_str());
+        benchmark::DoNotOptimize(w.sink.page.data());
+    }
+    state.counters["bytes"] = static_cast<double>(w.sink.page.size());
+    if (w.sink.errors) state.SkipWithError("the page reported errors");
+    if (w.sink.tempFiles.size() != 5) state.SkipWithError("the pictures were not shown again");
+}
+BENCHMARK(BM_ChildPageWith30VisitsRepeatView)->Unit(benchmark::kMicrosecond);
+
 void BM_StartPageOver10000Children(benchmark::State& state) {
     World w(10000, 0);
     for (auto _ : state) {
@@ -134,6 +159,7 @@ void BM_BundledTextFor30Visits(benchmark::State& state) {
     const R_SuperText& text = *R_SuperText::of(w.kb.getText(index));
     const R_Proband& child = *w.db->getProband(0);
     for (auto _ : state) {
+        R_EvaluationCache::Scope request;  // as a page request has
         w.sink.page.clear();
         R_A_HTMLOutput html(w.settings, w.sink, w.params);
         text.Render(w.kb, child, R_Number(9.0), html, 0, &w.sink);

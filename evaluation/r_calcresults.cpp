@@ -5,6 +5,7 @@
 #include "r_calcexpression.h"
 #include "r_calcvalueproband.h"
 #include "r_calcvaluemethod.h"
+#include "r_evaluationcache.h"
 #include "r_equation.h"
 #include "r_proband.h"
 #include "r_sex.h"
@@ -41,6 +42,20 @@ bool R_CalcResults::evaluate(const R_File& file, const R_Proband& proband, const
     result_.clear();
     if (depth > kMaxDepth) return false;
     if (!equation_->IsOk()) return false;
+    R_EvaluationCache* cache = R_EvaluationCache::current();
+    if (cache) {
+        if (const R_EvaluationCache::Entry* kept = cache->findEquation(*equation_, file, proband, age, visit, depth)) {
+            result_.copy(kept->value);
+            return kept->ok;
+        }
+    }
+    bool ok = compute(file, proband, age, visit, depth);
+    if (cache) cache->keepEquation(*equation_, file, proband, age, visit, depth, result_, ok);
+    return ok;
+}
+
+bool R_CalcResults::compute(const R_File& file, const R_Proband& proband, const R_Number& age, int visit,
+                            int depth) {
     int sex = proband.getSex();
     for (int i = 0; i < static_cast<int>(slots_.size()); ++i) {
         R_CalcValue& slot = slots_[static_cast<size_t>(i)];

@@ -34,7 +34,9 @@ public:
     // caller outside the evaluation. False when the depth exceeds kMaxDepth, a
     // slot's variable cannot be evaluated, a text is malformed, a condition
     // that is false is followed by no method, or the equation is not loaded;
-    // true with an undefined result when no condition holds.
+    // true with an undefined result when no condition holds. Within a request
+    // (R_EvaluationCache) an equation is computed once for each proband
+    // state, age, record and depth, and later calls copy its result.
     bool evaluate(const R_File& file, const R_Proband& proband, const R_Number& age, int visit, int depth);
     const R_CalcValue& values() const { return result_; }
 
@@ -44,6 +46,8 @@ public:
     bool dependsOnVisit() const;
 
 private:
+    // The evaluation proper (slots, then the first pair that holds).
+    bool compute(const R_File& file, const R_Proband& proband, const R_Number& age, int visit, int depth);
     // Evaluates translated text k into the result; for a condition the
     // context is always set and holds tells whether its value is true.
     bool evaluateText(int k, bool condition, int sex, const R_Number& age, bool* holds);

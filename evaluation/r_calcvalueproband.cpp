@@ -3,6 +3,7 @@
 
 #include "r_calcresults.h"
 #include "r_calcvalue.h"
+#include "r_evaluationcache.h"
 #include "r_file.h"
 #include "r_proband.h"
 #include "r_variable.h"
@@ -89,11 +90,19 @@ bool R_CalcValueProband::evaluate(R_CalcValue& value, const R_File& file, const 
     if (depth > R_CalcResults::kMaxDepth) return false;
     value.clear();
     if (!proband.isSexDefined()) return true;
+    R_EvaluationCache* cache = R_EvaluationCache::current();
+    if (cache) {
+        if (const R_EvaluationCache::Entry* kept = cache->findVariable(file, proband, age, varIndex, depth)) {
+            value.copy(kept->value);
+            return kept->ok;
+        }
+    }
     bool ok = evaluateRaw(value, file, proband, age, varIndex, depth);
     if (ok) {
         value.normalize();
     } else {
         value.clear();
     }
+    if (cache) cache->keepVariable(file, proband, age, varIndex, depth, value, ok);
     return ok;
 }

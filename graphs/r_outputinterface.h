@@ -2,11 +2,13 @@
 // pictures. Texts (paragraphs, tables, links) and pictures (graphs and
 // auxograms) are written only through these operations, so the page format
 // and the picture format are decided by the implementation alone. It has no
-// data; every operation but the destructor is pure.
+// data; every operation but the destructor and ReusePicture is pure.
 // Picture coordinates are 32-bit signed pixels, y growing downwards. Text
 // alignment codes: horizontal 0 starts at x, 1 ends at x, 2 centred on x;
 // vertical 0 top at y, 1 bottom at y, 2 centred on y.
 #pragma once
+
+#include <string_view>
 
 class R_OutputInterface {
 public:
@@ -44,6 +46,15 @@ public:
     virtual int VerticalMetric(int kind) = 0;
     virtual void PictureBegin(int kind, const char* caption, int width, int height) = 0;
     virtual void PictureEnd(int kind, const char* caption) = 0;
+    // Called before a picture is drawn, with a key of everything on the
+    // drawing side that determines its bytes (empty: none can be given).
+    // True when the device showed a picture it made before for the same key
+    // and its own settings; the caller then draws nothing. Otherwise the next
+    // picture drawn is the one of this key. This device never reuses.
+    virtual bool ReusePicture(int kind, const char* caption, std::string_view key) {
+        (void)kind, (void)caption, (void)key;
+        return false;
+    }
     virtual const char* DateFormat() = 0;
     virtual void DrawText(int x, int y, int valign, int halign, int kind, const char* text) = 0;
     virtual const char* SDAppend(int ignored) = 0;

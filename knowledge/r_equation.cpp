@@ -2,6 +2,8 @@
 // form, and the expansion of translated texts back to their source form.
 #include "r_equation.h"
 
+#include <atomic>
+
 #include "r_assert.h"
 #include "r_equationtranslator.h"
 #include "r_inputstream.h"
@@ -11,10 +13,16 @@
 #include "r_xmltextoutput.h"
 #include "r_filestatistics.h"
 
-R_Equation::R_Equation() = default;
+R_Equation::R_Equation() { touch(); }
+
+void R_Equation::touch() {
+    static std::atomic<uint64_t> last{0};
+    stamp_ = last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
 R_Equation::~R_Equation() = default;
 
 void R_Equation::createArrays(int vars, int meths) {
+    touch();
     R_REQUIRE(!arrays, "!methods && !variables && !definitions");
     arrays = true;
     var_count.set(vars);
@@ -41,6 +49,7 @@ bool R_Equation::Resolve(const R_EquationTranslator& tr, const R_FileStatistics&
 }
 
 bool R_Equation::LoadText(const char* text, const R_FileStatistics& statistics) {
+    touch();
     R_REQUIRE(text, "text");
     R_EquationTranslator tr;
     ok = tr.translate(text, statistics) && Resolve(tr, statistics);
@@ -50,6 +59,7 @@ bool R_Equation::LoadText(const char* text, const R_FileStatistics& statistics) 
 
 bool R_Equation::LoadXML(const char* textXML, const R_FileStatistics& statistics,
                          R_XMLErrorReporter* reporter) {
+    touch();
     R_REQUIRE(textXML, "textXML");
     translator = std::make_unique<R_EquationTranslator>();
     stats = &statistics;
@@ -67,6 +77,7 @@ bool R_Equation::LoadXML(const char* textXML, const R_FileStatistics& statistics
 }
 
 const char* R_Equation::process(int code, const std::string& text, const R_XMLParameters& params) {
+    touch();
     if (!translator || !stats || code != 0 || text.empty()) return "unrecognized code in equation";
     const char* condition = params.getParam("if");
     if (!translator->translate(condition ? condition : "ALL", *stats)) return "error in condition";
@@ -88,6 +99,7 @@ void R_Equation::WriteXML(R_XMLTextOutput& out, const R_FileStatistics& statisti
 }
 
 void R_Equation::ReadBinary(R_InputStream& in, bool& okFlag) {
+    touch();
     if (!okFlag) return;
     if (!in.expectCode(kTypeCode)) {
         okFlag = false;

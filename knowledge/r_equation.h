@@ -7,6 +7,8 @@
 // false means it must not be evaluated.
 #pragma once
 
+#include <cstdint>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,6 +32,10 @@ public:
     ~R_Equation() override;
     R_Equation(const R_Equation&) = delete;
     R_Equation& operator=(const R_Equation&) = delete;
+
+    // Differs for every equation object and every load of one in this run,
+    // so results computed for an equation may be kept under it.
+    uint64_t stamp() const { return stamp_; }
 
     // The condition/method form: a sequence of "compute" elements, each with an
     // optional condition in "if" (missing: ALL) and the method as its text
@@ -69,6 +75,7 @@ public:
     bool refersWithin(int varCount) const;
 
 private:
+    void touch();
     void createArrays(int vars, int meths);
     // Takes the translator's slots and texts; false when a slot name is not
     // among the statistics' variables (that slot stays -1).
@@ -83,4 +90,5 @@ private:
     std::unique_ptr<R_EquationTranslator> translator;
     const R_FileStatistics* stats = nullptr;
     bool ok = false;
+    uint64_t stamp_ = 0;
 };

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "r_assert.h"
+#include "r_bufferoutputstream.h"
 #include "r_fileinputstream.h"
 #include "r_fileoutputstream.h"
 #include "r_interval.h"
@@ -169,12 +170,29 @@ bool R_File::WriteBinary(const std::string& filename) const {
     R_REQUIRE(is_ok, "is_ok");
     R_FileOutputStream out(filename, R_FileOutputStream::Mode::Atomic);
     out.putByte(kRecordCode);
+    writeRecords(out);
+    return out.isOk() && out.commit();
+}
+
+void R_File::writeRecords(R_OutputStream& out) const {
     statistics.WriteBinary(out);
     graphLines.WriteBinary(out);
     for (const auto& v : variables) v->WriteBinary(out);
     for (const auto& r : references) r->WriteBinary(out);
     for (const auto& t : texts) t->WriteBinary(out);
-    return out.isOk() && out.commit();
+}
+
+const R_Sha256::Digest& R_File::digest() const {
+    R_REQUIRE(is_ok, "is_ok");
+    std::call_once(digestOnce, [this] {
+        R_BufferOutputStream out;
+        out.putByte(kRecordCode);
+        writeRecords(out);
+        R_Sha256 sha;
+        sha.add(out.data());
+        digestValue = sha.finish();
+    });
+    return digestValue;
 }
 
 bool R_File::WriteXML(const std::string& filename) const {

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -17,11 +18,13 @@
 #include "r_knowledgetext.h"
 #include "r_graphreflines.h"
 #include "r_measuredvariables.h"
+#include "r_sha256.h"
 #include "r_xmlrecipient.h"
 
 class R_Interval;
 class R_KnowledgeTextFactory;
 class R_Number;
+class R_OutputStream;
 class R_Reference;
 class R_Variable;
 class R_XMLErrorReporter;
@@ -48,6 +51,10 @@ public:
     // replaced only when everything was written.
     bool WriteBinary(const std::string& filename) const;
     bool WriteXML(const std::string& filename) const;
+    // The SHA-256 of the loaded file's binary form: the same for both forms
+    // of one knowledge base, another for any other. Computed at the first
+    // call (precondition "is_ok").
+    const R_Sha256::Digest& digest() const;
 
     bool isOk() const { return is_ok; }
     const R_FileStatistics& getStatistics() const { return statistics; }
@@ -80,6 +87,8 @@ private:
     // with the message in problem.
     bool checkLoaded(bool binary, const char*& problem) const;
     void finishLoad();
+    // The binary form's records after the record code.
+    void writeRecords(R_OutputStream& out) const;
 
     bool is_ok = false;
     R_FileStatistics statistics;
@@ -96,4 +105,6 @@ private:
     int loadedRefs = 0;
     int loadedTexts = 0;
     R_XMLErrorReporter* reporter = nullptr;
+    mutable std::once_flag digestOnce;
+    mutable R_Sha256::Digest digestValue{};
 };

@@ -8,9 +8,9 @@
 #include "r_a_database.h"
 #include "r_a_output.h"
 #include "r_a_parameters.h"
-#include "r_a_parser.h"
 #include "r_a_setup.h"
 #include "r_czechtext.h"
+#include "r_evaluationcache.h"
 #include "r_growingbuffer.h"
 #include "r_file.h"
 #include "r_sex.h"
@@ -87,6 +87,9 @@ void Pelam_Advisor::setOptionPair(std::string_view tempDirectory, std::string_vi
 
 void Pelam_Advisor::handleRequest(const R_A_Parameters& params, R_A_Output& sink, const R_A_Setup& settings) {
     req_ = RequestState{};
+    // The page's evaluations are shared by its table, notes and graphs and
+    // dropped when the request ends.
+    R_EvaluationCache::Scope evaluations;
     bool errorPageGiven = params.isDefined(P::kErrorPage) && isIdentifier(params.get(P::kErrorPage));
 
     bool commandOk = true;
@@ -125,13 +128,13 @@ void Pelam_Advisor::handleRequest(const R_A_Parameters& params, R_A_Output& sink
     }
     if (page.empty()) return;
 
-    R_A_Parser parser = templates_.open(pageDirectory_ + page + pageExtension_);
-    if (!parser.isOk()) {
+    std::shared_ptr<const R_A_Template> parsed = templates_.open(pageDirectory_ + page + pageExtension_);
+    if (!parsed) {
         sink.error(R_A_Output::kWrongSourceFile, page.c_str());
         return;
     }
     sink.begin();
-    execute(params, sink, parser, settings, 0);
+    run(params, sink, &parsed->body(), settings, 0);
     sink.end();
 }
 

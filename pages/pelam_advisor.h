@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "r_a_requestcounter.h"
+#include "r_a_template.h"
 #include "r_a_templatecache.h"
 #include "r_a_textlist.h"
 #include "r_date.h"
@@ -72,6 +73,8 @@ public:
     void handleRequest(const R_A_Parameters& params, R_A_Output& sink, const R_A_Setup& settings);
     // The template interpreter: copies the parser's text to the sink and runs
     // each command; depth is 0 for a page and one more for each block body.
+    // The text is parsed first (R_A_Template), as the pages' templates are
+    // when they are read.
     void execute(const R_A_Parameters& params, R_A_Output& sink, R_A_Parser& parser,
                  const R_A_Setup& settings, int depth);
 
@@ -152,11 +155,17 @@ private:
 
     // Interpreter.
     bool contextHolds(int bits) const;
-    void runCommandByName(Frame& f, const char* name, int length);
-    // Runs the then-part or the else-part of the block at the parser's
-    // position one level deeper, then moves past its $end.
+    // Runs the then-part or the else-part of the running block command one
+    // level deeper.
     void runBlock(Frame& f, bool thenPart);
-    void executeBody(Frame& f, R_A_Parser& block);
+    // Runs a parsed body (null: a block without $end) at depth; the
+    // interpreter proper.
+    void run(const R_A_Parameters& params, R_A_Output& sink, const R_A_Template::Body* body,
+             const R_A_Setup& settings, int depth);
+    // Runs a body one level deeper than the frame.
+    void executeBody(Frame& f, const R_A_Template::Body* body);
+    // The command table's entry of a name, for parsing templates.
+    static R_A_Template::Resolved resolveCommand(std::string_view name);
     void putFiltered(Frame& f, std::string_view text);
     void knowWindow(Frame& f) const;
     void putNumber(Frame& f, const R_Number& n);
@@ -222,8 +231,8 @@ private:
     std::string knowledgeBaseUrl_;
     std::string pageUrl_;
     std::string pageDirectory_;
-    // The templates read so far, read again when their files change.
-    R_A_TemplateCache templates_;
+    // The templates read and parsed so far, read again when their files change.
+    R_A_TemplateCache templates_{&Pelam_Advisor::resolveCommand, kMaxDepth};
     std::string dateFormat_ = R_Date::kDefaultFormat;
     std::string pageExtension_ = ".htm";
     std::string tempDirectory_;

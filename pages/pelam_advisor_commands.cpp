@@ -60,12 +60,23 @@ struct Pelam_Advisor::LoopIndexGuard {
 
 void Pelam_Advisor::execute(const R_A_Parameters& params, R_A_Output& sink, R_A_Parser& parser,
                             const R_A_Setup& settings, int depth) {
+    if (depth > kMaxDepth || !parser.isOk()) {
+        run(params, sink, nullptr, settings, depth);
+        return;
+    }
+    R_A_Template parsed(std::make_shared<const std::string>(parser.text()), &Pelam_Advisor::resolveCommand,
+                        kMaxDepth - depth);
+    run(params, sink, &parsed.body(), settings, depth);
+}
+
+void Pelam_Advisor::run(const R_A_Parameters& params, R_A_Output& sink, const R_A_Template::Body* body,
+                        const R_A_Setup& settings, int depth) {
     LoopIndexGuard remembered(req_);
     if (depth > kMaxDepth) {
         sink.error(R_A_Output::kTooDeepRecurse, nullptr);
         return;
     }
-    if (!parser.isOk()) {
+    if (!body) {
         sink.error(R_A_Output::kTemplateNotReady, nullptr);
         return;
     }
@@ -74,21 +85,22 @@ void Pelam_Advisor::execute(const R_A_Parameters& params, R_A_Output& sink, R_A_
     } else {
         req_.currentProband = req_.useTemp ? &tempProband_ : nullptr;
     }
-    Frame f{params, sink, parser, settings, depth, remembered.proband};
+    Frame f{params, sink, settings, depth, remembered.proband};
     if (contextHolds(CTX_ANAMNESTIC))
         f.anamnesticVar = file_.getAnamnesticVars().getIndex(req_.anamnesticIndex);
     if (contextHolds(CTX_FOLLOWED)) f.followedVar = file_.getFollowedVars().getIndex(req_.followedIndex);
 
-    parser.reset();
-    char name[R_A_Parser::kCommandBufferSize];
-    while (parser.isMore()) {
-        // The text up to the next command goes to the page in one piece.
-        std::string_view text = parser.readText();
-        if (!text.empty()) sink.putText(text);
-        if (!parser.isMore()) break;
-        parser.getChar();  // the '$'
-        int length = parser.readCommand(name);
-        runCommandByName(f, name, length);
+    using Kind = R_A_Template::Token::Kind;
+    for (const R_A_Template::Token& t : body->tokens) {
+        switch (t.kind) {
+            case Kind::kText: sink.putText(t.text); break;
+            case Kind::kDollar: sink.putChar('$'); break;
+            case Kind::kUnknown: sink.error(R_A_Output::kUnknownCommand, t.name.c_str()); break;
+            case Kind::kCommand:
+                f.token = &t;
+                static_cast<const Command*>(t.command)->run(*this, f);
+                break;
+        }
     }
 }
 
@@ -135,29 +147,12 @@ int Pelam_Advisor::followedCount() const { return file_.isOk() ? file_.getFollow
 int Pelam_Advisor::textCount() const { return file_.getStatistics().getTextCount(); }
 const R_Variable& Pelam_Advisor::variable(int index) const { return file_.getVariable(index); }
 
-void Pelam_Advisor::runCommandByName(Frame& f, const char* name, int length) {
-    if (length == 1 && name[0] == '$') {
-        f.sink.putChar('$');
-        return;
-    }
-    const Command* command = Commands::find(std::string_view(name, static_cast<size_t>(length)));
-    if (!command) {
-        f.sink.error(R_A_Output::kUnknownCommand, name);
-        return;
-    }
-    command->run(*this, f);
-}
-
-void Pelam_Advisor::executeBody(Frame& f, R_A_Parser& block) {
-    execute(f.params, f.sink, block, f.settings, f.depth + 1);
+void Pelam_Advisor::executeBody(Frame& f, const R_A_Template::Body* body) {
+    run(f.params, f.sink, body, f.settings, f.depth + 1);
 }
 
 void Pelam_Advisor::runBlock(Frame& f, bool thenPart) {
-    {
-        R_A_Parser block(f.parser, thenPart);
-        executeBody(f, block);
-    }
-    f.parser.skipBlock();
+    executeBody(f, thenPart ? f.token->thenPart.get() : f.token->elsePart.get());
 }
 
 // ---------------------------------------------------------------------------
@@ -213,10 +208,9 @@ void Pelam_Advisor::putValue(Frame& f, int varIndex, const R_Number& n) {
 // Helpers shared by the command families.
 
 void Pelam_Advisor::Commands::loop(A& a, Frame& f, int count, int& index) {
-    R_A_Parser block(f.parser, true);
     for (int i = 0; i < count; ++i) {
         index = i;
-        a.executeBody(f, block);
+        a.executeBody(f, f.token->thenPart.get());
     }
 }
 
@@ -235,11 +229,7 @@ std::string Pelam_Advisor::Commands::encoded(std::string_view text) {
     return buffer.c_str();
 }
 
-bool Pelam_Advisor::Commands::contextOrSkip(A& a, Frame& f, int bits) {
-    if (a.contextHolds(bits)) return true;
-    f.parser.skipBlock();
-    return false;
-}
+bool Pelam_Advisor::Commands::contextOrSkip(A& a, Frame&, int bits) { return a.contextHolds(bits); }
 
 // ---------------------------------------------------------------------------
 // The command table.
@@ -298,6 +288,17 @@ private:
     std::vector<const Entry*> slots_;
 };
 }  // namespace
+
+// Every "if-" and "for-each-" command opens a block: its handler runs a part
+// of it or none and the page goes on after its $end.
+R_A_Template::Resolved Pelam_Advisor::resolveCommand(std::string_view name) {
+    R_A_Template::Resolved r;
+    const Command* command = Commands::find(name);
+    if (!command) return r;
+    r.command = command;
+    r.block = command->name.starts_with("if-") || command->name.starts_with("for-each-");
+    return r;
+}
 
 const Pelam_Advisor::Command* Pelam_Advisor::Commands::find(std::string_view name) {
     // Sorted by name (checked below), each name once.

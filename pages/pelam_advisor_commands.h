@@ -18,10 +18,11 @@ class R_Number;
 struct Pelam_Advisor::Frame {
     const R_A_Parameters& params;
     R_A_Output& sink;
-    R_A_Parser& parser;
     const R_A_Setup& settings;
     int depth;
     int& rememberedProband;  // what this execute puts back at its end
+    // The command running: a block command's parsed then-part and else-part.
+    const R_A_Template::Token* token = nullptr;
     // The window of the list over the selected children: the first shown
     // (counted among the selected), how many a page shows, how many are
     // selected; computed when a window command first needs it.
@@ -61,15 +62,15 @@ struct Pelam_Advisor::Commands {
     // Shared by the families.
     static R_Proband& proband(A& a) { return *a.req_.currentProband; }
     // Runs the block's then-part once for each of count elements with index
-    // set to the element; the parser stays at the block.
+    // set to the element.
     static void loop(A& a, Frame& f, int count, int& index);
     // The typed text of the field when the form is shown again after its
     // command was not applied; otherwise what the command stored shows.
     static void typedOr(A& a, Frame& f, std::string_view field, CommandFn stored);
     // The text percent-encoded.
     static std::string encoded(std::string_view text);
-    // True when the context bits hold; otherwise the parser moves past the
-    // block, so that a condition runs neither part.
+    // True when the context bits hold; otherwise a condition runs neither
+    // part (the text goes on after the block either way).
     static bool contextOrSkip(A& a, Frame& f, int bits);
 
     // Proband: the database record of the loop or the TEMP proband.

@@ -7,7 +7,6 @@
 #include "r_a_database.h"
 #include "r_a_output.h"
 #include "r_a_parameters.h"
-#include "r_a_parser.h"
 #include "r_a_security.h"
 #include "r_file.h"
 #include "r_growingbuffer.h"
@@ -41,7 +40,7 @@ bool probandXml(const R_Proband& proband, std::string& xml) {
 void Pelam_Advisor::Commands::probandLoop(A& a, Frame& f, bool selectedOnly, bool windowed) {
     if (windowed) a.knowWindow(f);
     {
-        R_A_Parser block(f.parser, true);
+        const R_A_Template::Body* block = f.token->thenPart.get();
         int n = a.database_.getN();
         int seen = 0;  // selected children passed
         for (int i = 0; i < n; ++i) {
@@ -53,7 +52,6 @@ void Pelam_Advisor::Commands::probandLoop(A& a, Frame& f, bool selectedOnly, boo
             a.executeBody(f, block);
         }
     }
-    f.parser.skipBlock();
 }
 
 void Pelam_Advisor::Commands::forEachProband(A& a, Frame& f) { probandLoop(a, f, false, false); }
@@ -152,7 +150,6 @@ void Pelam_Advisor::Commands::forceProbandReset(A& a, Frame& f) {
 
 void Pelam_Advisor::Commands::forEachMeasure(A& a, Frame& f) {
     if (a.contextHolds(CTX_PROBAND)) loop(a, f, proband(a).getRecordCount(), a.req_.measureIndex);
-    f.parser.skipBlock();
 }
 
 void Pelam_Advisor::Commands::ifAnyMeasures(A& a, Frame& f) {

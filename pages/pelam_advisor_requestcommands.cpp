@@ -7,7 +7,6 @@
 #include "pelam_advisor_commands.h"
 #include "r_a_database.h"
 #include "r_a_parameters.h"
-#include "r_a_parser.h"
 #include "r_file.h"
 #include "r_pathutil.h"
 #include "r_sex.h"
@@ -22,13 +21,12 @@ using P = R_A_Parameters;
 
 void Pelam_Advisor::Commands::forEachText(A& a, Frame& f) {
     {
-        R_A_Parser block(f.parser, true);
+        const R_A_Template::Body* block = f.token->thenPart.get();
         for (int i = 0; i < a.textList_.getCount(); ++i) {
             a.req_.textIndex = a.textList_.get(i);
             a.executeBody(f, block);
         }
     }
-    f.parser.skipBlock();
 }
 
 // The text's condition for the current proband and its age today; without

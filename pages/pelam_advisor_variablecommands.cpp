@@ -5,7 +5,6 @@
 #include <string>
 
 #include "pelam_advisor_commands.h"
-#include "r_a_parser.h"
 #include "r_file.h"
 #include "r_sex.h"
 #include "r_variable.h"
@@ -45,7 +44,6 @@ void Pelam_Advisor::Commands::forEachVariable(A& a, Frame& f, Side side) {
     int& index = indexOf(a, side);
     loop(a, f, side == Side::kAnamnestic ? a.anamnesticCount() : a.followedCount(), index);
     index = -1;
-    f.parser.skipBlock();
 }
 
 void Pelam_Advisor::Commands::getVariableName(A& a, Frame& f, Side side) {
@@ -147,7 +145,6 @@ void Pelam_Advisor::Commands::forEachListItem(A& a, Frame& f) {
         loop(a, f, n, a.req_.itemIndex);
         a.req_.itemIndex = -1;
     }
-    f.parser.skipBlock();
 }
 
 void Pelam_Advisor::Commands::getListItemName(A& a, Frame& f) {
@@ -172,7 +169,6 @@ void Pelam_Advisor::Commands::ifListItemSelected(A& a, Frame& f) {
         a.runBlock(f, value.isDefined() && value.get() == item.get());
         return;
     }
-    f.parser.skipBlock();
 }
 
 void Pelam_Advisor::Commands::ifTypedListItemSelected(A& a, Frame& f) {

@@ -22,6 +22,7 @@
 #include "r_assert.h"
 #include "r_number.h"
 #include "r_pagefilter.h"
+#include "r_sha256.h"
 #include "r_a_vectorcanvas.h"
 #include "r_textutil.h"
 
@@ -341,7 +342,53 @@ int R_A_HTMLOutput::TextWidth(int, const char* label) {
 // ---------------------------------------------------------------------------
 // Pictures.
 
+const std::string& R_A_HTMLOutput::ShapingSettings() {
+    if (shapingKnown_) return shapingSettings_;
+    shapingKnown_ = true;
+    std::string& s = shapingSettings_;
+    auto add = [&s](std::string_view text) {
+        s += std::to_string(text.size());
+        s += ':';
+        s += text;
+    };
+    add(format_);
+    for (int kind = 0; kind <= 5; ++kind) add(std::to_string(HorizontalMetric(kind)));
+    for (int kind = 0; kind <= 3; ++kind) add(std::to_string(VerticalMetric(kind)));
+    add(GraphInSD() ? "sd" : "percentiles");
+    for (int code : {kTextDouble, kSmallMarkWidth, kMarkWidth, kArrowWidth, R_A_VectorCanvas::_fontHeightCode})
+        add(std::to_string(IntSetting(code, -1)));
+    for (const PaletteEntry& e : kPalette) add(text(StringSetting(e.code, e.def)));
+    add(text(DateFormat()));
+    add(text(SDAppend(0)));
+    return s;
+}
+
+bool R_A_HTMLOutput::ReusePicture(int kind, const char* caption, std::string_view key) {
+    nextPictureName_.clear();
+    if (key.empty() || formatKind_ == Format::kNone) return false;
+    R_Sha256 sha;
+    sha.addText(key);
+    sha.addInt(kind);
+    sha.addText(ShapingSettings());
+    std::string base = R_Sha256::hex(sha.finish(), 16);
+    std::string path = graphDirectory_ + base + "." + format_;
+    if (!sink_.keepsTempFile(path)) {
+        nextPictureName_ = base;
+        return false;
+    }
+    WriteFragment(48, text(caption), graphUrlBase_ + base + "." + format_);
+    sink_.addTempFile(path);
+    return true;
+}
+
 void R_A_HTMLOutput::MakePictureName(std::string& path, std::string& url) {
+    if (!nextPictureName_.empty()) {
+        path = graphDirectory_ + nextPictureName_ + "." + format_;
+        url = graphUrlBase_ + nextPictureName_ + "." + format_;
+        nextPictureName_.clear();
+        ++pictureCounter_;
+        return;
+    }
     std::string base = std::to_string(randomPart()) + "-" + std::to_string(std::time(nullptr) % 12071) + "-" +
                        std::to_string(pictureCounter_) + "-" + std::to_string(::getpid()) + "-" +
                        std::to_string(g_pictureSequence.fetch_add(1, std::memory_order_relaxed));

@@ -95,12 +95,20 @@ public:
     void DataLine(int x1, int y1, int x2, int y2, int which) override;
     void Arrow(int x1, int y1, int x2, int y2, int which) override;
     void Marker(int x, int y, int which, int small) override;
+    // The picture's name is 32 hexadecimal digits of the SHA-256 of the key
+    // and of every setting that shapes a picture (format, sizes, colours,
+    // SD or percentiles, date format). When the page sink still keeps the
+    // file of that name (keepsTempFile), the picture is shown and registered
+    // again and nothing is drawn; otherwise the next picture drawn gets the
+    // name. A picture format that draws nothing, or an empty key, never reuses.
+    bool ReusePicture(int kind, const char* caption, std::string_view key) override;
 
     // A new picture's file path and URL: graph folder (or URL prefix) + base
-    // name + "." + picture format. The base name joins, with "-", a random
-    // number, the time in seconds modulo 12071, this object's picture counter,
-    // the process id and a sequence number that never repeats within a run,
-    // so no two pictures of any run share a name.
+    // name + "." + picture format. The base name is the one ReusePicture
+    // chose; without one it joins, with "-", a random number, the time in
+    // seconds modulo 12071, this object's picture counter, the process id and
+    // a sequence number that never repeats within a run, so no two such
+    // pictures of any run share a name.
     void MakePictureName(std::string& path, std::string& url);
     // The picture format as read at creation, lower case.
     const std::string& pictureFormat() const { return format_; }
@@ -134,6 +142,8 @@ private:
     // Completes the open metafile and registers it; false when it failed.
     bool CloseVector();
     const char* StringSetting(int code, const char* def) const;
+    // The settings that shape a picture, as ReusePicture hashes them.
+    const std::string& ShapingSettings();
 
     const R_A_Setup& settings_;
     R_A_Output& sink_;
@@ -147,6 +157,10 @@ private:
     std::unique_ptr<R_A_BitmapCanvas> bitmap_;
     std::unique_ptr<R_A_VectorCanvas> vector_;
     std::string vectorPath_;
+    // The name ReusePicture chose for the next picture, empty for none.
+    std::string nextPictureName_;
+    std::string shapingSettings_;
+    bool shapingKnown_ = false;
     bool pendingCaret_ = false;
     int32_t pictureCounter_ = 1;
 };

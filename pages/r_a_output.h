@@ -29,6 +29,14 @@ public:
         for (char c : text) putChar(c);
     }
     virtual void end() = 0;
-    // A temporary file that a page refers to; it is deleted later.
+    // A temporary file that a page refers to; it is deleted later. A file
+    // registered again counts as the newest.
     virtual void addTempFile(std::string_view name) = 0;
+    // True when name is a temporary file registered here that is still kept
+    // (not yet deleted for room) and exists; a page may then refer to it
+    // again. A sink that keeps no files answers false.
+    virtual bool keepsTempFile(std::string_view name) const {
+        (void)name;
+        return false;
+    }
 };

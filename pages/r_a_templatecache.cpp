@@ -1,12 +1,11 @@
 // Template cache (see r_a_templatecache.h).
 #include "r_a_templatecache.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
+#include <climits>
+
+#include "r_pathutil.h"
 
 namespace {
 bool sameFile(const struct stat& a, const struct stat& b) {
@@ -21,44 +20,39 @@ bool changedRecently(const struct stat& st) {
         seconds(std::max(st.st_mtim.tv_sec, st.st_ctim.tv_sec))));
     return system_clock::now() - changed < seconds(3);  // whole seconds: 2 s at least
 }
+// Templates are addressed with int positions.
+constexpr off_t kMaxTemplateSize = INT_MAX / 2;
 }  // namespace
 
 std::shared_ptr<const std::string> R_A_TemplateCache::readFile(const std::string& filename, struct stat* status) {
-    if (filename.empty()) return nullptr;
-    int fd = ::open(filename.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return nullptr;
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > 0x7fffff00L) {
-        ::close(fd);
+    struct stat before, after;
+    // Only a regular file is opened: a pipe or device would block or never end.
+    if (filename.empty() || ::stat(filename.c_str(), &before) != 0 || !S_ISREG(before.st_mode) ||
+        before.st_size > kMaxTemplateSize)
         return nullptr;
-    }
-    auto text = std::make_shared<std::string>(static_cast<size_t>(st.st_size), '\0');
-    size_t got = 0;
-    while (got < text->size()) {
-        ssize_t n = ::read(fd, text->data() + got, text->size() - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        got += static_cast<size_t>(n);
-    }
-    ::close(fd);
-    if (got < text->size()) return nullptr;
-    if (status) *status = st;
+    auto text = std::make_shared<std::string>();
+    if (!readWholeFile(filename, *text) || text->size() > static_cast<size_t>(kMaxTemplateSize)) return nullptr;
+    // A file changed while it was read is given a status that never matches,
+    // so that it is read again at its next use.
+    if (::stat(filename.c_str(), &after) != 0 || !sameFile(before, after)) before.st_ino = 0, before.st_dev = 0;
+    if (status) *status = before;
     return text;
 }
 
-R_A_Parser R_A_TemplateCache::open(const std::string& filename) {
+std::shared_ptr<const R_A_Template> R_A_TemplateCache::open(const std::string& filename) {
     struct stat now;
     auto found = entries_.find(filename);
     if (found != entries_.end()) {
         if (!found->second.recent && ::stat(filename.c_str(), &now) == 0 && sameFile(now, found->second.status))
-            return R_A_Parser(found->second.text);
+            return found->second.parsed;
         entries_.erase(found);
     }
     Entry entry;
-    entry.text = readFile(filename, &entry.status);
-    if (!entry.text) return R_A_Parser(std::shared_ptr<const std::string>());
-    entry.recent = changedRecently(entry.status);
-    R_A_Parser parser(entry.text);
+    std::shared_ptr<const std::string> text = readFile(filename, &entry.status);
+    if (!text) return nullptr;
+    entry.recent = entry.status.st_ino == 0 || changedRecently(entry.status);
+    entry.parsed = std::make_shared<const R_A_Template>(std::move(text), resolver_, deepest_);
+    std::shared_ptr<const R_A_Template> parsed = entry.parsed;
     entries_.emplace(filename, std::move(entry));
-    return parser;
+    return parsed;
 }

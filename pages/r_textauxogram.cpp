@@ -10,7 +10,9 @@
 #include "r_file.h"
 #include "r_inputstream.h"
 #include "r_integer.h"
+#include "r_outputinterface.h"
 #include "r_outputstream.h"
+#include "r_picturekey.h"
 #include "r_xmlparser.h"
 #include "r_xmltextoutput.h"
 
@@ -104,6 +106,9 @@ void R_TextAuxogram::writeBinary(R_OutputStream& out) const {
 
 bool R_TextAuxogram::render(const R_File& file, const R_Proband& proband, const R_Number& age,
                             R_OutputInterface& output) const {
+    // The same block, child, age and settings give the same picture: one
+    // drawn before is shown again.
+    if (output.ReusePicture(R_AuxogramPainter::kPictureKind, caption.c_str(), R_PictureKey::of(*this, file, proband, age))) return true;
     R_AuxogramData data(getLineCount());
     int varCount = file.getStatistics().getVarCount();
     for (int i = 0; i < getLineCount(); ++i) {

@@ -24,7 +24,7 @@ bool R_TcpListener::fail(Step step, int error) {
     return false;
 }
 
-bool R_TcpListener::open(int port, int backlog) {
+bool R_TcpListener::open(int port, int backlog, uint32_t address) {
     if (!wake_.isOk()) return fail(Step::Wake, wake_.error());
     if (notice_ < 0) notice_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     if (notice_ < 0) return fail(Step::Wake, errno);
@@ -32,16 +32,17 @@ bool R_TcpListener::open(int port, int backlog) {
     if (fd_ < 0) return fail(Step::Socket, errno);
     int on = 1;
     ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    if (port < 0 || port > 65535) return fail(Step::Bind, EINVAL);
+    if (port < 0 || port > 65535 || (address >> 24) != 127) return fail(Step::Bind, EINVAL);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_port = htons(static_cast<uint16_t>(port));
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_addr.s_addr = htonl(address);
     if (::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) return fail(Step::Bind, errno);
     if (::listen(fd_, backlog) != 0) return fail(Step::Listen, errno);
     socklen_t len = sizeof addr;
     if (getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len) != 0) return fail(Step::Bind, errno);
     port_ = ntohs(addr.sin_port);
+    address_ = address;
     failed_ = Step::None;
     error_ = 0;
     return true;

@@ -23,14 +23,18 @@ public:
     R_TcpListener(const R_TcpListener&) = delete;
     R_TcpListener& operator=(const R_TcpListener&) = delete;
 
-    // Creates the socket (SO_REUSEADDR), binds it to 127.0.0.1 on the port
-    // (0 picks a free port; outside 0..65535 fails at Bind with EINVAL) and
-    // listens. False on failure: failedStep() and error() (errno) tell why.
-    bool open(int port, int backlog);
+    // Creates the socket (SO_REUSEADDR), binds it to the loopback address
+    // (IPv4, host byte order; 127.0.0.1 unless given) on the port (0 picks a
+    // free port; outside 0..65535 fails at Bind with EINVAL) and listens.
+    // False on failure: failedStep() and error() (errno) tell why.
+    bool open(int port, int backlog, uint32_t address = kLoopback);
+    static constexpr uint32_t kLoopback = 0x7F000001;
     Step failedStep() const { return failed_; }
     int error() const { return error_; }
     // The port actually bound; 0 before a successful open.
     int port() const { return port_; }
+    // The address bound (host byte order).
+    uint32_t address() const { return address_; }
 
     // Blocks until a connection is pending or stop() was called.
     Wait waitForConnection();
@@ -59,6 +63,7 @@ private:
 
     int fd_ = -1;
     int port_ = 0;
+    uint32_t address_ = kLoopback;
     Step failed_ = Step::None;
     int error_ = 0;
     R_WakePipe wake_;

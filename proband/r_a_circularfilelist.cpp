@@ -25,14 +25,23 @@ void R_A_CircularFileList::remove(int i) {
     if (!data_[i]) return;
     std::string name = std::move(*data_[i]);
     data_[i].reset();
-    for (const auto& other : data_)
-        if (other && *other == name) return;
+    auto found = counts_.find(name);
+    if (found != counts_.end() && --found->second > 0) return;
+    if (found != counts_.end()) counts_.erase(found);
     std::remove(name.c_str());
 }
 
+bool R_A_CircularFileList::contains(std::string_view fileName) const {
+    return counts_.find(std::string(fileName)) != counts_.end();
+}
+
 void R_A_CircularFileList::add(std::string_view fileName) {
+    // The new use counts first: when the slot to reuse names the same file,
+    // the file stays.
+    std::string name(fileName);
+    ++counts_[name];
     if (data_[pos_]) remove(pos_);
     R_REQUIRE(!data_[pos_], "!data[pos]");
-    data_[pos_] = std::string(fileName);
+    data_[pos_] = std::move(name);
     pos_ = (pos_ + 1) % getMax();
 }

@@ -4,6 +4,7 @@
 #include "r_proband.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "r_assert.h"
@@ -26,6 +27,7 @@ constexpr double kSameOccasionYears = 0.0027;
 }  // namespace
 
 R_Proband::R_Proband(const R_File& file) : F(file) {
+    touch();
     if (!F.isOk()) return;
     hasArrays = true;
     anamnestic.resize(static_cast<size_t>(F.getAnamnesticVars().getCount()));
@@ -35,7 +37,13 @@ R_Proband::R_Proband(const R_File& file) : F(file) {
 
 R_Proband::~R_Proband() = default;
 
+void R_Proband::touch() {
+    static std::atomic<uint64_t> last{0};
+    stamp_ = last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 void R_Proband::clear() {
+    touch();
     records.clear();
     anyFollowedKept = false;
     for (R_Number& v : anamnestic) v.setUndefined();
@@ -46,6 +54,7 @@ void R_Proband::clear() {
 }
 
 bool R_Proband::assign(const R_Proband& other) {
+    touch();
     clear();
     sex = other.sex;
     id = other.id;
@@ -69,12 +78,14 @@ bool R_Proband::assign(const R_Proband& other) {
 }
 
 void R_Proband::setDOB(const char* text) {
+    touch();
     R_Date d;
     if (text) d.parse(text);
     setDOB(d);
 }
 
 void R_Proband::setDOB(const R_Date& date) {
+    touch();
     dob = date;
     for (auto& record : records) setTime(*record, record->getAge(), record->getDate());
 }
@@ -85,7 +96,10 @@ int R_Proband::getSex() const {
     return r_sex::kUndefined;
 }
 
-void R_Proband::setSex(int code) { sex.set(code == r_sex::kMale ? 1 : code == r_sex::kFemale ? 2 : -1); }
+void R_Proband::setSex(int code) {
+    touch();
+    sex.set(code == r_sex::kMale ? 1 : code == r_sex::kFemale ? 2 : -1);
+}
 
 int R_Proband::getAnamnesticCount() const { return static_cast<int>(anamnestic.size()); }
 
@@ -116,6 +130,7 @@ void R_Proband::getAnamnesticValue(const char* name, R_Number& out) const {
 }
 
 void R_Proband::setAnamnesticValue(const char* name, const R_Number& value) {
+    touch();
     int i = findAnamnesticVar(name);
     if (i >= 0) setAnamnesticValueAt(i, value);
 }
@@ -127,6 +142,7 @@ bool R_Proband::storable(int varIndex, const R_Number& value) const {
 }
 
 void R_Proband::setAnamnesticValueAt(int index, const R_Number& value) {
+    touch();
     R_REQUIRE(index >= 0 && index < getAnamnesticCount(),
               "index >= 0 && index < F.getAnamnesticVars().getCount()");
     R_Number& slot = anamnestic[static_cast<size_t>(index)];
@@ -227,11 +243,13 @@ void R_Proband::getFollowedValue(int rec_index, const char* name, R_Number& out)
 }
 
 void R_Proband::setFollowedValue(int rec_index, const char* name, const R_Number& value) {
+    touch();
     int v = findFollowedVar(name);
     if (v >= 0) setFollowedValueAt(rec_index, v, value);
 }
 
 void R_Proband::setFollowedValueAt(int rec_index, int var_index, const R_Number& value) {
+    touch();
     R_REQUIRE(rec_index >= 0 && rec_index < getRecordCount(),
               "rec_index >= 0 && rec_index < followed->getCount()");
     R_REQUIRE(var_index >= 0 && var_index < F.getFollowedVars().getCount(),
@@ -267,6 +285,7 @@ int R_Proband::insertRecord(std::unique_ptr<R_ProbandRecord> record) {
 }
 
 int R_Proband::addRecord(const R_Number& age, const R_Date& date) {
+    touch();
     if (!hasRecordArray) return -1;
     auto record = std::make_unique<R_ProbandRecord>(F.getFollowedVars().getCount());
     setTime(*record, age, date);
@@ -292,6 +311,7 @@ int R_Proband::addStoredRecord(const R_Number& age, const R_Date& date) {
 }
 
 int R_Proband::setRecordTime(int rec_index, const R_Number& age, const R_Date& date) {
+    touch();
     checkRecordIndex(rec_index);
     std::unique_ptr<R_ProbandRecord> record = std::move(records[static_cast<size_t>(rec_index)]);
     records.erase(records.begin() + rec_index);
@@ -300,11 +320,13 @@ int R_Proband::setRecordTime(int rec_index, const R_Number& age, const R_Date& d
 }
 
 void R_Proband::removeRecord(int index) {
+    touch();
     checkRecordIndex(index);
     records.erase(records.begin() + index);
 }
 
 void R_Proband::setRecordComment(int index, const char* text) {
+    touch();
     if (index < 0 || index >= getRecordCount()) return;
     R_String comment;
     comment.set(text);
@@ -312,6 +334,7 @@ void R_Proband::setRecordComment(int index, const char* text) {
 }
 
 void R_Proband::setRecordCommentTrimmed(int index, const char* text) {
+    touch();
     if (index < 0 || index >= getRecordCount()) return;
     R_String comment;
     comment.setTrimmed(text);
@@ -377,6 +400,7 @@ void R_Proband::writeBinary(R_OutputStream& out) const {
 }
 
 void R_Proband::readBinary(R_InputStream& in, bool& ok) {
+    touch();
     clear();
     if (!ok) return;
     if (!in.expectCode(kTypeCode)) {
@@ -414,6 +438,7 @@ void R_Proband::readBinary(R_InputStream& in, bool& ok) {
 }
 
 bool R_Proband::readBinaryBuffer(const void* begin, size_t size) {
+    touch();
     R_REQUIRE(begin, "begin");
     R_BufferInputStream in(begin, size);
     bool ok = true;
@@ -480,6 +505,7 @@ bool hasText(const std::string& text) { return !text.empty(); }
 }  // namespace
 
 bool R_Proband::readXML(const char* text, bool sexRequired) {
+    touch();
     clear();
     openRecord = -1;
     if (!hasText(text)) return false;
@@ -498,6 +524,7 @@ int R_Proband::readColumn(const R_String& name) {
 }
 
 void R_Proband::startRead() {
+    touch();
     cancelRead();
     clear();
     readColumns.clear();
@@ -508,11 +535,13 @@ void R_Proband::startRead() {
 }
 
 void R_Proband::cancelRead() {
+    touch();
     if (hasCodes()) freeCodes();
     openRecord = -1;
 }
 
 bool R_Proband::finishRead(bool ok, bool sexRequired) {
+    touch();
     // A record still open at the end, or no sex where it is required, fails the read.
     if (openRecord >= 0) ok = false;
     if (sexRequired && !isSexDefined()) ok = false;
@@ -522,6 +551,7 @@ bool R_Proband::finishRead(bool ok, bool sexRequired) {
 }
 
 const char* R_Proband::process(int code, const std::string& text, const R_XMLParameters& params) {
+    touch();
     const char* error = processEvent(code, text, params);
     if (error) readFailed_ = true;
     return error;

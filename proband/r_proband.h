@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -51,9 +52,20 @@ public:
     // base (values are matched by variable name). Returns isSexDefined().
     bool assign(const R_Proband& other);
 
+    // Differs for every state that any proband takes in this run: drawn
+    // afresh at construction and at every change, so results computed for
+    // a proband may be kept under it.
+    uint64_t stamp() const { return stamp_; }
+
     const R_String& getId() const { return id; }
-    void setId(const char* text) { id.set(text); }
-    void setId(const R_String& text) { id = text; }
+    void setId(const char* text) {
+        touch();
+        id.set(text);
+    }
+    void setId(const R_String& text) {
+        touch();
+        id = text;
+    }
     const R_Date& getDOB() const { return dob; }
     // Both recompute the age of every dated record.
     void setDOB(const char* text);
@@ -136,6 +148,8 @@ public:
     const char* process(int code, const std::string& text, const R_XMLParameters& params) override;
 
 private:
+    // A new stamp: called by every operation that changes the proband.
+    void touch();
     const char* processEvent(int code, const std::string& text, const R_XMLParameters& params);
     // findFollowedVar through the read's table of names met (readColumns).
     int readColumn(const R_String& name);
@@ -163,6 +177,7 @@ private:
     static const R_Number& storedValue(const R_Number& value, const R_KeptValues& kept, const R_String& name);
 
     const R_File& F;
+    uint64_t stamp_ = 0;
     R_String id;
     R_Date dob;
     R_Integer sex{-1};

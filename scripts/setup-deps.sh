@@ -14,6 +14,7 @@ PACKAGES=(
   libcurl4-openssl-dev
   desktop-file-utils shared-mime-info libglib2.0-bin x11-utils
   clang libclang-rt-dev
+  wrk nginx-light
 )
 
 missing=()

@@ -239,14 +239,15 @@ bool Pelam_Application::InitWindow() {
 
 bool Pelam_Application::OpenServerSocket() {
     int port = settingInt("port-number", 9999);
-    socket_ = std::make_unique<Pelam_ServerSocket>(port);
+    uint32_t address = randomAddress_ ? Pelam_ServerSocket::randomLoopbackAddress() : R_TcpListener::kLoopback;
+    socket_ = std::make_unique<Pelam_ServerSocket>(port, address);
     if (socket_->isOk()) return true;
     // A port taken by another program (or another user's instance) need not
     // stop this one: any free port serves, since the address is printed or
     // navigated to.
     if (!socket_->isPortInUse()) return false;
     std::string reason = socket_->errorText();
-    socket_ = std::make_unique<Pelam_ServerSocket>(0);
+    socket_ = std::make_unique<Pelam_ServerSocket>(0, address);
     if (!socket_->isOk()) return false;
     log_->print(Pelam_Log::kWarning,
                 "Port %d is taken: %s Serving on port %d; set \"port-number\" in the settings file %s.", port,
@@ -280,7 +281,7 @@ bool Pelam_Application::InitAdvisor() {
     connection_ = std::make_unique<Pelam_ServerConnection>(
         Pelam_ServerConnection::Services{requestLock_, *parameters_, *output_, channel_, *this, files_,
                                          *log_, *session_},
-        socket_->getPort());
+        socket_->getPort(), socket_->getAddress());
     loop_ = std::make_unique<Pelam_ServerLoop>(*socket_, *connection_);
     stopTarget_ = loop_.get();
     if (stopRequested_) loop_->stop();  // a stop asked for during start-up
@@ -307,7 +308,7 @@ void Pelam_Application::handleRequest(R_A_Parameters& parameters, R_A_Output& si
 
 std::string Pelam_Application::NavigateToPage() const {
     R_REQUIRE(session_, "sessionKey");
-    return session_->addTo("http://127.0.0.1:" + std::to_string(GetPort()) + "/htm?_page=" + defaultPage_);
+    return session_->addTo(GetServerBase() + "/htm?_page=" + defaultPage_);
 }
 
 std::string Pelam_Application::OpenCommandLinePage(const std::string& file) {
@@ -317,9 +318,9 @@ std::string Pelam_Application::OpenCommandLinePage(const std::string& file) {
         if (Pelam_Advisor::writeCGI(tempRecord_->getProband(), tempRecord_->getText(0).str(),
                                     tempRecord_->getText(1).str(), settingText("temp-proband-page", "temp"),
                                     link))
-            return "http://127.0.0.1:" + std::to_string(GetPort()) + link;
+            return GetServerBase() + link;
     }
-    return "http://127.0.0.1:" + std::to_string(GetPort()) +
+    return GetServerBase() +
            "/temp?_page=" + settingText("temp-proband-error-page", "temperr");
 }
 
@@ -459,3 +460,7 @@ Pelam_Security& Pelam_Application::GetSecurity() const {
     return *security_;
 }
 int Pelam_Application::GetPort() const { return GetServerSocket().getPort(); }
+
+std::string Pelam_Application::GetServerBase() const {
+    return "http://" + GetServerSocket().getAddress() + ":" + std::to_string(GetPort());
+}

@@ -69,6 +69,11 @@ public:
     // Set when this run holds the single-instance lock: only then does
     // start-up remove what killed runs left behind.
     void setInstanceLockHeld(bool held) { instanceLockHeld_ = held; }
+    // Set before InitWindow when the pages go to any browser (no window of
+    // our own): the server then listens on a loopback address chosen at
+    // random at each start, so that the session cookie, which a browser sends
+    // to every port of its host, reaches no other server on 127.0.0.1.
+    void setRandomAddress(bool random) { randomAddress_ = random; }
 
     // Log, folders and settings, graph override, knowledge base, proband
     // database. False, with the reason logged at level 1, on any failure.
@@ -136,6 +141,8 @@ public:
     std::mutex& GetRequestLock() { return requestLock_; }
     // The port the server listens on.
     int GetPort() const;
+    // "http://<address>:<port>", where the server listens.
+    std::string GetServerBase() const;
     // The screen width that guesses the style (no screen: a common width).
     void setScreenWidth(int width) { screenWidth_ = width; }
 
@@ -152,6 +159,7 @@ private:
     bool instanceStarted_ = false;
     bool instanceLockHeld_ = false;
     bool served_ = false;
+    bool randomAddress_ = false;
     bool ended_ = false;
     bool runReportAtExit_ = true;
     std::string programDir_;

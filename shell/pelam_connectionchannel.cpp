@@ -1,4 +1,4 @@
-// Forwarding channel from the page sink to the connection being served.
+// Gathering channel between the page sink and the connection being served.
 #include "pelam_connectionchannel.h"
 
 #include <cerrno>
@@ -6,12 +6,10 @@
 #include "r_socketerror.h"
 
 bool Pelam_ConnectionChannel::sendAll(const char* data, size_t n) {
-    if (connection_) {
-        sent_ = true;
-        return connection_->sendAll(data, n);
+    if (!open_) {
+        error_ = R_SocketError::winSockCode(ENOTCONN);
+        return false;
     }
-    error_ = R_SocketError::winSockCode(ENOTCONN);
-    return false;
+    reply_.append(data, n);
+    return true;
 }
-
-int Pelam_ConnectionChannel::lastError() const { return connection_ ? connection_->lastError() : error_; }

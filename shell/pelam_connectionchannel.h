@@ -1,27 +1,35 @@
-// The byte channel that the program's one page sink writes to: it forwards to
-// the connection being served. The server attaches a connection while it
-// holds the request lock and detaches it before it lets go, so the sink never
-// sees a connection of another thread.
+// The byte channel that the program's one page sink writes to. It gathers
+// the reply of the page being made under the request lock; the server takes
+// it and sends it once it has let go of the lock, so a client that reads
+// slowly holds up no other page.
+// States: closed (sendAll fails) -> open (sendAll gathers) -> closed (take).
 #pragma once
+
+#include <string>
 
 #include "r_a_bytechannel.h"
 
 class Pelam_ConnectionChannel : public R_A_ByteChannel {
 public:
-    // The connection that sendAll writes to; nullptr detaches.
-    void attach(R_A_ByteChannel* connection) {
-        connection_ = connection;
-        sent_ = false;
+    // Starts gathering a reply; one not taken is dropped.
+    void open() {
+        open_ = true;
+        reply_.clear();
     }
-    // True when something was sent (or tried) since the last attach.
-    bool hasSent() const { return sent_; }
+    // The reply gathered since open(); the channel is closed again.
+    std::string take() {
+        open_ = false;
+        return std::move(reply_);
+    }
+    // True when something was written since open().
+    bool hasSent() const { return !reply_.empty(); }
 
-    // False (ENOTCONN) when no connection is attached.
+    // Adds the bytes to the reply; false (ENOTCONN) while closed.
     bool sendAll(const char* data, size_t n) override;
-    int lastError() const override;
+    int lastError() const override { return error_; }
 
 private:
-    R_A_ByteChannel* connection_ = nullptr;
+    std::string reply_;
+    bool open_ = false;
     int error_ = 0;
-    bool sent_ = false;
 };

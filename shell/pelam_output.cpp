@@ -2,6 +2,7 @@
 #include "pelam_output.h"
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "pelam_httpreply.h"
@@ -72,3 +73,10 @@ void Pelam_Output::end() {
 }
 
 void Pelam_Output::addTempFile(std::string_view name) { tempFiles_.add(name); }
+
+bool Pelam_Output::keepsTempFile(std::string_view name) const {
+    if (!tempFiles_.contains(name)) return false;
+    std::error_code ec;
+    return std::filesystem::symlink_status(std::filesystem::path(name), ec).type() ==
+           std::filesystem::file_type::regular;
+}

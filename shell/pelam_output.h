@@ -42,6 +42,8 @@ public:
     // Sends the header and the page in one piece; without begin, nothing.
     void end() override;
     void addTempFile(std::string_view name) override;
+    // Listed in the ring and still a regular file (not a link) on disk.
+    bool keepsTempFile(std::string_view name) const override;
 
 private:
     R_A_ByteChannel& channel_;

@@ -36,8 +36,8 @@ bool send(R_TcpConnection& connection, const std::string& reply) {
 
 }  // namespace
 
-Pelam_ServerConnection::Pelam_ServerConnection(const Services& services, int port)
-    : services_(services), port_(port) {}
+Pelam_ServerConnection::Pelam_ServerConnection(const Services& services, int port, std::string host)
+    : services_(services), port_(port), host_(std::move(host)) {}
 
 std::string Pelam_ServerConnection::headerValue(std::string_view request, std::string_view name) {
     size_t end = headerEnd(request);
@@ -69,27 +69,30 @@ size_t Pelam_ServerConnection::expectedLength(std::string_view received) {
     return end + body;
 }
 
-bool Pelam_ServerConnection::isAllowedHost(std::string_view request, int port) {
-    std::string host = headerValue(request, "Host");
+namespace {
+// True when value is one of the server's names (scheme + host), with the port
+// or, for port 80, without it. localhost names only 127.0.0.1.
+bool namesServer(std::string_view value, std::string_view scheme, int port, std::string_view host) {
     std::string suffix = ":" + std::to_string(port);
-    for (std::string_view name : {"127.0.0.1", "localhost"}) {
-        if (r_text::equalsNoCase(host, std::string(name) + suffix)) return true;
-        if (port == 80 && r_text::equalsNoCase(host, name)) return true;
+    for (std::string_view name : {host, std::string_view("localhost")}) {
+        if (name == "localhost" && host != "127.0.0.1") break;
+        std::string full = std::string(scheme) + std::string(name);
+        if (r_text::equalsNoCase(value, full + suffix)) return true;
+        if (port == 80 && r_text::equalsNoCase(value, full)) return true;
     }
     return false;
 }
+}  // namespace
 
-bool Pelam_ServerConnection::isOwnSiteRequest(std::string_view request, int port) {
+bool Pelam_ServerConnection::isAllowedHost(std::string_view request, int port, std::string_view host) {
+    return namesServer(headerValue(request, "Host"), "", port, host);
+}
+
+bool Pelam_ServerConnection::isOwnSiteRequest(std::string_view request, int port, std::string_view host) {
     std::string site = headerValue(request, "Sec-Fetch-Site");
     if (r_text::equalsNoCase(site, "cross-site") || r_text::equalsNoCase(site, "same-site")) return false;
     std::string origin = headerValue(request, "Origin");
-    if (origin.empty()) return true;
-    std::string suffix = ":" + std::to_string(port);
-    for (std::string_view name : {"http://127.0.0.1", "http://localhost"}) {
-        if (r_text::equalsNoCase(origin, std::string(name) + suffix)) return true;
-        if (port == 80 && r_text::equalsNoCase(origin, name)) return true;
-    }
-    return false;
+    return origin.empty() || namesServer(origin, "http://", port, host);
 }
 
 bool Pelam_ServerConnection::keepsConnection(std::string_view request) {
@@ -132,7 +135,7 @@ bool Pelam_ServerConnection::answer(const std::string& request, Read read, R_Tcp
         send(connection, pelam_http::plainReply("408 Request Timeout", "Request timeout"));
         return false;
     }
-    if (!isAllowedHost(request, port_)) {
+    if (!isAllowedHost(request, port_, host_)) {
         send(connection, pelam_http::plainReply("403 Forbidden", "Forbidden"));
         return false;
     }
@@ -146,7 +149,7 @@ bool Pelam_ServerConnection::answer(const std::string& request, Read read, R_Tcp
         return false;
     }
     if (Pelam_StaticFiles::isStaticPath(path)) return services_.files.serve(path, connection);
-    if (!isOwnSiteRequest(request, port_)) {
+    if (!isOwnSiteRequest(request, port_, host_)) {
         services_.log.print(Pelam_Log::kWarning, "Request from another site refused.");
         send(connection, pelam_http::plainReply("403 Forbidden", "Forbidden"));
         return false;
@@ -180,19 +183,24 @@ bool Pelam_ServerConnection::admitted(std::string_view request, const Pelam_Requ
 }
 
 bool Pelam_ServerConnection::handlePage(const std::string& path, R_TcpConnection& connection) const {
-    std::lock_guard<std::mutex> guard(services_.requestLock);
-    services_.parameters.parse(path, "");
-    // The sink writes to this connection only while the lock is held.
-    struct Attachment {
-        Pelam_ConnectionChannel& channel;
-        ~Attachment() { channel.attach(nullptr); }
-    } attachment{services_.channel};
-    services_.channel.attach(&connection);
-    services_.handler.handleRequest(services_.parameters, services_.sink);
+    // The page is made under the request lock and sent after it: a client
+    // that reads slowly delays its own page only.
+    std::string reply;
+    {
+        std::lock_guard<std::mutex> guard(services_.requestLock);
+        services_.parameters.parse(path, "");
+        services_.channel.open();
+        services_.handler.handleRequest(services_.parameters, services_.sink);
+        reply = services_.channel.take();
+    }
     // The advisor writes nothing for a page that does not exist: the browser
     // gets a short page that leads back to the start.
-    if (services_.channel.hasSent()) return true;
-    send(connection, pelam_http::reply("404 Not Found", "text/html; charset=windows-1250",
-                                       pelam_strings::kPageNotFound));
+    if (reply.empty()) {
+        send(connection, pelam_http::reply("404 Not Found", "text/html; charset=windows-1250",
+                                           pelam_strings::kPageNotFound));
+        return false;
+    }
+    if (send(connection, reply)) return true;
+    services_.log.print(Pelam_Log::kError, "Network::Flush error (%d)", connection.lastError());
     return false;
 }

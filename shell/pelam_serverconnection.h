@@ -2,7 +2,7 @@
 // accept loop has read it (whole, too large, or cut off by its deadline):
 // refuse foreign Host headers, malformed requests and requests without the
 // session cookie, serve static files, and hand page requests to the request
-// handler under the request lock. Every reply carries its length; the caller
+// handler under the request lock; a page is sent after the lock is let go. Every reply carries its length; the caller
 // closes the connection, or keeps it for the next request when serve() says
 // it may.
 #pragma once
@@ -26,7 +26,7 @@ public:
 
     // The program's objects that serve page requests. The request lock
     // guards the parameters, the sink, the channel and the handler's data;
-    // the sink writes to the channel.
+    // the sink writes to the channel, which gathers the reply.
     struct Services {
         std::mutex& requestLock;
         R_A_CGIParameters& parameters;
@@ -39,8 +39,8 @@ public:
         const Pelam_SessionKey& session;
     };
 
-    // port: the port the server listens on (for the Host check).
-    Pelam_ServerConnection(const Services& services, int port);
+    // port and host: where the server listens (for the Host and Origin checks).
+    Pelam_ServerConnection(const Services& services, int port, std::string host = "127.0.0.1");
 
     // How much of a request has come.
     enum class Read {
@@ -69,14 +69,14 @@ public:
     // The value of a header field (name without case), blanks trimmed; empty
     // when absent. Only the header block is searched.
     static std::string headerValue(std::string_view request, std::string_view name);
-    // True when the Host header names 127.0.0.1 or localhost with the port
-    // (the port may be left out only for port 80).
-    static bool isAllowedHost(std::string_view request, int port);
+    // True when the Host header names host with the port (the port may be
+    // left out only for port 80); for 127.0.0.1, localhost too.
+    static bool isAllowedHost(std::string_view request, int port, std::string_view host = "127.0.0.1");
     // False for a request that a browser marks as sent by another site
     // ("Sec-Fetch-Site" cross-site or same-site, or an "Origin" other than this
     // server): a page elsewhere must not drive the database through the
     // user's browser. Requests without these headers are allowed.
-    static bool isOwnSiteRequest(std::string_view request, int port);
+    static bool isOwnSiteRequest(std::string_view request, int port, std::string_view host = "127.0.0.1");
 
     Pelam_Log& log() const { return services_.log; }
 
@@ -91,4 +91,5 @@ private:
 
     Services services_;
     int port_;
+    std::string host_;
 };

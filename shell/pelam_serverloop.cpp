@@ -77,16 +77,27 @@ void Pelam_ServerLoop::acceptAll() {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
             return;
         }
-        makeRoom();
-        reading_.push_back({std::move(client), std::string(), Clock::now() + deadline_});
+        Clock::time_point now = Clock::now();
+        if (!makeRoom(now)) continue;  // closed without a reply
+        reading_.push_back({std::move(client), std::string(), now + deadline_, false, now, now});
     }
 }
 
-void Pelam_ServerLoop::makeRoom() {
-    if (reading_.size() < maxReading_) return;
-    auto silent = std::find_if(reading_.begin(), reading_.end(),
-                               [](const Reading& r) { return r.request.empty(); });
-    reading_.erase(silent != reading_.end() ? silent : reading_.begin());  // closed without a reply
+bool Pelam_ServerLoop::makeRoom(Clock::time_point now) {
+    if (reading_.size() < maxReading_) return true;
+    // A connection not answered yet goes before a kept one (the browser that
+    // holds the session); among them the one silent longest. The list is
+    // oldest first, so the first match wins a tie.
+    auto victim = reading_.end();
+    for (auto it = reading_.begin(); it != reading_.end(); ++it) {
+        if (now - it->since < grace_) continue;
+        if (victim == reading_.end() || it->kept < victim->kept ||
+            (it->kept == victim->kept && it->heard < victim->heard))
+            victim = it;
+    }
+    if (victim == reading_.end()) return false;
+    reading_.erase(victim);  // closed without a reply
+    return true;
 }
 
 bool Pelam_ServerLoop::readFrom(Reading& reading) {
@@ -97,6 +108,7 @@ bool Pelam_ServerLoop::readFrom(Reading& reading) {
                                                  static_cast<int>(reading.request.size() - had));
     reading.request.resize(had + static_cast<size_t>(std::max(n, 0)));
     if (n == R_TcpConnection::kNothingYet) return false;
+    if (n > 0) reading.heard = Clock::now();
     return handOver(reading, n <= 0);
 }
 
@@ -120,10 +132,11 @@ void Pelam_ServerLoop::takeReturned() {
         back.swap(returned_);
     }
     for (Returned& r : back) {
-        makeRoom();
-        Reading reading{std::move(r.connection), std::move(r.next), Clock::now() + deadline_, true};
+        Clock::time_point now = Clock::now();
+        Reading reading{std::move(r.connection), std::move(r.next), now + deadline_, true, now, now};
         // Bytes of the next request may have come with the last one.
         if (!reading.request.empty() && handOver(reading, false)) continue;
+        if (!makeRoom(now)) continue;  // closed; the browser opens another
         reading_.push_back(std::move(reading));
     }
 }

@@ -34,9 +34,13 @@ public:
     // been read wait in a queue.
     static constexpr size_t kMaxServing = 64;
     // At most this many connections are read at once. A new connection then
-    // takes the place of the one waiting longest, preferring one that has
-    // sent nothing, so silent connections cannot keep others out.
+    // takes the place of the one silent longest (no byte since it came or
+    // since its last byte), one not yet answered before a kept one; a
+    // connection younger than kGraceMs is never dropped, so a request sent
+    // right after connecting is read whatever else connects meanwhile. When
+    // every connection is that young, the new one is closed.
     static constexpr size_t kMaxReading = 512;
+    static constexpr int kGraceMs = 50;
     // The time a request has from its connection (or the end of the reply
     // before it on the same connection) to its last byte.
     static constexpr int kRequestDeadlineMs = 5000;
@@ -53,6 +57,7 @@ public:
     // Limits other than the defaults (tests); set before run().
     void setRequestDeadline(int ms) { deadline_ = std::chrono::milliseconds(ms); }
     void setMaxReading(size_t n) { maxReading_ = n; }
+    void setGracePeriod(int ms) { grace_ = std::chrono::milliseconds(ms); }
 
     // Accepts, reads and serves until stop(); then closes the connections
     // being read or queued, shuts down those being served and joins their
@@ -74,6 +79,8 @@ private:
         std::string request;
         Clock::time_point deadline;
         bool kept = false;
+        Clock::time_point since;  // accepted, or handed back after a reply
+        Clock::time_point heard;  // since, or the last byte read
     };
     // A request read and waiting for, or held by, a serving thread. Bytes
     // that came after the request belong to the next one on the connection.
@@ -94,7 +101,9 @@ private:
     };
 
     void acceptAll();
-    void makeRoom();
+    // Drops a connection to make room for a new one when the table is full;
+    // false when none may be dropped (the new one is then closed).
+    bool makeRoom(Clock::time_point now);
     // Reads what a connection has; true when its request is done with.
     bool readFrom(Reading& reading);
     // Hands a complete, too large or ended request to the pool; false (and
@@ -115,6 +124,7 @@ private:
     const Pelam_ServerConnection& connection_;
     Clock::duration deadline_ = std::chrono::milliseconds(kRequestDeadlineMs);
     size_t maxReading_ = kMaxReading;
+    Clock::duration grace_ = std::chrono::milliseconds(kGraceMs);
     std::list<Reading> reading_;  // loop thread only, oldest first
 
     std::mutex mutex_;  // guards what follows

@@ -3,9 +3,10 @@
 #include "pelam_serversocket.h"
 
 #include "r_socketerror.h"
+#include "r_systemrandom.h"
 
-Pelam_ServerSocket::Pelam_ServerSocket(int port) {
-    if (listener_.open(port, kBacklog)) return;
+Pelam_ServerSocket::Pelam_ServerSocket(int port, uint32_t address) {
+    if (listener_.open(port, kBacklog, address)) return;
     switch (listener_.failedStep()) {
         case R_TcpListener::Step::Socket: status_ = kNoSocket; break;
         case R_TcpListener::Step::Bind: status_ = kNoBind; break;
@@ -19,8 +20,21 @@ std::unique_ptr<R_TcpConnection> Pelam_ServerSocket::acceptLocal(bool* acceptFai
     std::unique_ptr<R_TcpConnection> client;
     if (isOk()) client = listener_.accept();
     if (acceptFailed) *acceptFailed = !client;
-    if (!client || client->isFromLocalHost()) return client;
+    if (!client || client->isFromLocalHost() || client->peerAddress() == listener_.address()) return client;
     return nullptr;  // destruction shuts the foreign connection down and closes it
+}
+
+uint32_t Pelam_ServerSocket::randomLoopbackAddress() {
+    unsigned char bytes[3];
+    if (!getSystemRandom(bytes, sizeof bytes)) return R_TcpListener::kLoopback;
+    uint32_t second = 1 + bytes[0] % 255;  // 1..255
+    uint32_t last = 1 + bytes[2] % 254;    // 1..254
+    return (127u << 24) | (second << 16) | (uint32_t{bytes[1]} << 8) | last;
+}
+
+std::string Pelam_ServerSocket::addressText(uint32_t address) {
+    return std::to_string(address >> 24) + "." + std::to_string((address >> 16) & 255) + "." +
+           std::to_string((address >> 8) & 255) + "." + std::to_string(address & 255);
 }
 
 const std::string& Pelam_ServerSocket::errorText() {

@@ -4,6 +4,7 @@
 // built the first time it is asked for and kept.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -23,9 +24,19 @@ public:
     // them at once, so this only has to cover a burst.
     static constexpr int kBacklog = 512;
 
-    // Opens the listening socket on 127.0.0.1 and the port (0: any free port).
-    // The object exists in any case; isOk() tells whether it listens.
-    explicit Pelam_ServerSocket(int port);
+    // Opens the listening socket on the port (0: any free port) of a loopback
+    // address, 127.0.0.1 unless given (host byte order). The object exists in
+    // any case; isOk() tells whether it listens.
+    explicit Pelam_ServerSocket(int port, uint32_t address = R_TcpListener::kLoopback);
+
+    // A loopback address 127.x.y.z from the system's random source, never in
+    // 127.0.0.0/16 where other local servers commonly listen (127.0.0.1,
+    // 127.0.0.53, 127.0.1.1) and never ending in 0 or 255; 127.0.0.1 when
+    // the source fails. A browser keeps a host's cookies apart from every
+    // other host's, and 127.0.0.1 on another port is another host.
+    static uint32_t randomLoopbackAddress();
+    // The address in dotted form ("127.0.0.1").
+    static std::string addressText(uint32_t address);
 
     bool isOk() const { return status_ == kOk; }
     int getStatus() const { return status_; }
@@ -33,9 +44,11 @@ public:
     bool isPortInUse() const { return status_ == kNoBind && error_ == 10048; }
     // The port actually listened on (the one the system chose for port 0).
     int getPort() const { return listener_.port(); }
+    // The address listened on, in dotted form.
+    std::string getAddress() const { return addressText(listener_.address()); }
 
     // Accepts one pending connection. A connection from any address but
-    // 127.0.0.1 is closed at once and gives nullptr, as does a failed accept;
+    // 127.0.0.1 or the address listened on is closed at once and gives nullptr, as does a failed accept;
     // acceptFailed (when given) tells the two apart.
     std::unique_ptr<R_TcpConnection> acceptLocal(bool* acceptFailed = nullptr);
 

@@ -100,13 +100,16 @@ bool Pelam_TwoDatabases::transfer(bool fromMain, const std::vector<int>& indices
         return false;
     }
     selectOnly(target, {});
+    bool sourceSaved = true;
     if (!copy) {
         source.removeBySelection(true);
         // The records are safe in the target; a source that cannot be saved
         // keeps them in its file as well.
-        if (!source.save()) notSaved(source);
+        sourceSaved = source.save();
     }
     selectOnly(source, {});
+    // Said once the databases are as they stay: pages may load meanwhile.
+    if (!sourceSaved) notSaved(source);
     return true;
 }
 

@@ -82,6 +82,7 @@ int Pelam_WinMain(R_A_UiHost& host, const Pelam_CommandLine& line, R_InstanceCha
 
     Pelam_Application app(host);
     app.setInstanceLockHeld(role == R_InstanceChannel::Role::First);
+    app.setRandomAddress(true);
     g_application = &app;
     g_channel = &channel;
     // A closed standard output (the address lines) must not end the program

@@ -3,6 +3,8 @@
 #include "pelam_databasedialogs.h"
 
 #include <chrono>
+#include <functional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -97,12 +99,24 @@ struct RecordList {
 
     void fill(const R_A_Database* database) {
         gtk_list_store_clear(store);
+        entries.clear();
         for (int i = 0; database && i < database->getN(); ++i) {
+            entries.push_back(Pelam_TwoDatabases::listEntry(*database, i));
             GtkTreeIter row;
             gtk_list_store_append(store, &row);
-            gtk_list_store_set(store, &row, 0, toUtf8(Pelam_TwoDatabases::listEntry(*database, i)).c_str(), 1, i, -1);
+            gtk_list_store_set(store, &row, 0, toUtf8(entries.back()).c_str(), 1, i, -1);
         }
     }
+    // True when the list still shows the database as it is (a page may have
+    // changed it while the dialog waited without the request lock).
+    bool matches(const R_A_Database* database) const {
+        size_t n = database ? static_cast<size_t>(database->getN()) : 0;
+        if (n != entries.size()) return false;
+        for (size_t i = 0; i < n; ++i)
+            if (entries[i] != Pelam_TwoDatabases::listEntry(*database, static_cast<int>(i))) return false;
+        return true;
+    }
+    std::vector<std::string> entries;  // the records' entries as listed
 
     std::vector<int> selected() const {
         std::vector<int> indices;
@@ -157,11 +171,17 @@ GtkWidget* readOnlyEntry(const std::string& utf8) {
     return entry;
 }
 
+// Runs the dialog with the request lock let go: pages load while the user decides.
+int runReleased(GtkWidget* dialog, Pelam_CommandLock& lock) {
+    Pelam_CommandLock::Released released(lock);
+    return gtk_dialog_run(GTK_DIALOG(dialog));
+}
+
 }  // namespace
 
 // ---- Backup and restore (125) ----
 
-bool RunBackupDialog(GtkWindow* parent, Pelam_Backup& backup) {
+bool RunBackupDialog(GtkWindow* parent, Pelam_Backup& backup, Pelam_CommandLock& lock) {
     GtkWidget* dialog = newDialog(parent, pelam_strings::kBackupTitle);
     GtkWidget* row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
     gtk_box_pack_start(GTK_BOX(row), gtk_label_new(toUtf8(pelam_strings::kBackupOther).c_str()), FALSE, FALSE, 0);
@@ -186,11 +206,17 @@ bool RunBackupDialog(GtkWindow* parent, Pelam_Backup& backup) {
     gtk_widget_set_sensitive(write, backup.canBackup());
     gtk_widget_set_sensitive(restore, backup.canRestore());
     gtk_widget_show_all(dialog);
-    int response = gtk_dialog_run(GTK_DIALOG(dialog));
+    int response = runReleased(dialog, lock);
     std::string chosen = pathOf(gtk_entry_get_text(GTK_ENTRY(folder)));
     gtk_widget_destroy(dialog);
     switch (response) {
-        case kBackupButton: backup.backup(chosen); return false;
+        case kBackupButton:
+            // A database that pages emptied meanwhile does not replace the backup.
+            if (backup.canBackup())
+                backup.backup(chosen);
+            else
+                backup.storeFolder(chosen);
+            return false;
         case kRestoreButton: backup.restore(chosen); return true;
         default: backup.storeFolder(chosen); return false;
     }
@@ -199,7 +225,7 @@ bool RunBackupDialog(GtkWindow* parent, Pelam_Backup& backup) {
 // ---- Database file choice (103) ----
 
 void RunDatabaseChoiceDialog(GtkWindow* parent, const std::string& currentPath, R_A_Registry& settings,
-                             R_A_UiHost& host) {
+                             R_A_UiHost& host, Pelam_CommandLock& lock) {
     GtkWidget* dialog = newDialog(parent, pelam_strings::kChoiceTitle);
     GtkWidget* row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
     GtkWidget* field = readOnlyEntry(displayPath(currentPath));
@@ -219,7 +245,7 @@ void RunDatabaseChoiceDialog(GtkWindow* parent, const std::string& currentPath, 
     onClick(browse, &chooseFile);
     addOkCancel(dialog);
     gtk_widget_show_all(dialog);
-    while (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_OK) {
+    while (runReleased(dialog, lock) == GTK_RESPONSE_OK) {
         if (chosen.empty() || Pelam_DatabaseChoice::accept(chosen, settings, host)) break;
     }
     gtk_widget_destroy(dialog);
@@ -227,7 +253,7 @@ void RunDatabaseChoiceDialog(GtkWindow* parent, const std::string& currentPath, 
 
 // ---- Two databases (113) ----
 
-void RunTwoDatabasesDialog(GtkWindow* parent, Pelam_TwoDatabases& databases) {
+void RunTwoDatabasesDialog(GtkWindow* parent, Pelam_TwoDatabases& databases, Pelam_CommandLock& lock) {
     GtkWidget* dialog = newDialog(parent, pelam_strings::kTwoTitle);
     RecordList mainList, secondList;
     bool mainActive = true;
@@ -268,16 +294,23 @@ void RunTwoDatabasesDialog(GtkWindow* parent, Pelam_TwoDatabases& databases) {
         mainList.fill(&databases.main());
         secondList.fill(databases.second());
     };
-    auto moveToSecond = [&] { databases.transfer(true, mainList.selected(), false), refill(); };
-    auto moveToMain = [&] { databases.transfer(false, secondList.selected(), false), refill(); };
-    auto copyToSecond = [&] { databases.transfer(true, mainList.selected(), true), refill(); };
-    auto remove = [&] {
-        databases.remove(mainActive, mainActive ? mainList.selected() : secondList.selected());
+    // The buttons work under the request lock, on lists that still show the
+    // databases as they are; a list that a page changed is only shown anew.
+    auto locked = [&](const std::function<void()>& work) {
+        Pelam_CommandLock::Guard guard(lock);
+        if (mainList.matches(&databases.main()) && secondList.matches(databases.second())) work();
         refill();
+    };
+    auto moveToSecond = [&] { locked([&] { databases.transfer(true, mainList.selected(), false); }); };
+    auto moveToMain = [&] { locked([&] { databases.transfer(false, secondList.selected(), false); }); };
+    auto copyToSecond = [&] { locked([&] { databases.transfer(true, mainList.selected(), true); }); };
+    auto remove = [&] {
+        locked([&] { databases.remove(mainActive, mainActive ? mainList.selected() : secondList.selected()); });
     };
     auto chooseSecond = [&] {
         std::string path = choosePath(GTK_WINDOW(dialog), GTK_FILE_CHOOSER_ACTION_SAVE,
                                       pelam_strings::kSecondDialogTitle, pelam_strings::kChoiceFileType, "*", false);
+        Pelam_CommandLock::Guard guard(lock);
         if (path.empty() || !databases.chooseSecond(path)) return;
         gtk_entry_set_text(GTK_ENTRY(secondPath), displayPath(path).c_str());
         refill();
@@ -305,14 +338,14 @@ void RunTwoDatabasesDialog(GtkWindow* parent, Pelam_TwoDatabases& databases) {
     refill();
     gtk_widget_show_all(dialog);
     gtk_widget_grab_focus(mainList.view);
-    gtk_dialog_run(GTK_DIALOG(dialog));
+    runReleased(dialog, lock);
     gtk_widget_destroy(dialog);
 }
 
 // ---- CSV export (115) ----
 
 bool RunCsvExportDialog(GtkWindow* parent, R_A_Database& database, const R_File& knowledge, R_A_Registry& settings,
-                        R_A_UiHost& host) {
+                        R_A_UiHost& host, Pelam_CommandLock& lock) {
     GtkWidget* dialog = newDialog(parent, pelam_strings::kExportTitle);
     RecordList list;
     list.fill(&database);
@@ -349,7 +382,12 @@ bool RunCsvExportDialog(GtkWindow* parent, R_A_Database& database, const R_File&
     gtk_widget_show_all(dialog);
     gtk_widget_grab_focus(list.view);
     bool written = false;
-    while (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_OK) {
+    while (runReleased(dialog, lock) == GTK_RESPONSE_OK) {
+        // A list that a page changed meanwhile is shown anew, to be chosen from again.
+        if (!list.matches(&database)) {
+            list.fill(&database);
+            continue;
+        }
         std::vector<int> records = list.selected();
         // Without a record or a file the dialog stays.
         if (!Pelam_CsvExport::canFinish(records, file)) continue;
@@ -364,7 +402,8 @@ bool RunCsvExportDialog(GtkWindow* parent, R_A_Database& database, const R_File&
 
 // ---- Page style (104) ----
 
-bool RunStyleDialog(GtkWindow* parent, const R_A_StyleList& styles, int current, R_A_Registry& settings) {
+bool RunStyleDialog(GtkWindow* parent, const R_A_StyleList& styles, int current, R_A_Registry& settings,
+                    Pelam_CommandLock& lock) {
     GtkWidget* dialog = newDialog(parent, pelam_strings::kStyleTitle);
     GtkWidget* combo = gtk_combo_box_text_new();
     for (int i = 0; i < styles.getCount(); ++i)
@@ -374,7 +413,7 @@ bool RunStyleDialog(GtkWindow* parent, const R_A_StyleList& styles, int current,
     addOkCancel(dialog);
     gtk_widget_show_all(dialog);
     bool chosen = false;
-    while (!chosen && gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_OK)
+    while (!chosen && runReleased(dialog, lock) == GTK_RESPONSE_OK)
         chosen = Pelam_StyleChoice::choose(settings, current, styles.getCount(),
                                            gtk_combo_box_get_active(GTK_COMBO_BOX(combo)));
     gtk_widget_destroy(dialog);
@@ -383,7 +422,7 @@ bool RunStyleDialog(GtkWindow* parent, const R_A_StyleList& styles, int current,
 
 // ---- Graph settings (117) ----
 
-bool RunGraphSettingsDialog(GtkWindow* parent, R_A_Registry& settings) {
+bool RunGraphSettingsDialog(GtkWindow* parent, R_A_Registry& settings, Pelam_CommandLock& lock) {
     GtkWidget* dialog = newDialog(parent, pelam_strings::kGraphsTitle);
     GtkWidget* sd = gtk_radio_button_new_with_label(nullptr, toUtf8(pelam_strings::kGraphsSd).c_str());
     GtkWidget* percentiles =
@@ -400,7 +439,7 @@ bool RunGraphSettingsDialog(GtkWindow* parent, R_A_Registry& settings) {
     }
     addOkCancel(dialog);
     gtk_widget_show_all(dialog);
-    bool ok = gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_OK;
+    bool ok = runReleased(dialog, lock) == GTK_RESPONSE_OK;
     if (ok) {
         int value = gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(sd))            ? Pelam_GraphOverride::kSd
                     : gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(percentiles)) ? Pelam_GraphOverride::kPercentiles

@@ -89,7 +89,11 @@ const Pelam_MainWindow::Command Pelam_MainWindow::kCommands[] = {
 };
 
 Pelam_MainWindow::Pelam_MainWindow(Pelam_Application& app, Pelam_GtkUiHost& host)
-    : app_(app), host_(host), commandLock_(app.GetRequestLock()), target_(std::make_shared<Target>(Target{this})) {
+    : app_(app),
+      host_(host),
+      commandLock_(app.GetRequestLock()),
+      commandHost_(host, commandLock_),
+      target_(std::make_shared<Target>(Target{this})) {
     window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
     g_object_ref_sink(window_);
     const char* caption = app_.GetTexts().getString(R_A_SetupFile::findStringKey("window-title"), nullptr);
@@ -311,37 +315,41 @@ void Pelam_MainWindow::CloneForParents() {
 }
 
 // The database and settings commands run under the request lock (see
-// OnMenuCommand): their dialogs and the pages never use the data at once.
+// OnMenuCommand), which their dialogs and boxes let go of while the user
+// decides (commandHost_): pages load meanwhile, and never use the data at
+// the same time as a command.
 
 void Pelam_MainWindow::ChooseDatabase() {
-    RunDatabaseChoiceDialog(window_, app_.GetUserDatabasePath(), app_.GetSettings(), host_);
+    RunDatabaseChoiceDialog(window_, app_.GetUserDatabasePath(), app_.GetSettings(), commandHost_, commandLock_);
 }
 
 void Pelam_MainWindow::WorkWithTwoDatabases() {
     Pelam_TwoDatabases databases({app_.GetProbandDatabase(), app_.GetSecurity(), app_.GetKnowledgeFile(),
                                   app_.GetErrorReporter(), app_.GetProbandDatabase().isBinary(), app_.GetSettings(),
-                                  host_});
-    RunTwoDatabasesDialog(window_, databases);
+                                  commandHost_});
+    RunTwoDatabasesDialog(window_, databases, commandLock_);
     databases.finish();
     NavigateToPage();
 }
 
 void Pelam_MainWindow::BackupDatabase() {
-    Pelam_Backup backup(app_.GetProbandDatabase(), app_.GetSettings(), host_);
-    if (RunBackupDialog(window_, backup)) NavigateToPage();
+    Pelam_Backup backup(app_.GetProbandDatabase(), app_.GetSettings(), commandHost_);
+    if (RunBackupDialog(window_, backup, commandLock_)) NavigateToPage();
 }
 
 void Pelam_MainWindow::ExportCsv() {
-    RunCsvExportDialog(window_, app_.GetProbandDatabase(), app_.GetKnowledgeFile(), app_.GetSettings(), host_);
+    RunCsvExportDialog(window_, app_.GetProbandDatabase(), app_.GetKnowledgeFile(), app_.GetSettings(), commandHost_,
+                       commandLock_);
 }
 
 void Pelam_MainWindow::ChooseStyle() {
-    if (RunStyleDialog(window_, app_.GetStyleList(), app_.GetCurrentStyle(), app_.GetSettings())) NavigateToPage();
+    if (RunStyleDialog(window_, app_.GetStyleList(), app_.GetCurrentStyle(), app_.GetSettings(), commandLock_))
+        NavigateToPage();
 }
 
 void Pelam_MainWindow::ChooseGraphSettings() {
     // Applied at once: pages shown from now on label their graphs so.
-    if (RunGraphSettingsDialog(window_, app_.GetSettings())) app_.ApplyGraphOverride();
+    if (RunGraphSettingsDialog(window_, app_.GetSettings(), commandLock_)) app_.ApplyGraphOverride();
 }
 
 void Pelam_MainWindow::openOutside(const std::string& address) {

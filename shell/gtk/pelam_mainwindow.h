@@ -6,7 +6,7 @@
 // and the run's problems shown; or quit: at once). The window reports the
 // end through the callback set by setOnEnded; it is destroyed with the object.
 // Commands that touch the database or the knowledge base hold the request
-// lock (Pelam_CommandLock); one that changes the database also makes the
+// lock (Pelam_CommandLock) except while they wait for the user; one that changes the database also makes the
 // pages already shown stale (the advisor's noteDatabaseChanged).
 // GTK thread only.
 #pragma once
@@ -20,6 +20,7 @@
 #include "pelam_application.h"
 #include "pelam_browserview.h"
 #include "pelam_commandlock.h"
+#include "pelam_commanduihost.h"
 #include "pelam_gtkuihost.h"
 #include "pelam_mainmenu.h"
 #include "pelam_updatethread.h"
@@ -117,6 +118,7 @@ private:
     Pelam_Application& app_;
     Pelam_GtkUiHost& host_;
     Pelam_CommandLock commandLock_;
+    Pelam_CommandUiHost commandHost_;  // boxes of commands, shown without the lock
     GtkWindow* window_ = nullptr;
     GtkWidget* menuBar_ = nullptr;
     std::unique_ptr<Pelam_BrowserView> browser_;

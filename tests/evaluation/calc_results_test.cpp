@@ -17,6 +17,7 @@
 #include "r_calcvalue.h"
 #include "r_date.h"
 #include "r_equation.h"
+#include "r_evaluationcache.h"
 #include "r_file.h"
 #include "r_integer.h"
 #include "r_probability.h"
@@ -238,6 +239,40 @@ TEST_F(CalcResults, EvaluatesTheFormulaTableForTheFixtureChild) {
         SCOPED_TRACE(testing::Message() << c.formula << " at " << c.visit);
         EXPECT_EQ(eval(c.formula, c.visit), c.want);
     }
+    // Within a request the results are kept: computed once, then copied; each
+    // formula is a new equation in the same place, and must not get the
+    // result of the one before.
+    R_EvaluationCache::Scope request;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.formula << " at " << c.visit << " within a request, pass " << pass);
+            EXPECT_EQ(eval(c.formula, c.visit), c.want);
+        }
+    }
+}
+
+// A change of the child within a request is seen by the next evaluation.
+TEST_F(CalcResults, EveryChangeOfTheChildWithinARequestIsSeen) {
+    R_EvaluationCache::Scope request;
+    R_Equation last, count, birth;
+    ASSERT_TRUE(last.LoadText("HEIGHT:LAST_DEFINED:AVG", file_->getStatistics()));
+    ASSERT_TRUE(count.LoadText("WEIGHT:N", file_->getStatistics()));
+    ASSERT_TRUE(birth.LoadText("BIRTH_KG", file_->getStatistics()));
+    auto value = [this](const R_Equation& eq) {
+        R_CalcResults results(eq);
+        return results.evaluate(*file_, *child_, R_Number(4.5), -1, 0) ? describe(results.values()) : "!";
+    };
+    EXPECT_EQ(value(last), "102");
+    EXPECT_EQ(value(count), "4");
+    EXPECT_EQ(value(birth), "3.9");
+    child_->setFollowedValue(3, "HEIGHT", R_Number(104));
+    EXPECT_EQ(value(last), "104");
+    child_->removeRecord(0);
+    EXPECT_EQ(value(count), "3");
+    child_->setAnamnesticValue("BIRTH_WEIGHT", R_Number(3500.0));
+    EXPECT_EQ(value(birth), "3.5");
+    child_->setSex(2);  // unknown: every slot value is undefined
+    EXPECT_EQ(value(last), "?");
 }
 
 TEST_F(CalcResults, PercentileOfAFollowedVariableConvertsItsSdScores) {

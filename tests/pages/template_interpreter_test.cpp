@@ -60,6 +60,10 @@ TEST_F(TemplateInterpreter, WritesEachTemplateAsExpected) {
         {"first-end-closes-inner", "$for-each-proband$for-each-measure*$end-$end", "", "**---", {}},
         {"unclosed-block", "x$if-any-probands A", "", "x A", {{2, "n/a"}}},
         {"doubled-dollar-in-block", "$if-any-probands a$$if b $end.", "", " a$if b .", {}},
+        // The text goes on right after "$end", whatever letters follow it, and a
+        // '$' inside a name in parentheses can end a block.
+        {"end-then-dash", "$if-any-probands A$end-x", "", " A-x", {}},
+        {"end-inside-parens", "$if-any-probands A$(x$end)B$end C", "", " A)B C", {{4, "x"}, {4, "end"}}},
         {"sixteen-levels", nested(16, "X"), "", std::string(16, ' ') + "X", {}},
         {"seventeen-levels", nested(17, "X"), "", std::string(16, ' '), {{1, "n/a"}}},
         {"name-outside-context", "[$get-proband-name]", "", "[]", {}},

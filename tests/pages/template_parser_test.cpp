@@ -147,8 +147,8 @@ TEST(TemplateCache, GivesThePresentTextOfEachFile) {
     writeWholeFile(a, "one $x");
     writeWholeFile(b, "other");
     auto text = [&](const std::string& file) {
-        R_A_Parser p = cache.open(file);
-        return p.isOk() ? all(p) : std::string("<not ok>");
+        auto t = cache.open(file);
+        return t ? std::string(t->text()) : std::string("<not ok>");
     };
     EXPECT_EQ(text(a), "one $x");
     EXPECT_EQ(text(b), "other");
@@ -166,14 +166,15 @@ TEST(TemplateCache, GivesThePresentTextOfEachFile) {
     EXPECT_EQ(text(b), "other");
 }
 
-// A parser keeps its text even when the cache reads a newer one meanwhile.
-TEST(TemplateCache, AParserKeepsItsTextWhenTheFileChanges) {
+// A template in use keeps its text even when the cache reads a newer one meanwhile.
+TEST(TemplateCache, ATemplateKeepsItsTextWhenTheFileChanges) {
     R_TestTempDir dir;
     R_A_TemplateCache cache;
     writeWholeFile(dir.file("t.htm"), "before");
-    R_A_Parser first = cache.open(dir.file("t.htm"));
+    auto first = cache.open(dir.file("t.htm"));
     writeWholeFile(dir.file("t.htm"), "after!");
-    R_A_Parser second = cache.open(dir.file("t.htm"));
-    EXPECT_EQ(all(first), "before");
-    EXPECT_EQ(all(second), "after!");
+    auto second = cache.open(dir.file("t.htm"));
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(first->text(), "before");
+    EXPECT_EQ(second->text(), "after!");
 }

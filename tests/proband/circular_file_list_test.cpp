@@ -67,6 +67,26 @@ TEST(CircularFileList, FileStaysWhileANewerSlotNamesIt) {
     EXPECT_TRUE(exists(other));
 }
 
+// A page that shows a kept picture again registers it again; when the slot
+// to reuse is the picture's only one, the picture must not be deleted.
+TEST(CircularFileList, NameAddedIntoItsOwnSlotKeepsItsFile) {
+    R_TestTempDir dir;
+    std::string a = made(dir, "a.bmp"), b = made(dir, "b.bmp");
+    R_A_CircularFileList list(2);
+    list.add(a);
+    list.add(b);
+    EXPECT_TRUE(list.contains(a));
+    list.add(a);  // slot 0, which names a
+    EXPECT_TRUE(exists(a));
+    EXPECT_TRUE(list.contains(a));
+    list.add(made(dir, "c.bmp"));  // slot 1: b falls out
+    list.add(made(dir, "d.bmp"));  // slot 0: a falls out
+    EXPECT_FALSE(exists(a));
+    EXPECT_FALSE(exists(b));
+    EXPECT_FALSE(list.contains(a));
+    EXPECT_TRUE(list.contains(dir.file("d.bmp")));
+}
+
 TEST(CircularFileList, DestructionDeletesExactlyTheListedFiles) {
     R_TestTempDir dir;
     std::string listed = made(dir, "listed"), dropped = made(dir, "dropped"),

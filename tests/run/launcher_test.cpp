@@ -208,7 +208,7 @@ TEST(LauncherWithProgram, TheFileReachesTheRunningProgram) {
     EXPECT_TRUE(launched.succeeded());
 
     std::string url = first.waitForLine(1);
-    std::string prefix = "http://127.0.0.1:" + std::to_string(port) + "/temp?";
+    std::string prefix = first.base() + "/temp?";
     ASSERT_EQ(url.rfind(prefix, 0), 0u) << url << first.errors();
     EXPECT_NE(url.find("Cyril"), std::string::npos) << url;
     EXPECT_NE(get(first, url.substr(prefix.size() - 6)).find("temp-page"), std::string::npos);

@@ -90,9 +90,7 @@ TEST(Installation, FromTheMediumRunsTheProgramAndUninstallsToNothingButTheDataba
     {
         ProgramRun run(inst, "installed", {"--headless"}, prefix + "/pelam2002");
         ASSERT_GT(run.waitForPort(), 0) << run.errors();
-        TestClient client(run.port());
-        ASSERT_TRUE(client.send(getRequest("/htm?_page=start", run.port(), run.key())));
-        std::string reply = client.readAll();
+        std::string reply = get(run, "/htm?_page=start");
         EXPECT_EQ(reply.rfind("HTTP/1.1 200", 0), 0u) << reply.substr(0, 200);
         EXPECT_EQ(run.terminate(), 0) << run.errors();
     }

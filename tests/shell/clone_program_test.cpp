@@ -45,7 +45,7 @@ TEST(CloneProgram, TheCloneRunsOnItsOwnBesideTheInstalledProgramAndShowsAChild) 
     ASSERT_GT(port, 0) << run.errors();
     EXPECT_NE(port, installed.port());
     std::string url = run.waitForLine(1);
-    std::string prefix = "http://127.0.0.1:" + std::to_string(port) + "/temp?";
+    std::string prefix = run.base() + "/temp?";
     ASSERT_EQ(url.rfind(prefix, 0), 0u) << url << run.errors();
     std::string page = get(run, url.substr(prefix.size() - 6));
     EXPECT_NE(page.find("HTTP/1.1 200 OK"), std::string::npos) << page;

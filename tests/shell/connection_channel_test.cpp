@@ -1,21 +1,26 @@
-// The page sink's channel forwards to the attached connection only.
+// The page sink's channel gathers a reply only while it is open.
 #include <gtest/gtest.h>
 
 #include "pelam_connectionchannel.h"
-#include "test_client.h"
 
 namespace {
 
-TEST(ConnectionChannel, ForwardsToTheAttachedConnectionAndFailsWithoutOne) {
+TEST(ConnectionChannel, GathersBetweenOpenAndTakeAndFailsWhenClosed) {
     Pelam_ConnectionChannel channel;
-    RecordingChannel connection;
     EXPECT_FALSE(channel.sendAll("a", 1));
     EXPECT_EQ(channel.lastError(), 10057);  // not connected
-    channel.attach(&connection);
+    channel.open();
+    EXPECT_FALSE(channel.hasSent());
     EXPECT_TRUE(channel.sendAll("bc", 2));
-    channel.attach(nullptr);
-    EXPECT_FALSE(channel.sendAll("d", 1));
-    EXPECT_EQ(connection.bytes, "bc");
+    EXPECT_TRUE(channel.sendAll("d", 1));
+    EXPECT_TRUE(channel.hasSent());
+    EXPECT_EQ(channel.take(), "bcd");
+    EXPECT_FALSE(channel.sendAll("e", 1));
+    // A reply not taken does not reach the next one.
+    channel.open();
+    channel.sendAll("f", 1);
+    channel.open();
+    EXPECT_EQ(channel.take(), "");
 }
 
 }  // namespace

@@ -160,20 +160,25 @@ public:
     }
 
     // The port of the first address line, which the program prints once it
-    // serves; 0 when none came. The session key of that address is kept for
-    // key().
+    // serves (http://127.x.y.z:port/...); 0 when none came. The address and
+    // the session key of that line are kept for host() and key().
     int waitForPort() {
         std::string line = waitForLine(0);
-        const std::string prefix = "http://127.0.0.1:";
-        if (line.rfind(prefix, 0) != 0) return 0;
+        const std::string prefix = "http://127.";
+        size_t colon = line.find(':', prefix.size());
+        if (line.rfind(prefix, 0) != 0 || colon == std::string::npos) return 0;
+        host_ = line.substr(7, colon - 7);
         size_t key = line.find("_session=");
         if (key != std::string::npos) key_ = line.substr(key + 9, line.find('&', key) - key - 9);
-        port_ = std::atoi(line.c_str() + prefix.size());
+        port_ = std::atoi(line.c_str() + colon + 1);
         return port_;
     }
-    // The port and session key found by waitForPort().
+    // The port, address and session key found by waitForPort().
     int port() const { return port_; }
+    const std::string& host() const { return host_; }
     const std::string& key() const { return key_; }
+    // "http://<host>:<port>"
+    std::string base() const { return "http://" + host_ + ":" + std::to_string(port_); }
 
     // The signal (SIGTERM by default) and the exit code of the orderly end.
     std::optional<int> stopWith(int signal) {
@@ -188,6 +193,7 @@ private:
     pid_t pid_ = -1;
     std::optional<int> status_;
     int port_ = 0;
+    std::string host_;
     std::string key_;
 };
 
@@ -211,11 +217,11 @@ inline void installFixture(const TempInstallation& inst) {
 
 // A request to a running program with its session cookie.
 inline std::string fetch(const ProgramRun& run, const std::string& request) {
-    TestClient client(run.port());
+    TestClient client(run.port(), nullptr, 10, run.host().c_str());
     if (!client.connected() || !client.send(request)) return std::string();
     return client.readAll();
 }
 
 inline std::string get(const ProgramRun& run, const std::string& path) {
-    return fetch(run, getRequest(path, run.port(), run.key()));
+    return fetch(run, getRequest(path, run.port(), run.key(), run.host()));
 }

@@ -57,7 +57,7 @@ public:
         fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in addr{};
         addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        addr.sin_addr.s_addr = htonl(INADDR_ANY);  // every address, the program's random one too
         ::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
         ::listen(fd_, 1);
         socklen_t len = sizeof addr;
@@ -140,8 +140,7 @@ TEST(Program, ServesOnTheBoundPortAndEndsInOrderOnASignal) {
         ProgramRun run(inst, "first");
         int port = run.waitForPort();
         ASSERT_GT(port, 0) << run.errors();
-        EXPECT_EQ(run.waitForLine(0),
-                  "http://127.0.0.1:" + std::to_string(port) + "/htm?_page=echo&_session=" + run.key());
+        EXPECT_EQ(run.waitForLine(0), run.base() + "/htm?_page=echo&_session=" + run.key());
         EXPECT_EQ(run.key().size(), 32u);
         EXPECT_TRUE(contains(run.errors(), "Socket at port " + std::to_string(port) + " created OK."));
         // The private temporary folder of this run exists while it runs.
@@ -160,6 +159,27 @@ TEST(Program, ServesOnTheBoundPortAndEndsInOrderOnASignal) {
         EXPECT_TRUE(fs::is_empty(inst.dir("run"))) << "the instance socket is left behind";
         EXPECT_EQ(get(run, "/_pg/look.css"), "");
     }
+}
+
+TEST(Program, ServesOnALoopbackAddressOfItsOwnChosenAtEachStart) {
+    TempInstallation one, two;
+    installFixture(one);
+    installFixture(two);
+    ProgramRun first(one, "first"), second(two, "second");
+    ASSERT_GT(first.waitForPort(), 0) << first.errors();
+    ASSERT_GT(second.waitForPort(), 0) << second.errors();
+    for (const ProgramRun* run : {&first, &second}) {
+        SCOPED_TRACE(run->host());
+        EXPECT_EQ(run->host().rfind("127.", 0), 0u);
+        EXPECT_NE(run->host().rfind("127.0.", 0), 0u);
+        // A request that names 127.0.0.1 is refused.
+        std::string refused = fetch(*run, getRequest("/htm?_page=echo", run->port(), run->key(), "127.0.0.1"));
+        EXPECT_EQ(refused.rfind("HTTP/1.1 403 Forbidden", 0), 0u) << refused;
+        EXPECT_TRUE(contains(get(*run, "/htm?_page=echo"), "HTTP/1.1 200 OK"));
+    }
+    EXPECT_NE(first.host(), second.host());
+    EXPECT_EQ(first.terminate(), 0) << first.errors();
+    EXPECT_EQ(second.terminate(), 0) << second.errors();
 }
 
 TEST(Program, StartRemovesWhatKilledRunsLeftBehind) {
@@ -218,13 +238,13 @@ TEST(Program, FirstAddressAdmitsTheBrowserAndOthersAreRefused) {
     ASSERT_GT(port, 0) << run.errors();
     // The first address trades the key for the cookie and leads to the page.
     std::string first = run.waitForLine(0);
-    std::string reply = fetch(run, getRequest(first.substr(first.find("/htm")), port, ""));
+    std::string reply = fetch(run, getRequest(first.substr(first.find("/htm")), port, "", run.host()));
     EXPECT_TRUE(contains(reply, "HTTP/1.1 303 See Other\r\nLocation: /htm?_page=echo\r\n")) << reply;
     EXPECT_TRUE(contains(reply, "Set-Cookie: pelam_session=" + run.key() + "; HttpOnly; SameSite=Strict; Path=/"));
     // Another user's request, without the cookie, gets nothing on any route.
     for (const char* path : {"/htm?_page=echo", "/_pg/look.css", "/_kb/advisor.xml", "/_tmp/x.bmp"}) {
         SCOPED_TRACE(path);
-        std::string refused = fetch(run, getRequest(path, port, ""));
+        std::string refused = fetch(run, getRequest(path, port, "", run.host()));
         EXPECT_EQ(refused.rfind("HTTP/1.1 403 Forbidden", 0), 0u) << refused;
     }
     EXPECT_TRUE(contains(get(run, "/_pg/look.css"), "body { color: red }"));
@@ -244,7 +264,7 @@ TEST(Program, SecondStartHandsItsArgumentToTheFirstAndEnds) {
     EXPECT_EQ(second.waitForExit(), 0) << second.errors();
     EXPECT_EQ(second.output(), "");
     std::string errorPage = "/temp?_page=temperr";
-    EXPECT_EQ(first.waitForLine(1), "http://127.0.0.1:" + std::to_string(port) + errorPage);
+    EXPECT_EQ(first.waitForLine(1), first.base() + errorPage);
     EXPECT_TRUE(contains(get(first, errorPage), "temp-error-page"));
     EXPECT_TRUE(first.running());
     EXPECT_EQ(first.terminate(), 0);
@@ -281,7 +301,7 @@ TEST(Program, APageThatDoesNotExistGetsNotFoundWithALinkToTheStart) {
 namespace {
 
 std::string post(const ProgramRun& run, const std::string& path, const std::string& body) {
-    return fetch(run, postRequest(path, body, run.port(), run.key()));
+    return fetch(run, postRequest(path, body, run.port(), run.key(), run.host()));
 }
 
 // The text between "<name>=[" and "]" in a fixture page.
@@ -456,7 +476,7 @@ TEST(Program, ProbandFileOfASecondStartIsShownThroughTheTempPage) {
     ProgramRun second(inst, "second", {"cyril.xml"});
     EXPECT_EQ(second.waitForExit(), 0) << second.errors();
     std::string url = first.waitForLine(1);
-    std::string prefix = "http://127.0.0.1:" + std::to_string(port) + "/temp?";
+    std::string prefix = first.base() + "/temp?";
     ASSERT_EQ(url.rfind(prefix, 0), 0u) << url;
     EXPECT_TRUE(contains(url, "Cyril")) << url;
     EXPECT_TRUE(contains(get(first, url.substr(prefix.size() - 6)), "temp-page"));
@@ -469,8 +489,7 @@ TEST(Program, BundledInstallationServesItsStartPageAndStyleSheet) {
     ProgramRun run(inst, "first");
     int port = run.waitForPort();
     ASSERT_GT(port, 0) << run.errors();
-    EXPECT_EQ(run.waitForLine(0),
-              "http://127.0.0.1:" + std::to_string(port) + "/htm?_page=start&_session=" + run.key());
+    EXPECT_EQ(run.waitForLine(0), run.base() + "/htm?_page=start&_session=" + run.key());
 
     std::string start = get(run, "/htm?_page=start");
     EXPECT_TRUE(contains(start, "HTTP/1.1 200 OK")) << start;

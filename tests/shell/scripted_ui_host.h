@@ -1,8 +1,10 @@
 // Test support: a user-interface host that answers message boxes from a
-// script (the default button when the script is empty) and records each box.
+// script (the default button when the script is empty) and records each box;
+// onBox, when set, runs while each box is "open".
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,7 @@ public:
 
     Answer messageBox(std::string_view text, std::string_view, Buttons buttons, Icon icon, Answer def) override {
         boxes.push_back({std::string(text), buttons, icon});
+        if (onBox) onBox();
         if (answers.empty()) return def;
         Answer a = answers.front();
         answers.pop_front();
@@ -25,6 +28,7 @@ public:
     }
     void showLogBox(std::string_view, std::string_view) override {}
 
+    std::function<void()> onBox;
     std::deque<Answer> answers;
     std::vector<Box> boxes;
 };

@@ -104,6 +104,7 @@ protected:
         loop_ = std::make_unique<Pelam_ServerLoop>(*socket_, *connection_);
         if (deadlineMs_) loop_->setRequestDeadline(deadlineMs_);
         if (maxReading_) loop_->setMaxReading(maxReading_);
+        if (graceMs_) loop_->setGracePeriod(graceMs_);
         thread_ = std::thread([this] { stoppedCleanly_ = loop_->run(); });
     }
     void TearDown() override {
@@ -131,6 +132,7 @@ protected:
 
     int deadlineMs_ = 0;     // limits of the loop other than the defaults
     size_t maxReading_ = 0;
+    int graceMs_ = 0;
     R_TestTempDir folder_;
     PageServices page_;
     FakeHandler& handler_ = page_.handler;
@@ -254,6 +256,30 @@ TEST(ServerConnection, HostMustBeLoopbackWithTheServersPort) {
         SCOPED_TRACE(c.header);
         std::string request = std::string("GET / HTTP/1.1\r\n") + c.header + "\r\n";
         EXPECT_EQ(Pelam_ServerConnection::isAllowedHost(request, c.port), c.allowed);
+    }
+}
+
+TEST(ServerConnection, OnAnotherLoopbackAddressOnlyThatAddressIsItsHostAndOrigin) {
+    struct Case {
+        const char* headers;
+        bool host;
+        bool ownSite;
+    };
+    const Case cases[] = {
+        {"Host: 127.45.6.7:9999\r\n", true, true},
+        {"Host: 127.45.6.7:9998\r\n", false, true},
+        {"Host: 127.0.0.1:9999\r\n", false, true},
+        {"Host: localhost:9999\r\n", false, true},
+        {"Host: 127.45.6.7:9999\r\nOrigin: http://127.45.6.7:9999\r\n", true, true},
+        {"Host: 127.45.6.7:9999\r\nOrigin: http://127.0.0.1:9999\r\n", true, false},
+        {"Host: 127.45.6.7:9999\r\nOrigin: http://localhost:9999\r\n", true, false},
+        {"Host: 127.45.6.7:9999\r\nOrigin: http://127.45.6.7:8080\r\n", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.headers);
+        std::string request = std::string("GET / HTTP/1.1\r\n") + c.headers + "\r\n";
+        EXPECT_EQ(Pelam_ServerConnection::isAllowedHost(request, 9999, "127.45.6.7"), c.host);
+        EXPECT_EQ(Pelam_ServerConnection::isOwnSiteRequest(request, 9999, "127.45.6.7"), c.ownSite);
     }
 }
 
@@ -406,6 +432,25 @@ TEST_F(ServerTest, TwoClientsAtOnceAreBothServedOneAfterTheOther) {
     EXPECT_EQ(second.readAll(), page("/htm?n=2"));
     EXPECT_EQ(first.readAll(), page("/htm?n=1"));
     EXPECT_EQ(handler_.maxInside, 1);
+}
+
+TEST_F(ServerTest, ReaderThatDoesNotReadItsPageDelaysNoOtherPage) {
+    handler_.replySize = 32 << 20;  // far more than the socket buffers hold
+    TestClient slow(port_, nullptr, 60);
+    slow.send(getRequest("/htm?_page=big", port_));
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (handler_.seen().empty() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(handler_.seen().size(), 1u);
+    handler_.replySize = 0;
+    // The big page waits for its reader; this one is made and sent meanwhile.
+    // A page sent under the request lock would wait until the big page's send
+    // gave up, and the big page would then arrive cut short.
+    EXPECT_EQ(get("/htm?_page=small"), page("/htm?_page=small"));
+    std::string big = slow.readAll();
+    EXPECT_EQ(big.size(), (32u << 20) + std::string("HTTP/1.1 200 OK\r\nContent-type: text/html\r\nContent-Length: "
+                                                     "33554432\r\n\r\n").size());
+    EXPECT_EQ(handler_.maxInside, 1) << "two pages were made at once";
 }
 
 TEST_F(ServerTest, IdleConnectionDoesNotStallAnotherClient) {
@@ -615,16 +660,81 @@ protected:
     SmallServerTest() { maxReading_ = 4; }
 };
 
-TEST_F(SmallServerTest, SilentConnectionsGiveWayToNewOnesAndOnesThatSentBytesStay) {
-    TestClient started(port_);
-    started.send("GET /htm?_page=started HTTP/1.1\r\n");
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // read before the silent ones come
-    std::vector<std::unique_ptr<TestClient>> silent;
-    for (int i = 0; i < 10; ++i) silent.push_back(std::make_unique<TestClient>(port_));
+TEST_F(SmallServerTest, RoomGoesToTheLongestSilentUnansweredConnection) {
+    // The owner's browser keeps its connection after a reply, then is silent.
+    TestClient owner(port_, nullptr, 1);
+    owner.send(keptRequest("/htm?n=1", port_));
+    EXPECT_EQ(owner.readReply(), page("/htm?n=1"));
+    // Three connections that send one byte each, the first a while before the others.
+    std::vector<std::unique_ptr<TestClient>> others;
+    for (int i = 0; i < 3; ++i) {
+        others.push_back(std::make_unique<TestClient>(port_, nullptr, 1));
+        others.back()->send("G");
+        if (i == 0) std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    }
+    // Past the grace period every one of them may give way.
+    std::this_thread::sleep_for(std::chrono::milliseconds(3 * Pelam_ServerLoop::kGraceMs));
     EXPECT_EQ(get("/htm?_page=ordinary"), page("/htm?_page=ordinary"));
-    EXPECT_TRUE(silent.front()->closedByPeer());  // the oldest silent one made room
-    started.send(testHeaders(port_) + "\r\n");
-    EXPECT_EQ(started.readAll(), page("/htm?_page=started"));
+    EXPECT_TRUE(others[0]->closedByPeer()) << "the one silent longest made room";
+    EXPECT_FALSE(others[1]->closedByPeer());
+    // The owner, silent longer still, was kept and is served again.
+    owner.send(keptRequest("/htm?n=2", port_));
+    EXPECT_EQ(owner.readReply(), page("/htm?n=2"));
+}
+
+// Connections that churn through the table faster than its size.
+class ChurnServerTest : public ServerTest {
+protected:
+    ChurnServerTest() { maxReading_ = 64; }
+};
+
+// About 1,000 connections a second, each sending one byte and then nothing:
+// the owner's requests, each on a connection of its own, are still answered.
+TEST_F(ChurnServerTest, OwnersRequestsAreAnsweredWhileOthersChurnThroughTheTable) {
+    std::atomic<bool> done{false};
+    std::thread churn([&] {
+        std::vector<std::unique_ptr<TestClient>> open;  // the last 200 stay open
+        size_t next = 0;
+        while (!done) {
+            auto client = std::make_unique<TestClient>(port_, nullptr, 1);
+            client->send("G");
+            if (open.size() < 200)
+                open.push_back(std::move(client));
+            else
+                open[next++ % open.size()] = std::move(client);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the table is full by now
+    const int requests = 400;
+    int answered = 0;
+    for (int i = 0; i < requests; ++i) {
+        std::string path = "/htm?n=" + std::to_string(i);
+        if (get(path) == page(path)) ++answered;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    done = true;
+    churn.join();
+    EXPECT_GE(answered * 100, requests * 99) << answered << " of " << requests;
+}
+
+// A server whose grace period outlasts the test.
+class GraceServerTest : public ServerTest {
+protected:
+    GraceServerTest() {
+        maxReading_ = 4;
+        graceMs_ = 60000;
+    }
+};
+
+TEST_F(GraceServerTest, YoungConnectionsAreNeverDroppedAndANewcomerIsClosedInstead) {
+    std::vector<std::unique_ptr<TestClient>> young;
+    for (int i = 0; i < 4; ++i) young.push_back(std::make_unique<TestClient>(port_));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // all four accepted
+    TestClient late(port_);
+    EXPECT_TRUE(late.closedByPeer());
+    young[0]->send(getRequest("/htm?_page=first", port_));
+    EXPECT_EQ(young[0]->readAll(), page("/htm?_page=first"));
 }
 
 TEST(ServerLoop, StopBeforeRunMakesRunReturnAtOnce) {

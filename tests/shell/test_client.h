@@ -16,12 +16,12 @@
 
 #include "r_a_bytechannel.h"
 
-// A blocking client connection to 127.0.0.1; optionally from another
-// loopback address. Reads give up after readSeconds (10 s unless given) so a
-// hung server fails a test instead of hanging it.
+// A blocking client connection to 127.0.0.1 (or another loopback address);
+// optionally from another loopback address. Reads give up after readSeconds
+// (10 s unless given) so a hung server fails a test instead of hanging it.
 class TestClient {
 public:
-    explicit TestClient(int port, const char* from = nullptr, int readSeconds = 10) {
+    explicit TestClient(int port, const char* from = nullptr, int readSeconds = 10, const char* to = nullptr) {
         fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         timeval tv{readSeconds, 0};
         ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
@@ -33,6 +33,7 @@ public:
         }
         addr.sin_port = htons(static_cast<uint16_t>(port));
         addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (to) ::inet_pton(AF_INET, to, &addr.sin_addr);
         connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
     }
     ~TestClient() {
@@ -138,21 +139,23 @@ inline const std::string kTestSessionKey = "00112233445566778899AABBCCDDEEFF";
 // The header lines of every test request: the Host that the server expects,
 // the session cookie (none for an empty key), and that the connection ends
 // with the reply, so that reading until the server closes reads one reply.
-inline std::string testHeaders(int port, const std::string& key = kTestSessionKey) {
-    std::string headers = "Host: 127.0.0.1:" + std::to_string(port) + "\r\nConnection: close\r\n";
+inline std::string testHeaders(int port, const std::string& key = kTestSessionKey,
+                               const std::string& host = "127.0.0.1") {
+    std::string headers = "Host: " + host + ":" + std::to_string(port) + "\r\nConnection: close\r\n";
     if (!key.empty()) headers += "Cookie: pelam_session=" + key + "\r\n";
     return headers;
 }
 
 // A GET with the test headers.
-inline std::string getRequest(const std::string& path, int port, const std::string& key = kTestSessionKey) {
-    return "GET " + path + " HTTP/1.1\r\n" + testHeaders(port, key) + "\r\n";
+inline std::string getRequest(const std::string& path, int port, const std::string& key = kTestSessionKey,
+                              const std::string& host = "127.0.0.1") {
+    return "GET " + path + " HTTP/1.1\r\n" + testHeaders(port, key, host) + "\r\n";
 }
 
 // A form POST with the test headers.
 inline std::string postRequest(const std::string& path, const std::string& body, int port,
-                               const std::string& key = kTestSessionKey) {
-    return "POST " + path + " HTTP/1.1\r\n" + testHeaders(port, key) +
+                               const std::string& key = kTestSessionKey, const std::string& host = "127.0.0.1") {
+    return "POST " + path + " HTTP/1.1\r\n" + testHeaders(port, key, host) +
            "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " + std::to_string(body.size()) +
            "\r\n\r\n" + body;
 }

@@ -2,9 +2,14 @@
 // through window.external.exitJ2002(), and a second start's file reaches the
 // first window's view.
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <functional>
 
 #include "program_process.h"
 #include "r_testdata.h"
+#include "r_testhttpserver.h"
 
 namespace {
 
@@ -20,7 +25,68 @@ void installWindowFixture(TempInstallation& inst, const std::string& extraSettin
                       inst.file(std::string("pages/") + page));
 }
 
+// Runs the main loop until done() holds; false when the time passed first.
+bool loopUntil(const std::function<bool()>& done) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        if (!g_main_context_iteration(nullptr, FALSE)) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+bool hasSessionCookie(const std::vector<std::string>& heads, const std::string& key) {
+    for (const std::string& head : heads)
+        if (head.find("pelam_session=" + key) != std::string::npos) return true;
+    return false;
+}
+
 }  // namespace
+
+// A browser that opened the printed address sends the session cookie to
+// every port of that host. The host is a loopback address of this run only,
+// so a page of another server on 127.0.0.1 gets nothing; a server on the same
+// random address still would (what remains, shown as a check of the test).
+TEST(WindowProgram, HeadlessSessionCookieReachesNoServerOn127001) {
+    gtk_init(nullptr, nullptr);
+    TempInstallation inst;
+    installWindowFixture(inst, "page-default=stay");
+    ProgramRun run(inst, "first", {"--headless"});
+    ASSERT_GT(run.waitForPort(), 0) << run.errors();
+    const std::string page = "<html><head><title>elsewhere</title></head><body>x</body></html>";
+    R_TestHttpServer other;                // 127.0.0.1, another port
+    R_TestHttpServer sameHost(run.host());  // the program's own address, another port
+    other.serve("/page", page, "text/html");
+    sameHost.serve("/page", page, "text/html");
+
+    // A browser session of its own, as a doctor's browser: cookies in memory.
+    WebKitWebContext* context = webkit_web_context_new_ephemeral();
+    GtkWidget* window = gtk_offscreen_window_new();
+    WebKitWebView* view = WEBKIT_WEB_VIEW(webkit_web_view_new_with_context(context));
+    gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+    gtk_widget_show_all(window);
+    auto shows = [view](const char* title) {
+        return loopUntil([&] {
+            const char* shown = webkit_web_view_get_title(view);
+            return shown && std::string(shown) == title && !webkit_web_view_is_loading(view);
+        });
+    };
+    webkit_web_view_load_uri(view, run.waitForLine(0).c_str());
+    EXPECT_TRUE(shows("stay-page")) << run.errors();
+
+    webkit_web_view_load_uri(view, (other.base() + "/page").c_str());
+    EXPECT_TRUE(shows("elsewhere"));
+    EXPECT_EQ(other.requests(), std::vector<std::string>{"/page"});
+    EXPECT_FALSE(hasSessionCookie(other.heads(), run.key())) << other.heads().at(0);
+
+    webkit_web_view_load_uri(view, (sameHost.base() + "/page").c_str());
+    EXPECT_TRUE(shows("elsewhere"));
+    EXPECT_TRUE(hasSessionCookie(sameHost.heads(), run.key())) << "the browser holds no cookie: the test shows nothing";
+
+    gtk_widget_destroy(window);
+    g_object_unref(context);
+    EXPECT_EQ(run.terminate(), 0) << run.errors();
+}
 
 TEST(WindowProgram, PageEndsTheProgramInOrderThroughExitJ2002) {
     TempInstallation inst;

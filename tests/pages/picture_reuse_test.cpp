@@ -1,0 +1,199 @@
+// Pictures of the child's page are named by what determines their bytes: the
+// same child, settings and knowledge base show the picture drawn before; any
+// change of these gives other names; a picture whose file the ring of
+// temporary files let go is drawn again.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "pelam_advisor.h"
+#include "r_a_cgiparameters.h"
+#include "r_a_circularfilelist.h"
+#include "r_a_errorreporter.h"
+#include "r_a_output.h"
+#include "r_a_setupfile.h"
+#include "r_a_simpledb.h"
+#include "r_file.h"
+#include "r_proband.h"
+#include "r_supertextfactory.h"
+#include "r_testclock.h"
+#include "r_testsecurity.h"
+#include "r_testtemp.h"
+
+namespace {
+const std::string kContent = PELAM_CONTENT_DIR;
+
+// A page sink that keeps its pictures in a ring, as the program's does.
+class RingSink : public R_A_Output {
+public:
+    explicit RingSink(int slots) : ring(slots) {}
+    void error(int, const char* text) override { errors.emplace_back(text ? text : "n/a"); }
+    void begin() override { page.clear(); }
+    void putChar(char c) override { page.push_back(c); }
+    void end() override {}
+    void addTempFile(std::string_view name) override { ring.add(name); }
+    bool keepsTempFile(std::string_view name) const override {
+        struct stat st;
+        return ring.contains(name) && ::lstat(std::string(name).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    }
+
+    std::string page;
+    std::vector<std::string> errors;
+    R_A_CircularFileList ring;
+};
+
+class PictureReuse : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(load(kb, kContent + "/advisor.xml")); }
+
+    static bool load(R_File& file, const std::string& path) {
+        R_A_ErrorReporter reporter;
+        bool ok = file.LoadXML(path, &reporter);
+        EXPECT_TRUE(ok) << reporter.getText();
+        return ok;
+    }
+
+    // The database and the advisor over the knowledge base, with a boy of
+    // eight visits (the auxogram and all four graphs show).
+    void open(const R_File& base) {
+        advisor.reset();
+        db = std::make_unique<R_A_SimpleDB>(security, base, dir.file("db" + std::to_string(++dbs) + ".dat"), true,
+                                            nullptr);
+        int index = db->addRecord(0);
+        db->setText(index, 0, "Boy");
+        R_Proband& p = *db->getProband(index);
+        p.setDOB("1.1.2021");
+        p.setAnamnesticValue("MOTHER_HEIGHT", R_Number(165));
+        p.setAnamnesticValue("FATHER_HEIGHT", R_Number(180));
+        for (int v = 0; v < 8; ++v) {
+            int r = p.addRecord(R_Number(), R_Date(1, 1 + v, 2022 + v % 2));
+            p.setFollowedValue(r, "HEIGHT", R_Number(75 + v * 1.6));
+            p.setFollowedValue(r, "WEIGHT", R_Number(9.5 + v * 0.3));
+            p.setFollowedValue(r, "HEAD_CIRC", R_Number(45 + v * 0.3));
+        }
+        advisor = std::make_unique<Pelam_Advisor>(base, *db);
+        advisor->setPageNaming("/pages/", kContent + "/pages/", ".htm");
+        advisor->setOptionPair(dir.path() + "/", "/_tmp/");
+    }
+
+    R_Proband& child() { return *db->getProband(0); }
+
+    // The child's page: the files of its pictures, in page order.
+    std::vector<std::string> pictures(const std::string& extra = "") {
+        char id[R_A_Security::kIdTextSize + 8] = {};
+        db->getIdText(0, "ctx", id);
+        params.parse("/htm?_page=child&_p_id=" + std::string(id) + extra, "ctx");
+        advisor->handleRequest(params, sink, *settings);
+        EXPECT_TRUE(sink.errors.empty()) << sink.errors.front();
+        std::vector<std::string> files;
+        const std::string& page = sink.page;
+        for (size_t at = page.find("/_tmp/"); at != std::string::npos; at = page.find("/_tmp/", at + 1))
+            files.push_back(dir.file(page.substr(at + 6, page.find('"', at) - at - 6)));
+        return files;
+    }
+
+    r_test::FixedClock clock{1, 6, 2024};
+    R_TestTempDir dir;
+    R_File kb{&R_SuperTextFactory::instance()};
+    R_TestSecurity security;
+    std::unique_ptr<R_A_SetupFile> settings = std::make_unique<R_A_SetupFile>(kContent + "/pelam2002.ini");
+    std::unique_ptr<R_A_SimpleDB> db;
+    std::unique_ptr<Pelam_Advisor> advisor;
+    R_A_CGIParameters params;
+    RingSink sink{100};
+    int dbs = 0;
+};
+}  // namespace
+
+TEST_F(PictureReuse, TheSameChildAndSettingsShowThePicturesDrawnBefore) {
+    open(kb);
+    std::vector<std::string> first = pictures();
+    ASSERT_EQ(first.size(), 5u);
+    std::string page = sink.page;
+    // A picture drawn again would overwrite the mark.
+    for (const std::string& f : first) {
+        EXPECT_EQ(f.size(), dir.path().size() + 1 + 32 + 4) << f;  // 32 hexadecimal digits and ".bmp"
+        writeWholeFile(f, "kept");
+    }
+    std::vector<std::string> second = pictures();
+    EXPECT_EQ(second, first);
+    EXPECT_EQ(sink.page, page);
+    for (const std::string& f : first) EXPECT_EQ(readWholeFile(f), "kept") << f;
+}
+
+TEST_F(PictureReuse, AnotherValueSettingOrKnowledgeBaseGivesOtherNames) {
+    R_File otherKb{&R_SuperTextFactory::instance()};
+    std::string changed = readWholeFile(kContent + "/advisor.xml");
+    size_t at = changed.find(">P97<");
+    ASSERT_NE(at, std::string::npos);
+    changed.replace(at, 5, ">P96<");
+    writeWholeFile(dir.file("changed.xml"), changed);
+    ASSERT_TRUE(load(otherKb, dir.file("changed.xml")));
+
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        std::string query;
+    } cases[] = {
+        {"a weight", [this] { child().setFollowedValue(7, "WEIGHT", R_Number(11.9)); }, ""},
+        {"the date of birth", [this] { child().setDOB("2.1.2021"); }, ""},
+        {"the sex", [this] { child().setSex(1); }, ""},
+        {"a parent's height (the target)",
+         [this] { child().setAnamnesticValue("FATHER_HEIGHT", R_Number(181)); }, ""},
+        {"the graph width", [] {}, "&_graph_width=600"},
+        {"SD or percentiles", [this] { settings->set("graph-in-sd", "0"); }, ""},
+        {"a colour", [this] { settings->set("graph-color-data-primary", "red"); }, ""},
+        {"the knowledge base", [this, &otherKb] { open(otherKb); }, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        settings = std::make_unique<R_A_SetupFile>(kContent + "/pelam2002.ini");
+        open(kb);
+        std::vector<std::string> before = pictures();
+        ASSERT_FALSE(before.empty());
+        c.change();
+        std::vector<std::string> after = pictures(c.query);
+        ASSERT_FALSE(after.empty());
+        std::set<std::string> common(before.begin(), before.end());
+        for (const std::string& f : after) EXPECT_EQ(common.count(f), 0u) << f;
+        for (const std::string& f : before) EXPECT_TRUE(fileExists(f)) << f;
+    }
+}
+
+// Both forms of one knowledge base are one knowledge base: the same names.
+TEST_F(PictureReuse, BinaryAndXmlFormsOfOneKnowledgeBaseGiveTheSameNames) {
+    R_File binary{&R_SuperTextFactory::instance()};
+    ASSERT_TRUE(binary.ReadBinary(kContent + "/advisor.dat"));
+    open(kb);
+    std::vector<std::string> fromXml = pictures();
+    open(binary);
+    EXPECT_EQ(pictures(), fromXml);
+}
+
+TEST_F(PictureReuse, APictureTheRingLetGoIsDrawnAgain) {
+    open(kb);
+    std::vector<std::string> first = pictures();
+    ASSERT_EQ(first.size(), 5u);
+    std::string height = readWholeFile(first[0]);
+    // Deleted behind the ring's back: drawn again with the same bytes.
+    std::remove(first[0].c_str());
+    EXPECT_EQ(pictures(), first);
+    EXPECT_EQ(readWholeFile(first[0]), height);
+
+    // Let go by the ring: 100 other files take every slot.
+    for (int i = 0; i < 100; ++i) {
+        std::string other = dir.file("other" + std::to_string(i));
+        writeWholeFile(other, "x");
+        sink.addTempFile(other);
+    }
+    for (const std::string& f : first) EXPECT_FALSE(fileExists(f)) << f;
+    EXPECT_EQ(pictures(), first);
+    for (const std::string& f : first) EXPECT_TRUE(fileExists(f)) << f;
+    EXPECT_EQ(readWholeFile(first[0]), height);
+}
