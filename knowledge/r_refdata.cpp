@@ -21,7 +21,8 @@ enum { kCodePercentiles, kCodeAnamnestic, kCodeLine };
 constexpr int32_t kReserveLimit = 4096;
 }  // namespace
 
-R_RefData::R_RefData(int type_) : type(type_) {
+R_RefData::R_RefData(int type_, bool restricted_)
+    : type(type_), restricted(restricted_ && type_ == R_RefDataLine::kTypeLms) {
     if (type == R_RefDataLine::kTypePercentiles) percentiles = std::make_unique<R_RefDataPercentiles>();
 }
 
@@ -233,7 +234,7 @@ const char* R_RefData::process(int code, const std::string& text, const R_XMLPar
             if (hasLines) return "anamnestic and followed data defined";
             if (percentiles && percentiles->getCount() < 2)
                 return "percentile definition must precede anamnestic values";
-            anamnestic = std::make_unique<R_RefDataLine>(type, percentiles.get());
+            anamnestic = std::make_unique<R_RefDataLine>(type, percentiles.get(), restricted);
             if (!anamnestic->loadXML(text.c_str(), reporter)) return "anamnestic data load error";
             return nullptr;
         }
@@ -242,7 +243,7 @@ const char* R_RefData::process(int code, const std::string& text, const R_XMLPar
             hasLines = true;
             if (percentiles && percentiles->getCount() < 2) return "Percentile definition must precede data";
             R_Number x = readX(parameters);
-            auto line = std::make_unique<R_RefDataLine>(type, percentiles.get());
+            auto line = std::make_unique<R_RefDataLine>(type, percentiles.get(), restricted);
             bool ok = x.isDefined() && line->loadXML(text.c_str(), reporter);
             // Whether the x values read so far are all defined and increasing.
             xSorted = x.isDefined() && (xval.empty() || (xSorted && xval.back().get() < x.get()));
@@ -270,7 +271,9 @@ void R_RefData::writeXML(R_XMLTextOutput& out) const {
     }
     for (int i = 0; i < xcount.get(); ++i) {
         out.openTag("line");
-        out.putAttributeNumber("x", xval[static_cast<size_t>(i)]);
+        // Exact, so that a file converted from the binary form interpolates
+        // between the same x values (ages in months are not short decimals).
+        out.putAttribute("x", xval[static_cast<size_t>(i)].formatExact());
         out.endOpenTag();
         data[static_cast<size_t>(i)]->writeXML(out);
         out.closeTag("line");
@@ -291,9 +294,9 @@ void R_RefData::readBinary(R_InputStream& in, bool& ok) {
         percentilesLoaded = true;
     }
     if (!ok) return;
-    int lineCount = percentiles ? percentiles->getCount() : 2;
+    int lineCount = percentiles ? percentiles->getCount() : type == R_RefDataLine::kTypeLms ? 3 : 2;
     if (xcount.get() < 1) {
-        anamnestic = std::make_unique<R_RefDataLine>(type, percentiles.get());
+        anamnestic = std::make_unique<R_RefDataLine>(type, percentiles.get(), restricted);
         anamnestic->readBinary(in, ok);
         return;
     }
@@ -309,7 +312,7 @@ void R_RefData::readBinary(R_InputStream& in, bool& ok) {
     int read = 0;
     while (read < xcount.get() && ok) {
         R_Number x(in, ok);
-        auto line = std::make_unique<R_RefDataLine>(type, percentiles.get());
+        auto line = std::make_unique<R_RefDataLine>(type, percentiles.get(), restricted);
         line->readBinary(in, ok);
         if (!ok) break;
         xval.push_back(x);

@@ -26,8 +26,9 @@ class R_RefData : public R_XMLRecipient {
 public:
     static constexpr int kRecordCode = 17;
 
-    // type: R_RefDataLine::kTypeSd, kTypeLogSd or kTypePercentiles.
-    explicit R_RefData(int type);
+    // type: R_RefDataLine::kTypeSd, kTypeLogSd, kTypePercentiles or kTypeLms;
+    // restricted: WHO's rule beyond +-3 SD for LMS lines.
+    explicit R_RefData(int type, bool restricted = false);
     ~R_RefData() override;
 
     // Loads the content of a reference's data element. Precondition "textXML".
@@ -39,6 +40,7 @@ public:
     void writeBinary(R_OutputStream& out) const;
 
     int getType() const { return type; }
+    bool isRestricted() const { return restricted; }
     bool isAnamnestic() const { return anamnestic != nullptr; }
     bool isFollowed() const { return hasLines && xcount.get() > 1; }
     bool hasPercentiles() const;
@@ -94,5 +96,6 @@ private:
     // reads lines, settled by noteOrder when a load ends.
     bool xSorted = false;
     int type;
+    bool restricted;
     R_XMLErrorReporter* reporter = nullptr;
 };

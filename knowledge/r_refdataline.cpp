@@ -15,25 +15,27 @@
 namespace {
 constexpr int kXmlBufferSize = 8192;
 // Element codes, in the order of the paths that the parse registers.
-enum { kCodeX, kCodeSd, kCodePerc };
+enum { kCodeX, kCodeSd, kCodePerc, kCodeL, kCodeM, kCodeS };
+// Places of L, M and S in an LMS line.
+enum { kL, kM, kS };
 }  // namespace
 
-R_RefDataLine::R_RefDataLine(int type_, const R_RefDataPercentiles* percentiles)
-    : type(type_), PTABLE(percentiles) {
+R_RefDataLine::R_RefDataLine(int type_, const R_RefDataPercentiles* percentiles, bool restricted_)
+    : type(type_), PTABLE(percentiles), restricted(restricted_ && type_ == kTypeLms) {
     if (type == kTypePercentiles) {
         R_REQUIRE(PTABLE, "PTABLE");
         count = PTABLE->getCount();
         R_REQUIRE(count > 1, "count > 1");
     } else {
         R_REQUIRE(!PTABLE, "!PTABLE");
-        count = 2;
+        count = type == kTypeLms ? 3 : 2;
     }
     values.resize(static_cast<size_t>(count));
 }
 
 R_RefDataLine::R_RefDataLine(const R_RefDataLine& L, const R_Number& xL, const R_RefDataLine& R,
                              const R_Number& xR, const R_Number& x)
-    : count(L.count), type(L.type), PTABLE(L.PTABLE) {
+    : count(L.count), type(L.type), PTABLE(L.PTABLE), restricted(L.restricted) {
     R_REQUIRE(L.type == R.type, "L.type == R.type");
     R_REQUIRE(L.count == R.count, "L.count == R.count");
     if (type == kTypePercentiles) R_REQUIRE(PTABLE, "PERCENTILES");
@@ -55,13 +57,37 @@ const R_Number& R_RefDataLine::value(int index) const {
 }
 
 const R_Number& R_RefDataLine::getM() const {
-    R_REQUIRE(count == 2, "count == 2");
-    return values[0];
+    R_REQUIRE(type != kTypePercentiles, "type != kTypePercentiles");
+    return values[type == kTypeLms ? kM : 0];
 }
 
 const R_Number& R_RefDataLine::getS() const {
-    R_REQUIRE(count == 2, "count == 2");
-    return values[1];
+    R_REQUIRE(type != kTypePercentiles, "type != kTypePercentiles");
+    return values[type == kTypeLms ? kS : 1];
+}
+
+const R_Number& R_RefDataLine::getL() const {
+    R_REQUIRE(type == kTypeLms, "type == kTypeLms");
+    return values[kL];
+}
+
+bool R_RefDataLine::lmsValue(double z, double& out) const {
+    const double l = values[kL].get(), m = values[kM].get(), s = values[kS].get();
+    if (l == 0.0) {
+        out = m * std::exp(s * z);
+    } else {
+        double base = 1.0 + l * s * z;
+        if (!(base > 0.0)) return false;
+        out = m * std::pow(base, 1.0 / l);
+    }
+    return std::isfinite(out);
+}
+
+bool R_RefDataLine::lmsScore(double y, double& out) const {
+    const double l = values[kL].get(), m = values[kM].get(), s = values[kS].get();
+    if (!(y > 0.0)) return false;
+    out = l == 0.0 ? std::log(y / m) / s : (std::pow(y / m, l) - 1.0) / (l * s);
+    return std::isfinite(out);
 }
 
 bool R_RefDataLine::findBracket(const R_Number* list, int n, double target, int* min, int* max) {
@@ -100,6 +126,20 @@ bool R_RefDataLine::findBracket(const R_Number* list, int n, double target, int*
 void R_RefDataLine::sdOf(const R_Number& value, R_Number& out) const {
     out.setUndefined();
     if (!value.isDefined()) return;
+    if (type == kTypeLms) {
+        if (!values[kL].isDefined() || !values[kM].isDefined() || !values[kS].isDefined()) return;
+        if (!(values[kM].get() > 0.0) || !(values[kS].get() > 0.0)) return;
+        double y = value.get(), z;
+        if (!lmsScore(y, z)) return;
+        if (restricted && (z > 3.0 || z < -3.0)) {
+            // WHO: the distance between the 2 and 3 SD values is one SD beyond 3.
+            double k = z > 3.0 ? 3.0 : -3.0, at3, at2;
+            if (!lmsValue(k, at3) || !lmsValue(k > 0 ? 2.0 : -2.0, at2) || at3 == at2) return;
+            z = k + (y - at3) / std::fabs(at3 - at2);
+        }
+        out.set(z);
+        return;
+    }
     if (type == kTypeSd || type == kTypeLogSd) {
         const R_Number& m = values[0];
         const R_Number& s = values[1];
@@ -130,6 +170,21 @@ void R_RefDataLine::sdOf(const R_Number& value, R_Number& out) const {
 void R_RefDataLine::valueAtSd(const R_Number& sd, R_Number& out) const {
     out.setUndefined();
     if (!sd.isDefined()) return;
+    if (type == kTypeLms) {
+        if (!values[kL].isDefined() || !values[kM].isDefined() || !values[kS].isDefined()) return;
+        if (!(values[kM].get() > 0.0) || !(values[kS].get() > 0.0)) return;
+        double z = sd.get(), y;
+        if (restricted && (z > 3.0 || z < -3.0)) {
+            // The inverse of the rule of sdOf.
+            double k = z > 3.0 ? 3.0 : -3.0, at3, at2;
+            if (!lmsValue(k, at3) || !lmsValue(k > 0 ? 2.0 : -2.0, at2)) return;
+            y = at3 + (z - k) * std::fabs(at3 - at2);
+        } else if (!lmsValue(z, y)) {
+            return;
+        }
+        out.set(y);
+        return;
+    }
     if (type == kTypeSd || type == kTypeLogSd) {
         const R_Number& m = values[0];
         const R_Number& s = values[1];
@@ -147,7 +202,7 @@ void R_RefDataLine::valueAtSd(const R_Number& sd, R_Number& out) const {
 void R_RefDataLine::valueAtSd(const R_Number& sd, R_Number& out, Bracket& bracket) const {
     out.setUndefined();
     if (!sd.isDefined()) return;
-    if (type == kTypeSd || type == kTypeLogSd) {
+    if (type != kTypePercentiles) {
         valueAtSd(sd, out);
         return;
     }
@@ -171,7 +226,7 @@ void R_RefDataLine::valueAtSd(const R_Number& sd, R_Number& out, Bracket& bracke
 bool R_RefDataLine::loadXML(const char* textXML, R_XMLErrorReporter* reporter) {
     R_REQUIRE(textXML, "textXML");
     R_XMLParser parser(kXmlBufferSize, reporter);
-    bool ok = parser.parseString(textXML, *this, {"x", "sd", "perc"});
+    bool ok = parser.parseString(textXML, *this, {"x", "sd", "perc", "l", "m", "s"});
     if (ok) {
         for (const R_Number& v : values) {
             if (!v.isDefined()) {
@@ -181,8 +236,13 @@ bool R_RefDataLine::loadXML(const char* textXML, R_XMLErrorReporter* reporter) {
             }
         }
     }
-    if (ok && type != kTypePercentiles && values[1].get() == 0.0) {
+    if (ok && (type == kTypeSd || type == kTypeLogSd) && values[1].get() == 0.0) {
         parser.error("Wrong SD value.");
+        ok = false;
+    }
+    // The LMS curve needs a positive median and coefficient of variation.
+    if (ok && type == kTypeLms && !(values[kM].get() > 0.0 && values[kS].get() > 0.0)) {
+        parser.error("Wrong LMS value.");
         ok = false;
     }
     if (!ok) parser.error("Error while processing reference data item.");
@@ -194,6 +254,7 @@ const char* R_RefDataLine::process(int code, const std::string& text, const R_XM
         case kCodeX:
         case kCodeSd: {
             if (type == kTypePercentiles) return "data should be in percentiles";
+            if (type == kTypeLms) return "data should be in lms";
             R_Number& cell = values[code == kCodeX ? 0 : 1];
             if (!cell.parseText(text)) return code == kCodeX ? "x value error" : "sd value error";
             return nullptr;
@@ -205,25 +266,43 @@ const char* R_RefDataLine::process(int code, const std::string& text, const R_XM
             for (int i = 0; i < count; ++i) values[static_cast<size_t>(i)].parseText(words.get(i));
             return nullptr;
         }
+        case kCodeL:
+        case kCodeM:
+        case kCodeS: {
+            // Other codings never read these elements (older files may hold
+            // anything there).
+            if (type != kTypeLms) return nullptr;
+            static const char* const errors[] = {"l value error", "m value error", "s value error"};
+            int place = code - kCodeL;
+            if (!values[static_cast<size_t>(place)].parseText(text)) return errors[place];
+            return nullptr;
+        }
         default: return "unexpected code in data";
     }
 }
 
+// Values are written exactly, so that a file converted from the binary form
+// gives the same scores.
 void R_RefDataLine::writeXML(R_XMLTextOutput& out) const {
     if (type == kTypePercentiles) {
         out.openTag("perc");
         out.endOpenTag();
         for (const R_Number& v : values) {
             out.putText(" ");
-            out.putNumber(v);
+            out.putText(v.formatExact());
             out.putText(" ");
         }
         out.closeTag("perc");
         return;
     }
+    if (type == kTypeLms) {
+        const char* names[] = {"l", "m", "s"};
+        for (int i = 0; i < 3; ++i) out.putElement(names[i], values[static_cast<size_t>(i)].formatExact());
+        return;
+    }
     const char* names[] = {"x", "sd"};
     for (int i = 0; i < 2; ++i) {
-        out.putElement(names[i], values[static_cast<size_t>(i)].format());
+        out.putElement(names[i], values[static_cast<size_t>(i)].formatExact());
     }
 }
 

@@ -1,11 +1,14 @@
 // R_RefDataLine: the distribution of a measurement at one x of a growth
-// reference, in one of three codings: mean M and standard deviation S ("sd"),
-// the same for the logarithm ("logsd"), or the measurements at the
-// percentiles of the owning data's list ("percentiles"). It converts a value
-// into its SD score and back. SD scores beyond +-6 stay defined: they are the
+// reference, in one of four codings: mean M and standard deviation S ("sd"),
+// the same for the logarithm ("logsd"), the measurements at the percentiles
+// of the owning data's list ("percentiles"), or the Box-Cox power L, median M
+// and coefficient of variation S ("lms", WHO's own coding). It converts a
+// value into its SD score and back. LMS lines may follow WHO's restricted
+// rule: beyond +-3 SD the scale goes on linearly with the distance between
+// the values at 2 and 3 SD. SD scores beyond +-6 stay defined: they are the
 // scores of the children who most need attention (percentiles, graphs and
 // auxograms apply their own +-6 limit).
-// Binary form: record code 16, then the values as numbers.
+// Binary form: record code 16, then the values as numbers (L, M, S for LMS).
 #pragma once
 
 #include <vector>
@@ -26,10 +29,13 @@ public:
     static constexpr int kTypeSd = 0;
     static constexpr int kTypeLogSd = 1;
     static constexpr int kTypePercentiles = 2;
+    static constexpr int kTypeLms = 3;
 
-    // An empty line: M and S for types 0 and 1 (precondition "!PTABLE"), one
-    // value per percentile for type 2 (preconditions "PTABLE", "count > 1").
-    R_RefDataLine(int type, const R_RefDataPercentiles* percentiles);
+    // An empty line: M and S for types 0 and 1, L, M and S for type 3
+    // (precondition "!PTABLE"), one value per percentile for type 2
+    // (preconditions "PTABLE", "count > 1"). restricted: WHO's rule beyond
+    // +-3 SD (LMS lines only).
+    R_RefDataLine(int type, const R_RefDataPercentiles* percentiles, bool restricted = false);
     // The line at x, interpolated linearly between left (at xLeft) and right
     // (at xRight); values that cannot be interpolated are undefined.
     R_RefDataLine(const R_RefDataLine& left, const R_Number& xLeft, const R_RefDataLine& right,
@@ -45,8 +51,11 @@ public:
     int getCount() const { return count; }
     // Measurement at percentile i of a percentile line.
     const R_Number& value(int index) const;
+    // M and S of an "sd", "logsd" or LMS line; L of an LMS line.
     const R_Number& getM() const;
     const R_Number& getS() const;
+    const R_Number& getL() const;
+    bool isRestricted() const { return restricted; }
 
     // out = the SD score of value, undefined when it cannot be had (missing
     // values, S = 0, a logarithm out of its domain); no +-6 limit.
@@ -79,4 +88,10 @@ private:
     int count = 0;
     int type = kTypeSd;
     const R_RefDataPercentiles* PTABLE = nullptr;
+    bool restricted = false;
+
+    // The LMS curve: the value at z and the score of y, without the rule
+    // beyond +-3 SD; undefined (false) outside their domain.
+    bool lmsValue(double z, double& out) const;
+    bool lmsScore(double y, double& out) const;
 };

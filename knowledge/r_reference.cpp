@@ -24,6 +24,7 @@ int dataKind(const R_Integer& flags) {
     if (flags.testBits(R_Reference::kSd)) return R_RefDataLine::kTypeSd;
     if (flags.testBits(R_Reference::kLogSd)) return R_RefDataLine::kTypeLogSd;
     if (flags.testBits(R_Reference::kPercentiles)) return R_RefDataLine::kTypePercentiles;
+    if (flags.testBits(R_Reference::kLms)) return R_RefDataLine::kTypeLms;
     return -1;
 }
 }  // namespace
@@ -132,12 +133,20 @@ const char* R_Reference::process(int code, const std::string& text, const R_XMLP
             static const struct {
                 const char* name;
                 int32_t bit;
-            } kTypes[] = {{"sd", kSd}, {"logsd", kLogSd}, {"percentiles", kPercentiles}};
+            } kTypes[] = {{"sd", kSd}, {"logsd", kLogSd}, {"percentiles", kPercentiles}, {"lms", kLms}};
             const auto* type = std::find_if(std::begin(kTypes), std::end(kTypes),
                                             [&](const auto& t) { return parameters.isParam("type", t.name); });
             if (type == std::end(kTypes)) return "unknown reference data type";
+            if (const char* rule = parameters.getParam("restricted")) {
+                if (std::strcmp(rule, "yes") != 0 && std::strcmp(rule, "no") != 0)
+                    return "unknown restricted value";
+                if (std::strcmp(rule, "yes") == 0) {
+                    if (type->bit != kLms) return "restricted rule needs lms data";
+                    flags.setBits(kRestricted);
+                }
+            }
             flags.setBits(type->bit);
-            data = std::make_unique<R_RefData>(dataKind(flags));
+            data = std::make_unique<R_RefData>(dataKind(flags), flags.testBits(kRestricted));
             if (!data->loadXML(text.c_str(), reporter)) return "data load error";
             return nullptr;
         }
@@ -162,11 +171,12 @@ void R_Reference::ReadBinary(R_InputStream& in, bool& ok) {
     flags.read(in, ok);
     if (!ok) return;
     int kind = dataKind(flags);
-    if (kind < 0) {
+    // WHO's restricted rule is a property of LMS data only.
+    if (kind < 0 || (flags.testBits(kRestricted) && kind != R_RefDataLine::kTypeLms)) {
         ok = false;
         return;
     }
-    data = std::make_unique<R_RefData>(kind);
+    data = std::make_unique<R_RefData>(kind, flags.testBits(kRestricted));
     data->readBinary(in, ok);
     age.read(in, ok);
     xyvar.ReadBinary(in, ok);
@@ -231,9 +241,13 @@ void R_Reference::WriteXML(R_XMLTextOutput& out, const R_FileStatistics& statist
         age.writeXML(out);
     }
     if (data) {
-        const char* type = flags.testBits(kSd) ? "sd" : flags.testBits(kLogSd) ? "logsd" : "percentiles";
+        const char* type = flags.testBits(kSd)            ? "sd"
+                           : flags.testBits(kLogSd)       ? "logsd"
+                           : flags.testBits(kPercentiles) ? "percentiles"
+                                                          : "lms";
         out.openTag("data");
         out.putAttribute("type", type);
+        if (data->isRestricted()) out.putAttribute("restricted", "yes");
         out.endOpenTag();
         data->writeXML(out);
         out.closeTag("data");

@@ -33,6 +33,10 @@ public:
     static constexpr int kPercentiles = 4;
     static constexpr int kSd = 8;
     static constexpr int kLogSd = 16;
+    // Data in LMS (WHO's coding), and WHO's restricted rule beyond +-3 SD
+    // for them.
+    static constexpr int kLms = 32;
+    static constexpr int kRestricted = 64;
 
     R_Reference();
     ~R_Reference() override;

@@ -76,7 +76,8 @@ void R_Interval::writeXML(R_XMLTextOutput& out) const {
         out.openTag(name);
         out.putAttribute("boundary", closed ? "closed" : "open");
         out.endOpenTag();
-        out.putNumber(value);
+        // Every digit, so that a file converted from the binary form holds the same range.
+        out.putText(value.formatExact());
         out.closeTag(name);
     };
     end("min", min_, isMinClosed());

@@ -90,7 +90,8 @@ const char* R_List::process(int code, const std::string& text, const R_XMLParame
 void R_List::writeXML(R_XMLTextOutput& out) const {
     for (int i = 0; i < getCount(); ++i) {
         out.openTag("item");
-        out.putAttributeNumber("value", values_[static_cast<size_t>(i)]);
+        // Every digit, so that a file converted from the binary form holds the same values.
+        out.putAttribute("value", values_[static_cast<size_t>(i)].formatExact());
         out.endOpenTag();
         out.putTextObject(texts_[static_cast<size_t>(i)]);
         out.closeTag("item");

@@ -141,6 +141,15 @@ std::string R_Number::format() const {
     return std::string(buf, r.ptr);
 }
 
+std::string R_Number::formatExact() const {
+    if (!defined_) return "?";
+    char buf[64];
+    auto r = std::to_chars(buf, buf + sizeof buf, value_, std::chars_format::fixed);
+    // Numbers too large or too small for a short fixed form keep an exponent.
+    if (r.ec != std::errc() || r.ptr - buf > 32) r = std::to_chars(buf, buf + sizeof buf, value_);
+    return std::string(buf, r.ptr);
+}
+
 std::string R_Number::formatDigits(int digits) const {
     if (!defined_) return "";
     if (digits < 0) digits = 0;

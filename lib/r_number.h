@@ -42,6 +42,10 @@ public:
 
     // "%g", or "?" when undefined.
     std::string format() const;
+    // The shortest text that reads back as the same number (for stored
+    // forms that must convert without loss), without an exponent unless the
+    // fixed form would be longer than 32 characters; "?" when undefined.
+    std::string formatExact() const;
     // "%.*f" with digits clamped to 0..4; "" when undefined.
     std::string formatDigits(int digits) const;
     // Rounds the stored value to precision (precondition "precision > 0.0",

@@ -4,6 +4,10 @@ the knowledge base: one `ref` element per reference and sex, with one line for
 every table row (whole days from birth to 1856 days, whole months from 61
 months, whole millimetres of length or height), each line checked against
 WHO's LMS formula for its row after it has been written and read back.
+Head circumference (L = 1) is an "sd" reference (mean and SD); length/height,
+weight, BMI and weight for length/height are "lms" references holding the
+row's L, M and S as the table gives them, weight, BMI and weight for
+length/height with WHO's restricted rule beyond +-3 SD.
 A daily row stands at the age that the system gives a visit on that day (three
 decimals of a year), so that the visit is assessed on the row WHO uses.
 Python 3 standard library only; the output depends on nothing but the inputs.
@@ -20,21 +24,8 @@ DAYS_PER_MONTH = 30.4375
 LENGTH_UNTIL_MONTHS = 24  # lying length before, standing height from here on
 JOIN_MONTHS = 61  # WHO 2006 standards below, WHO 2007 reference from here on
 
-# The nodes of a "percentiles" reference: z = -3 .. 3, with their labels.
-PERCENTILE_NODES = [
-    ("0.1349898", "-3 SD"),
-    ("2.275013", "-2 SD"),
-    ("15.86553", "-1 SD"),
-    ("50", "0 SD"),
-    ("84.13447", "+1 SD"),
-    ("97.72499", "+2 SD"),
-    ("99.86501", "+3 SD"),
-]
-NODE_Z = [-3, -2, -1, 0, 1, 2, 3]
-
-# Significant digits of the values computed from a row (the SD of an "sd" line,
-# the node values of a "percentiles" line); M of an "sd" line is copied as the
-# table gives it.
+# Significant digits of the SD of an "sd" line, computed from its row; M of an
+# "sd" line and L, M and S of an "lms" line are copied as the table gives them.
 VALUE_DIGITS = 8
 # Largest difference allowed between the SD score that WHO's formula gives for
 # a stored value and the score the value stands for (rounding of the digits).
@@ -58,12 +49,14 @@ def decimal_age(days):
 # "measure": the table column that must hold "L" (lying) or "H" (standing).
 REFERENCES = [
     {
-        "group": "HEIGHT", "var": "HEIGHT", "x": "AGE", "kind": "sd",
+        # LMS with L = 1: between the monthly rows WHO interpolates M and S,
+        # not the mean and SD.
+        "group": "HEIGHT", "var": "HEIGHT", "x": "AGE", "kind": "lms", "restricted": False,
         "name": "WHO délka/výška",
         "parts": [("lenanthro.txt", "days", 0, 1856), ("hfawho2007.txt", "months", JOIN_MONTHS, 229)],
     },
     {
-        "group": "WEIGHT", "var": "WEIGHT", "x": "AGE", "kind": "percentiles",
+        "group": "WEIGHT", "var": "WEIGHT", "x": "AGE", "kind": "lms", "restricted": True,
         "name": "WHO hmotnost",
         "parts": [("weianthro.txt", "days", 0, 1856), ("wfawho2007.txt", "months", JOIN_MONTHS, 121)],
     },
@@ -73,13 +66,13 @@ REFERENCES = [
         "parts": [("hcanthro.txt", "days", 0, 1856)],
     },
     {
-        "group": "BMI", "var": "BMI", "x": "AGE", "kind": "percentiles",
+        "group": "BMI", "var": "BMI", "x": "AGE", "kind": "lms", "restricted": True,
         "name": "WHO BMI",
         "parts": [("bmianthro.txt", "days", 0, 1856), ("bfawho2007.txt", "months", JOIN_MONTHS, 229)],
     },
     {
         # Children under 2 years are measured lying.
-        "group": "WEIGHT_FOR_LENGTH", "var": "WEIGHT_FOR_HEIGHT", "x": "HEIGHT", "kind": "percentiles",
+        "group": "WEIGHT_FOR_LENGTH", "var": "WEIGHT_FOR_HEIGHT", "x": "HEIGHT", "kind": "lms", "restricted": True,
         "name": "WHO hmotnost k délce",
         "parts": [("wflanthro.txt", "cm", 45, 110)],
         "ages": (0, 2, False),
@@ -87,7 +80,7 @@ REFERENCES = [
     },
     {
         # From 2 years standing, up to the end of the 0-5 year tables.
-        "group": "WEIGHT_FOR_HEIGHT", "var": "WEIGHT_FOR_HEIGHT", "x": "HEIGHT", "kind": "percentiles",
+        "group": "WEIGHT_FOR_HEIGHT", "var": "WEIGHT_FOR_HEIGHT", "x": "HEIGHT", "kind": "lms", "restricted": True,
         "name": "WHO hmotnost k výšce",
         "parts": [("wfhanthro.txt", "cm", 65, 120)],
         "ages": (2, decimal_age(1856), True),
@@ -158,7 +151,7 @@ class Row:
             self.attrs = 'x="%d" div="12"' % int(r["x"])
             self.x = int(r["x"]) / 12
         self.months = self.x * 12
-        self.m_text = r["m"]
+        self.l_text, self.m_text, self.s_text = r["l"], r["m"], r["s"]
         self.l, self.m, self.s = float(r["l"]), float(r["m"]), float(r["s"])
         if not (self.m > 0 and self.s > 0 and math.isfinite(self.l)):
             raise GenError("%s: M and S must be positive" % self.source)
@@ -222,23 +215,25 @@ def lms_score(l, m, s, y):
 
 
 def line_texts(kind, row):
-    """The texts of a line's values: M and SD, or the node values."""
+    """The texts of a line's values: M and SD, or L, M and S."""
     if kind == "sd":
         return [row.m_text, num(row.m * row.s)]
-    return [num(lms_value(row.l, row.m, row.s, z)) for z in NODE_Z]
+    return [row.l_text, row.m_text, row.s_text]
 
 
 def check_line(kind, row, texts):
     """The stored values, read back, must give WHO's SD scores of their row:
-    the mean and SD of the normal distribution (L = 1), or the node scores."""
+    the mean and SD of the normal distribution (L = 1), or the row's own L, M
+    and S."""
     vals = [float(t) for t in texts]
-    if kind == "sd":
-        m, sd = vals
-        pairs = [(lms_score(row.l, row.m, row.s, m + z * sd), z) for z in (-5, 5)]
-        if m != row.m:
-            raise GenError("%s: mean %r stored as %r" % (row.source, row.m, m))
-    else:
-        pairs = [(lms_score(row.l, row.m, row.s, y), z) for y, z in zip(vals, NODE_Z)]
+    if kind == "lms":
+        if vals != [row.l, row.m, row.s]:
+            raise GenError("%s: L, M, S %r stored as %r" % (row.source, (row.l, row.m, row.s), vals))
+        return
+    m, sd = vals
+    pairs = [(lms_score(row.l, row.m, row.s, m + z * sd), z) for z in (-5, 5)]
+    if m != row.m:
+        raise GenError("%s: mean %r stored as %r" % (row.source, row.m, m))
     for got, want in pairs:
         if abs(got - want) > LINE_TOLERANCE:
             raise GenError("%s: stored line gives SD score %.9f for %g" % (row.source, got, want))
@@ -303,20 +298,16 @@ def ref_xml(spec, sex_name, sex_label, rows, variants):
         ' <sex sex="%s" />' % sex_name,
         " <xyref><xvar>%s</xvar><yvar>%s</yvar></xyref>" % (spec["x"], spec["var"]),
         " <age>%s</age>" % age_interval(spec, rows),
-        ' <data type="%s">' % kind,
+        # WHO's restricted rule beyond +-3 SD: weight, BMI, weight for length/height.
+        ' <data type="%s"%s>' % (kind, ' restricted="yes"' if spec.get("restricted") else ""),
     ]
-    if kind == "percentiles":
-        body.append("  <percentiles><list>")
-        for p, label in PERCENTILE_NODES:
-            body.append('   <item value="%s">%s</item>' % (p, label))
-        body.append("  </list></percentiles>")
     for row in rows:
         texts = line_texts(kind, row)
         check_line(kind, row, texts)
         if kind == "sd":
             inner = "<x>%s</x><sd>%s</sd>" % tuple(texts)
         else:
-            inner = "<perc>%s</perc>" % " ".join(texts)
+            inner = "<l>%s</l><m>%s</m><s>%s</s>" % tuple(texts)
         body.append("  <line %s>%s</line>" % (row.attrs, inner))
     body.append(" </data>")
     if variants:

@@ -1,4 +1,4 @@
-// R_KnowledgeCheck (see r_knowledgecheck.h): the four checks over a loaded
+// R_KnowledgeCheck (see r_knowledgecheck.h): the five checks over a loaded
 // knowledge file, each writing its problems as lines in file order.
 #include "r_knowledgecheck.h"
 
@@ -205,6 +205,42 @@ void checkTextBlocks(const R_File& file, std::vector<std::string>& lines) {
     }
 }
 
+// Whether LMS data give a value at -3 and +3 SD on the line at x (undefined
+// x: the anamnestic line).
+bool hasThreeSdValues(const R_RefData& data, const R_Number& x) {
+    for (double z : {-3.0, 3.0}) {
+        R_Number value;
+        if (x.isDefined())
+            data.followedValueAtSd(value, R_Number(z), x);
+        else
+            data.anamnesticValueAtSd(value, R_Number(z));
+        if (!value.isDefined()) return false;
+    }
+    return true;
+}
+
+void checkLmsLines(const R_File& file, std::vector<std::string>& lines) {
+    for (int r = 0; r < file.getStatistics().getRefCount(); ++r) {
+        const R_Reference& ref = file.getReference(r);
+        const R_RefData& data = ref.getData();
+        if (data.getType() != R_RefDataLine::kTypeLms) continue;
+        std::string head = "reference " + quoted(ref.getName()) + ": ";
+        if (data.isAnamnestic()) {
+            if (!hasThreeSdValues(data, R_Number()))
+                lines.push_back(head + "its LMS line gives no value at -3 or +3 SD");
+            continue;
+        }
+        for (int k = 0; data.isFollowed() && k < data.getXCount(); ++k) {
+            const R_Number& x = data.getX(k);
+            if (x.isDefined() && !hasThreeSdValues(data, x)) {
+                lines.push_back(head + "its LMS line at x " + numberText(x.get()) +
+                                " gives no value at -3 or +3 SD");
+                break;
+            }
+        }
+    }
+}
+
 }  // namespace
 
 std::vector<std::string> R_KnowledgeCheck::run(const R_File& file) {
@@ -214,5 +250,6 @@ std::vector<std::string> R_KnowledgeCheck::run(const R_File& file) {
     checkVariableCoverage(file, lines);
     checkAgeCoverage(file, lines);
     checkTextBlocks(file, lines);
+    checkLmsLines(file, lines);
     return lines;
 }

@@ -13,7 +13,8 @@ class R_File;
 class R_KnowledgeCheck {
 public:
     // All problems of the loaded file (precondition "file.isOk()"), in this
-    // order: references, variables, age ranges; each group in file order.
+    // order: references, variables, age ranges, text blocks, LMS lines; each
+    // group in file order.
     //
     // 1. A reference whose x/y variables equal no variable's x/y reference: no
     //    evaluation ever looks it up.
@@ -37,5 +38,8 @@ public:
     //    missing or names a variable the file does not have, a list column
     //    whose format names no followed list variable, and a graph block with
     //    the problems of R_GraphBlockData::check.
+    // 5. A reference in LMS whose line (the first such in file order) gives no
+    //    value at -3 or +3 SD (1 + L*S*z <= 0, or a value missing): its graph
+    //    lines and WHO's rule beyond +-3 SD have nothing to start from.
     static std::vector<std::string> run(const R_File& file);
 };

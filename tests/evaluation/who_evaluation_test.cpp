@@ -337,14 +337,10 @@ TEST_F(WhoEvaluation, RandomVisitsScoreAsWhosMethodDoes) {
         ASSERT_GT(agreement.compared, 1500);
         EXPECT_GT(agreement.unscored, 50);
         EXPECT_EQ(agreement.scoreErrors, 0);
-        if (!m.whoRule) {
-            EXPECT_GE(static_cast<double>(agreement.equalRounded),
-                      0.995 * static_cast<double>(agreement.compared));
-            EXPECT_LE(agreement.worst, 0.001) << agreement.worstAt;
-        } else {
-            EXPECT_LE(agreement.worst, 0.085) << agreement.worstAt;
-            EXPECT_EQ(agreement.sideErrors, 0);
-        }
+        // WHO's scores to 1e-6, so equal after rounding to 2 decimals but
+        // for WHO's own rounding ties.
+        EXPECT_LE(agreement.worst, 1e-6) << agreement.worstAt;
+        EXPECT_EQ(agreement.sideErrors, 0);
     }
     EXPECT_GE(total, 10000);
 }
@@ -383,7 +379,7 @@ TEST_F(WhoEvaluation, WholeScoresAtEveryTableRowAreWhos) {
             std::cout << m.id << (sex == 1 ? " boys" : " girls") << ": " << agreement.compared
                       << " whole scores at table rows, largest difference " << agreement.worst << "\n";
             EXPECT_EQ(agreement.scoreErrors, 0);
-            EXPECT_LE(agreement.worst, 0.0005) << agreement.worstAt;
+            EXPECT_LE(agreement.worst, 1e-6) << agreement.worstAt;
         }
     }
 }

@@ -20,6 +20,13 @@ namespace {
 constexpr int kSd = R_RefDataLine::kTypeSd;
 constexpr int kLogSd = R_RefDataLine::kTypeLogSd;
 constexpr int kPerc = R_RefDataLine::kTypePercentiles;
+constexpr int kLms = R_RefDataLine::kTypeLms;
+// LMS data with WHO's restricted rule (a case-table code, not a data type).
+constexpr int kLmsRestricted = 103;
+
+R_RefData makeData(int type) {
+    return R_RefData(type == kLmsRestricted ? kLms : type, type == kLmsRestricted);
+}
 
 const char* const kPercentileList =
     "<percentiles><list><item value=\"3\">P3</item><item value=\"50\">P50</item>"
@@ -52,6 +59,13 @@ TEST(RefData, ConvertsValuesAndSdScoresForEveryKind) {
         "<line x=\"2\"><x>110</x><sd>7</sd></line><line x=\"1\"><x>100</x><sd>5</sd></line>";
     const std::string followedPerc = percentileData(
         "<line x=\"1\"><perc>90 100 110</perc></line><line x=\"2\"><perc>100 110 120</perc></line>");
+    const std::string lmsNormal = "<anamnestic><l>1</l><m>100</m><s>0.05</s></anamnestic>";
+    const std::string lmsLog = "<anamnestic><l>0</l><m>10</m><s>0.1</s></anamnestic>";
+    // L = -1, M = 20, S = 0.1: the value at z is 20 / (1 - 0.1 z).
+    const std::string lmsSkewed = "<anamnestic><l>-1</l><m>20</m><s>0.1</s></anamnestic>";
+    const double at3 = 20 / 0.7, d3 = at3 - 20 / 0.8, atm3 = 20 / 1.3, dm3 = 20 / 1.2 - atm3;
+    const std::string followedLms =
+        "<line x=\"1\"><l>1</l><m>100</m><s>0.05</s></line><line x=\"2\"><l>-1</l><m>120</m><s>0.1</s></line>";
     enum Op { kSdOf, kValueAt };
     const R_Number none;
     struct Case {
@@ -112,10 +126,36 @@ TEST(RefData, ConvertsValuesAndSdScoresForEveryKind) {
         {"followed perc: between lines", kPerc, followedPerc, kSdOf, 1.5, 100.0, -sd97() / 2},
         {"followed perc: value between lines", kPerc, followedPerc, kValueAt, 1.5, 0.0, 105.0},
         {"followed perc: outside", kPerc, followedPerc, kSdOf, 2.5, 110.0, none},
+        // LMS: L = 1 is the normal distribution, L = 0 the logarithmic one.
+        {"lms L=1: score", kLms, lmsNormal, kSdOf, none, 110.0, 2.0},
+        {"lms L=1: beyond 6 SD kept", kLms, lmsNormal, kSdOf, none, 140.0, 8.0},
+        {"lms L=1: value at -1", kLms, lmsNormal, kValueAt, none, -1.0, 95.0},
+        {"lms L=0: score", kLms, lmsLog, kSdOf, none, 10.0 * std::exp(0.2), 2.0},
+        {"lms L=0: value at 1", kLms, lmsLog, kValueAt, none, 1.0, 10.0 * std::exp(0.1)},
+        {"lms L=-1: score", kLms, lmsSkewed, kSdOf, none, 25.0, 2.0},
+        {"lms L=-1: value at -2", kLms, lmsSkewed, kValueAt, none, -2.0, 20.0 / 1.2},
+        {"lms: zero value", kLms, lmsSkewed, kSdOf, none, 0.0, none},
+        {"lms: negative value", kLms, lmsSkewed, kSdOf, none, -3.0, none},
+        {"lms: undefined value", kLms, lmsSkewed, kSdOf, none, none, none},
+        // 1 + L*S*z <= 0: the curve has no value there.
+        {"lms: no value beyond the curve", kLms, lmsSkewed, kValueAt, none, 10.0, none},
+        {"lms: above +3 on the curve", kLms, lmsSkewed, kSdOf, none, at3 + 2 * d3, (20 / (at3 + 2 * d3) - 1) / -0.1},
+        {"restricted: above +3", kLmsRestricted, lmsSkewed, kSdOf, none, at3 + 2 * d3, 5.0},
+        {"restricted: below -3", kLmsRestricted, lmsSkewed, kSdOf, none, atm3 - 1.5 * dm3, -4.5},
+        {"restricted: within 3 on the curve", kLmsRestricted, lmsSkewed, kSdOf, none, 25.0, 2.0},
+        {"restricted: exactly 3", kLmsRestricted, lmsSkewed, kSdOf, none, at3, 3.0},
+        {"restricted: value at 10", kLmsRestricted, lmsSkewed, kValueAt, none, 10.0, at3 + 7 * d3},
+        {"restricted: value at -5", kLmsRestricted, lmsSkewed, kValueAt, none, -5.0, atm3 - 2 * dm3},
+        {"restricted: far below kept", kLmsRestricted, lmsSkewed, kSdOf, none, atm3 - 9 * dm3, -12.0},
+        // L, M and S interpolated between lines: at 1.5 L = 0, M = 110, S = 0.075.
+        {"followed lms: between lines", kLms, followedLms, kSdOf, 1.5, 110.0 * std::exp(0.075), 1.0},
+        {"followed lms: value between lines", kLms, followedLms, kValueAt, 1.5, -2.0, 110.0 * std::exp(-0.15)},
+        {"followed lms: on a line", kLms, followedLms, kSdOf, 2.0, 120.0, 0.0},
+        {"followed lms: outside", kLms, followedLms, kSdOf, 2.5, 120.0, none},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
-        R_RefData data(c.type);
+        R_RefData data = makeData(c.type);
         std::string messages;
         ASSERT_TRUE(load(data, c.xml, &messages)) << messages;
         R_Number out(12345.0);
@@ -228,6 +268,20 @@ TEST(RefData, XmlErrorsAreReported) {
         {"div by zero is ignored", kSd, "<line x=\"1\" div=\"0\"><x>1</x><sd>1</sd></line>", {}},
         {"no lines", kSd, " ", {"No reference values defined.", "Error while processing reference data"}},
         {"unknown element", kSd, "<anamnestic><x>1</x><sd>1</sd><foo>1</foo></anamnestic>", {}},
+        // Older codings never read the LMS elements.
+        {"lms elements in sd data", kSd, "<anamnestic><x>1</x><sd>1</sd><l>x</l></anamnestic>", {}},
+        {"sd in lms data", kLms, "<anamnestic><x>1</x><sd>1</sd></anamnestic>", {"data should be in lms"}},
+        {"perc in lms data", kLms, "<anamnestic><perc>1 2 3</perc></anamnestic>", {"percentile values error"}},
+        {"lms without s",
+         kLms,
+         "<anamnestic><l>1</l><m>10</m></anamnestic>",
+         {"Undefined numeric value in line.", "anamnestic data load error"}},
+        {"bad l", kLms, "<anamnestic><l>a</l><m>10</m><s>0.1</s></anamnestic>", {"l value error"}},
+        {"m zero",
+         kLms,
+         "<anamnestic><l>1</l><m>0</m><s>0.1</s></anamnestic>",
+         {"Wrong LMS value.", "Error while processing reference data item."}},
+        {"s negative", kLms, "<anamnestic><l>1</l><m>10</m><s>-0.1</s></anamnestic>", {"Wrong LMS value."}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
@@ -251,15 +305,19 @@ TEST(RefData, BinaryFormRoundTripsEveryKind) {
         {"perc followed", kPerc,
          percentileData(
              "<line x=\"1\"><perc>90 100 110</perc></line><line x=\"2\"><perc>100 110 120</perc></line>")},
+        {"lms followed", kLmsRestricted,
+         "<line x=\"1\"><l>-0.3521</l><m>3.3464</m><s>0.14602</s></line>"
+         "<line x=\"2\"><l>0</l><m>4.4709</m><s>0.13395</s></line>"},
+        {"lms anamnestic", kLms, "<anamnestic><l>1</l><m>100</m><s>0.05</s></anamnestic>"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
-        R_RefData data(c.type);
+        R_RefData data = makeData(c.type);
         ASSERT_TRUE(load(data, c.xml));
         std::string bytes = toBinary(data);
         EXPECT_EQ(static_cast<unsigned char>(bytes[0]), 17);
 
-        R_RefData back(c.type);
+        R_RefData back = makeData(c.type);
         R_BufferInputStream in(bytes.data(), bytes.size());
         bool ok = true;
         back.readBinary(in, ok);
@@ -271,7 +329,7 @@ TEST(RefData, BinaryFormRoundTripsEveryKind) {
 
         // Every truncation fails through the ok flag.
         for (size_t n = 0; n < bytes.size(); ++n) {
-            R_RefData cut(c.type);
+            R_RefData cut = makeData(c.type);
             R_BufferInputStream shortIn(bytes.data(), n);
             bool cutOk = true;
             cut.readBinary(shortIn, cutOk);
@@ -327,17 +385,33 @@ TEST(RefData, DamagedBinaryCountsFailWithoutHugeAllocation) {
 }
 
 TEST(RefData, XmlFormLoadsBackTheSameData) {
-    R_RefData data(kPerc);
-    ASSERT_TRUE(load(data, percentileData("<line x=\"1\"><perc>90 100 110</perc></line>"
-                                          "<line x=\"2\"><perc>100 110 120</perc></line>")));
-    char buffer[4096];
-    R_XMLTextOutputBuffer out(buffer, sizeof buffer);
-    data.writeXML(out);
-    ASSERT_TRUE(out.isOk());
-    R_RefData back(kPerc);
-    std::string messages;
-    ASSERT_TRUE(load(back, buffer, &messages)) << messages << "\n" << buffer;
-    EXPECT_EQ(toBinary(back), toBinary(data));
+    struct Case {
+        int type;
+        std::string xml;
+    } cases[] = {
+        {kPerc, percentileData("<line x=\"1\"><perc>90 100 110</perc></line>"
+                               "<line x=\"2\"><perc>100 110 120</perc></line>")},
+        {kLms, "<line x=\"1\"><l>-0.3521</l><m>3.3464</m><s>0.14602</s></line>"
+               "<line x=\"2\"><l>0</l><m>4.4709</m><s>0.13395</s></line>"},
+        // Every digit survives: ages in months, values of more than 6 digits.
+        {kSd, "<line x=\"229\" div=\"12\"><x>109.9638123</x><sd>4.123456789</sd></line>"
+              "<line x=\"230\" div=\"12\"><x>110.0001</x><sd>4.5</sd></line>"},
+    };
+    for (const Case& c : cases) {
+        R_RefData data(c.type);
+        ASSERT_TRUE(load(data, c.xml));
+        char buffer[4096];
+        R_XMLTextOutputBuffer out(buffer, sizeof buffer);
+        data.writeXML(out);
+        ASSERT_TRUE(out.isOk());
+        if (c.type == kLms) {
+            EXPECT_NE(std::string(buffer).find("<l>-0.3521</l>"), std::string::npos) << buffer;
+        }
+        R_RefData back(c.type);
+        std::string messages;
+        ASSERT_TRUE(load(back, buffer, &messages)) << messages << "\n" << buffer;
+        EXPECT_EQ(toBinary(back), toBinary(data));
+    }
 }
 
 TEST(RefData, DrawingLinesComeFromThePercentilesOrTheFormat) {
@@ -364,4 +438,30 @@ TEST(RefData, DrawingLinesComeFromThePercentilesOrTheFormat) {
     sd.getFollowedValue(1, 2, sdLines, v);
     EXPECT_EQ(v.get(), 124.0);
     EXPECT_DEATH(sd.getFollowedValue(1, 4, sdLines, v), "index_line >= 0");
+
+    // LMS data draw the format's lines, as "sd" data do.
+    R_RefData lms(kLms, true);
+    ASSERT_TRUE(load(lms, "<line x=\"1\"><l>1</l><m>100</m><s>0.05</s></line>"
+                          "<line x=\"2\"><l>-1</l><m>20</m><s>0.1</s></line>"));
+    EXPECT_EQ(lms.getLineCount(sdLines), 4);
+    EXPECT_STREQ(lms.getLineLabel(0, sdLines), "-2 SD");
+    std::vector<R_Number> line;
+    lms.getFollowedLine(3, sdLines, line);
+    ASSERT_EQ(line.size(), 2u);
+    EXPECT_NEAR(line[0].get(), 115.0, 1e-12);
+    EXPECT_NEAR(line[1].get(), 20 / 0.7, 1e-12);
+    lms.getFollowedValue(1, 1, sdLines, v);
+    EXPECT_NEAR(v.get(), 20.0, 1e-12);
+}
+
+// The LMS line record: code 16 and L, M and S as three tagged numbers.
+TEST(RefData, LmsLineRecordHoldsThreeTaggedNumbers) {
+    R_RefData data(kLms);
+    ASSERT_TRUE(load(data, "<anamnestic><l>-1</l><m>20</m><s>0.1</s></anamnestic>"));
+    R_BufferOutputStream expected;
+    expected.putByte(17);
+    R_Integer(0).write(expected);
+    expected.putByte(16);
+    for (double v : {-1.0, 20.0, 0.1}) R_Number(v).write(expected);
+    EXPECT_EQ(toBinary(data), expected.data());
 }

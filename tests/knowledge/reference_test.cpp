@@ -36,6 +36,9 @@ const char* const kData =
     "<data type=\"sd\"><line x=\"0\"><x>50</x><sd>2</sd></line>"
     "<line x=\"3\"><x>95</x><sd>4</sd></line></data>";
 
+const char* const kLmsLines =
+    "<line x=\"0\"><l>-1</l><m>20</m><s>0.1</s></line><line x=\"3\"><l>0.5</l><m>30</m><s>0.12</s></line>";
+
 std::string refXml(const std::string& sex, const std::string& age, const std::string& variants = "") {
     return "<name>Height boys</name>" + sex + kXYRef + age + kData + variants;
 }
@@ -156,8 +159,15 @@ TEST(Reference, XmlErrorsAreReported) {
         {"empty name", "<name> </name>" + kBoys + kXYRef + kData, {"reference name not defined"}},
         {"duplicate data", refXml(kBoys, kAge0to3) + kData, {"duplicate data"}},
         {"unknown data type",
-         "<name>x</name>" + kBoys + kXYRef + "<data type=\"lms\"></data>",
+         "<name>x</name>" + kBoys + kXYRef + "<data type=\"lmsx\"></data>",
          {"unknown reference data type"}},
+        {"restricted sd data",
+         "<name>x</name>" + kBoys + kXYRef +
+             "<data type=\"sd\" restricted=\"yes\"><anamnestic><x>1</x><sd>1</sd></anamnestic></data>",
+         {"restricted rule needs lms data"}},
+        {"unknown restricted value",
+         "<name>x</name>" + kBoys + kXYRef + "<data type=\"lms\" restricted=\"1\">" + kLmsLines + "</data>",
+         {"unknown restricted value"}},
         {"bad data",
          "<name>x</name>" + kBoys + kXYRef + "<data type=\"sd\"><anamnestic><x>1</x></anamnestic></data>",
          {"data load error"}},
@@ -270,6 +280,42 @@ TEST(Reference, BinaryAndXmlFormsRoundTrip) {
     expectXmlReadsBack(ref);
 }
 
+// LMS data, with and without WHO's restricted rule: the flags, the rule in
+// the scores, and both stored forms.
+TEST(Reference, LmsDataCarryTheRestrictedRuleThroughBothForms) {
+    const std::string head = "<name>Weight boys</name>" + kBoys + kXYRef + kAge0to3;
+    for (const char* rule : {"", " restricted=\"no\"", " restricted=\"yes\""}) {
+        SCOPED_TRACE(rule);
+        bool restricted = std::string(rule).find("yes") != std::string::npos;
+        R_Reference ref;
+        std::string messages;
+        ASSERT_TRUE(load(ref, head + "<data type=\"lms\"" + rule + ">" + kLmsLines + "</data>", &messages))
+            << messages;
+        EXPECT_EQ(ref.getFlags().get(),
+                  R_Reference::kBoys | R_Reference::kLms | (restricted ? R_Reference::kRestricted : 0));
+        // At x = 0 (L = -1, M = 20, S = 0.1) the value 2 SD beyond the 3 SD
+        // value lies at 5 SD by the rule, at 4.51 SD on the curve.
+        double at3 = 20 / 0.7, at2 = 20 / 0.8, y = at3 + 2 * (at3 - at2);
+        R_Number sd;
+        ref.getData().followedSd(sd, R_Number(0.0), R_Number(y));
+        ASSERT_TRUE(sd.isDefined());
+        EXPECT_NEAR(sd.get(), restricted ? 5.0 : (20 / y - 1) / -0.1, 1e-12);
+
+        std::string bytes = toBinary(ref);
+        R_Reference back;
+        R_BufferInputStream in(bytes.data(), bytes.size());
+        bool ok = true;
+        back.ReadBinary(in, ok);
+        ASSERT_TRUE(ok);
+        EXPECT_EQ(toBinary(back), bytes);
+        EXPECT_EQ(back.getFlags().get(), ref.getFlags().get());
+        R_Number backSd;
+        back.getData().followedSd(backSd, R_Number(0.0), R_Number(y));
+        EXPECT_EQ(backSd.get(), sd.get());
+        expectXmlReadsBack(ref);
+    }
+}
+
 TEST(Reference, XmlFormOfAReferenceForAllAgesLoadsAgain) {
     // Found by fuzzing: an empty age interval was written, which fails to load.
     for (const std::string& age : {std::string(), kAge0to3}) {
@@ -316,5 +362,13 @@ TEST(Reference, DamagedBinaryFailsThroughTheOkFlag) {
     R_BufferInputStream in(noKind.data(), noKind.size());
     bool ok = true;
     back.ReadBinary(in, ok);
+    EXPECT_FALSE(ok);
+    // WHO's restricted rule on data that are not LMS.
+    std::string restrictedSd = bytes;
+    restrictedSd[flagsAt + 1] = static_cast<char>(R_Reference::kBoys | R_Reference::kSd | R_Reference::kRestricted);
+    R_Reference restricted;
+    R_BufferInputStream restrictedIn(restrictedSd.data(), restrictedSd.size());
+    ok = true;
+    restricted.ReadBinary(restrictedIn, ok);
     EXPECT_FALSE(ok);
 }

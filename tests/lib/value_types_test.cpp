@@ -191,6 +191,25 @@ TEST(Number, Formats) {
     EXPECT_EQ(R_Number(1e300).formatDigits(4).size(), 301u + 5u);
 }
 
+TEST(Number, FormatExactReadsBackTheSameNumber) {
+    EXPECT_EQ(R_Number().formatExact(), "?");
+    struct Case {
+        double value;
+        const char* text;  // nullptr: only the round trip is checked
+    } cases[] = {{229.0 / 12, "19.083333333333332"}, {109.9638, "109.9638"}, {-0.3521, "-0.3521"},
+                 {1234567.0, "1234567"},           {1e-7, "0.0000001"},     {0.0, "0"},
+                 {1e300, nullptr},                 {4.9e-324, nullptr},     {-2.2250738585072014e-308, nullptr}};
+    for (const auto& c : cases) {
+        std::string text = R_Number(c.value).formatExact();
+        if (c.text) {
+            EXPECT_EQ(text, c.text);
+        }
+        R_Number back;
+        ASSERT_TRUE(back.parseText(text)) << text;
+        EXPECT_EQ(back.get(), c.value) << text;
+    }
+}
+
 TEST(Number, FormatRoundedStoresTheRoundedValue) {
     struct Case {
         double value, precision;

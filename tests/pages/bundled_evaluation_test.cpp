@@ -37,13 +37,12 @@ struct Lms {
     double l, m, s;
     double at(double z) const { return l == 0 ? m * std::exp(s * z) : m * std::pow(1 + l * s * z, 1 / l); }
     // The value that the references of weight, BMI and weight for length or
-    // height score as z: they hold the values at -3 to +3 SD and interpolate
-    // linearly between them, and beyond +-3 SD continue by WHO's linear rule.
-    double linear(double z) const {
+    // height score as z: WHO's LMS curve, continued beyond +-3 SD by WHO's
+    // linear rule.
+    double who(double z) const {
         if (z > 3) return at(3) + (z - 3) * (at(3) - at(2));
         if (z < -3) return at(-3) + (z + 3) * (at(-2) - at(-3));
-        double k = std::floor(z);
-        return k == z ? at(z) : at(k) + (z - k) * (at(k + 1) - at(k));
+        return at(z);
     }
 };
 
@@ -217,7 +216,7 @@ TEST_F(BundledEvaluation, TableCellsAndNotesOfOneVisitFollowTheWhoRows) {
           {"Věk (měsíce, do 5 let)", ""}},
          {}},
         {"10-years-weight-just-below-minus-2", 0, 3653,
-         {{"HEIGHT", hfaBoy120.at(0)}, {"WEIGHT", wfaBoy120.linear(-2.1)}},
+         {{"HEIGHT", hfaBoy120.at(0)}, {"WEIGHT", wfaBoy120.who(-2.1)}},
          {{"Hmotnost SD", "-2.10"}},
          {"Podváha:"}},
         {"19-years-at-plus-3", 1, 6940,
@@ -340,14 +339,14 @@ TEST_F(BundledEvaluation, NotesFollowWhoCutOffsOnBothSides) {
         std::map<std::string, double> values;
         switch (c.measure) {
             case kHeight: values = {{"HEIGHT", height.at(c.z)}}; break;
-            case kWeight: values = {{"WEIGHT", weight.linear(c.z)}}; break;
-            case kBmi: values = {{"HEIGHT", height.m}, {"WEIGHT", bmi.linear(c.z) * std::pow(height.m / 100, 2)}}; break;
+            case kWeight: values = {{"WEIGHT", weight.who(c.z)}}; break;
+            case kBmi: values = {{"HEIGHT", height.m}, {"WEIGHT", bmi.who(c.z) * std::pow(height.m / 100, 2)}}; break;
             case kBmiOlder:
                 day = 3653;
-                values = {{"HEIGHT", height120}, {"WEIGHT", bmi120.linear(c.z) * std::pow(height120 / 100, 2)}};
+                values = {{"HEIGHT", height120}, {"WEIGHT", bmi120.who(c.z) * std::pow(height120 / 100, 2)}};
                 break;
             case kHead: values = {{"HEAD_CIRC", head.at(c.z)}}; break;
-            case kWfh: values = {{"HEIGHT", 87.1}, {"WEIGHT", wfh.linear(c.z)}}; break;
+            case kWfh: values = {{"HEIGHT", 87.1}, {"WEIGHT", wfh.who(c.z)}}; break;
         }
         visit(*boy, day, values);
         Shown shown = read(render(0, *boy, "GROWTH_EVALUATION", day / 365.25));

@@ -142,21 +142,21 @@ TEST_F(ServedBytes, ChildPagesAndTheirPicturesKeepTheirBytes) {
     const Case cases[] = {
         {"Thirty", 0, "1.1.2015", 30, 30,
          [](int v, int f) { return f == 0 ? 50 + v * 1.5 : f == 1 ? 3.5 + v * 0.4 : 35 + v * 0.4; },
-         {"93cb2e5c25b06ccf",
-         {"8b31bc5185a7015a", "c4f7d9cbc5b23c4f", "ea63b226323a77f7", "dee50debfabb5918", "fd64bdc15af409d5"}}},
+         {"fe4984f01d972236",
+         {"8b31bc5185a7015a", "5dac3c53a293f8b6", "b9ca55ea0473da15", "dee50debfabb5918", "10f304aac1d06f45"}}},
         {"Infant", 1, "1.7.2023", 9, 37,
          [](int v, int f) { return f == 0 ? 48 + v * 3.1 : f == 1 ? (v == 4 ? -1 : 3.1 + v * 0.9) : 34 + v; },
-         {"31f479acefc34c98",
-         {"ec60f034b27c5118", "1510a18ed25003a3", "050740e866a238e5", "12673dda18941504", "f0fcf7ddc9471e4f"}}},
+         {"e6cef2972da86f0a",
+         {"ec60f034b27c5118", "9f3d43e56131b138", "9a2762183dee2358", "12673dda18941504", "d65744f0a5c5ea7c"}}},
         {"Outlier", 0, "1.3.2020", 12, 130,
          [](int v, int f) { return f == 0 ? (v % 5 == 2 ? 30 : 55 + v * 4.5) : f == 1 ? (v == 7 ? 60 : 4 + v * 1.2)
                                                                               : (v < 6 ? 36 + v * 2 : -1); },
-         {"8b18bfbae8937b2e",
-         {"f3c2072658ccef65", "bfc361d1b7bc56fc", "63266f68900484de", "b26c7919bff6eaab", "c3ff326ba1384ba4"}}},
+         {"f6feb2e226afd946",
+         {"f3c2072658ccef65", "4629b975d8258fc1", "b9c955476a6dca8f", "b26c7919bff6eaab", "04abb72cc8dafe19"}}},
         {"Teen", 1, "15.2.2007", 25, 240,
          [](int v, int f) { return f == 0 ? 52 + v * 5.2 : f == 1 ? 3.4 + v * v * 0.09 + v : -1; },
-         {"26ba2c51c18b6d89",
-         {"6c8b38dda5a6766a", "833189b4f18b2c14", "f75520acce23fd66", "784a377a0b74dd55"}}},
+         {"d152382ae7defe7d",
+         {"6c8b38dda5a6766a", "939b48372e9b9672", "3d74209ef236dd62", "21fede677b39aadd"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -3,6 +3,7 @@
 // same ages and values to the same SD scores (and back).
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 #include "kb_tool_support.h"
@@ -101,9 +102,9 @@ TEST_F(BundledKnowledgeBase, AgesOutsideEveryReferenceFindNone) {
     }
 }
 
-// The bundled knowledge base, texts included, converts between both forms. Its
-// XML form writes numbers with six significant digits, so the first XML copy
-// may round the data; from then on both forms reproduce each other exactly.
+// The bundled knowledge base, texts included, converts between both forms: the
+// XML written from the binary form holds every digit of the reference data, so
+// it converts back to the very same binary form.
 TEST_F(BundledKnowledgeBase, ConvertsBothWaysWithItsTexts) {
     const R_KnowledgeTextFactory* texts = &R_SuperTextFactory::instance();
     R_TestTempDir dir;
@@ -119,7 +120,40 @@ TEST_F(BundledKnowledgeBase, ConvertsBothWaysWithItsTexts) {
     ASSERT_TRUE(first.WriteBinary(dir.file("first.dat")));
     ASSERT_TRUE(second.WriteBinary(dir.file("second.dat")));
     EXPECT_EQ(readWholeFile(dir.file("second.dat")), readWholeFile(dir.file("first.dat")));
+    EXPECT_TRUE(readWholeFile(dir.file("first.dat")) == readWholeFile(kbtool::bundledBinary()));
     EXPECT_EQ(first.findText("GROWTH_EVALUATION"), xml.findText("GROWTH_EVALUATION"));
+}
+
+// Every reference, at random x between and on its lines and at values from -7
+// to +7 SD (WHO's restricted rule beyond +-3): both forms give the same scores.
+TEST_F(BundledKnowledgeBase, EveryReferenceScoresAlikeInBothFormsAcrossItsRange) {
+    std::mt19937 random(32);
+    std::uniform_real_distribution<double> unit(0, 1), score(-7, 7);
+    long compared = 0;
+    for (int r = 0; r < xml.getStatistics().getRefCount(); ++r) {
+        const R_RefData& a = xml.getReference(r).getData();
+        const R_RefData& b = binary.getReference(r).getData();
+        SCOPED_TRACE(xml.getReference(r).getName().str());
+        ASSERT_EQ(a.getXCount(), b.getXCount());
+        double first = a.getX(0).get(), last = a.getX(a.getXCount() - 1).get();
+        for (int i = 0; i < 2000; ++i) {
+            // Every fourth x on a line, the others anywhere in the range.
+            R_Number x(i % 4 ? first + unit(random) * (last - first)
+                             : a.getX(static_cast<int>(unit(random) * a.getXCount())).get());
+            R_Number z(score(random)), value, valueB, sdA, sdB;
+            a.followedValueAtSd(value, z, x);
+            b.followedValueAtSd(valueB, z, x);
+            ASSERT_TRUE(value.isDefined() && valueB.isDefined()) << x.get() << " " << z.get();
+            EXPECT_EQ(value.get(), valueB.get());
+            a.followedSd(sdA, x, value);
+            b.followedSd(sdB, x, value);
+            ASSERT_TRUE(sdA.isDefined() && sdB.isDefined());
+            EXPECT_EQ(sdA.get(), sdB.get());
+            EXPECT_NEAR(sdA.get(), z.get(), 1e-9);
+            ++compared;
+        }
+    }
+    EXPECT_EQ(compared, 2000L * xml.getStatistics().getRefCount());
 }
 
 // Every reference holds a line for every row of its WHO tables, up to the last

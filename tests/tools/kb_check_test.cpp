@@ -87,6 +87,15 @@ std::vector<Case> cases() {
         {"age-range-unbounded",
          replacedIn(clean, "BMI girls", "<max>18</max>", ""),
          {"reference \"BMI girls\": its age range is unbounded, but its lines cover only ages 0 to 18"}},
+        // L = -1, S = 0.4: 1 + L*S*z is 0 at z = 2.5, so no value at +3 SD.
+        {"lms-line-without-3-sd-value",
+         replacedIn(clean, "Weight girls",
+                    "<data type=\"logsd\">\n      <line x=\"0\"><x>3.2</x><sd>0.14</sd></line>\n"
+                    "      <line x=\"10\"><x>31</x><sd>0.2</sd></line>",
+                    "<data type=\"lms\"><line x=\"0\"><l>0.4</l><m>3.2</m><s>0.14</s></line>"
+                    "<line x=\"5\"><l>-1</l><m>18</m><s>0.4</s></line>"
+                    "<line x=\"10\"><l>-1</l><m>31</m><s>0.4</s></line>"),
+         {"reference \"Weight girls\": its LMS line at x 5 gives no value at -3 or +3 SD"}},
         {"one-line",
          replacedIn(clean, "Height boys", "<line x=\"18\"><x>176</x><sd>7</sd></line>", ""),
          {"reference \"Height boys\": it has fewer than two lines by age, so it gives no SD score at any "

@@ -103,23 +103,45 @@ TEST(KnowledgeTool, FailedConversionLeavesTheExistingOutputAlone) {
 }
 
 TEST(KnowledgeTool, RoundTripOfTheBundledKnowledgeBaseReproducesBothForms) {
-    // The first XML write may round numbers to the writer's 6 digits (the
-    // generated lines have up to 8); from then on every form must come back
-    // byte for byte.
+    // Lines are written to XML with every digit, so from the first conversion
+    // on every form comes back byte for byte.
     R_TestTempDir dir;
     const std::string dat1 = dir.file("1.dat"), xml1 = dir.file("1.xml"), dat2 = dir.file("2.dat"),
-                      xml2 = dir.file("2.xml"), dat3 = dir.file("3.dat");
+                      xml2 = dir.file("2.xml");
     ASSERT_EQ(runTool({"xml2bin", kbtool::bundledXml(), dat1}).status, R_KnowledgeTool::kOk);
     ASSERT_EQ(runTool({"bin2xml", dat1, xml1}).status, R_KnowledgeTool::kOk);
     ASSERT_EQ(runTool({"xml2bin", xml1, dat2}).status, R_KnowledgeTool::kOk);
     ASSERT_EQ(runTool({"bin2xml", dat2, xml2}).status, R_KnowledgeTool::kOk);
-    ASSERT_EQ(runTool({"xml2bin", xml2, dat3}).status, R_KnowledgeTool::kOk);
     std::string firstXml = readWholeFile(xml1);
     EXPECT_GT(firstXml.size(), 10000u);
     EXPECT_TRUE(readWholeFile(xml2) == firstXml) << "the XML written from the binary form changed";
-    EXPECT_TRUE(readWholeFile(dat3) == readWholeFile(dat2)) << "the binary form changed through XML";
+    EXPECT_TRUE(readWholeFile(dat2) == readWholeFile(dat1)) << "the binary form changed through XML";
     // The build's binary form is the tool's conversion of the bundled XML.
     EXPECT_TRUE(readWholeFile(dat1) == readWholeFile(kbtool::bundledBinary()));
+}
+
+// LMS data with WHO's restricted rule convert both ways unchanged and pass the check.
+TEST(KnowledgeTool, LmsReferenceConvertsBothWaysAndPassesTheCheck) {
+    R_TestTempDir dir;
+    const std::string xml0 = dir.file("0.xml"), dat1 = dir.file("1.dat"), xml1 = dir.file("1.xml"),
+                      dat2 = dir.file("2.dat");
+    std::string text = kbtool::replacedIn(
+        kbtool::cleanFixture(), "Weight girls",
+        "<data type=\"logsd\">\n      <line x=\"0\"><x>3.2</x><sd>0.14</sd></line>\n"
+        "      <line x=\"10\"><x>31</x><sd>0.2</sd></line>",
+        "<data type=\"lms\" restricted=\"yes\"><line x=\"0\"><l>0.3809</l><m>3.2322</m><s>0.14171</s></line>"
+        "<line x=\"121\" div=\"12\"><l>-0.5684</l><m>31.2003</m><s>0.15924</s></line>");
+    writeWholeFile(xml0, text);
+    ASSERT_EQ(runTool({"check", xml0}).status, R_KnowledgeTool::kOk) << runTool({"check", xml0}).out;
+    ASSERT_EQ(runTool({"xml2bin", xml0, dat1}).status, R_KnowledgeTool::kOk);
+    ASSERT_EQ(runTool({"bin2xml", dat1, xml1}).status, R_KnowledgeTool::kOk);
+    ASSERT_EQ(runTool({"xml2bin", xml1, dat2}).status, R_KnowledgeTool::kOk);
+    EXPECT_TRUE(readWholeFile(dat2) == readWholeFile(dat1));
+    std::string written = readWholeFile(xml1);
+    EXPECT_NE(written.find("<data type=\"lms\" restricted=\"yes\">"), std::string::npos) << written;
+    EXPECT_NE(written.find("-0.5684"), std::string::npos);
+    EXPECT_NE(written.find("x=\"10.083333333333334\""), std::string::npos);
+    EXPECT_EQ(runTool({"check", dat1}).status, R_KnowledgeTool::kOk) << runTool({"check", dat1}).out;
 }
 
 namespace {

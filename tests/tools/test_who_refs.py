@@ -24,7 +24,6 @@ ASSEMBLE = os.path.join(SRC, "tools", "assemble_kb.py")
 TEMPLATE = os.path.join(SRC, "content", "kb", "advisor.xml.in")
 GRANULARITY = os.path.join(SRC, "content", "kb", "granularity.xml")
 
-NODE_Z = [-3, -2, -1, 0, 1, 2, 3]
 DAY, MONTH = "days", "months"
 
 
@@ -37,23 +36,19 @@ def decimal_age(days):
 # the unit of their rows in years (None: cm) and their first and last row, and
 # the age range in years (min, max, max included).
 SOURCES = {
-    ("HEIGHT", "AGE", 0): ("sd", [("lenanthro.txt", DAY, 0, 1856), ("hfawho2007.txt", MONTH, 61, 229)],
+    ("HEIGHT", "AGE", 0): ("lms", [("lenanthro.txt", DAY, 0, 1856), ("hfawho2007.txt", MONTH, 61, 229)],
                            (0, 229 / 12, True)),
-    ("WEIGHT", "AGE", 0): ("percentiles",
+    ("WEIGHT", "AGE", 0): ("lms",
                            [("weianthro.txt", DAY, 0, 1856), ("wfawho2007.txt", MONTH, 61, 121)],
                            (0, 121 / 12, True)),
     ("HEAD_CIRC", "AGE", 0): ("sd", [("hcanthro.txt", DAY, 0, 1856)], (0, decimal_age(1856), True)),
-    ("BMI", "AGE", 0): ("percentiles", [("bmianthro.txt", DAY, 0, 1856), ("bfawho2007.txt", MONTH, 61, 229)],
+    ("BMI", "AGE", 0): ("lms", [("bmianthro.txt", DAY, 0, 1856), ("bfawho2007.txt", MONTH, 61, 229)],
                         (0, 229 / 12, True)),
-    ("WEIGHT_FOR_HEIGHT", "HEIGHT", 0): ("percentiles", [("wflanthro.txt", None, 45, 110)], (0, 2, False)),
-    ("WEIGHT_FOR_HEIGHT", "HEIGHT", 2): ("percentiles", [("wfhanthro.txt", None, 65, 120)],
+    ("WEIGHT_FOR_HEIGHT", "HEIGHT", 0): ("lms", [("wflanthro.txt", None, 45, 110)], (0, 2, False)),
+    ("WEIGHT_FOR_HEIGHT", "HEIGHT", 2): ("lms", [("wfhanthro.txt", None, 65, 120)],
                                          (2, decimal_age(1856), True)),
 }
 SEX_CODE = {"male": 1, "female": 2}
-
-
-def lms(l, m, s, z):
-    return m * math.exp(s * z) if l == 0 else m * (1 + l * s * z) ** (1 / l)
 
 
 def lms_score(l, m, s, y):
@@ -98,8 +93,8 @@ def ref_lines(ref):
     """[(x, [values])] of a ref element; x as the reader computes it."""
     out = []
     for ln in ref.findall("data/line"):
-        if ln.find("perc") is not None:
-            vals = [float(v) for v in ln.find("perc").text.split()]
+        if ln.find("l") is not None:
+            vals = [float(ln.find(t).text) for t in ("l", "m", "s")]
         else:
             vals = [float(ln.find("x").text), float(ln.find("sd").text)]
         x = float(ln.get("x"))
@@ -216,6 +211,9 @@ class ReferenceLinesTest(unittest.TestCase):
         self.assertEqual(sorted(self.refs), sorted(k + (s,) for k in SOURCES for s in SEX_CODE))
         for key, _, ref in self.each():
             self.assertEqual(ref.find("data").get("type"), SOURCES[key][0])
+            # WHO's restricted rule beyond +-3 SD for weight, BMI and weight for length/height.
+            restricted = key[0] in ("WEIGHT", "BMI", "WEIGHT_FOR_HEIGHT")
+            self.assertEqual(ref.find("data").get("restricted"), "yes" if restricted else None)
 
     def test_every_table_row_is_a_line_in_order(self):
         for key, sex, ref in self.each():
@@ -243,7 +241,8 @@ class ReferenceLinesTest(unittest.TestCase):
                         self.assertEqual(vals[0], m)
                         pairs = [(lms_score(l, m, s, vals[0] + z * vals[1]), z) for z in (-5, 5)]
                     else:
-                        pairs = [(lms_score(l, m, s, y), z) for y, z in zip(vals, NODE_Z)]
+                        self.assertEqual(vals, [l, m, s])
+                        pairs = []
                     worst = max([worst] + [abs(a - b) for a, b in pairs])
                 self.assertLess(worst, 1e-6)
 
@@ -266,7 +265,7 @@ class ReferenceLinesTest(unittest.TestCase):
                 lines = dict(ref_lines(self.refs[key + (sex,)]))
                 self.assertIn(x, lines)
                 got = lines[x]
-                want = [m, m * s] if SOURCES[key][0] == "sd" else [lms(l, m, s, z) for z in NODE_Z]
+                want = [m, m * s] if SOURCES[key][0] == "sd" else [l, m, s]
                 for g, w in zip(got, want):
                     self.assertTrue(math.isclose(g, w, rel_tol=1e-7), (got, want))
 
