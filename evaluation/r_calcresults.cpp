@@ -57,11 +57,35 @@ bool R_CalcResults::evaluate(const R_File& file, const R_Proband& proband, const
 bool R_CalcResults::compute(const R_File& file, const R_Proband& proband, const R_Number& age, int visit,
                             int depth) {
     int sex = proband.getSex();
+    R_EvaluationCache* cache = R_EvaluationCache::current();
     for (int i = 0; i < static_cast<int>(slots_.size()); ++i) {
         R_CalcValue& slot = slots_[static_cast<size_t>(i)];
         int variable = equation_->VariableId(i);
-        if (!R_CalcValueProband::evaluate(slot, file, proband, age, variable, depth + 1)) return false;
-        R_CalcValueMethod::apply(slot, equation_->Definition(i).str(), variable, file, sex, age, visit);
+        std::string_view definition = equation_->Definition(i).str();
+        if (!cache) {
+            if (!R_CalcValueProband::evaluate(slot, file, proband, age, variable, depth + 1)) return false;
+            R_CalcValueMethod::apply(slot, definition, variable, file, sex, age, visit);
+            continue;
+        }
+        // Within a request the part before the first record-relative method is
+        // the same for every record: computed once.
+        R_CalcValueMethod::Context context;
+        context.file = &file;
+        context.varIndex = variable;
+        context.sex = sex;
+        context.age = age;
+        context.visit = visit;
+        using Part = R_CalcValueMethod::Part;
+        if (const R_EvaluationCache::Entry* kept = cache->findSlot(*equation_, i, file, proband, age, depth)) {
+            if (!kept->ok) return false;
+            slot.copy(kept->value);
+        } else {
+            bool ok = R_CalcValueProband::evaluate(slot, file, proband, age, variable, depth + 1);
+            if (ok) R_CalcValueMethod::apply(slot, definition, context, Part::kBeforeRelative);
+            cache->keepSlot(*equation_, i, file, proband, age, depth, slot, ok);
+            if (!ok) return false;
+        }
+        R_CalcValueMethod::apply(slot, definition, context, Part::kFromRelative);
     }
     int count = equation_->MethodCount();
     if (count == 1) return evaluateText(0, false, sex, age, nullptr);

@@ -71,6 +71,20 @@ void R_EvaluationCache::keepEquation(const R_Equation& equation, const R_File& f
     e.ok = ok;
 }
 
+const R_EvaluationCache::Entry* R_EvaluationCache::findSlot(const R_Equation& equation, int slot,
+                                                            const R_File& file, const R_Proband& proband,
+                                                            const R_Number& age, int depth) const {
+    auto found = slots_.find(keyOf(equation.stamp(), file, proband, age, slot, depth));
+    return found == slots_.end() ? nullptr : &found->second;
+}
+
+void R_EvaluationCache::keepSlot(const R_Equation& equation, int slot, const R_File& file, const R_Proband& proband,
+                                 const R_Number& age, int depth, const R_CalcValue& value, bool ok) {
+    Entry& e = slots_[keyOf(equation.stamp(), file, proband, age, slot, depth)];
+    e.value.copy(value);
+    e.ok = ok;
+}
+
 R_Sha256::Digest R_EvaluationCache::computeProbandDigest(const R_Proband& proband) {
     R_BufferOutputStream out;
     proband.writeBinary(out);

@@ -57,6 +57,13 @@ public:
     void keepEquation(const R_Equation& equation, const R_File& file, const R_Proband& proband, const R_Number& age,
                       int visit, int depth, const R_CalcValue& value, bool ok);
 
+    // A slot of an equation: the variable's value after the slot's methods
+    // that do not depend on the current record.
+    const Entry* findSlot(const R_Equation& equation, int slot, const R_File& file, const R_Proband& proband,
+                          const R_Number& age, int depth) const;
+    void keepSlot(const R_Equation& equation, int slot, const R_File& file, const R_Proband& proband,
+                  const R_Number& age, int depth, const R_CalcValue& value, bool ok);
+
     // The SHA-256 of the proband's stored form (everything it holds), made
     // once per state of the proband while the scope lives.
     const R_Sha256::Digest& probandDigest(const R_Proband& proband);
@@ -69,7 +76,7 @@ private:
         const R_File* file;
         uint64_t stamp;
         uint64_t age;  // the age's bits, or a pattern no defined age has
-        int index;     // the record of an equation, the variable of a slot
+        int index;     // the record of an equation, the variable or the slot
         int depth;
         bool operator==(const Key&) const = default;
     };
@@ -81,5 +88,6 @@ private:
 
     std::unordered_map<Key, Entry, KeyHash> variables_;
     std::unordered_map<Key, Entry, KeyHash> equations_;
+    std::unordered_map<Key, Entry, KeyHash> slots_;
     std::unordered_map<uint64_t, R_Sha256::Digest> digests_;
 };

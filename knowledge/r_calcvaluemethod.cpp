@@ -500,3 +500,15 @@ void R_CalcValueMethod::apply(R_CalcValue& value, std::string_view definition, c
         applyMethod(value, code, argument, context);
     }
 }
+
+void R_CalcValueMethod::apply(R_CalcValue& value, std::string_view definition, const Context& context, Part part) {
+    R_StringList words(definition);
+    bool reached = false;  // the first relative word was met
+    for (int i = 0; i < words.getCount(); ++i) {
+        R_Number argument;
+        bool relative = false;
+        int code = Parse(words.get(i), &relative, &argument);
+        reached = reached || relative;
+        if (reached == (part == Part::kFromRelative)) applyMethod(value, code, argument, context);
+    }
+}

@@ -82,6 +82,12 @@ public:
                       int sex, const R_Number& age, int visit);
     // The same with the context gathered in one object.
     static void apply(R_CalcValue& value, std::string_view definition, const Context& context);
+    // One of the two parts of a definition, which together are apply: the
+    // words before the first one relative to the current record (they never
+    // read the record, so their result is the same for every record), or
+    // that word and every word after it.
+    enum class Part { kBeforeRelative, kFromRelative };
+    static void apply(R_CalcValue& value, std::string_view definition, const Context& context, Part part);
     // Applies one method. On an undefined value only DEFINED and N act (both
     // give the scalar 0); a method that needs an argument gives undefined
     // without one.

@@ -31,6 +31,12 @@ public:
         virtual bool close() = 0;
     };
 
+    // An exclusive lock on a file, held until the object is destroyed.
+    class Lock {
+    public:
+        virtual ~Lock() = default;
+    };
+
     virtual ~R_A_FileSystem() = default;
 
     // Creates or truncates path for writing; nullptr when it cannot.
@@ -53,6 +59,12 @@ public:
     // The names that start with prefix of the regular files in folder that
     // belong to this user.
     virtual std::vector<std::string> ownFilesIn(const std::string& folder, const std::string& prefix) = 0;
+
+    // Takes an exclusive lock on the file at path (created, empty, when it is
+    // missing). With wait, waits while another holder has it; without, gives
+    // nullptr at once then. nullptr too when the file cannot be opened. Two
+    // locks on one file exclude each other also within one process.
+    virtual std::unique_ptr<Lock> lockExclusive(const std::string& path, bool wait) = 0;
 
     // The installed implementation; precondition: one was installed.
     static R_A_FileSystem& current();

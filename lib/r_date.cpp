@@ -106,6 +106,39 @@ bool R_Date::parse(std::string_view text) {
 
 bool R_Date::parseText(std::string_view text) { return parse(r_text::normalizedSpace(text)); }
 
+bool R_Date::parseFormText(std::string_view text) {
+    setUndefined();
+    while (!text.empty() && r_text::isNormSpace(text.front())) text.remove_prefix(1);
+    while (!text.empty() && r_text::isNormSpace(text.back())) text.remove_suffix(1);
+    int fields[3] = {0, 0, 0};
+    size_t widths[3] = {0, 0, 0};
+    size_t i = 0;
+    for (int f = 0; f < 3; ++f) {
+        if (f > 0) {
+            // One separator, perhaps with blanks after it ("5. 3. 2004").
+            size_t start = i;
+            if (i < text.size() && (text[i] == '.' || text[i] == '/' || text[i] == '-')) ++i;
+            while (i < text.size() && text[i] == ' ') ++i;
+            if (i == start) return false;
+        }
+        while (i < text.size() && r_text::isDigit(text[i]) && widths[f] < 5) {
+            fields[f] = fields[f] * 10 + (text[i] - '0');
+            ++widths[f];
+            ++i;
+        }
+        if (widths[f] == 0) return false;
+    }
+    if (i != text.size() || widths[0] > 2 || widths[1] > 2 || (widths[2] != 2 && widths[2] != 4)) return false;
+    day_ = fields[0];
+    month_ = fields[1];
+    year_ = widths[2] == 4 ? fields[2] : widenYear(fields[2]);
+    if (!isDefined()) {
+        setUndefined();
+        return false;
+    }
+    return true;
+}
+
 namespace {
 void appendPadded(std::string& out, int value, int width) {
     std::string digits = std::to_string(value);

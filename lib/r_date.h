@@ -42,6 +42,13 @@ public:
     // rejected. False and undefined when the text is no valid date.
     bool parse(std::string_view text);
     bool parseText(std::string_view text);
+    // A date typed into a form field, read strictly: blanks at the ends are
+    // ignored; day and month of one or two digits and the year, separated by
+    // '.', '/', '-' or blanks (as in 5.3.2004, 5. 3. 2004, 05/03/04), and
+    // nothing else. A year typed with four digits is taken as typed ("0001"
+    // is the year 1, not 2001, so it is refused); two digits are widened as
+    // parse does. False and undefined when it is no valid date.
+    bool parseFormText(std::string_view text);
     // %D %M %Y padded, %d %m unpadded, %y two-digit year; "" when undefined.
     std::string format(std::string_view fmt = kDefaultFormat) const;
     // Julian day number; precondition "isDefined()".

@@ -134,6 +134,26 @@ bool R_Number::parseText(std::string_view text) {
     return parse(copy);
 }
 
+bool R_Number::parseFormText(std::string_view text) {
+    setUndefined();
+    while (!text.empty() && r_text::isNormSpace(text.front())) text.remove_prefix(1);
+    while (!text.empty() && r_text::isNormSpace(text.back())) text.remove_suffix(1);
+    if (text == "?") return true;
+    size_t i = text.empty() || text[0] != '-' ? 0 : 1;
+    int digits = 0, points = 0;
+    for (; i < text.size(); ++i) {
+        if (r_text::isDigit(text[i]))
+            ++digits;
+        else if ((text[i] == '.' || text[i] == ',') && ++points == 1)
+            continue;
+        else
+            return false;
+    }
+    // Longer texts are no measurement; parse reads at most 64 characters.
+    if (digits == 0 || text.size() > 40) return false;
+    return parse(text) && isDefined() && std::isfinite(value_);
+}
+
 std::string R_Number::format() const {
     if (!defined_) return "?";
     char buf[64];

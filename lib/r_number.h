@@ -39,6 +39,13 @@ public:
     bool parse(std::string_view text);
     // parse on a copy with normalised white space.
     bool parseText(std::string_view text);
+    // A number typed into a form field, read strictly: blanks at the ends are
+    // ignored, and the rest must be one whole decimal number (an optional
+    // '-', digits with at most one decimal point, ',' read as '.') or "?"
+    // (unknown: true, undefined). Anything else ("12 5", "75abc", "1.5.5",
+    // ".", "1e3", "inf") is refused: false and undefined. Stored texts are
+    // read by parseText, which keeps the longest leading number.
+    bool parseFormText(std::string_view text);
 
     // "%g", or "?" when undefined.
     std::string format() const;

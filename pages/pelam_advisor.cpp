@@ -142,7 +142,7 @@ bool Pelam_Advisor::runCommand(const R_A_Parameters& params) {
     bool orderOk = params.isNumber(P::kOrder) && counter_.matches(params.getInteger(P::kOrder));
     if (orderOk) counter_.next();
     bool changing = params.isCommand("new") || params.isCommand("del") || params.isCommand("set");
-    if (orderOk && changing && !database_.isLoadComplete()) {
+    if (orderOk && changing && (!database_.isLoadComplete() || database_.isReadOnly())) {
         // Nothing may be accepted that could not be saved: the page says why.
         req_.commandNotApplied = true;
         selectFromRequest(params);
@@ -319,9 +319,9 @@ void Pelam_Advisor::timeFromRequest(const R_A_Parameters& params, const R_Date& 
     if (params.isDefined(P::kMAge)) {
         R_Number parsed;
         bool blank = r_text::normalizedSpace(params.get(P::kMAge)).empty();
-        bool number = parsed.parseText(params.get(P::kMAge));
+        bool number = parsed.parseFormText(params.get(P::kMAge));
         // "?" (unknown) erases like a blank field does.
-        if ((number && (!parsed.isDefined() || parsed.get() >= 0)) || blank)
+        if ((number && (!parsed.isDefined() || (parsed.get() >= 0 && parsed.get() <= kMaxAge))) || blank)
             age = parsed;
         else
             ignoreField(R_A_CGIParameters::getTypeName(P::kMAge));
@@ -356,7 +356,7 @@ bool Pelam_Advisor::dateFromField(std::string_view raw, R_Date& date) const {
     std::string text = r_text::normalizedSpace(raw);
     if (date.isDefined() && text == date.format(dateFormat_)) return true;
     R_Date parsed;
-    if (!text.empty() && !parsed.parse(text)) return false;
+    if (!text.empty() && !parsed.parseFormText(text)) return false;
     date = parsed;
     return true;
 }
@@ -430,7 +430,7 @@ void Pelam_Advisor::valuesFromRequest(const R_A_Parameters& params, R_Proband& p
             continue;
         }
         R_Number value;
-        if (!value.parseText(params.getValue(i)) && !blank) {
+        if (!value.parseFormText(params.getValue(i)) && !blank) {
             ignoreField(name);  // not a number: the stored value stays
             continue;
         }

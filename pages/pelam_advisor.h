@@ -46,6 +46,8 @@ public:
     static constexpr int CTX_PROBAND = 128;
     // Deepest block body that runs (the page itself is depth 0).
     static constexpr int kMaxDepth = 16;
+    // The greatest age in years that a form accepts for a measurement.
+    static constexpr double kMaxAge = 150.0;
     // The build's version (the project's, see the top CMakeLists.txt).
     static constexpr const char* kProgramVersion = PELAM_VERSION_TEXT;
 

@@ -383,6 +383,7 @@ const Pelam_Advisor::Command* Pelam_Advisor::Commands::find(std::string_view nam
         {"if-command-not-applied", ifCommandNotApplied},
         {"if-command-refused", ifCommandRefused},
         {"if-database-damaged", ifDatabaseDamaged},
+        {"if-database-read-only", ifDatabaseReadOnly},
         {"if-followed-defined", onSide<ifVariableDefined, Side::kFollowed>},
         {"if-followed-has-help", onSide<ifVariableHasHelp, Side::kFollowed>},
         {"if-followed-list", onSide<ifVariableList, Side::kFollowed>},

@@ -176,6 +176,7 @@ struct Pelam_Advisor::Commands {
     static void ifSaveFailed(A& a, Frame& f);
     static void ifProbandNotFound(A& a, Frame& f);
     static void ifDatabaseDamaged(A& a, Frame& f);
+    static void ifDatabaseReadOnly(A& a, Frame& f);
     static void ifCommandNotApplied(A& a, Frame& f);
     static void getDatabaseFile(A& a, Frame& f);
     static void getIgnoredFields(A& a, Frame& f);

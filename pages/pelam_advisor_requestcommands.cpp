@@ -97,6 +97,7 @@ void Pelam_Advisor::Commands::ifProbandNotFound(A& a, Frame& f) { a.runBlock(f, 
 void Pelam_Advisor::Commands::ifDatabaseDamaged(A& a, Frame& f) {
     a.runBlock(f, !a.database_.isLoadComplete());
 }
+void Pelam_Advisor::Commands::ifDatabaseReadOnly(A& a, Frame& f) { a.runBlock(f, a.database_.isReadOnly()); }
 void Pelam_Advisor::Commands::ifCommandNotApplied(A& a, Frame& f) { a.runBlock(f, a.req_.commandNotApplied); }
 // The path enters the page as Windows-1250 text.
 void Pelam_Advisor::Commands::getDatabaseFile(A& a, Frame& f) { a.putFiltered(f, pathText(a.database_.getFileName())); }

@@ -153,7 +153,7 @@ const char* R_A_HTMLOutput::StringSetting(int code, const char* def) const { ret
 void R_A_HTMLOutput::PutRaw(std::string_view text) { sink_.putText(text); }
 
 void R_A_HTMLOutput::PutFiltered(std::string_view text) {
-    r_page::putFiltered(text, [this](char c) { sink_.putChar(c); });
+    r_page::putFilteredRuns(text, [this](std::string_view run) { sink_.putText(run); });
 }
 
 void R_A_HTMLOutput::FlushCaret() {
@@ -192,7 +192,11 @@ void R_A_HTMLOutput::WriteTemplate(int code, const char* def, std::string_view a
     std::string_view f(fragment);
     for (size_t i = 0; i < f.size(); ++i) {
         if (f[i] != '@') {
-            sink_.putChar(f[i]);
+            // The bytes up to the next '@' in one piece.
+            size_t at = f.find('@', i);
+            if (at == std::string_view::npos) at = f.size();
+            sink_.putText(f.substr(i, at - i));
+            i = at - 1;
             continue;
         }
         // A single '@' at the very end writes nothing.

@@ -26,4 +26,19 @@ void putFiltered(std::string_view text, Put&& put) {
     }
 }
 
+// The same in runs: putRun gets each stretch of bytes that stands as it is
+// and each replacement, in order.
+template <class PutRun>
+void putFilteredRuns(std::string_view text, PutRun&& putRun) {
+    size_t from = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        std::string_view r = filtered(text[i]);
+        if (r.empty()) continue;
+        if (i > from) putRun(text.substr(from, i - from));
+        putRun(r);
+        from = i + 1;
+    }
+    if (from < text.size()) putRun(text.substr(from));
+}
+
 }  // namespace r_page

@@ -63,10 +63,30 @@ bool waitFor(int fd, short events) {
 
 }  // namespace
 
+std::string R_InstanceChannel::userFolder(const std::string& parent) {
+    std::string folder = parent;
+    addBackslash(folder);
+    folder += "pelam2002-" + std::to_string(getuid());
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return std::string();
+    // Another user may have made the name first: only a real folder of this
+    // user that no one else can write to will do.
+    struct stat st;
+    if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid() ||
+        (st.st_mode & 077) != 0)
+        return std::string();
+    return folder + "/";
+}
+
 std::string R_InstanceChannel::defaultPath(const std::string& registryKey) {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    std::string folder = runtime && *runtime ? std::string(runtime) : getSystemTempDir();
-    addBackslash(folder);
+    std::string folder;
+    if (runtime && *runtime) {
+        folder = runtime;
+        addBackslash(folder);
+    } else {
+        folder = userFolder(getSystemTempDir());
+        if (folder.empty()) return std::string();  // claim() fails: no channel
+    }
     std::string key = registryKey;
     for (char& c : key)
         if (c == '/') c = '_';

@@ -15,9 +15,16 @@ class R_InstanceChannel {
 public:
     enum class Role { Unclaimed, First, Second, Failed };
 
-    // The socket file: "<key>-<uid>.socket" in $XDG_RUNTIME_DIR, else in
-    // $TMPDIR, else in /tmp. A "/" in the key becomes "_".
+    // The socket file: "<key>-<uid>.socket" in $XDG_RUNTIME_DIR, else in the
+    // user's own folder (userFolder) of the temporary folder ($TMPDIR, else
+    // /tmp). A "/" in the key becomes "_". Empty when that folder cannot be
+    // had; claim() then fails, and a program without a channel still never
+    // writes a database that another one has open (the database's own lock).
     static std::string defaultPath(const std::string& registryKey);
+    // The folder "pelam2002-<uid>" in parent, made with mode 0700 when
+    // missing, with a "/" at the end; empty when it cannot be made or is not
+    // a folder of this user that only this user can use.
+    static std::string userFolder(const std::string& parent);
     // A relative file argument made absolute against the current folder; an
     // empty or already absolute argument is returned as it is.
     static std::string absoluteArgument(const std::string& argument);

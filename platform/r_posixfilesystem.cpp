@@ -4,11 +4,13 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <string>
 
 namespace {
 // A file descriptor open for writing.
@@ -40,6 +42,22 @@ public:
 
 private:
     int fd_;
+};
+
+// A descriptor holding a flock on the file at path. The file is removed
+// before the lock is released, so that no lock file is left behind; a taker
+// that locked the removed file sees so and tries again (lockExclusive).
+class DescriptorLock final : public R_A_FileSystem::Lock {
+public:
+    DescriptorLock(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+    ~DescriptorLock() override {
+        ::unlink(path_.c_str());
+        ::close(fd_);
+    }
+
+private:
+    int fd_;
+    std::string path_;
 };
 
 std::unique_ptr<R_A_FileSystem::File> fileOf(int fd) {
@@ -104,4 +122,25 @@ std::vector<std::string> R_PosixFileSystem::ownFilesIn(const std::string& folder
     }
     ::closedir(dir);
     return names;
+}
+
+std::unique_ptr<R_A_FileSystem::Lock> R_PosixFileSystem::lockExclusive(const std::string& path, bool wait) {
+    for (;;) {
+        int fd = ::open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+        if (fd < 0) return nullptr;
+        int r;
+        do r = ::flock(fd, LOCK_EX | (wait ? 0 : LOCK_NB));
+        while (r != 0 && errno == EINTR);
+        if (r != 0) {
+            ::close(fd);
+            return nullptr;
+        }
+        // The holder before may have removed the file while this one waited:
+        // the lock counts only on the file that the name still leads to.
+        struct stat held, named;
+        if (::fstat(fd, &held) == 0 && ::lstat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+            held.st_ino == named.st_ino)
+            return std::make_unique<DescriptorLock>(fd, path);
+        ::close(fd);
+    }
 }

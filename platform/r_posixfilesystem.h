@@ -14,4 +14,7 @@ public:
     void copyPermissions(const std::string& from, const std::string& to) override;
     void syncFolder(const std::string& folder) override;
     std::vector<std::string> ownFilesIn(const std::string& folder, const std::string& prefix) override;
+    // flock on the file, opened for reading (a lock file shared by several
+    // users needs to be readable by them only).
+    std::unique_ptr<Lock> lockExclusive(const std::string& path, bool wait) override;
 };

@@ -73,6 +73,9 @@ public:
     // False when the file existed but did not load whole: then no change can
     // be saved, and save() refuses.
     virtual bool isLoadComplete() const = 0;
+    // True when another program holds the database open for writing: this
+    // one shows it, but no change can be saved, and save() refuses.
+    virtual bool isReadOnly() const = 0;
 
 protected:
     const R_A_Security& security() const { return security_; }

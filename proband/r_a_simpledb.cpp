@@ -64,11 +64,21 @@ void R_A_SimpleDB::report(const std::string& message) const {
     if (reporter) reporter->report(message);
 }
 
+std::string R_A_SimpleDB::lockFileFor(const std::string& fileName) {
+    return R_A_FileSystem::current().linkedFile(fileName) + ".lock";
+}
+
 void R_A_SimpleDB::load() {
     records.removeAll();  // keys are not reused: nextKey goes on
     selectedCount = 0;
     loadComplete = true;
     if (fileName.empty()) return;
+    if (!lock) lock = R_A_FileSystem::current().lockExclusive(lockFileFor(fileName), false);
+    readOnly = !lock;
+    if (readOnly)
+        report("Proband database " + fileName +
+               " is open in another program (or its lock file cannot be made); it is read only here and no "
+               "change will be saved.");
     std::error_code ec;
     std::filesystem::file_status status = std::filesystem::status(fileName, ec);
     // No file yet: a new, empty database.
@@ -223,6 +233,10 @@ bool R_A_SimpleDB::save() {
     changed = true;
     if (!loadComplete) {
         report("Proband database " + fileName + " was not saved: it did not load completely.");
+        return false;
+    }
+    if (readOnly) {
+        report("Proband database " + fileName + " was not saved: another program has it open.");
         return false;
     }
     if (fileName.empty()) return false;

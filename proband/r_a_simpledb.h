@@ -7,13 +7,18 @@
 // every record has a key unique in this database object, given by
 // insertRecord when it first enters and kept through renames;
 // loadComplete is false once a load met damage or an unreadable file (load),
-// and then save() never writes over the file.
+// and then save() never writes over the file. A database of a file holds an
+// exclusive lock on the file's lock file (lockFileFor) from its construction
+// to its destruction; when another holder has it, the database is read only
+// and save() never writes either: one writer per file, so that no program
+// saves its memory over changes another one acknowledged.
 #pragma once
 
 #include <memory>
 #include <string>
 
 #include "r_a_database.h"
+#include "r_a_filesystem.h"
 #include "r_a_simpledbrecord.h"
 #include "r_sortedfieldtemplate.h"
 #include "r_string.h"
@@ -76,6 +81,14 @@ public:
     // unreadable, or not a proband database. The records read stay, but the
     // file is never saved over.
     bool isLoadComplete() const override { return loadComplete; }
+    bool isReadOnly() const override { return readOnly; }
+    // False when the file may not be written: it did not load whole or is
+    // read only.
+    bool isWritable() const { return loadComplete && !readOnly; }
+    // The lock file of a database file: beside the file that a link leads to,
+    // its name with ".lock" added (the database file itself is replaced by
+    // each save, so it cannot carry the lock).
+    static std::string lockFileFor(const std::string& fileName);
     // How many stored values the records keep aside because the knowledge
     // base cannot evaluate them (R_KeptValues).
     int getKeptCount() const;
@@ -121,6 +134,8 @@ private:
     R_String emptyText;
     R_SortedFieldTemplate<R_A_SimpleDBRecord, NameOrder> records{kBaseSize};
     bool loadComplete = true;
+    bool readOnly = false;
+    std::unique_ptr<R_A_FileSystem::Lock> lock;
     // During an XML load: the "p_database" element was met; the record whose
     // element is open and whether reading it failed.
     // The parser of the load reports a refused record; recordRefused fails

@@ -183,11 +183,6 @@ bool Pelam_Application::InitKnowledgeBase() {
 }
 
 bool Pelam_Application::InitProbandDatabase() {
-    // A save that was killed left its temporary file beside the database;
-    // nothing else writes it while this instance holds its lock.
-    if (int removed = instanceLockHeld_ ? R_FileOutputStream::removeStaleTemporaries(userDatabasePath_) : 0)
-        log_->print(Pelam_Log::kWarning, "Removed %d temporary files of an unfinished save of %s.", removed,
-                    pathText(userDatabasePath_).c_str());
     security_ = std::make_unique<Pelam_Security>();
     // An existing file is read, and saved again, in the form it holds; a new
     // one gets the form of the settings.
@@ -205,6 +200,15 @@ bool Pelam_Application::InitProbandDatabase() {
                     "their valid range; they are not evaluated and are saved unchanged.",
                     kept);
     log_->print(Pelam_Log::kInformation, "Proband database created OK");
+    if (database_->isReadOnly()) {
+        log_->print(Pelam_Log::kError, pelam_strings::kDatabaseReadOnly, userDatabasePath_.c_str());
+    } else {
+        // A save that was killed left its temporary file beside the database;
+        // nothing else writes it while this program holds the database's lock.
+        if (int removed = R_FileOutputStream::removeStaleTemporaries(userDatabasePath_))
+            log_->print(Pelam_Log::kWarning, "Removed %d temporary files of an unfinished save of %s.", removed,
+                        pathText(userDatabasePath_).c_str());
+    }
     if (!database_->isLoadComplete()) {
         // Said at start-up in the user's words, as every page says it.
         log_->print(Pelam_Log::kError, pelam_strings::kDatabaseDamaged, pathText(userDatabasePath_).c_str());
@@ -354,11 +358,12 @@ bool Pelam_Application::IsFirstRun() const { return !HasStartupFlag(kFlagNeverFi
 
 void Pelam_Application::SaveProbandDatabase() {
     if (!database_) return;
-    // A database that did not load whole is never written over its file. Nor
+    // A database that did not load whole, or that another program has open,
+    // is never written over its file. Nor
     // is one that nothing changed since it was last written (the server never
     // ran, or every change was saved): its copy would only cost time and
     // replace what another run may have saved meanwhile.
-    if (served_ && database_->isLoadComplete() && database_->isChanged()) database_->save();
+    if (served_ && database_->isWritable() && database_->isChanged()) database_->save();
     database_.reset();
 }
 

@@ -30,6 +30,9 @@ inline constexpr const char* kPageNotFound =
 inline constexpr const char* kDatabaseDamaged =
     "Soubor datab\xE1ze d\xECt\xED se nepoda\xF8ilo na\xE8\xEDst cel\xFD (je po\x9Akozen\xFD nebo "
     "ne\xE8iteln\xFD): %s";
+inline constexpr const char* kDatabaseReadOnly =
+    "Soubor datab\xE1ze d\xECt\xED m\xE1 otev\xF8" "en\xFD jin\xFD program (nebo jej nelze zamknout pro z\xE1pis); "
+    "tento program jej jen zobrazuje a \x9E\xE1" "dn\xE9 zm\xECny nep\xF8ij\xEDm\xE1: %s";
 inline constexpr const char* kDatabaseNotSaved =
     "Zm\xECny nelze ulo\x9Eit a program \x9E\xE1" "dn\xE9 nep\xF8ij\xEDm\xE1; soubor z\xF9st\xE1v\xE1 "
     "beze zm\xECny.";

@@ -61,6 +61,7 @@ public:
     }
     void syncFolder(const std::string& folder) override { step("sync folder " + folder); }
     std::vector<std::string> ownFilesIn(const std::string&, const std::string&) override { return {}; }
+    std::unique_ptr<Lock> lockExclusive(const std::string&, bool) override { return std::make_unique<Lock>(); }
 
     // Records the call; false when it is the one to fail.
     bool step(const std::string& call) {

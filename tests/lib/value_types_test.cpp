@@ -176,6 +176,59 @@ TEST(Number, ParseTextNormalisesFirst) {
     EXPECT_FALSE(n.isDefined());
 }
 
+// A form field is one whole number or it is refused; stored texts keep the
+// lenient reading above ("12.5kg" is 12.5 in a file, a typo in a form).
+TEST(Number, FormTextIsOneWholeNumberOrRefused) {
+    struct Case {
+        const char* text;
+        bool result;
+        bool defined;
+        double value;
+    } cases[] = {
+        {"12,5", true, true, 12.5},    {" \t 75 ", true, true, 75},   {"-2.75", true, true, -2.75},
+        {".5", true, true, 0.5},       {"3.", true, true, 3},         {"?", true, false, 0},
+        {" ? ", true, false, 0},       {"12 5", false, false, 0},     {"75abc", false, false, 0},
+        {"1.5.5", false, false, 0},    {"1,5.5", false, false, 0},    {".", false, false, 0},
+        {"-", false, false, 0},        {"", false, false, 0},         {"1e308", false, false, 0},
+        {"-inf", false, false, 0},     {"nan", false, false, 0},      {"+1", false, false, 0},
+        {"0x10", false, false, 0},     {"--1", false, false, 0},      {"1-", false, false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        R_Number n(99.0);
+        EXPECT_EQ(n.parseFormText(c.text), c.result);
+        ASSERT_EQ(n.isDefined(), c.defined);
+        if (c.defined) {
+            EXPECT_DOUBLE_EQ(n.get(), c.value);
+        }
+    }
+}
+
+TEST(Date, FormTextIsOneRealDateWithTheYearAsTyped) {
+    struct Case {
+        const char* text;
+        int day, month, year;  // 0: refused
+    } cases[] = {
+        {"5.3.2004", 5, 3, 2004},  {" 5. 3. 2004 ", 5, 3, 2004}, {"05/03/04", 5, 3, 2004},
+        {"5 3 2004", 5, 3, 2004},  {"29.2.1900", 29, 2, 1900},   {"1.1.70", 1, 1, 1970},
+        {"1.1.0001", 0, 0, 0},     {"1.1.0004", 0, 0, 0},        {"31.4.2004", 0, 0, 0},
+        {"1.1.204", 0, 0, 0},      {"1.1.2022x", 0, 0, 0},       {"x1.1.2022", 0, 0, 0},
+        {"2004-03-05", 0, 0, 0},   {"1.1.2022.5", 0, 0, 0},      {"1..1.2022", 0, 0, 0},
+        {"123.1.2022", 0, 0, 0},   {"", 0, 0, 0},                {"1.1", 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        R_Date d(1, 1, 2000);
+        bool ok = d.parseFormText(c.text);
+        EXPECT_EQ(ok, c.day != 0);
+        if (c.day != 0) {
+            EXPECT_EQ(d, R_Date(c.day, c.month, c.year));
+        } else {
+            EXPECT_FALSE(d.isDefined());
+        }
+    }
+}
+
 TEST(Number, Formats) {
     R_Number u;
     EXPECT_EQ(u.format(), "?");

@@ -88,6 +88,7 @@ protected:
     // advisor over it.
     void openDatabase() {
         advisor.reset();
+        db.reset();  // a second database object on the file would be read only
         db = std::make_unique<R_A_SimpleDB>(security, kb, dir.file("children.dat"), true, nullptr);
         advisor = std::make_unique<Pelam_Advisor>(kb, *db);
         advisor->setDefaultPage("start");

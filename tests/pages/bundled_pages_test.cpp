@@ -31,6 +31,7 @@ protected:
         R_A_ErrorReporter reporter;
         ASSERT_TRUE(kb.LoadXML(kContent + "/advisor.xml", &reporter)) << reporter.getText();
         settings = std::make_unique<R_A_SetupFile>(kContent + "/pelam2002.ini");
+        db.reset();
         db = std::make_unique<R_A_SimpleDB>(security, kb, dir.file("db.dat"), true, nullptr);
         advisor = std::make_unique<Pelam_Advisor>(kb, *db);
         advisor->setDefaultPage(settings->getString(R_A_SetupFile::findStringKey("page-default"), ""));
@@ -186,6 +187,7 @@ TEST_F(BundledPages, ADamagedDatabaseIsNamedOnEveryPageAndAcceptsNoChange) {
     const std::string bytes("\x51\x02\x05\x00\x00\x00\x50\x01", 8);  // two records announced, one begun
     writeWholeFile(file, bytes);
     advisor.reset();
+    db.reset();
     db = std::make_unique<R_A_SimpleDB>(security, kb, file, true, nullptr);
     advisor = std::make_unique<Pelam_Advisor>(kb, *db);
     advisor->setDefaultPage("start");

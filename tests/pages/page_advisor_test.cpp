@@ -371,6 +371,7 @@ TEST_F(PageAdvisor, AnOldLinkOpensItsChildOrTheListNeverAnother) {
     const std::string adam = "/htm?_page=child&_p_id=" + idOf("Adam");
     R_TestSecurity earlier(1), later(2);
     advisor.reset();
+    db.reset();
     db = std::make_unique<R_A_SimpleDB>(earlier, kb, dir.file("children.dat"), true, nullptr);
     advisor = std::make_unique<Pelam_Advisor>(kb, *db);
     advisor->setDefaultPage("start");
@@ -379,6 +380,7 @@ TEST_F(PageAdvisor, AnOldLinkOpensItsChildOrTheListNeverAnother) {
     EXPECT_EQ(request(adamEarlier), "child:Adam");
     EXPECT_EQ(request(adam), "start:3 gone") << "an id without this run's token";
     advisor.reset();
+    db.reset();
     db = std::make_unique<R_A_SimpleDB>(later, kb, dir.file("children.dat"), true, nullptr);
     advisor = std::make_unique<Pelam_Advisor>(kb, *db);
     advisor->setDefaultPage("start");
@@ -409,6 +411,7 @@ TEST_F(PageAdvisor, ADamagedDatabaseIsShownOnEveryPageAndRefusesEveryChange) {
         SCOPED_TRACE(c.id);
         writeWholeFile(dir.file(c.file), c.bytes);
         advisor.reset();
+        db.reset();
         db = std::make_unique<R_A_SimpleDB>(security, kb, dir.file(c.file), c.binary, nullptr);
         advisor = std::make_unique<Pelam_Advisor>(kb, *db);
         advisor->setPageNaming("", dir.path() + "/", ".htm");
@@ -428,6 +431,37 @@ TEST_F(PageAdvisor, ADamagedDatabaseIsShownOnEveryPageAndRefusesEveryChange) {
         }
         EXPECT_EQ(readWholeFile(dir.file(c.file)), c.bytes);
     }
+}
+
+// A database that another program has open (here: the fixture's own object,
+// which holds the file) is shown read only: every page says so and names the
+// file, and no command is accepted, so nothing the other acknowledged is lost.
+TEST_F(PageAdvisor, ADatabaseOpenInAnotherProgramIsShownReadOnlyAndRefusesEveryChange) {
+    const std::string file = readWholeFile(dir.file("children.dat"));
+    R_A_SimpleDB second(security, kb, dir.file("children.dat"), true, nullptr);
+    ASSERT_TRUE(second.isReadOnly());
+    Pelam_Advisor other(kb, second);
+    other.setPageNaming("", dir.path() + "/", ".htm");
+    writePage("any", "[$if-database-read-only read only $get-database-file$end]$get-proband-count");
+    const std::string shown = "[ read only " + dir.file("children.dat") + "]" + std::to_string(second.getN());
+    auto serve = [&](const std::string& query) {
+        out = pagetest::RecordingOutput();
+        params.parse(query, "ctx");
+        other.handleRequest(params, out, settings);
+        return out.page;
+    };
+    EXPECT_EQ(serve("/htm?_page=any"), shown);
+    const int n = second.getN();
+    for (const char* command : {"_cmd=new&_p_sex=F&_p_name=Eva", "_cmd=set&_p_id=@0&_p_name=Eva",
+                                "_cmd=del&_p_id=@0", "_cmd=new&_p_id=@0&_m_age=2&HEIGHT=80"}) {
+        SCOPED_TRACE(command);
+        std::string order = std::to_string(other.getRequestCounter().getId());
+        EXPECT_EQ(serve("/htm?_page=any&_errorpage=any&" + std::string(command) + "&_order=" + order), shown);
+        EXPECT_EQ(second.getN(), n);
+    }
+    EXPECT_EQ(readWholeFile(dir.file("children.dat")), file);
+    // The program that holds the file is not touched by any of it.
+    EXPECT_EQ(request("/htm?_page=any"), "[]" + std::to_string(db->getN()));
 }
 
 TEST_F(PageAdvisor, NamesAndCommentsAreStoredAsTypedAndComeBackInTheForm) {
@@ -503,6 +537,17 @@ TEST_F(PageAdvisor, AFieldNotUnderstoodStoresNothingAndIsNamed) {
          "[Datum narozen\xED]Nguyen|x|||,,,"},
         {"set-before-birth", "_cmd=set&_p_id=@0&_m_id=0&_m_date=1.1.2019&_p_name=Adam+B",
          "[Datum m\xEC\xF8" "en\xED]Adam B|1.6.2020|1.1.2019|0.999|75.3,9.5,,"},
+        // A field holds one whole number or date: a typo is never read as
+        // the number it begins with.
+        {"two-numbers", "_cmd=new&_p_id=@0&_m_age=2&HEIGHT=12+5", "[Vyska]Adam|1.6.2020||2|12 5,,,"},
+        {"letters-after", "_cmd=new&_p_id=@0&_m_age=2&WEIGHT=75abc", "[Hmotnost]Adam|1.6.2020||2|,75abc,,"},
+        {"two-points", "_cmd=new&_p_id=@0&_m_age=2&HEIGHT=1.5.5", "[Vyska]Adam|1.6.2020||2|1.5.5,,,"},
+        {"age-of-a-point", "_cmd=new&_p_id=@0&_m_age=.&WEIGHT=4", "[V\xECk]Adam|1.6.2020||.|,4,,"},
+        {"age-too-large", "_cmd=new&_p_id=@0&_m_age=1e308&WEIGHT=4", "[V\xECk]Adam|1.6.2020||1e308|,4,,"},
+        {"age-infinite", "_cmd=new&_p_id=@0&_m_age=-inf&WEIGHT=4", "[V\xECk]Adam|1.6.2020||-inf|,4,,"},
+        {"year-0001", "_cmd=new&_p_sex=F&_p_name=Eva&_p_dob=1.1.0001", "[Datum narozen\xED]Eva|1.1.0001|||,,,"},
+        {"date-with-text-after", "_cmd=new&_p_id=@0&_m_date=1.1.2022x&HEIGHT=80",
+         "[Datum m\xEC\xF8" "en\xED]Adam|1.6.2020|1.1.2022x||80,,,"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
@@ -517,6 +562,14 @@ TEST_F(PageAdvisor, AFieldNotUnderstoodStoresNothingAndIsNamed) {
     // The same measurement dated today is stored.
     request("/htm?_page=child&_cmd=new&_p_id=@0&_m_date=1.6.2024&HEIGHT=95&_order=" + order());
     EXPECT_EQ(db->getProband(0)->getRecordCount(), 3);
+    // Blanks at the ends and a decimal comma are no typo; nor is a date
+    // written with blanks after its points.
+    request("/htm?_page=child&_cmd=new&_p_id=@0&_m_date=+2.+1.+2024+&HEIGHT=+95%2C5+&_order=" + order());
+    ASSERT_EQ(db->getProband(0)->getRecordCount(), 4);
+    R_Number height;
+    db->getProband(0)->getFollowedValue(2, "HEIGHT", height);  // records in order of age
+    EXPECT_EQ(height.get(), 95.5);
+    EXPECT_EQ(db->getProband(0)->getRecordDate(2), R_Date(2, 1, 2024));
 }
 
 TEST_F(PageAdvisor, SearchIgnoresTheCaseOfCzechLetters) {

@@ -62,6 +62,7 @@ protected:
         R_A_ErrorReporter reporter;
         ASSERT_TRUE(kb.LoadXML(kContent + "/advisor.xml", &reporter)) << reporter.getText();
         settings = std::make_unique<R_A_SetupFile>(kContent + "/pelam2002.ini");
+        db.reset();
         db = std::make_unique<R_A_SimpleDB>(security, kb, dir.file("db.dat"), true, nullptr);
         advisor = std::make_unique<Pelam_Advisor>(kb, *db);
         advisor->setDefaultPage("start");

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <thread>
 #include <unistd.h>
@@ -111,20 +112,53 @@ TEST_F(InstanceChannelTest, HandOverWithoutAFirstInstanceFails) {
 }
 
 TEST(InstanceChannel, PathIsNamedAfterTheKeyAndTheUser) {
-    const char* old = std::getenv("XDG_RUNTIME_DIR");
-    std::string saved = old ? old : "";
-    setenv("XDG_RUNTIME_DIR", "/run/user/x", 1);
-    EXPECT_EQ(R_InstanceChannel::defaultPath("j2002"),
-              "/run/user/x/j2002-" + std::to_string(getuid()) + ".socket");
-    EXPECT_EQ(R_InstanceChannel::defaultPath("a/b"),
-              "/run/user/x/a_b-" + std::to_string(getuid()) + ".socket");
-    unsetenv("XDG_RUNTIME_DIR");
-    const char* tmp = std::getenv("TMPDIR");
-    std::string folder = tmp && *tmp ? tmp : "/tmp";
-    if (folder.back() != '/') folder += '/';
-    EXPECT_EQ(R_InstanceChannel::defaultPath("j2002"),
-              folder + "j2002-" + std::to_string(getuid()) + ".socket");
-    if (old) setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
+    std::string uid = std::to_string(getuid());
+    R_TestEnv runtime("XDG_RUNTIME_DIR", "/run/user/x");
+    EXPECT_EQ(R_InstanceChannel::defaultPath("j2002"), "/run/user/x/j2002-" + uid + ".socket");
+    EXPECT_EQ(R_InstanceChannel::defaultPath("a/b"), "/run/user/x/a_b-" + uid + ".socket");
+}
+
+// Without a runtime folder the socket lies in a folder of the user's that
+// only the user can write: another user cannot take its name first.
+TEST(InstanceChannel, WithoutRuntimeFolderTheSocketLiesInAPrivateFolder) {
+    R_TestTempDir tmp;
+    R_TestEnv runtime("XDG_RUNTIME_DIR", nullptr);
+    R_TestEnv tmpdir("TMPDIR", tmp.path());
+    std::string uid = std::to_string(getuid());
+    std::string folder = tmp.file("pelam2002-" + uid);
+    EXPECT_EQ(R_InstanceChannel::defaultPath("j2002"), folder + "/j2002-" + uid + ".socket");
+    struct stat st;
+    ASSERT_EQ(::lstat(folder.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    R_InstanceChannel first(R_InstanceChannel::defaultPath("j2002"));
+    EXPECT_EQ(first.claim(), R_InstanceChannel::Role::First);
+}
+
+// A name made first by someone else (here: a folder others may write, a
+// link, a file) is not used; the channel then cannot be claimed at all.
+TEST(InstanceChannel, AFolderOthersCouldHaveMadeIsRefused) {
+    std::string uid = std::to_string(getuid());
+    for (int variant = 0; variant < 3; ++variant) {
+        SCOPED_TRACE(variant);
+        R_TestTempDir tmp;
+        R_TestEnv runtime("XDG_RUNTIME_DIR", nullptr);
+        R_TestEnv tmpdir("TMPDIR", tmp.path());
+        std::string folder = tmp.file("pelam2002-" + uid);
+        if (variant == 0) {
+            fs::create_directory(folder);
+            fs::permissions(folder, fs::perms::all);
+        } else if (variant == 1) {
+            fs::create_directory(tmp.file("elsewhere"));
+            fs::permissions(tmp.file("elsewhere"), fs::perms::owner_all);
+            fs::create_directory_symlink(tmp.file("elsewhere"), folder);
+        } else {
+            writeWholeFile(folder, "x");
+        }
+        EXPECT_EQ(R_InstanceChannel::defaultPath("j2002"), "");
+        R_InstanceChannel channel(R_InstanceChannel::defaultPath("j2002"));
+        EXPECT_EQ(channel.claim(), R_InstanceChannel::Role::Failed);
+    }
 }
 
 TEST(InstanceChannel, RelativeArgumentIsMadeAbsolute) {

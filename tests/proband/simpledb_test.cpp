@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "kb_fixture.h"
 #include "r_a_errorreporter.h"
 #include "r_a_simpledb.h"
@@ -384,10 +386,14 @@ TEST_F(SimpleDBTest, BothFormsSaveAndReloadEveryRecordWhole) {
         ASSERT_TRUE(db->save()) << reporter.getText();
         std::string first = readWholeFile(dir.file(file));
 
+        // The file is read by the next program, once this one has ended.
+        auto expected = open("expected" + file, binary);
+        fill(*expected);
+        db.reset();
         auto back = open(file, binary);
         ASSERT_TRUE(back->isLoadComplete()) << reporter.getText();
         EXPECT_EQ(reporter.getText(), "");
-        expectSameDatabase(*db, *back);
+        expectSameDatabase(*expected, *back);
         EXPECT_EQ(back->getProband(back->findByName("Bez pohlavi"))->getSex(), 2);
 
         // A second save of what was read writes the same bytes.
@@ -669,6 +675,7 @@ TEST_F(SimpleDBTest, MissingOrEmptyFileGivesAnEmptyDatabaseThatSaves) {
         EXPECT_EQ(missing->getN(), 0);
         add(*missing, "Prvni");
         ASSERT_TRUE(missing->save());
+        missing.reset();
         EXPECT_EQ(open(binary ? "new.dat" : "new.xml", binary)->getN(), 1);
 
         writeWholeFile(dir.file("empty"), "");
@@ -760,10 +767,11 @@ TEST_F(SimpleDBTest, SaveIntoAFolderThatIsAFileFailsAndIsReported) {
     writeWholeFile(dir.file("plain"), "x");
     auto db = open("plain/db.dat", true);
     EXPECT_TRUE(db->isLoadComplete());
+    EXPECT_TRUE(db->isReadOnly());  // not even its lock file can be made
     add(*db, "Nekdo");
     EXPECT_FALSE(db->save());
     EXPECT_FALSE(db->removeRecord(0));
-    EXPECT_NE(reporter.getText().find("could not be written"), std::string::npos);
+    EXPECT_NE(reporter.getText().find("was not saved"), std::string::npos);
     EXPECT_EQ(readWholeFile(dir.file("plain")), "x");
 }
 
@@ -807,4 +815,61 @@ TEST_F(SimpleDBTest, ExternalRecordFileLoadsOneRecord) {
         EXPECT_NE(failures.getText().find("wrong proband data"), std::string::npos) << failures.getText();
         EXPECT_NE(failures.getText().find("Error while loading external file record."), std::string::npos);
     }
+}
+
+// One writer per file: a second database object on the same file (a second
+// program does the same through the same lock) shows it, but refuses to save
+// over what the first acknowledged; once the first is gone, a new one writes.
+TEST_F(SimpleDBTest, ASecondDatabaseOnTheSameFileIsReadOnlyUntilTheFirstIsGone) {
+    for (bool binary : {true, false}) {
+        SCOPED_TRACE(binary);
+        std::string name = binary ? "lock.dat" : "lock.xml";
+        auto first = open(name, binary);
+        EXPECT_FALSE(first->isReadOnly());
+        add(*first, "Anna");
+        ASSERT_TRUE(first->save());
+
+        auto second = open(name, binary);
+        EXPECT_TRUE(second->isReadOnly());
+        EXPECT_TRUE(second->isLoadComplete());
+        EXPECT_EQ(second->getN(), 1);
+        add(*first, "Bert");
+        ASSERT_TRUE(first->save());
+        add(*second, "Cyril");
+        EXPECT_FALSE(second->save());
+        EXPECT_FALSE(second->removeRecord(0));
+        EXPECT_NE(reporter.getText().find("another program has it open"), std::string::npos);
+        second.reset();
+
+        auto check = open(name, binary);  // still read only: the first holds the file
+        EXPECT_TRUE(check->isReadOnly());
+        EXPECT_EQ(check->getN(), 2);
+        check.reset();
+        first.reset();
+        auto next = open(name, binary);
+        EXPECT_FALSE(next->isReadOnly());
+        ASSERT_EQ(next->getN(), 2);
+        EXPECT_EQ(next->getText(0, 0).str(), "Anna");
+        EXPECT_EQ(next->getText(1, 0).str(), "Bert");
+        EXPECT_TRUE(next->save());
+    }
+}
+
+// A database whose lock file cannot be made (a folder without write access)
+// is read only as well: nothing can be saved there anyway.
+TEST_F(SimpleDBTest, ALockThatCannotBeTakenMakesTheDatabaseReadOnly) {
+    std::string folder = dir.file("ro");
+    std::filesystem::create_directory(folder);
+    {
+        auto db = open("ro/db.dat", true);
+        add(*db, "Anna");
+        ASSERT_TRUE(db->save());
+    }
+    std::filesystem::remove(folder + "/db.dat.lock");
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    if (::access(folder.c_str(), W_OK) == 0) GTEST_SKIP() << "running with rights that ignore permissions";
+    auto db = open("ro/db.dat", true);
+    EXPECT_TRUE(db->isReadOnly());
+    EXPECT_EQ(db->getN(), 1);
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
 }

@@ -125,6 +125,7 @@ protected:
         R_A_ErrorReporter errors;
         ASSERT_TRUE(kb.LoadXML(testDataPath("knowledge/minimal.xml"), &errors))
             << errors.getText();
+        db.reset();
         db = std::make_unique<R_A_SimpleDB>(security, kb, dir.file("probands.dat"), true, &reporter);
         // The predecessor's installation, in a folder with a blank in its name.
         tarn = dir.file("Tarn 2") + "/";
@@ -296,6 +297,7 @@ TEST_F(ImportWizardTest, WithoutAToolTheUserChoosesTheExportFile) {
 
 TEST_F(ImportWizardTest, ADatabaseThatCannotBeSavedTakesNoRecords) {
     write(dir.file("damaged.dat"), "not a proband database");
+    db.reset();
     db = std::make_unique<R_A_SimpleDB>(security, kb, dir.file("damaged.dat"), true, &reporter);
     ASSERT_FALSE(db->isLoadComplete());
     view.exportChoice = fixture;

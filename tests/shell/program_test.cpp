@@ -463,6 +463,47 @@ TEST(Program, SigtermSavesTheDatabaseAndARestartShowsTheSameChildren) {
     EXPECT_EQ(again.terminate(), 0) << again.errors();
 }
 
+// The parents' copy (another settings key, so another single-instance
+// channel) finds the same database as the installed program. The second
+// program shows it read only and accepts no change; every change the first
+// acknowledged is in the file after both have ended.
+TEST(Program, ASecondProgramOnTheSameDatabaseIsReadOnlyAndLosesNothingOfTheFirst) {
+    TempInstallation inst;
+    installFixture(inst);
+    fs::copy_file(inst.file("pelam2002"), inst.file("parents"));
+    std::vector<std::string> settings = baseSettings();
+    settings.back() = "registry-key=j2002parents";
+    std::string text;
+    for (const std::string& line : settings) text += line + "\r\n";
+    writeWholeFile(inst.file("parents.ini"), text);
+    std::string database = inst.dir("docs") + "/j2002probands.dat";
+    ProgramRun first(inst, "first");
+    ASSERT_GT(first.waitForPort(), 0) << first.errors();
+    addChild(first, "Anna", "F");
+
+    ProgramRun second(inst, "second", {}, inst.file("parents"));
+    ASSERT_GT(second.waitForPort(), 0) << second.errors();
+    std::string page = get(second, "/htm?_page=echo");
+    EXPECT_EQ(field(page, "readonly"), database) << page;
+    EXPECT_EQ(field(page, "count"), "1") << page;
+    std::string reply =
+        post(second, "/htm", "_cmd=new&_order=" + field(page, "order") + "&_p_sex=F&_p_name=Eva&_page=echo");
+    EXPECT_EQ(field(reply, "count"), "1") << reply;
+    EXPECT_EQ(field(get(first, "/htm?_page=echo"), "readonly"), "");
+    addChild(first, "Bert", "M");
+    EXPECT_EQ(second.terminate(), 0) << second.errors();
+    EXPECT_TRUE(contains(second.errors(), "otev\xC5\x99" "en\xC3\xBD jin\xC3\xBD program")) << second.errors();
+    EXPECT_EQ(first.terminate(), 0) << first.errors();
+
+    ProgramRun again(inst, "again");
+    ASSERT_GT(again.waitForPort(), 0) << again.errors();
+    page = get(again, "/htm?_page=echo");
+    EXPECT_EQ(field(page, "count"), "2") << page;
+    EXPECT_TRUE(contains(page, "name=[Anna]") && contains(page, "name=[Bert]")) << page;
+    EXPECT_EQ(field(page, "readonly"), "") << page;
+    EXPECT_EQ(again.terminate(), 0) << again.errors();
+}
+
 TEST(Program, ProbandFileOfASecondStartIsShownThroughTheTempPage) {
     TempInstallation inst;
     installFixture(inst);
