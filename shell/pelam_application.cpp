@@ -201,7 +201,7 @@ bool Pelam_Application::InitProbandDatabase() {
                     kept);
     log_->print(Pelam_Log::kInformation, "Proband database created OK");
     if (database_->isReadOnly()) {
-        log_->print(Pelam_Log::kError, pelam_strings::kDatabaseReadOnly, userDatabasePath_.c_str());
+        log_->print(Pelam_Log::kError, pelam_strings::kDatabaseReadOnly, pathText(userDatabasePath_).c_str());
     } else {
         // A save that was killed left its temporary file beside the database;
         // nothing else writes it while this program holds the database's lock.
