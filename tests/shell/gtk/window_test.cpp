@@ -1133,3 +1133,187 @@ TEST_F(WindowTest, DatabaseAndSettingsDialogsOpenAndClose) {
     // Closing changed nothing.
     EXPECT_EQ(app_->GetProbandDatabase().getN(), children);
 }
+
+namespace {
+
+// Acts on the dialogs of a command in turn: each step waits for a shown
+// dialog of its title (UTF-8) and acts on it; an act that returns false is
+// tried again at the next look. Acts must not block: a button that opens a
+// dialog of its own is clicked later, from the main loop (clickLater).
+class DialogScript {
+public:
+    struct Step {
+        std::string title;
+        std::function<bool(GtkWindow*)> act;
+    };
+    explicit DialogScript(std::vector<Step> steps) : steps_(std::move(steps)) { source_ = g_timeout_add(30, poll, this); }
+    ~DialogScript() {
+        if (source_) g_source_remove(source_);
+    }
+    bool finished() const { return next_ == steps_.size(); }
+
+private:
+    static gboolean poll(gpointer data) {
+        auto* self = static_cast<DialogScript*>(data);
+        if (self->finished()) {
+            self->source_ = 0;
+            return G_SOURCE_REMOVE;
+        }
+        const Step& step = self->steps_[self->next_];
+        GList* windows = gtk_window_list_toplevels();
+        GtkWindow* found = nullptr;
+        for (GList* w = windows; w && !found; w = w->next) {
+            const char* title = gtk_window_get_title(GTK_WINDOW(w->data));
+            if (GTK_IS_DIALOG(w->data) && gtk_widget_get_mapped(GTK_WIDGET(w->data)) && title && step.title == title)
+                found = GTK_WINDOW(w->data);
+        }
+        g_list_free(windows);
+        if (found && step.act(found)) ++self->next_;
+        return G_SOURCE_CONTINUE;
+    }
+
+    std::vector<Step> steps_;
+    size_t next_ = 0;
+    guint source_ = 0;
+};
+
+// The first widget of the type under the window (depth first), or the
+// index-th one.
+GtkWidget* widgetOfType(GtkWindow* window, GType type, size_t index = 0) {
+    std::vector<GtkWidget*> all;
+    collect(GTK_WIDGET(window), all);
+    for (GtkWidget* w : all)
+        if (G_TYPE_CHECK_INSTANCE_TYPE(w, type) && index-- == 0) return w;
+    return nullptr;
+}
+
+// The button of that label (UTF-8, the access key's underscore left out).
+GtkWidget* buttonLabelled(GtkWindow* window, const std::string& label) {
+    std::vector<GtkWidget*> all;
+    collect(GTK_WIDGET(window), all);
+    for (GtkWidget* w : all) {
+        if (!GTK_IS_BUTTON(w) || !gtk_button_get_label(GTK_BUTTON(w))) continue;
+        std::string text = gtk_button_get_label(GTK_BUTTON(w));
+        text.erase(std::remove(text.begin(), text.end(), '_'), text.end());
+        if (text == label) return w;
+    }
+    return nullptr;
+}
+
+// Clicks the button from the main loop, so that a dialog it opens runs
+// without holding the script.
+void clickLater(GtkWidget* button) {
+    g_idle_add([](gpointer b) -> gboolean {
+        gtk_button_clicked(GTK_BUTTON(b));
+        return G_SOURCE_REMOVE;
+    }, button);
+}
+
+// Names the file in a file chooser, then (at a later look, once the chooser
+// shows the folder) accepts it by its button.
+bool chooseFile(GtkWindow* chooser, const std::string& folder, const std::string& name) {
+    gchar* current = gtk_file_chooser_get_current_folder(GTK_FILE_CHOOSER(chooser));
+    const bool there = current && folder == current;
+    g_free(current);
+    if (!there) {
+        gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(chooser), folder.c_str());
+        gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(chooser), name.c_str());
+        return false;
+    }
+    gtk_button_clicked(GTK_BUTTON(gtk_dialog_get_widget_for_response(GTK_DIALOG(chooser), GTK_RESPONSE_ACCEPT)));
+    return true;
+}
+
+std::string entryText(GtkWindow* window, size_t index = 0) {
+    GtkWidget* entry = widgetOfType(window, GTK_TYPE_ENTRY, index);
+    return entry ? gtk_entry_get_text(GTK_ENTRY(entry)) : "";
+}
+
+int rowsOf(GtkWidget* treeView) {
+    return gtk_tree_model_iter_n_children(gtk_tree_view_get_model(GTK_TREE_VIEW(treeView)), nullptr);
+}
+
+}  // namespace
+
+TEST_F(WindowTest, BackupButtonWritesTheBackupIntoTheFolderTyped) {
+    start();
+    ASSERT_TRUE(showsTitle("D\xC4\x9Bti")) << app_->GetLog().getText();
+    const std::string folder = dir_.file("z\xC3\xA1loha");
+    fs::create_directory(folder);
+    std::string said;
+    DialogScript script({
+        {toUtf8(pelam_strings::kBackupTitle),
+         [&](GtkWindow* d) {
+             gtk_entry_set_text(GTK_ENTRY(widgetOfType(d, GTK_TYPE_ENTRY)), folder.c_str());
+             GtkWidget* write = buttonLabelled(d, toUtf8(pelam_strings::kBackupWrite));
+             EXPECT_NE(write, nullptr);
+             if (write) clickLater(write);
+             return true;
+         }},
+        {"Velbrana 2005",
+         [&](GtkWindow* box) {
+             said = messageText(GTK_MESSAGE_DIALOG(box));
+             gtk_dialog_response(GTK_DIALOG(box), GTK_RESPONSE_OK);
+             return true;
+         }},
+    });
+    program_->window()->OnMenuCommand(Pelam_MainMenu::kBackup);
+    EXPECT_TRUE(script.finished());
+    EXPECT_EQ(said, toUtf8(pelam_strings::kBackupWritten));
+    EXPECT_GT(fs::file_size(folder + "/JOV2005.DAT"), 0u);
+}
+
+TEST_F(WindowTest, CsvExportWritesTheChosenRecordsToTheChosenFile) {
+    start();
+    ASSERT_TRUE(showsTitle("D\xC4\x9Bti")) << app_->GetLog().getText();
+    const int children = app_->GetProbandDatabase().getN();
+    ASSERT_GT(children, 0);
+    DialogScript script({
+        {toUtf8(pelam_strings::kExportTitle),
+         [&](GtkWindow* d) {
+             gtk_button_clicked(GTK_BUTTON(buttonLabelled(d, toUtf8(pelam_strings::kSelectAll).substr(1))));
+             clickLater(buttonLabelled(d, "..."));
+             return true;
+         }},
+        {toUtf8(pelam_strings::kExportChooseFile), [&](GtkWindow* c) { return chooseFile(c, dir_.path(), "d\xC4\x9Bti"); }},
+        {toUtf8(pelam_strings::kExportTitle),
+         [&](GtkWindow* d) {
+             // The chosen file (with the default extension) shows first.
+             if (entryText(d, 1).empty()) return false;
+             EXPECT_EQ(entryText(d, 1), dir_.file("d\xC4\x9Bti.csv"));
+             clickLater(buttonLabelled(d, "OK"));
+             return true;
+         }},
+    });
+    program_->window()->OnMenuCommand(Pelam_MainMenu::kExport);
+    EXPECT_TRUE(script.finished());
+    const std::string csv = readWholeFile(dir_.file("d\xC4\x9Bti.csv"));
+    EXPECT_EQ(csv.rfind("PROBAND_INDEX,NAME,", 0), 0u) << csv;
+    EXPECT_NE(csv.find(",\"Adam Testovac\","), std::string::npos) << csv;
+}
+
+TEST_F(WindowTest, TwoDatabasesCopiesTheMarkedRecordsIntoTheChosenSecondDatabase) {
+    start();
+    ASSERT_TRUE(showsTitle("D\xC4\x9Bti")) << app_->GetLog().getText();
+    const int children = app_->GetProbandDatabase().getN();
+    ASSERT_GT(children, 0);
+    int copied = -1;
+    DialogScript script({
+        {toUtf8(pelam_strings::kTwoTitle), [&](GtkWindow* d) { clickLater(buttonLabelled(d, "...")); return true; }},
+        {toUtf8(pelam_strings::kSecondDialogTitle), [&](GtkWindow* c) { return chooseFile(c, dir_.path(), "druha.dat"); }},
+        {toUtf8(pelam_strings::kTwoTitle),
+         [&](GtkWindow* d) {
+             if (entryText(d, 1).empty()) return false;  // the second database is open
+             gtk_button_clicked(GTK_BUTTON(buttonLabelled(d, toUtf8(pelam_strings::kSelectAll).substr(1))));
+             gtk_button_clicked(GTK_BUTTON(buttonLabelled(d, "+ -->")));
+             copied = rowsOf(widgetOfType(d, GTK_TYPE_TREE_VIEW, 1));
+             gtk_dialog_response(GTK_DIALOG(d), GTK_RESPONSE_CANCEL);
+             return true;
+         }},
+    });
+    program_->window()->OnMenuCommand(Pelam_MainMenu::kTwoDatabases);
+    EXPECT_TRUE(script.finished());
+    EXPECT_EQ(copied, children);
+    EXPECT_EQ(app_->GetProbandDatabase().getN(), children) << "copying keeps the records";
+    EXPECT_TRUE(fs::exists(dir_.file("druha.dat")));
+}
