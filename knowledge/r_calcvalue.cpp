@@ -63,26 +63,6 @@ const R_Number& R_CalcValue::getScalar() const {
     return scalar_;
 }
 
-R_CalcItem& R_CalcValue::getItem(int index) {
-    R_REQUIRE(isXY(), "isXY()");
-    R_REQUIRE(!items_.empty(), "data");
-    R_REQUIRE(index >= 0 && index < getN(), "index >= 0 && index < getN()");
-    return items_[static_cast<size_t>(index)];
-}
-
-const R_CalcItem& R_CalcValue::getItem(int index) const {
-    return const_cast<R_CalcValue*>(this)->getItem(index);
-}
-
-R_CalcItem& R_CalcValue::itemAt(int index) {
-    R_REQUIRE(index >= 0 && index < count(), "index >= 0 && index < count");
-    return items_[static_cast<size_t>(index)];
-}
-
-const R_CalcItem& R_CalcValue::itemAt(int index) const {
-    return const_cast<R_CalcValue*>(this)->itemAt(index);
-}
-
 int R_CalcValue::singleItemIndex() const {
     int found = -1;
     for (int i = 0; i < count(); ++i) {

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "r_assert.h"
 #include "r_calcitem.h"
 #include "r_number.h"
 
@@ -44,11 +45,20 @@ public:
 
     const R_Number& getScalar() const;  // precondition "isScalar()"
     // Item i of a list; preconditions "isXY()", "data", "index >= 0 && index < getN()".
-    R_CalcItem& getItem(int index);
-    const R_CalcItem& getItem(int index) const;
+    // Inline: the methods read items in their inner loops.
+    R_CalcItem& getItem(int index) {
+        R_REQUIRE(isXY(), "isXY()");
+        R_REQUIRE(!items_.empty(), "data");
+        R_REQUIRE(index >= 0 && index < getN(), "index >= 0 && index < getN()");
+        return items_[static_cast<size_t>(index)];
+    }
+    const R_CalcItem& getItem(int index) const { return const_cast<R_CalcValue*>(this)->getItem(index); }
     // Item i without the kind test; precondition "index >= 0 && index < count".
-    R_CalcItem& itemAt(int index);
-    const R_CalcItem& itemAt(int index) const;
+    R_CalcItem& itemAt(int index) {
+        R_REQUIRE(index >= 0 && index < count(), "index >= 0 && index < count");
+        return items_[static_cast<size_t>(index)];
+    }
+    const R_CalcItem& itemAt(int index) const { return const_cast<R_CalcValue*>(this)->itemAt(index); }
     // The scalar cell for writing; the kind is left to the caller.
     R_Number& scalarCell() { return scalar_; }
 

@@ -2,7 +2,9 @@
 #include "r_a_profilefile.h"
 
 #include <filesystem>
+#include <mutex>
 
+#include "r_a_filesystem.h"
 #include "r_fileoutputstream.h"
 #include "r_pathutil.h"
 #include "r_textutil.h"
@@ -112,6 +114,14 @@ bool R_A_ProfileFile::names(std::string_view section, std::vector<std::string>& 
 }
 
 bool R_A_ProfileFile::set(std::string_view section, std::string_view name, std::string_view value) const {
+    // Every write reads and rewrites the whole file: writes from the threads
+    // of this process and from the other programs take turns, so that none
+    // undoes another. A lock file that cannot be made (a folder without
+    // write access) leaves the write to fail by itself.
+    static std::mutex inProcess;
+    std::lock_guard<std::mutex> guard(inProcess);
+    std::unique_ptr<R_A_FileSystem::Lock> acrossProcesses =
+        R_A_FileSystem::current().lockExclusive(path_ + ".lock", true);
     std::vector<std::string> lines;
     // A missing file starts empty; a file that exists but cannot be read is
     // never replaced by one holding only the new entry.

@@ -12,11 +12,6 @@
 #include "r_outputstream.h"
 #include "r_textutil.h"
 
-double R_Number::get() const {
-    R_REQUIRE(defined_, "defined");
-    return value_;
-}
-
 int R_Number::getInt() const {
     R_REQUIRE(defined_, "defined");
     double t = std::trunc(value_);

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "r_assert.h"
+
 class R_InputStream;
 class R_OutputStream;
 
@@ -25,7 +27,11 @@ public:
     void setUndefined() { defined_ = false, value_ = 0.0; }
 
     bool isDefined() const { return defined_; }
-    double get() const;      // precondition "defined"
+    // precondition "defined"; inline: every evaluation reads numbers.
+    double get() const {
+        R_REQUIRE(defined_, "defined");
+        return value_;
+    }
     int getInt() const;      // truncated toward zero; precondition "defined"
     bool isNonZero() const;  // precondition "defined"
     bool isDefinedNonZero() const { return defined_ && value_ != 0.0; }

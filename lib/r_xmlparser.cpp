@@ -246,6 +246,13 @@ const R_XMLParser::PathCodes& R_XMLParser::codesFor(std::vector<PathCodes>& know
 }
 
 bool R_XMLParser::beginTag(std::string_view tag, R_XMLRecipient& recipient) {
+    // Every open element is kept with its path: a bound on the nesting keeps
+    // a hostile file from taking memory with the square of its depth.
+    int depth = params_.getStack().getCount() + (content_ ? contentParams_.getStack().getCount() : 0);
+    if (depth >= kMaxDepth) {
+        fail("elements nested too deeply (more than 256 levels)");
+        return false;
+    }
     if (content_) {
         contentBegin(tag);
         return true;

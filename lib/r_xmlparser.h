@@ -31,6 +31,8 @@ public:
     // Element texts and tags longer than this make the parse fail rather than
     // exhaust memory.
     static constexpr size_t kDefaultLimit = size_t{64} << 20;
+    // The deepest nesting of elements read; a deeper element fails the parse.
+    static constexpr int kMaxDepth = 256;
 
     // size: the room a collector would reserve (8192 throughout the system);
     // texts are taken from the document, so any length up to the limit is

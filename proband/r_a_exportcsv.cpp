@@ -59,10 +59,14 @@ std::string R_A_ExportCSV::cell(std::string_view text) const {
 }
 
 // A text cell: always quoted, a quote inside doubled, control characters
-// (tab, line ends) as spaces.
+// (tab, line ends) as spaces, and an apostrophe before a text that a
+// spreadsheet would take for a formula.
 std::string R_A_ExportCSV::textCell(std::string_view text) const {
     const std::string& quote = names_[kQuote];
     std::string out = quote;
+    // A spreadsheet reads a cell that begins so as a formula ("=HYPERLINK(...)"
+    // in a child's name would become a live link): an apostrophe keeps it text.
+    if (!text.empty() && std::string_view("=+-@\t\r").find(text[0]) != std::string_view::npos) out += '\'';
     for (size_t i = 0; i < text.size(); ++i) {
         if (!quote.empty() && text.compare(i, quote.size(), quote) == 0) {
             out += quote;

@@ -10,6 +10,7 @@
 #include "r_assert.h"
 #include "r_bufferinputstream.h"
 #include "r_bufferoutputstream.h"
+#include "r_debuglog.h"
 #include "r_file.h"
 #include "r_inputstream.h"
 #include "r_interval.h"
@@ -38,8 +39,16 @@ R_Proband::R_Proband(const R_File& file) : F(file) {
 R_Proband::~R_Proband() = default;
 
 void R_Proband::touch() {
-    static std::atomic<uint64_t> last{0};
-    stamp_ = last.fetch_add(1, std::memory_order_relaxed) + 1;
+    // Each thread takes stamps from blocks of its own, so that a load that
+    // changes millions of values shares no counter between threads.
+    constexpr uint64_t kBlock = uint64_t(1) << 20;
+    static std::atomic<uint64_t> blocks{0};
+    thread_local uint64_t next = 0, end = 0;
+    if (next == end) {
+        next = (blocks.fetch_add(1, std::memory_order_relaxed) + 1) * kBlock;
+        end = next + kBlock;
+    }
+    stamp_ = next++;
 }
 
 void R_Proband::clear() {
@@ -484,14 +493,18 @@ const char* const kXmlPaths[10] = {
 
 bool hasText(const char* text) { return text && *text; }
 
-// The variable name (attribute "var", trimmed) and the number of a "val" element.
-const char* readValue(const std::string& text, const R_XMLParameters& params, R_String& name,
-                      R_Number& value) {
+// The variable name (attribute "var", trimmed) and the number of a "val"
+// element; false for a value without its variable, which is skipped (and
+// noted): it names nothing it could be kept under.
+bool readValue(const std::string& text, const R_XMLParameters& params, R_String& name, R_Number& value) {
     const char* var = params.getParam("var");
-    if (!var) return "variable name missing";
+    if (!var) {
+        r_debug::note("Skipped a stored value without its variable name (\"val\" element without \"var\").");
+        return false;
+    }
     name.setTrimmed(var);
     value.parseText(text);
-    return nullptr;
+    return true;
 }
 
 void writeValue(R_XMLTextOutput& out, const R_String& name, const R_Number& value) {
@@ -550,8 +563,9 @@ bool R_Proband::finishRead(bool ok, bool sexRequired) {
     return ok;
 }
 
+// A read's events come between startRead and finishRead, which both draw a
+// new stamp: no evaluation sees the proband halfway.
 const char* R_Proband::process(int code, const std::string& text, const R_XMLParameters& params) {
-    touch();
     const char* error = processEvent(code, text, params);
     if (error) readFailed_ = true;
     return error;
@@ -571,8 +585,7 @@ const char* R_Proband::processEvent(int code, const std::string& text, const R_X
             if (!hasText(text)) return nullptr;
             R_String name;
             R_Number value;
-            if (const char* error = readValue(text, params, name, value)) return error;
-            loadAnamnestic(name, value);
+            if (readValue(text, params, name, value)) loadAnamnestic(name, value);
             return nullptr;
         }
         case kRecordOpen: {
@@ -592,8 +605,7 @@ const char* R_Proband::processEvent(int code, const std::string& text, const R_X
             if (openRecord < 0 || !hasText(text)) return nullptr;
             R_String name;
             R_Number value;
-            if (const char* error = readValue(text, params, name, value)) return error;
-            loadFollowed(openRecord, readColumn(name), name, value);
+            if (readValue(text, params, name, value)) loadFollowed(openRecord, readColumn(name), name, value);
             return nullptr;
         }
         default: return "unexpected code in proband data";

@@ -67,21 +67,24 @@ def start(root):
     proc = subprocess.Popen([os.path.join(root, "pelam2002")], cwd=root, env=env,
                             stdout=subprocess.PIPE, stderr=open(os.path.join(root, "err.txt"), "wb"))
     line = proc.stdout.readline().decode("ascii", "replace").strip()
-    m = re.match(r"http://127\.0\.0\.1:(\d+)/.*[?&]_session=(\w+)", line)
+    m = re.match(r"http://(127\.\d+\.\d+\.\d+):(\d+)/.*[?&]_session=(\w+)", line)
     if not m:
         proc.kill()
         sys.exit("the program did not start: " + open(os.path.join(root, "err.txt"), "rb").read().decode("cp1250"))
-    global COOKIE
-    COOKIE = "pelam_session=" + m.group(2)
-    return proc, int(m.group(1))
+    global COOKIE, HOST
+    HOST = m.group(1)
+    COOKIE = "pelam_session=" + m.group(3)
+    return proc, int(m.group(2))
 
 
-# The session cookie that every request carries, from the first address.
+# The session cookie that every request carries and the loopback address the
+# program serves on, from the first address.
 COOKIE = ""
+HOST = "127.0.0.1"
 
 
 def request(port, method, path, body=None):
-    conn = http.client.HTTPConnection("127.0.0.1", port, timeout=30)
+    conn = http.client.HTTPConnection(HOST, port, timeout=30)
     headers = {"Cookie": COOKIE}
     if body:
         headers["Content-Type"] = "application/x-www-form-urlencoded"
@@ -213,7 +216,7 @@ def main():
                 with open(os.path.join(pages, name), "wb") as f:
                     f.write(data)
             nginx, nginx_port = start_nginx(root, pages)
-            ours = "http://127.0.0.1:%d" % port
+            ours = "http://%s:%d" % (HOST, port)
             theirs = "http://127.0.0.1:%d" % nginx_port
             print("child's page %d bytes, start page %d bytes; rounds of %d s, median of %d" %
                   (len(child_page), len(start_page), args.seconds, args.rounds))

@@ -62,8 +62,10 @@ bool filesOf(const std::string& dir, std::vector<std::string>& names) {
     return true;
 }
 
-// Copies source to the staged file beside target (mode of the source);
-// the empty text on success, else the reason.
+// Copies source to the staged file beside target; the empty text on success,
+// else the reason. Installed files are readable by every user, and programs
+// (a source executable by anyone) executable by every user: an installation
+// for all users must start for all of them, whatever mode the source had.
 std::string stageCopy(const std::string& source, const std::string& staged) {
     int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0) return errnoText(errno);
@@ -73,7 +75,8 @@ std::string stageCopy(const std::string& source, const std::string& staged) {
         return "not a file";
     }
     ::unlink(staged.c_str());
-    int out = ::open(staged.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, st.st_mode & 0777);
+    const mode_t mode = (st.st_mode & 0111) != 0 ? 0755 : 0644;
+    int out = ::open(staged.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
     if (out < 0) {
         int error = errno;
         ::close(in);
@@ -97,7 +100,7 @@ std::string stageCopy(const std::string& source, const std::string& staged) {
         }
         if (!failure.empty()) break;
     }
-    if (failure.empty() && ::fchmod(out, st.st_mode & 0777) != 0) failure = errnoText(errno);
+    if (failure.empty() && ::fchmod(out, mode) != 0) failure = errnoText(errno);
     if (failure.empty() && ::fsync(out) != 0) failure = errnoText(errno);
     if (::close(out) != 0 && failure.empty()) failure = errnoText(errno);
     ::close(in);
@@ -369,11 +372,18 @@ Pelam_SetupOutcome Pelam_Installer::install(const R_A_SetupIni& ini, const Pelam
 
     // The record of the installation, then the store.
     list.add(std::string(), installDir + kListFile);
-    if (!list.write(installDir + kListFile)) failures.push_back(installDir + kListFile + ": could not be written");
+    // Written privately like every file; readable by all like the rest.
+    if (!list.write(installDir + kListFile) || ::chmod((installDir + kListFile).c_str(), 0644) != 0)
+        failures.push_back(installDir + kListFile + ": could not be written");
     if (outcome.ok()) {
-        store.setString("exe", command);
-        store.setString("is-installed", "1");
-        if (!choice.databasePath.empty()) store.setString("database", choice.databasePath);
+        // Without these the program and its updater do not find the
+        // installation: a write that failed is a failure of the run.
+        auto store_ = [&](const char* name, const std::string& value) {
+            if (!store.setString(name, value)) failures.push_back(std::string("setting \"") + name + "\": could not be written");
+        };
+        store_("exe", command);
+        store_("is-installed", "1");
+        if (!choice.databasePath.empty()) store_("database", choice.databasePath);
     }
     progress(range, range, std::string());
     return outcome;

@@ -101,8 +101,9 @@ Pelam_SetupOutcome Pelam_Uninstaller::uninstall(const std::string& installDir, c
     for (const std::string& folder : entryFolders)
         if (::access((folder + Pelam_Installer::kHandlerCache).c_str(), F_OK) == 0)
             Pelam_Installer::updateDesktopDatabase(folder);
-    store.setString("exe", "");
-    store.setString("is-installed", "0");
+    for (const char* name : {"exe", "is-installed"})
+        if (!store.setString(name, std::string_view(name) == "exe" ? "" : "0"))
+            outcome.failures.push_back(std::string("setting \"") + name + "\": could not be written");
     if (isInside(installDir, ownFile)) deleteOnReboot(ownFile);
     std::string folder = installDir;
     while (folder.size() > 1 && folder.back() == kPathSeparator) folder.pop_back();

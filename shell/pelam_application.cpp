@@ -7,9 +7,12 @@
 
 #include <filesystem>
 
+#include "pelam_backup.h"
+#include "pelam_csvexport.h"
 #include "pelam_strings.h"
-#include "r_fileoutputstream.h"
+#include "r_a_filesystem.h"
 #include "r_assert.h"
+#include "r_fileoutputstream.h"
 #include "r_debuglog.h"
 #include "r_pathutil.h"
 #include "r_platformpaths.h"
@@ -205,9 +208,7 @@ bool Pelam_Application::InitProbandDatabase() {
     } else {
         // A save that was killed left its temporary file beside the database;
         // nothing else writes it while this program holds the database's lock.
-        if (int removed = R_FileOutputStream::removeStaleTemporaries(userDatabasePath_))
-            log_->print(Pelam_Log::kWarning, "Removed %d temporary files of an unfinished save of %s.", removed,
-                        pathText(userDatabasePath_).c_str());
+        RemoveLeftovers();
     }
     if (!database_->isLoadComplete()) {
         // Said at start-up in the user's words, as every page says it.
@@ -215,6 +216,30 @@ bool Pelam_Application::InitProbandDatabase() {
         log_->print(Pelam_Log::kError, "%s", pelam_strings::kDatabaseNotSaved);
     }
     return true;
+}
+
+void Pelam_Application::RemoveLeftovers() {
+    // Each is a copy of patient data that a killed write left beside its
+    // target: the database, the backup, the second database and the last
+    // CSV export. This program holds the database's lock; the second
+    // database's temporaries go only when no one has that one open.
+    auto removeFor = [this](const std::string& target) {
+        if (target.empty()) return;
+        if (int removed = R_FileOutputStream::removeStaleTemporaries(target))
+            log_->print(Pelam_Log::kWarning, "Removed %d temporary files of an unfinished save of %s.", removed,
+                        pathText(target).c_str());
+    };
+    removeFor(userDatabasePath_);
+    std::string folder;
+    settings_->getString("backup-dir", folder);
+    removeFor(Pelam_Backup::filePath(folder));
+    std::string copy;
+    if (settings_->getString("database-copy", copy) && !copy.empty()) {
+        if (auto lock = R_A_FileSystem::current().lockExclusive(R_A_SimpleDB::lockFileFor(copy), false))
+            removeFor(copy);
+    }
+    std::string exported;
+    if (settings_->getString(Pelam_CsvExport::kFileSetting, exported)) removeFor(exported);
 }
 
 bool Pelam_Application::InitWindow() {

@@ -149,6 +149,8 @@ public:
 private:
     bool InitKnowledgeBase();
     bool InitProbandDatabase();
+    // Removes the temporary files that killed writes of user data left.
+    void RemoveLeftovers();
     bool OpenServerSocket();
     bool InitAdvisor();
     void SaveProbandDatabase();

@@ -16,6 +16,9 @@ std::string Pelam_Backup::filePath(const std::string& folder) {
 }
 
 bool Pelam_Backup::writeBackup(const R_A_SimpleDB& database, const std::string& path, long long faultAfter) {
+    // A database that did not load whole must never replace the last good
+    // backup: that is what the user will restore from.
+    if (!database.isLoadComplete()) return false;
     R_BufferOutputStream form;
     database.writeBinary(form);
     if (!form.isOk()) return false;
@@ -54,6 +57,10 @@ void Pelam_Backup::say(const char* text, R_A_UiHost::Icon icon) {
 
 bool Pelam_Backup::backup(const std::string& folder) {
     storeFolder(folder);
+    if (!database_.isLoadComplete()) {
+        say(pelam_strings::kBackupFromDamaged, R_A_UiHost::Icon::Error);
+        return false;
+    }
     bool written = writeBackup(database_, filePath(folder), faultAfter_);
     if (written)
         say(pelam_strings::kBackupWritten, R_A_UiHost::Icon::Information);

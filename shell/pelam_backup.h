@@ -25,7 +25,8 @@ public:
     // folder means the documents folder.
     static std::string filePath(const std::string& folder);
     // Writes the database's binary form to path; false, any earlier file
-    // left as it was, when it could not be written whole. faultAfter >= 0
+    // left as it was, when it could not be written whole or the database
+    // did not load whole. faultAfter >= 0
     // makes every byte after that many fail (tests).
     static bool writeBackup(const R_A_SimpleDB& database, const std::string& path, long long faultAfter = -1);
     // Replaces the records of an empty database by the backup's and saves it.

@@ -19,6 +19,9 @@ bool Pelam_CsvExport::run(R_A_Database& database, const R_File& knowledge, const
     for (int i : records)
         if (i >= 0 && i < database.getN()) database.setSelected(i, true);
 
+    // Remembered before the write: a crash leaves the file's temporary copy of
+    // patient data, which the next start removes (Pelam_Application).
+    settings.setString(kFileSetting, file);
     R_A_ExportCSV csv(file);
     if (czech) csv.setCzech();
     bool written = csv.write(database, knowledge);

@@ -16,6 +16,8 @@
 
 class Pelam_CsvExport {
 public:
+    // The setting that holds the file of the last export.
+    static constexpr const char* kFileSetting = "export-file";
     // The Czech conventions were chosen last.
     static bool czechChosen(const R_A_Registry& settings);
     // "OK" closes the dialog only with a record and a file chosen.

@@ -22,8 +22,13 @@ bool Pelam_DatabaseChoice::accept(const std::string& path, R_A_Registry& setting
                             R_A_UiHost::Icon::Question, R_A_UiHost::Answer::Yes) != R_A_UiHost::Answer::Yes)
             return false;
     }
+    // The restart finds the new file only when the setting was written.
+    if (!settings.setString("database", path)) {
+        host.messageBox(pelam_strings::kChoiceNotStored, pelam_strings::kProgramTitle, R_A_UiHost::Buttons::Ok,
+                        R_A_UiHost::Icon::Error, R_A_UiHost::Answer::Ok);
+        return false;
+    }
     host.messageBox(pelam_strings::kChoiceRestart, pelam_strings::kProgramTitle, R_A_UiHost::Buttons::Ok,
                     R_A_UiHost::Icon::Information, R_A_UiHost::Answer::Ok);
-    settings.setString("database", path);
     return true;
 }

@@ -242,6 +242,7 @@ int Pelam_ImportWizard::addSelected(View& view) {
         services_.underLock([&] { ok = addCandidate(i); });
         if (ok) ++added;
     }
+    if (saveFailed_) message(pelam_strings::kTarn2NotSaved);
     return added;
 }
 
@@ -258,7 +259,12 @@ bool Pelam_ImportWizard::addCandidate(int i) {
                                        list_.getText(i, R_ImportProband::_address).str(),
                                        list_.getText(i, R_ImportProband::_diagnosis).str(), options_);
     db.setText(index, R_A_Database::kCommentText, comment.c_str());
-    if (!db.save()) services_.log.print(Pelam_Log::kWarning, "Can not save proband database.");
+    // The record stays in memory (and is saved at the end of the run if it
+    // can be); the user is told once, at the end of the import.
+    if (!db.save()) {
+        services_.log.print(Pelam_Log::kWarning, "Can not save proband database.");
+        saveFailed_ = true;
+    }
     if (services_.databaseChanged) services_.databaseChanged();
     return true;
 }

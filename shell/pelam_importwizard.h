@@ -151,4 +151,6 @@ private:
     std::string exportPath_;
     R_ImportList list_;
     Options options_;
+    // A save of an added record failed during this import.
+    bool saveFailed_ = false;
 };

@@ -108,6 +108,9 @@ inline constexpr const char* kTarn2ToolFailed =
     "Chyba p\xF8i spou\x9At\xECn\xED knihovny, kter\xE1 m\xECla p\xF8" "ev\xE9st data z programu Tarn 2. "
     "Pravd\xECpodobn\xEC je poru\x9A" "en\xE1 instalace programu Velbrana 2005.";
 // 18
+inline constexpr const char* kTarn2NotSaved =
+    "Soubor datab\xE1ze proband\xF9 se nepoda\xF8ilo ulo\x9Eit: p\xF8idan\xE9 z\xE1znamy jsou jen v pam\xECti "
+    "programu. Zkontrolujte m\xEDsto na disku a pr\xE1va k souboru a z\xE1znam programu.";
 inline constexpr const char* kTarn2NoProbands =
     "V datab\xE1zi programu Tarn 2 nebyly rozpozn\xE1ny \x9E\xE1" "dn\xE9 z\xE1znamy proband\xF9.";
 // 19, 20 and the sex that is not known.

@@ -52,7 +52,7 @@ bool Pelam_TwoDatabases::chooseSecond(const std::string& path) {
                            R_A_UiHost::Icon::Warning, R_A_UiHost::Answer::Ok);
         return false;
     }
-    if (second_) second_->save();
+    if (second_) saveReporting(*second_);
     second_.reset();
     secondPath_ = path;
     second_ = open(path);
@@ -113,16 +113,39 @@ bool Pelam_TwoDatabases::transfer(bool fromMain, const std::vector<int>& indices
     return true;
 }
 
-void Pelam_TwoDatabases::remove(bool inMain, const std::vector<int>& indices) {
+bool Pelam_TwoDatabases::remove(bool inMain, const std::vector<int>& indices) {
     R_A_SimpleDB* database = inMain ? &c_.main : second_.get();
-    if (!database) return;
+    if (!database) return false;
     selectOnly(*database, indices);
+    int count = database->getSelectedCount();
+    if (count == 0) return false;
+    // A deletion that could not be saved would come back at the next start:
+    // say so before anything is deleted.
+    if (!database->isWritable()) {
+        selectOnly(*database, {});
+        notSaved(*database);
+        return false;
+    }
+    std::string question = std::string(pelam_strings::kTwoDeleteQuestion) + std::to_string(count);
+    if (c_.host.messageBox(question, pelam_strings::kProgramTitle, R_A_UiHost::Buttons::YesNo,
+                           R_A_UiHost::Icon::Question, R_A_UiHost::Answer::No) != R_A_UiHost::Answer::Yes) {
+        selectOnly(*database, {});
+        return false;
+    }
     database->removeBySelection(true);
+    return saveReporting(*database);
+}
+
+bool Pelam_TwoDatabases::saveReporting(R_A_SimpleDB& database) {
+    if (!database.isChanged()) return true;
+    if (database.save()) return true;
+    notSaved(database);
+    return false;
 }
 
 void Pelam_TwoDatabases::finish() {
-    if (second_) second_->save();
+    if (second_) saveReporting(*second_);
     second_.reset();
-    c_.main.save();
+    saveReporting(c_.main);
     if (secondPath_.size() > 2) c_.settings.setString("database-copy", secondPath_);
 }

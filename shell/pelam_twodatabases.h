@@ -5,7 +5,8 @@
 // with them, so a record is never lost. The second file may not be the
 // user's own (compared as the same file on disk). The second database lives
 // from construction (setting "database-copy") or the user's choice until
-// finish(), which saves both and stores the second path.
+// finish(), which saves both and stores the second path. Nothing is deleted
+// without the user's yes, and every failed save is reported.
 // Callers hold the request lock.
 #pragma once
 
@@ -59,15 +60,22 @@ public:
     // False, with a message and nothing changed, when there is no second
     // database or the target could not be saved.
     bool transfer(bool fromMain, const std::vector<int>& indices, bool copy);
-    // Deletes the records at these indices from one of the databases.
-    void remove(bool inMain, const std::vector<int>& indices);
-    // The end of the dialog: both databases saved, the second closed, and
-    // its path stored as "database-copy".
+    // Deletes the records at these indices from one of the databases, once
+    // the user said yes to the question, and saves that database. False when
+    // nothing was deleted (no answer yes, or a database that cannot be saved:
+    // then with a message), or when the save failed (with a message).
+    bool remove(bool inMain, const std::vector<int>& indices);
+    // The end of the dialog: both databases saved where they changed (a
+    // failed save is reported), the second closed, and its path stored as
+    // "database-copy".
     void finish();
 
 private:
     std::unique_ptr<R_A_SimpleDB> open(const std::string& path) const;
     void notSaved(const R_A_SimpleDB& database);
+    // Saves a database that has changes; false, with a message, when that
+    // failed.
+    bool saveReporting(R_A_SimpleDB& database);
     static void selectOnly(R_A_SimpleDB& database, const std::vector<int>& indices);
 
     Context c_;

@@ -60,6 +60,7 @@ TEST(BundledGraphs, EveryFollowedVariableIsDrawnForBothSexes) {
             container.add(&scores);
             ASSERT_TRUE(container.finish());
             graphtest::RecordingOutput out;
+            out.horizontal[0] = 880;  // the bundled settings' graph width
             ASSERT_TRUE(R_GraphPainter::drawGraph(container, kb, child, R_Number(), kb.getGraphLines().getFormat(0),
                                                   out, id));
             // Reference lines with their labels, and the child's six marks twice.

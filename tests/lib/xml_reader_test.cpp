@@ -250,6 +250,27 @@ TEST(XMLReader, FailsClearlyBeyondTheTextLimit) {
     EXPECT_EQ(r.events, (Events{"r:v=" + std::string(90, 'a')}));
 }
 
+// Nesting is bounded: a file nested 200,000 deep (a few hundred kilobytes)
+// is refused with a clear message instead of taking memory with the square
+// of its depth; the deepest allowed nesting reads.
+TEST(XMLReader, RefusesElementsNestedDeeperThanTheBound) {
+    auto nested = [](int depth) {
+        std::string doc;
+        for (int i = 0; i < depth; ++i) doc += "<e>";
+        doc += "x";
+        for (int i = 0; i < depth; ++i) doc += "</e>";
+        return doc;
+    };
+    EXPECT_TRUE(parse(nested(R_XMLParser::kMaxDepth), {"e"}).ok);
+    for (int depth : {R_XMLParser::kMaxDepth + 1, 200000}) {
+        SCOPED_TRACE(depth);
+        Parsed p = parse(nested(depth), {"e"});
+        EXPECT_FALSE(p.ok);
+        ASSERT_EQ(p.messages.size(), 1u);
+        EXPECT_EQ(p.messages[0], "elements nested too deeply (more than 256 levels)");
+    }
+}
+
 TEST(XMLReader, ReadsTagsLongerThan8192Characters) {
     RecordingRecipient r({"r:v"});
     r.attribute = "comment";

@@ -167,11 +167,6 @@ protected:
 };
 R_File* BundledEvaluation::kb[2] = {nullptr, nullptr};
 
-std::string percentileText(double z) {
-    char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "%.1f", 50 * std::erfc(-z / std::sqrt(2.0)));
-    return buffer;
-}
 
 }  // namespace
 
@@ -193,26 +188,26 @@ TEST_F(BundledEvaluation, TableCellsAndNotesOfOneVisitFollowTheWhoRows) {
     } cases[] = {
         {"birth-median", 0, 0,
          {{"HEIGHT", lenBoy0.at(0)}, {"WEIGHT", weiBoy0.at(0)}, {"HEAD_CIRC", hcBoy0.at(0)}},
-         {{"Délka/výška SD", "0.00"}, {"Délka/výška percentil", "50.0"}, {"Hmotnost SD", "0.00"},
+         {{"Délka/výška SD", "0.00"}, {"Délka/výška percentil", "50"}, {"Hmotnost SD", "0.00"},
           {"Obvod hlavy SD", "0.00"}, {"Věk (roky)", "0.00"}, {"Věk (týdny, do 1 roku)", "0.0"}},
          {}},
         {"730-days-at-minus-2", 1, 730, {{"HEIGHT", lenGirl730.at(-2)}},
-         {{"Délka/výška SD", "-2.00"}, {"Délka/výška percentil", percentileText(-2)}, {"Věk (roky)", "2.00"},
+         {{"Délka/výška SD", "-2.00"}, {"Délka/výška percentil", "2.3"}, {"Věk (roky)", "2.00"},
           {"Věk (měsíce, do 5 let)", "24.0"}, {"Věk (týdny, do 1 roku)", ""}},
          {}},
         {"731-days-just-below-minus-2", 0, 731, {{"HEIGHT", heiBoy731.at(-2.02)}},
-         {{"Délka/výška SD", "-2.02"}, {"Délka/výška percentil", percentileText(-2.02)}},
+         {{"Délka/výška SD", "-2.02"}, {"Délka/výška percentil", "2.2"}},
          {"Malý vzrůst:"}},
         {"731-days-just-below-minus-3", 0, 731, {{"HEIGHT", heiBoy731.at(-3.02)}},
          {{"Délka/výška SD", "-3.02"}},
          {"Výrazně malý vzrůst:"}},
         {"5-years-bmi-at-plus-3", 1, 1826,
          {{"HEIGHT", heiGirl1826.at(0)}, {"WEIGHT", bmiGirl1826.at(3) * 1.094189 * 1.094189}},
-         {{"BMI SD", "3.00"}, {"BMI percentil", percentileText(3)}, {"Délka/výška SD", "0.00"}},
+         {{"BMI SD", "3.00"}, {"BMI percentil", "99.9"}, {"Délka/výška SD", "0.00"}},
          {"Nadváha:", "Velmi vysoká hmotnost k délce/výšce"}},
         {"10-years-weight-at-minus-2", 0, 3653,
          {{"HEIGHT", hfaBoy120.at(0)}, {"WEIGHT", wfaBoy120.at(-2)}},
-         {{"Hmotnost SD", "-2.00"}, {"Hmotnost percentil", percentileText(-2)}, {"Obvod hlavy SD", ""},
+         {{"Hmotnost SD", "-2.00"}, {"Hmotnost percentil", "2.3"}, {"Obvod hlavy SD", ""},
           {"Věk (měsíce, do 5 let)", ""}},
          {}},
         {"10-years-weight-just-below-minus-2", 0, 3653,
@@ -262,7 +257,8 @@ TEST_F(BundledEvaluation, NotesFollowWhoCutOffsOnBothSides) {
           "Hubenost", "Výrazná hubenost", "Ověřte měření: SD skóre BMI"}},
         {kHead, {"Malý obvod hlavy:", "Velký obvod hlavy:"}},
         {kWfh,
-         {"Nízká hmotnost k délce/výšce", "Velmi nízká hmotnost k délce/výšce", "Vysoká hmotnost k délce/výšce",
+         {"Nízká hmotnost k délce/výšce", "Velmi nízká hmotnost k délce/výšce", "Možné riziko nadváhy:",
+          "Vysoká hmotnost k délce/výšce",
           "Velmi vysoká hmotnost k délce/výšce", "Ověřte měření: SD skóre hmotnosti k délce"}},
     };
     struct Case {
@@ -325,13 +321,16 @@ TEST_F(BundledEvaluation, NotesFollowWhoCutOffsOnBothSides) {
         {"wfh-3.02", kWfh, -3.02, "Velmi nízká hmotnost k délce/výšce"},
         {"wfh-4.98", kWfh, -4.98, "Velmi nízká hmotnost k délce/výšce"},
         {"wfh-5.02", kWfh, -5.02, "Ověřte měření: SD skóre hmotnosti k délce"},
-        {"wfh+1.98", kWfh, 1.98, nullptr},
+        {"wfh+0.98", kWfh, 0.98, nullptr},
+        {"wfh+1.02", kWfh, 1.02, "Možné riziko nadváhy:"},
+        {"wfh+1.98", kWfh, 1.98, "Možné riziko nadváhy:"},
         {"wfh+2.02", kWfh, 2.02, "Vysoká hmotnost k délce/výšce"},
         {"wfh+2.98", kWfh, 2.98, "Vysoká hmotnost k délce/výšce"},
         {"wfh+3.02", kWfh, 3.02, "Velmi vysoká hmotnost k délce/výšce"},
         {"wfh+4.98", kWfh, 4.98, "Velmi vysoká hmotnost k délce/výšce"},
         {"wfh+5.02", kWfh, 5.02, "Ověřte měření: SD skóre hmotnosti k délce"},
     };
+    int noteless = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
         auto boy = child(0, 0);
@@ -352,7 +351,14 @@ TEST_F(BundledEvaluation, NotesFollowWhoCutOffsOnBothSides) {
         Shown shown = read(render(0, *boy, "GROWTH_EVALUATION", day / 365.25));
         for (const std::string& start : family.at(c.measure == kBmiOlder ? kBmi : c.measure))
             EXPECT_EQ(shown.hasParagraphStarting(start), c.note && start == c.note) << start;
+        // The orientation disclaimer stands exactly when a note follows it.
+        bool anyNote = false;
+        for (const auto& [measure, starts] : family)
+            for (const std::string& start : starts) anyNote |= shown.hasParagraphStarting(start);
+        EXPECT_EQ(shown.hasParagraphStarting("Následující upozornění"), anyNote);
+        if (!c.note) noteless += !anyNote;
     }
+    EXPECT_GT(noteless, 0) << "the disclaimer's absence was seen";
 }
 
 // A fall of the height SD score by more than 1 between visits at least half a
@@ -362,6 +368,8 @@ TEST_F(BundledEvaluation, FallAndTargetNotesNeedTheirDistances) {
     // Boys' length at 0 to 12 months and height around 5 years, by day.
     const Lms day183{1, 67.6435, 0.03165}, day360{1, 75.5431, 0.03135}, day304{1, 73.2653, 0.03118};
     const Lms day0{1, 49.8842, 0.03795}, day150{1, 65.769, 0.03207}, day1826{1, 109.9593, 0.04214};
+    const Lms day180{1, 67.4836, 0.03168}, day181{1, 67.5371, 0.03167}, day365{1, 75.7391, 0.03137};
+    const Lms day730{1, 87.8018, 0.03479}, day731{1, 87.1303, 0.03508};
     struct Visit {
         int day;
         double value;
@@ -378,6 +386,16 @@ TEST_F(BundledEvaluation, FallAndTargetNotesNeedTheirDistances) {
                                         {360, day360.at(-1.1)}}, true},
         {"monthly-fall-short-of-1", {{0, day0.at(0)}, {150, day150.at(-0.4)}, {304, day304.at(-0.8)},
                                      {360, day360.at(-0.95)}}, false},
+        // Six calendar months are at least 181 days.
+        {"181-days-fall-1.3", {{0, day0.at(0)}, {181, day181.at(-1.3)}}, true},
+        {"180-days-fall-1.3", {{0, day0.at(0)}, {180, day180.at(-1.3)}}, false},
+        // A fall counts when it ends at, or within a year before, the last height.
+        {"fall-ends-365-days-before-the-last-height",
+         {{0, day0.at(0)}, {365, day365.at(-1.3)}, {730, day730.at(-1.3)}}, true},
+        {"fall-ends-366-days-before-the-last-height",
+         {{0, day0.at(0)}, {365, day365.at(-1.3)}, {731, day731.at(-1.3)}}, false},
+        {"fall-long-over", {{0, day0.at(0)}, {365, day365.at(-1.3)}, {731, day731.at(-1.3)}, {1826, day1826.at(-1.3)}},
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
@@ -508,4 +526,80 @@ TEST_F(BundledEvaluation, XmlAndBinaryFormsRenderIdenticalPagesAndPictures) {
             EXPECT_TRUE(pictures[0][i] == pictures[1][i]) << "picture " << i;
         }
     }
+}
+
+namespace {
+// The HTML output of the bundled settings, noting each picture's size and, for
+// each graph, how many axis ticks and axis numbers it drew.
+class MeasuringHtml : public R_A_HTMLOutput {
+public:
+    using R_A_HTMLOutput::R_A_HTMLOutput;
+    struct Picture {
+        std::string caption;
+        int width, height, ticks = 0, numbers = 0;
+        std::vector<std::pair<int, int>> xNumbers;  // left and right end of each x-axis number
+    };
+    void PictureBegin(int kind, const char* caption, int width, int height) override {
+        pictures.push_back({caption, width, height, 0, 0, {}});
+        R_A_HTMLOutput::PictureBegin(kind, caption, width, height);
+    }
+    void DrawText(int x, int y, int valign, int halign, int kind, const char* text) override {
+        if (!pictures.empty() && (kind == 0 || kind == 1)) ++pictures.back().numbers;
+        if (!pictures.empty() && kind == 0) {
+            int w = TextWidth(kind, text);
+            pictures.back().xNumbers.emplace_back(x - w / 2, x + w - w / 2);  // centred
+        }
+        R_A_HTMLOutput::DrawText(x, y, valign, halign, kind, text);
+    }
+    void RasterLine(int x1, int y1, int x2, int y2, int style) override {
+        if (!pictures.empty() && style == 0) ++pictures.back().ticks;
+        R_A_HTMLOutput::RasterLine(x1, y1, x2, y2, style);
+    }
+    std::vector<Picture> pictures;
+};
+}  // namespace
+
+// Every bundled growth graph, on each of its axis ranges, is as wide as the
+// page's column in the main window at its default size (1024 pixels wide),
+// stands between half and four fifths as high as it is wide, and writes the
+// number of every axis step (no number left out for lack of room), the x-axis
+// numbers with room between them.
+TEST_F(BundledEvaluation, GraphsFillTheColumnInEvenProportionsWithEveryAxisNumber) {
+    R_TestTempDir dir;
+    R_A_SetupFile settings(kContent + "/pelam2002.ini");
+    R_A_CGIParameters params;
+    int shown = 0;
+    for (int sex = 0; sex < 2; ++sex) {
+        // The last visit at 1, 3, 8 and 15 years: each graph's ranges in turn.
+        for (int lastDay : {365, 1100, 2922, 5479}) {
+            auto c = child(0, sex);
+            c->setAnamnesticValue("MOTHER_HEIGHT", R_Number(165));
+            c->setAnamnesticValue("FATHER_HEIGHT", R_Number(178));
+            for (int step = 0; step <= 4; ++step) {
+                int day = lastDay * step / 4;
+                double age = day / 365.25;
+                visit(*c, day, {{"HEIGHT", 50 + 60 * age / (age + 2) + 4 * age}, {"WEIGHT", 3.5 + 2.6 * age},
+                                {"HEAD_CIRC", 35 + 14 * age / (age + 1)}});
+            }
+            pagetest::RecordingOutput sink;
+            MeasuringHtml html(settings, sink, params);
+            html.setGraphLocation(dir.path() + "/", "/_tmp/");
+            const R_SuperText& text = *R_SuperText::of(kb[0]->getText(kb[0]->findText("GROWTH_GRAPHS")));
+            text.Render(*kb[0], *c, R_Number(lastDay / 365.25), html, 0, &sink);
+            for (const MeasuringHtml::Picture& p : html.pictures) {
+                SCOPED_TRACE(std::to_string(sex) + " " + std::to_string(lastDay) + " " + p.caption);
+                ++shown;
+                EXPECT_GE(p.width, 840);
+                EXPECT_LE(p.width, 900);
+                EXPECT_GE(p.height * 2, p.width) << p.height;
+                EXPECT_LE(p.height * 5, p.width * 4) << p.height;
+                EXPECT_EQ(p.numbers, p.ticks);
+                // Neighbouring x-axis numbers stand at least 4 pixels apart.
+                std::vector<std::pair<int, int>> x = p.xNumbers;
+                std::sort(x.begin(), x.end());
+                for (size_t i = 1; i < x.size(); ++i) EXPECT_GE(x[i].first - x[i - 1].second, 4) << i;
+            }
+        }
+    }
+    EXPECT_EQ(shown, 2 * 4 * 4);
 }

@@ -261,11 +261,14 @@ TEST_F(BundledPages, ChildPageShowsTheEvaluationUnderItsConditions) {
         EXPECT_TRUE(contains(*page, "<h2>Růstové grafy</h2>")) << *page;
         EXPECT_TRUE(contains(*page, "<h2>Auxogram</h2>")) << *page;
     }
-    EXPECT_TRUE(contains(shortBoy, "Délka/výška <span class=\"value\">85.0 cm</span>, SD skóre "
-                                   "<span class=\"value\">-4.")) << shortBoy;
+    EXPECT_TRUE(contains(shortBoy, "Délka/výška <span class=\"value\">85.0 cm</span> (ve věku "
+                                   "<span class=\"value\">3.92 r.</span>), SD skóre <span class=\"value\">-4.")) << shortBoy;
     EXPECT_TRUE(contains(shortBoy, "<b>Výrazně malý vzrůst:</b>")) << shortBoy;
     EXPECT_TRUE(contains(medianBoy, "Hmotnost <span class=\"value\">16.30 kg</span>")) << medianBoy;
     EXPECT_FALSE(contains(medianBoy, "vzrůst:")) << medianBoy;
+    // The orientation disclaimer stands only before a note.
+    EXPECT_TRUE(contains(shortBoy, "orientační")) << shortBoy;
+    EXPECT_FALSE(contains(medianBoy, "orientační")) << medianBoy;
     // A child without measurements shows the age and no values or notes.
     int fresh_index = db->addRecord(1);
     db->setText(fresh_index, 0, "Novy");
@@ -274,6 +277,62 @@ TEST_F(BundledPages, ChildPageShowsTheEvaluationUnderItsConditions) {
     EXPECT_TRUE(contains(fresh, "<span class=\"value\">1.00 r.</span>")) << fresh;
     EXPECT_FALSE(contains(fresh, "Poslední naměřené hodnoty")) << fresh;
     EXPECT_FALSE(contains(fresh, "orientační")) << fresh;
+    checkMarkup();
+}
+
+// Children entered through the pages, today 1.6.2024: each summarised value
+// says when it was measured, a note on a value older than the last visit says
+// so, a score the references do not give is said in words, scores far beyond
+// 6 SD keep their number in the table and the summary, and a height fall over
+// six calendar months across February counts (181 days) where 180 days do not.
+TEST_F(BundledPages, ChildPageDatesItsValuesAndKeepsExtremesAndFalls) {
+    auto add = [&](const std::string& name, const std::string& dob, const std::string& date,
+                   const std::string& values) {
+        request("/htm?_page=start&_cmd=new&_order=" + order() + "&_p_name=" + name + "&_p_sex=M&_p_dob=" + dob +
+                "&FATHER_HEIGHT=180&MOTHER_HEIGHT=165&_m_date=" + date + "&" + values);
+    };
+    auto more = [&](const std::string& name, const std::string& date, const std::string& values) {
+        request("/htm?_page=child&_cmd=new&_p_id=" + idOf(name.c_str()) + "&_order=" + order() + "&_m_date=" + date +
+                "&" + values);
+    };
+    // A height of -3.06 SD at 8 years, then only a weight at 12 years (which
+    // WHO's weight for age no longer scores); and the other way round, a
+    // height of -2.69 SD measured at the last visit.
+    add("Stary", "1.6.2012", "1.6.2020", "HEIGHT=110");
+    more("Stary", "1.6.2024", "WEIGHT=40");
+    add("Novy", "1.6.2012", "1.6.2020", "WEIGHT=25");
+    more("Novy", "1.6.2024", "HEIGHT=130");
+    // 45 cm at almost 4 years: about -14 SD.
+    add("Krajni", "1.6.2020", "1.5.2024", "HEIGHT=45");
+    // Height SD 0 then -1.3: 181 days apart (1.9.2022 to 1.3.2023) and 180.
+    add("Pokles181", "1.6.2020", "1.9.2022", "HEIGHT=89.6");
+    more("Pokles181", "1.3.2023", "HEIGHT=89.4");
+    add("Pokles180", "1.6.2020", "2.9.2022", "HEIGHT=89.7");
+    more("Pokles180", "1.3.2023", "HEIGHT=89.4");
+
+    const std::string value = "<span class=\"value\">";
+    std::string old = request("/htm?_page=child&_p_id=" + idOf("Stary"));
+    EXPECT_TRUE(contains(old, "Délka/výška " + value + "110.0 cm</span> (ve věku " + value + "8.00 r.</span>), SD skóre " +
+                                  value + "-3.06</span>")) << old;
+    EXPECT_TRUE(contains(old, "Hmotnost " + value + "40.00 kg</span> (ve věku " + value +
+                                  "12.00 r.</span>); reference WHO pro tento věk SD skóre a percentil neudávají.")) << old;
+    EXPECT_FALSE(contains(old, value + "?")) << old;
+    EXPECT_TRUE(contains(old, "<b>Výrazně malý vzrůst:</b>")) << old;
+    EXPECT_TRUE(contains(old, "Upozornění k délce/výšce vychází z měření ve věku " + value + "8.00 r.</span>, staršího "
+                                  "než poslední návštěva (ve věku " + value + "12.00 r.</span>)")) << old;
+    EXPECT_TRUE(contains(old, "(rozmezí ± 8.5 cm)")) << old;
+    std::string recent = request("/htm?_page=child&_p_id=" + idOf("Novy"));
+    EXPECT_TRUE(contains(recent, "<b>Malý vzrůst:</b>")) << recent;
+    EXPECT_FALSE(contains(recent, "Upozornění k délce/výšce vychází")) << recent;
+
+    std::string extreme = request("/htm?_page=child&_p_id=" + idOf("Krajni"));
+    EXPECT_TRUE(contains(extreme, "<td class=\"header\">Délka/výška SD</td><td>&lt;-6.0</td>")) << extreme;
+    EXPECT_TRUE(contains(extreme, "<td class=\"header\">Délka/výška percentil</td><td>&lt;0.1</td>")) << extreme;
+    EXPECT_TRUE(contains(extreme, "SD skóre " + value + "&lt;-6.0</span>, percentil " + value + "&lt;0.1</span>")) << extreme;
+    EXPECT_TRUE(contains(extreme, "<b>Ověřte měření:</b> SD skóre délky/výšky")) << extreme;
+
+    EXPECT_TRUE(contains(request("/htm?_page=child&_p_id=" + idOf("Pokles181")), "<b>Pokles v růstu:</b>"));
+    EXPECT_FALSE(contains(request("/htm?_page=child&_p_id=" + idOf("Pokles180")), "<b>Pokles v růstu:</b>"));
     checkMarkup();
 }
 

@@ -143,21 +143,21 @@ TEST_F(ServedBytes, ChildPagesAndTheirPicturesKeepTheirBytes) {
     const Case cases[] = {
         {"Thirty", 0, "1.1.2015", 30, 30,
          [](int v, int f) { return f == 0 ? 50 + v * 1.5 : f == 1 ? 3.5 + v * 0.4 : 35 + v * 0.4; },
-         {"fe4984f01d972236",
-         {"8b31bc5185a7015a", "5dac3c53a293f8b6", "b9ca55ea0473da15", "dee50debfabb5918", "10f304aac1d06f45"}}},
+         {"4fea3d15881614f0",
+         {"71cc820082d6cb32", "44ac3d168db44cd4", "7c6b66d67e112c22", "f05a32df5a400ce6", "0610b01a278feadd"}}},
         {"Infant", 1, "1.7.2023", 9, 37,
          [](int v, int f) { return f == 0 ? 48 + v * 3.1 : f == 1 ? (v == 4 ? -1 : 3.1 + v * 0.9) : 34 + v; },
-         {"e6cef2972da86f0a",
-         {"ec60f034b27c5118", "9f3d43e56131b138", "9a2762183dee2358", "12673dda18941504", "d65744f0a5c5ea7c"}}},
+         {"ecfce4efdb5db8d4",
+         {"122d7c2067d6fdc6", "efc825708c89fcba", "011394de554d6baa", "47c2827e3313218a", "e431c032db133194"}}},
         {"Outlier", 0, "1.3.2020", 12, 130,
          [](int v, int f) { return f == 0 ? (v % 5 == 2 ? 30 : 55 + v * 4.5) : f == 1 ? (v == 7 ? 60 : 4 + v * 1.2)
                                                                               : (v < 6 ? 36 + v * 2 : -1); },
-         {"f6feb2e226afd946",
-         {"f3c2072658ccef65", "4629b975d8258fc1", "b9c955476a6dca8f", "b26c7919bff6eaab", "04abb72cc8dafe19"}}},
+         {"2a3840fc8ed009d2",
+         {"d9febdb6b5742aa6", "e3cda851a0463c14", "3465f359794124e2", "2e7df5e25f94690d", "fa13c3d2bbad8f5b"}}},
         {"Teen", 1, "15.2.2007", 25, 240,
          [](int v, int f) { return f == 0 ? 52 + v * 5.2 : f == 1 ? 3.4 + v * v * 0.09 + v : -1; },
-         {"d152382ae7defe7d",
-         {"6c8b38dda5a6766a", "939b48372e9b9672", "3d74209ef236dd62", "21fede677b39aadd"}}},
+         {"47d74f08fa1d3708",
+         {"e70e8a9821b8e70c", "0dc303a1f90ce4b9", "450ac7202a9642bc", "011a9815ed737ae5"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -79,7 +79,8 @@ class TextBlocksPage : public ::testing::Test {
 protected:
     void SetUp() override {
         settings = std::make_unique<R_A_SetupFile>(kContent + "/pelam2002.ini");
-        params.parse("/htm?_page=child", "ctx");
+        // Pictures 512 pixels wide, whatever width the bundled settings give.
+        params.parse("/htm?_page=child&_graph_width=512", "ctx");
         // A boy seen at 1 to 4 years: no weight at 2 years (when his height
         // is the median), a very light 3-year-old.
         child = blocktest::boy({61, 66, 77, 85}, {10, -1, 6, 16}, {1});

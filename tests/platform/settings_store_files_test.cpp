@@ -2,11 +2,15 @@
 // file, both in temporary folders.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "r_a_profilefile.h"
 #include "r_a_registry.h"
 #include "r_filekeystore.h"
 #include "r_platformpaths.h"
@@ -92,4 +96,42 @@ TEST(SettingsStore, FallsBackToTheDocumentsFileWhenTheMachineFileCannotBeWritten
               "[data]\ndatabase=/home/a/j2002probands.dat\n");
     EXPECT_EQ(reg.getStringDefault("database", ""), "/home/a/j2002probands.dat");
     EXPECT_FALSE(std::filesystem::exists(etc.path() + "/missing"));
+}
+
+// Every write rewrites the whole file: writes of threads and of other
+// programs at the same time take turns, so no change undoes another.
+TEST(SettingsStore, WritesAtTheSameTimeFromThreadsAndProcessesAllStay) {
+    R_TestTempDir dir;
+    const std::string path = dir.file("settings.ini");
+    constexpr int kWriters = 4, kEach = 25;
+    std::vector<pid_t> children;
+    for (int c = 0; c < kWriters; ++c) {
+        pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            R_A_ProfileFile file(path);
+            bool ok = true;
+            for (int i = 0; i < kEach; ++i)
+                ok = file.set("", "p" + std::to_string(c) + "-" + std::to_string(i), "v") && ok;
+            ::_exit(ok ? 0 : 1);
+        }
+        children.push_back(pid);
+    }
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kWriters; ++t)
+        threads.emplace_back([&path, t] {
+            R_A_ProfileFile file(path);
+            for (int i = 0; i < kEach; ++i) EXPECT_TRUE(file.set("", "t" + std::to_string(t) + "-" + std::to_string(i), "v"));
+        });
+    for (std::thread& t : threads) t.join();
+    for (pid_t pid : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    R_A_ProfileFile file(path);
+    std::vector<std::string> names;
+    ASSERT_TRUE(file.names("", names));
+    EXPECT_EQ(names.size(), static_cast<size_t>(2 * kWriters * kEach));
+    EXPECT_FALSE(std::filesystem::exists(path + ".lock"));
 }

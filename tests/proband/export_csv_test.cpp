@@ -163,3 +163,39 @@ TEST_F(ExportCsvTest, FailuresAreReportedAndLeaveNoFile) {
     }
     EXPECT_EQ(readWholeFile(path), "old") << "an export never closed replaced the file";
 }
+
+// Names and comments that a spreadsheet would run as formulas get a leading
+// apostrophe; other texts stay as they are.
+TEST_F(ExportCsvTest, TextsThatLookLikeFormulasAreWrittenAsText) {
+    const struct {
+        const char* text;
+        const char* cell;
+    } cases[] = {
+        {"=HYPERLINK(\"http://x\";\"a\")", "\"'=HYPERLINK(\"\"http://x\"\";\"\"a\"\")\""},
+        {"+420 123", "\"'+420 123\""},
+        {"-1+1", "\"'-1+1\""},
+        {"@SUM(A1)", "\"'@SUM(A1)\""},
+        {"\tx", "\"' x\""},
+        {"\rx", "\"' x\""},
+        {"Jan = syn", "\"Jan = syn\""},
+        {"'quoted", "\"'quoted\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto one = std::make_unique<R_A_SimpleDB>(security, kb, std::string(), true, nullptr);
+        int i = one->addRecord(0);
+        one->setText(i, 0, c.text);
+        one->setText(i, 1, c.text);
+        one->setSelected(i, true);
+        R_Proband& p = *one->getProband(i);
+        int r = p.addRecord(R_Number(), R_Date(1, 3, 2005));
+        p.setRecordComment(r, c.text);
+        R_A_ExportCSV csv(std::string{});
+        R_BufferOutputStream out;
+        ASSERT_TRUE(csv.write(*one, kb, out));
+        const std::string row = out.data().substr(out.data().find('\n') + 1);
+        std::string cell = c.cell;
+        EXPECT_EQ(row.rfind("1," + cell + ",M,,", 0), 0u) << row;
+        EXPECT_NE(row.find("," + cell + ",,1,3/1/2005," + cell + ","), std::string::npos) << row;
+    }
+}

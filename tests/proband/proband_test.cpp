@@ -247,6 +247,21 @@ TEST_F(ProbandTest, XmlReadFailuresLeaveTheProbandCleared) {
     EXPECT_FALSE(p.readXML(nullptr));
 }
 
+// A value element without its variable names nothing: it is skipped, and
+// the rest of the child loads (a failed load would block every save of the
+// whole database).
+TEST_F(ProbandTest, AValueWithoutItsVariableIsSkippedAndTheRestLoads) {
+    R_Proband p(*kb);
+    ASSERT_TRUE(p.readXML("<info sex=\"male\"/><data><val>12</val><val var=\"MOTHER_HEIGHT\">165</val>"
+                          "<record age=\"1\"><val>3</val><val var=\"HEIGHT\">75</val></record></data>"));
+    R_Number mother, height;
+    p.getAnamnesticValue("MOTHER_HEIGHT", mother);
+    EXPECT_EQ(mother.get(), 165);
+    ASSERT_EQ(p.getRecordCount(), 1);
+    p.getFollowedValue(0, "HEIGHT", height);
+    EXPECT_EQ(height.get(), 75);
+}
+
 TEST_F(ProbandTest, BinaryFormRoundTrips) {
     R_Proband p(*kb);
     fillSample(p);

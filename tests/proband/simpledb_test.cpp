@@ -873,3 +873,23 @@ TEST_F(SimpleDBTest, ALockThatCannotBeTakenMakesTheDatabaseReadOnly) {
     EXPECT_EQ(db->getN(), 1);
     std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
 }
+
+// A deeply nested record (the proband's content is read by its own reader)
+// fails the load cleanly: the records before it stay, nothing is saved over.
+TEST_F(SimpleDBTest, DeeplyNestedRecordFailsTheLoadCleanly) {
+    std::string deep;
+    for (int i = 0; i < 100000; ++i) deep += "<x>";
+    writeWholeFile(dir.file("deep.xml"),
+                   "<?xml version='1.0' encoding=\"Windows-1250\" standalone=\"no\"?>\n"
+                   "<!DOCTYPE p_database SYSTEM \"proband.dtd\">\n<p_database><p_record><p_name>Anna</p_name>"
+                   "<p_comment></p_comment><proband><info sex=\"female\"/><data/></proband></p_record>"
+                   "<p_record><p_name>Bert</p_name><proband><info sex=\"male\"/><data>" +
+                       deep);
+    const std::string bytes = readWholeFile(dir.file("deep.xml"));
+    auto db = open("deep.xml", false);
+    EXPECT_FALSE(db->isLoadComplete());
+    EXPECT_EQ(db->getN(), 1);
+    EXPECT_NE(reporter.getText().find("nested too deeply"), std::string::npos) << reporter.getText();
+    EXPECT_FALSE(db->save());
+    EXPECT_EQ(readWholeFile(dir.file("deep.xml")), bytes);
+}

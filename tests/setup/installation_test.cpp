@@ -48,6 +48,9 @@ TEST(Installation, FromTheMediumRunsTheProgramAndUninstallsToNothingButTheDataba
     fs::create_directories(inst.dir("home/.config"));
     writeWholeFile(inst.dir("home/.config/user-dirs.dirs"), "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\n");
     fs::copy(PELAM_MEDIUM, inst.dir("medium"), fs::copy_options::recursive);
+    // Files that the medium holds for its owner only are installed for all.
+    fs::permissions(inst.dir("medium") + "/advisor.dat", fs::perms::owner_read | fs::perms::owner_write);
+    fs::permissions(inst.dir("medium") + "/pelam2002", fs::perms::owner_all);
 
     Pelam_SetupPlaces places = Pelam_SetupPlaces::ofThisMachine();
     places.programDir = inst.dir("medium") + "/";
@@ -86,6 +89,18 @@ TEST(Installation, FromTheMediumRunsTheProgramAndUninstallsToNothingButTheDataba
     EXPECT_NE(readWholeFile(places.userApplications + "mimeinfo.cache").find(kHandlerLine), std::string::npos);
     EXPECT_NE(handlersOfRecords(inst.dir("gio-mime")).find("pelam2002-run.desktop"), std::string::npos)
         << readWholeFile(inst.dir("gio-mime"));
+    // An installation for all users starts for anyone: every file readable by
+    // all, the programs executable by all.
+    const std::set<std::string> programs = {"pelam2002", "update", "run", "setup"};
+    for (const auto& entry : fs::recursive_directory_iterator(prefix)) {
+        if (!entry.is_regular_file()) continue;
+        SCOPED_TRACE(entry.path().string());
+        fs::perms mode = entry.status().permissions();
+        EXPECT_NE(mode & fs::perms::others_read, fs::perms::none);
+        if (programs.count(entry.path().filename().string())) {
+            EXPECT_NE(mode & fs::perms::others_exec, fs::perms::none);
+        }
+    }
 
     {
         ProgramRun run(inst, "installed", {"--headless"}, prefix + "/pelam2002");

@@ -71,6 +71,29 @@ TEST_F(BackupTest, FailedWriteLeavesTheOldBackup) {
     EXPECT_EQ(host.boxes.back().text, pelam_strings::kBackupWriteFailed);
 }
 
+// The page of a damaged database tells the doctor to restore from the
+// backup: that backup must not be replaced by the part that loaded.
+TEST_F(BackupTest, ADatabaseThatDidNotLoadWholeNeverReplacesTheBackup) {
+    {
+        auto db = open("probands.dat");
+        add(*db, "Anna", 3);
+        add(*db, "Bert", 3);
+        ASSERT_TRUE(db->save());
+        ASSERT_TRUE(Pelam_Backup::writeBackup(*db, dir.file("JOV2005.DAT")));
+    }
+    const std::string good = readWholeFile(dir.file("JOV2005.DAT"));
+    std::string bytes = readWholeFile(dir.file("probands.dat"));
+    writeWholeFile(dir.file("probands.dat"), bytes.substr(0, bytes.size() - 5));
+    auto damaged = open("probands.dat");
+    ASSERT_FALSE(damaged->isLoadComplete());
+    ASSERT_GT(damaged->getN(), 0);
+    EXPECT_FALSE(Pelam_Backup::writeBackup(*damaged, dir.file("JOV2005.DAT")));
+    Pelam_Backup dialog(*damaged, *settings, host);
+    EXPECT_FALSE(dialog.backup(dir.path()));
+    EXPECT_EQ(host.boxes.back().text, pelam_strings::kBackupFromDamaged);
+    EXPECT_EQ(readWholeFile(dir.file("JOV2005.DAT")), good);
+}
+
 TEST_F(BackupTest, DamagedOrMissingBackupRestoresNothing) {
     auto db = open("probands.dat");
     for (int i = 0; i < 5; ++i) add(*db, "D\xEDt\xEC " + std::to_string(i), 10);

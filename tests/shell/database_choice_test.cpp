@@ -55,3 +55,14 @@ TEST_F(DatabaseCommandsTest, DatabaseChoiceRecognisesBothFormsAndAsksForOthers) 
         EXPECT_EQ(readWholeFile(path), before) << "the file was touched";
     }
 }
+
+// The user is told to restart only when the choice was stored; a settings
+// file that cannot be written says so instead.
+TEST_F(DatabaseCommandsTest, DatabaseChoiceThatCannotBeStoredIsReported) {
+    R_A_Registry unwritable(std::make_unique<R_FileKeyStore>(dir.path(), ""), dir.file("missing/fallback.ini"));
+    auto db = open("probands.dat", true);
+    ASSERT_TRUE(db->save());
+    EXPECT_FALSE(Pelam_DatabaseChoice::accept(dir.file("probands.dat"), unwritable, host));
+    ASSERT_EQ(host.boxes.size(), 1u);
+    EXPECT_EQ(host.boxes[0].text, pelam_strings::kChoiceNotStored);
+}

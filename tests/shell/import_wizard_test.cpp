@@ -308,6 +308,22 @@ TEST_F(ImportWizardTest, ADatabaseThatCannotBeSavedTakesNoRecords) {
     EXPECT_EQ(db->getN(), 0);
 }
 
+// Saves that fail (a full disk, a folder without write access) are said:
+// the import never reports records as kept that are only in memory.
+TEST_F(ImportWizardTest, FailedSavesAreReported) {
+    int first = db->addRecord(0);
+    db->setText(first, 0, "Stary");
+    ASSERT_TRUE(db->save());
+    const std::string before = readWholeFile(dir.file("probands.dat"));
+    db->failWritesAfter(0);
+    view.exportChoice = fixture;
+    Wizard wizard(services(""));
+    wizard.run(view);
+    EXPECT_EQ(host.texts, std::vector<std::string>{pelam_strings::kTarn2NotSaved});
+    EXPECT_EQ(readWholeFile(dir.file("probands.dat")), before);
+    EXPECT_TRUE(db->isChanged());
+}
+
 TEST_F(ImportWizardTest, ConfirmationDecidesEachCandidate) {
     view.exportChoice = fixture;
     view.options.confirmEvery = true;

@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 
 #include "program_process.h"
+#include "r_a_registry.h"
+#include "r_filekeystore.h"
 #include "test_client.h"
 #include "r_testdata.h"
 
@@ -29,9 +31,9 @@ void installBundled(const TempInstallation& inst) {
 }
 
 // The pictures that a page links: count of them, each served under the
-// temporary route as a BMP that decodes to a picture 512 pixels wide.
+// temporary route as a BMP that decodes to a picture `width` pixels wide.
 void expectPicturesServedAndDecoded(const ProgramRun& run, const TempInstallation& inst, const std::string& page,
-                                    size_t count) {
+                                    size_t count, int width) {
     std::vector<std::string> pictures;
     for (size_t at = page.find("src=\""); at != std::string::npos; at = page.find("src=\"", at + 1))
         pictures.push_back(page.substr(at + 5, page.find('"', at + 5) - at - 5));
@@ -46,7 +48,7 @@ void expectPicturesServedAndDecoded(const ProgramRun& run, const TempInstallatio
         std::string decoded = inst.file("picture.ppm");
         ASSERT_EQ(std::system(("bmptopnm " + picture + " > " + decoded + " 2>/dev/null").c_str()), 0);
         std::string ppm = readWholeFile(decoded);
-        EXPECT_EQ(ppm.rfind("P6\n512 ", 0), 0u) << ppm.substr(0, 20);
+        EXPECT_EQ(ppm.rfind("P6\n" + std::to_string(width) + " ", 0), 0u) << ppm.substr(0, 20);
     }
 }
 
@@ -194,10 +196,24 @@ TEST(Program, StartRemovesWhatKilledRunsLeftBehind) {
     writeWholeFile(stale, "part of a database");
     std::string unrelated = inst.dir("docs") + "/letter.txt.tmp-Ab12Cd";
     writeWholeFile(unrelated, "not ours");
+    // The backup, the second database and the last CSV export leave copies of
+    // patient data the same way.
+    fs::create_directory(inst.root() + "/backup");
+    {
+        R_A_Registry settings(std::make_unique<R_FileKeyStore>(inst.dir("etc"), "j2002test"),
+                              inst.dir("docs") + "/fallback.ini");
+        settings.setString("backup-dir", inst.root() + "/backup");
+        settings.setString("database-copy", inst.dir("docs") + "/copy.dat");
+        settings.setString("export-file", inst.dir("docs") + "/export.csv");
+    }
+    std::vector<std::string> leftovers = {stale, inst.root() + "/backup/JOV2005.DAT.tmp-Xy34Zw",
+                                          inst.dir("docs") + "/copy.dat.tmp-Xy34Zw",
+                                          inst.dir("docs") + "/export.csv.tmp-Xy34Zw"};
+    for (const std::string& file : leftovers) writeWholeFile(file, "patient data");
 
     ProgramRun run(inst, "next");
     ASSERT_GT(run.waitForPort(), 0) << run.errors();
-    EXPECT_FALSE(fs::exists(stale));
+    for (const std::string& file : leftovers) EXPECT_FALSE(fs::exists(file)) << file;
     EXPECT_TRUE(fs::exists(unrelated));
     EXPECT_TRUE(contains(run.errors(), "<warning>Removed 1 temporary files of an unfinished save of ")) << run.errors();
     size_t folders = 0;
@@ -626,7 +642,7 @@ TEST(Program, PicturesOfKnowledgeTextsAreServedUnderTheTemporaryRoute) {
                                 "&_DATE=1.3.2001&HEIGHT=61&WEIGHT=10&_DATE=1.3.2002&HEIGHT=66"
                                 "&_DATE=1.3.2003&HEIGHT=77&WEIGHT=13");
     ASSERT_TRUE(contains(page, "HTTP/1.1 200 OK")) << page;
-    expectPicturesServedAndDecoded(run, inst, page, 4);
+    expectPicturesServedAndDecoded(run, inst, page, 4, 512);
     EXPECT_EQ(run.terminate(), 0) << run.errors();
 }
 
@@ -656,6 +672,6 @@ TEST(Program, BundledChildPageLinksGrowthGraphsAndAuxogramThatDecode) {
     page = get(run, "/htm?_page=child&_p_id=" + id);
     ASSERT_TRUE(contains(page, "HTTP/1.1 200 OK")) << page;
     // Height, weight, BMI and head circumference graphs and the auxogram.
-    expectPicturesServedAndDecoded(run, inst, page, 5);
+    expectPicturesServedAndDecoded(run, inst, page, 5, 880);  // the bundled graph width
     EXPECT_EQ(run.terminate(), 0) << run.errors();
 }

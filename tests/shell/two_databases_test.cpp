@@ -70,8 +70,11 @@ TEST_F(TwoDatabasesTest, MovesAndCopiesBothWays) {
     EXPECT_EQ(names(*main), (Names{"Anna", "Anna", "\x8Atefan", "Zuzana"}));
     EXPECT_EQ(names(second), (Names{"\x8Atefan"}));
 
-    d->remove(false, {0});
+    host.answers = {R_A_UiHost::Answer::Yes};
+    EXPECT_TRUE(d->remove(false, {0}));
     EXPECT_EQ(second.getN(), 0);
+    EXPECT_EQ(namesOnDisk("second.dat"), Names{});
+    host.boxes.clear();
     d->finish();
     std::string stored;
     EXPECT_TRUE(settings->getString("database-copy", stored));
@@ -144,4 +147,44 @@ TEST_F(TwoDatabasesTest, SecondDatabaseOfTheSettingOpensOnlyWhenItsFileExists) {
     // Read in the form it holds, whatever the usual form.
     EXPECT_EQ(names(*d->second()), Names{"Xaver"});
     EXPECT_FALSE(d->second()->isBinary());
+}
+
+// Deleting asks first (the default answer is no) and is saved at once; a
+// database that cannot be saved deletes nothing, and a failed save is said.
+TEST_F(TwoDatabasesTest, DeletingAsksFirstAndAFailedSaveIsReported) {
+    auto d = dialog();
+    EXPECT_FALSE(d->remove(true, {0}));  // no answer: the default, no
+    ASSERT_EQ(host.boxes.size(), 1u);
+    EXPECT_EQ(host.boxes[0].buttons, R_A_UiHost::Buttons::YesNo);
+    EXPECT_EQ(host.boxes[0].text.rfind(pelam_strings::kTwoDeleteQuestion, 0), 0u);
+    EXPECT_EQ(names(*main), (Names{"Anna", "\x8Atefan", "Zuzana"}));
+
+    host.answers = {R_A_UiHost::Answer::No};
+    EXPECT_FALSE(d->remove(true, {1, 2}));
+    EXPECT_EQ(main->getN(), 3);
+
+    host.answers = {R_A_UiHost::Answer::Yes};
+    main->failWritesAfter(0);
+    EXPECT_FALSE(d->remove(true, {2}));
+    EXPECT_EQ(host.boxes.back().text, std::string(pelam_strings::kTwoNotSaved) + dir.file("main.dat"));
+    EXPECT_EQ(namesOnDisk("main.dat"), (Names{"Anna", "\x8Atefan", "Zuzana"}));
+    size_t boxes = host.boxes.size();
+    d->finish();  // the unsaved deletion is tried again and said again
+    EXPECT_EQ(host.boxes.size(), boxes + 1);
+
+    main->failWritesAfter(-1);
+    host.answers = {R_A_UiHost::Answer::Yes};
+    EXPECT_TRUE(d->remove(true, {0}));
+    EXPECT_EQ(namesOnDisk("main.dat"), Names{"\x8Atefan"});
+}
+
+// A database that another program has open deletes nothing.
+TEST_F(TwoDatabasesTest, ADatabaseOpenElsewhereDeletesNothing) {
+    R_A_SimpleDB elsewhere(security, kb, dir.file("main.dat"), true, nullptr);
+    ASSERT_TRUE(elsewhere.isReadOnly());
+    Pelam_TwoDatabases other(Pelam_TwoDatabases::Context{elsewhere, security, kb, nullptr, true, *settings, host});
+    host.answers = {R_A_UiHost::Answer::Yes};
+    EXPECT_FALSE(other.remove(true, {0}));
+    EXPECT_EQ(elsewhere.getN(), 3);
+    EXPECT_EQ(host.boxes.back().text, std::string(pelam_strings::kTwoNotSaved) + dir.file("main.dat"));
 }

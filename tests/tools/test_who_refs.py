@@ -320,7 +320,7 @@ class GeneratorRunTest(unittest.TestCase):
             os.remove(os.path.join(d, "who", "hcanthro.txt"))
 
         def narrow_axis(d):
-            edit(os.path.join(d, "granularity.xml"), r'<yaxe from="40" to="100"', '<yaxe from="40" to="90"')
+            edit(os.path.join(d, "granularity.xml"), r'<yaxe from="40" to="104"', '<yaxe from="40" to="88"')
 
         cases = [("loh", swap_loh, "loh"), ("gap", drop_row, "no row between"), ("zero S", zero_s, "positive"),
                  ("short", cut_end, "expected 61 to 229"), ("missing", drop_table, "hcanthro.txt"),
