@@ -52,10 +52,13 @@ public:
     virtual bool rename(const std::string& from, const std::string& to) = 0;
     // Removes a file; false when it did not happen.
     virtual bool remove(const std::string& path) = 0;
-    // Gives to the permissions of from, when from exists.
-    virtual void copyPermissions(const std::string& from, const std::string& to) = 0;
-    // Waits until the folder's entries (a rename into it) are on the disk.
-    virtual void syncFolder(const std::string& folder) = 0;
+    // Gives to the permissions of from, when from exists; false when from
+    // exists and its permissions could not be read or given.
+    virtual bool copyPermissions(const std::string& from, const std::string& to) = 0;
+    // Waits until the folder's entries (a rename into it) are on the disk;
+    // false when that failed (a file system that cannot sync a folder counts
+    // as done).
+    virtual bool syncFolder(const std::string& folder) = 0;
     // The names that start with prefix of the regular files in folder that
     // belong to this user.
     virtual std::vector<std::string> ownFilesIn(const std::string& folder, const std::string& prefix) = 0;

@@ -138,10 +138,10 @@ bool R_FileOutputStream::commit() {
         discard();
         return false;
     }
-    // Keep the permissions of the file being replaced; the check comes after,
-    // so that it may set a mode of its own.
-    fs_.copyPermissions(target_, temp_);
-    if (check_ && !check_(temp_)) {
+    // Keep the permissions of the file being replaced (a file that could not
+    // keep them does not replace it); the check comes after, so that it may
+    // set a mode of its own.
+    if (!fs_.copyPermissions(target_, temp_) || (check_ && !check_(temp_))) {
         discard();
         return false;
     }
@@ -151,6 +151,7 @@ bool R_FileOutputStream::commit() {
     }
     temp_.clear();
     committed_ = true;
-    fs_.syncFolder(folderOf(target_));
-    return true;
+    // The new file is in place; a rename that may not survive a power loss
+    // is still reported as a failure.
+    return fs_.syncFolder(folderOf(target_));
 }

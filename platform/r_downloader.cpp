@@ -8,7 +8,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <exception>
 #include <mutex>
+#include <string>
 
 #include "r_fileoutputstream.h"
 #include "r_pathutil.h"
@@ -27,19 +29,44 @@ void initialiseCurlOnce() {
 struct Transfer {
     R_FileOutputStream* out;
     const R_Downloader::Progress* progress;
+    std::string exception;  // what a callback threw; the transfer was ended
 };
+
+// libcurl calls these from C: an exception must not leave them. One ends the
+// transfer (0 bytes taken, or "abort") and is reported with the result.
+template <class Work>
+auto caught(Transfer* transfer, Work&& work, decltype(work()) failed) noexcept -> decltype(work()) {
+    try {
+        return work();
+    } catch (const std::exception& e) {
+        transfer->exception = e.what();
+    } catch (...) {
+        transfer->exception = "unknown exception";
+    }
+    return failed;
+}
 
 size_t onData(char* data, size_t size, size_t count, void* user) {
     auto* transfer = static_cast<Transfer*>(user);
-    size_t bytes = size * count;
-    transfer->out->writeBlock(reinterpret_cast<const unsigned char*>(data), bytes);
-    return transfer->out->isOk() ? bytes : 0;
+    return caught(
+        transfer,
+        [&]() -> size_t {
+            size_t bytes = size * count;
+            transfer->out->writeBlock(reinterpret_cast<const unsigned char*>(data), bytes);
+            return transfer->out->isOk() ? bytes : 0;
+        },
+        size_t{0});
 }
 
 int onProgress(void* user, curl_off_t total, curl_off_t received, curl_off_t, curl_off_t) {
     auto* transfer = static_cast<Transfer*>(user);
     if (!*transfer->progress) return 0;
-    return (*transfer->progress)(static_cast<long long>(received), static_cast<long long>(total)) ? 0 : 1;
+    return caught(
+        transfer,
+        [&]() -> int {
+            return (*transfer->progress)(static_cast<long long>(received), static_cast<long long>(total)) ? 0 : 1;
+        },
+        1);
 }
 
 uint32_t codeOf(CURLcode code, long status) {
@@ -122,7 +149,7 @@ R_Downloader::Result R_Downloader::download(const std::string& url, const Progre
         return result;
     }
     char error[CURL_ERROR_SIZE] = {0};
-    Transfer transfer{&out, &progress};
+    Transfer transfer{&out, &progress, {}};
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
@@ -146,6 +173,10 @@ R_Downloader::Result R_Downloader::download(const std::string& url, const Progre
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     curl_easy_cleanup(curl);
 
+    if (!transfer.exception.empty()) {
+        result.detail = "unexpected exception: " + transfer.exception;
+        return result;
+    }
     if (code == CURLE_WRITE_ERROR && !out.isOk()) {
         result.detail = "can not write " + target;
         return result;

@@ -96,16 +96,18 @@ bool R_PosixFileSystem::rename(const std::string& from, const std::string& to) {
 
 bool R_PosixFileSystem::remove(const std::string& path) { return ::unlink(path.c_str()) == 0; }
 
-void R_PosixFileSystem::copyPermissions(const std::string& from, const std::string& to) {
+bool R_PosixFileSystem::copyPermissions(const std::string& from, const std::string& to) {
     struct stat st;
-    if (::stat(from.c_str(), &st) == 0) ::chmod(to.c_str(), st.st_mode & 07777);
+    if (::stat(from.c_str(), &st) != 0) return errno == ENOENT;  // nothing to keep
+    return ::chmod(to.c_str(), st.st_mode & 07777) == 0;
 }
 
-void R_PosixFileSystem::syncFolder(const std::string& folder) {
+bool R_PosixFileSystem::syncFolder(const std::string& folder) {
     int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
+    if (fd < 0) return false;
+    bool ok = ::fsync(fd) == 0 || errno == EINVAL;  // EINVAL: folders cannot be synced here
     ::close(fd);
+    return ok;
 }
 
 std::vector<std::string> R_PosixFileSystem::ownFilesIn(const std::string& folder, const std::string& prefix) {

@@ -11,8 +11,8 @@ public:
     std::string linkedFile(const std::string& path) override;
     bool rename(const std::string& from, const std::string& to) override;
     bool remove(const std::string& path) override;
-    void copyPermissions(const std::string& from, const std::string& to) override;
-    void syncFolder(const std::string& folder) override;
+    bool copyPermissions(const std::string& from, const std::string& to) override;
+    bool syncFolder(const std::string& folder) override;
     std::vector<std::string> ownFilesIn(const std::string& folder, const std::string& prefix) override;
     // flock on the file, opened for reading (a lock file shared by several
     // users needs to be readable by them only).

@@ -221,9 +221,11 @@ def main():
             print("child's page %d bytes, start page %d bytes; rounds of %d s, median of %d" %
                   (len(child_page), len(start_page), args.seconds, args.rounds))
             s = args.seconds
-            report("child's page (%d visits), one connection" % args.visits,
+            # The fetch above drew the child's pictures: every request measured
+            # here is a repeat view, which shows them again.
+            report("child's page (%d visits, repeat view), one connection" % args.visits,
                    compare(args.rounds, lambda: wrk(ours + child_path, s, 1),
-                           lambda: wrk(theirs + "/child.html", s, 1)), 2)
+                           lambda: wrk(theirs + "/child.html", s, 1)), 5)
             report("  the same against nginx, connection per request",
                    compare(args.rounds, lambda: wrk(ours + child_path, s, 1),
                            lambda: wrk(theirs + "/child.html", s, 1, close=True)), 2)

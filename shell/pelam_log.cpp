@@ -24,7 +24,12 @@ Pelam_Log::~Pelam_Log() {
     if (file_.empty()) return;
     R_FileOutputStream out(file_, R_FileOutputStream::Mode::Atomic);
     out.writeBlock(text_);
-    out.commit();
+    // The last place left to say that the log is lost is the error stream.
+    if (!(out.isOk() && out.commit()) && errorStream_) {
+        std::string line = "Can not write the log file " + cp1250ToUtf8(file_) + ".\n";
+        std::fwrite(line.data(), 1, line.size(), errorStream_);
+        std::fflush(errorStream_);
+    }
 }
 
 void Pelam_Log::note(std::string_view message) {

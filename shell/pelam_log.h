@@ -34,7 +34,7 @@ public:
     // An empty log of the given capacity with the threshold 0.
     explicit Pelam_Log(size_t capacity = kDefaultCapacity);
     // Writes the text to the log file when one was set; a file that cannot be
-    // written is skipped silently.
+    // written is said on the error stream (the previous file stays).
     ~Pelam_Log() override;
     Pelam_Log(const Pelam_Log&) = delete;
     Pelam_Log& operator=(const Pelam_Log&) = delete;

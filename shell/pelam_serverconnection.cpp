@@ -37,7 +37,19 @@ bool send(R_TcpConnection& connection, const std::string& reply) {
 }  // namespace
 
 Pelam_ServerConnection::Pelam_ServerConnection(const Services& services, int port, std::string host)
-    : services_(services), port_(port), host_(std::move(host)) {}
+    : services_(services), port_(port), host_(std::move(host)) {
+    setRefusalLogInterval(Pelam_LogThrottle::kInterval);
+}
+
+void Pelam_ServerConnection::setRefusalLogInterval(std::chrono::milliseconds interval) {
+    auto line = [&](const char* text) {
+        return std::make_unique<Pelam_LogThrottle>(services_.log, Pelam_Log::kWarning, text, interval);
+    };
+    noCookie_ = line("Request without the session cookie refused.");
+    otherSite_ = line("Request from another site refused.");
+    noData_ = line("Zero data from ServerAnswer...");
+    acceptFailed_ = line("Can not accept local connection.");
+}
 
 std::string Pelam_ServerConnection::headerValue(std::string_view request, std::string_view name) {
     size_t end = headerEnd(request);
@@ -124,11 +136,12 @@ bool Pelam_ServerConnection::serve(const std::string& request, Read read, R_TcpC
 
 bool Pelam_ServerConnection::answer(const std::string& request, Read read, R_TcpConnection& connection) const {
     if (read == Read::Nothing) {
-        services_.log.print(Pelam_Log::kWarning, "Zero data from ServerAnswer...");
+        noData_->count();
         return false;
     }
     if (read == Read::TooLarge) {
-        send(connection, pelam_http::plainReply("413 Payload Too Large", "Request too large"));
+        send(connection, pelam_http::reply("413 Payload Too Large", "text/html; charset=windows-1250",
+                                           pelam_strings::kRequestTooLarge));
         return false;
     }
     if (read == Read::TimedOut) {
@@ -150,7 +163,7 @@ bool Pelam_ServerConnection::answer(const std::string& request, Read read, R_Tcp
     }
     if (Pelam_StaticFiles::isStaticPath(path)) return services_.files.serve(path, connection);
     if (!isOwnSiteRequest(request, port_, host_)) {
-        services_.log.print(Pelam_Log::kWarning, "Request from another site refused.");
+        otherSite_->count();
         send(connection, pelam_http::plainReply("403 Forbidden", "Forbidden"));
         return false;
     }
@@ -175,7 +188,7 @@ bool Pelam_ServerConnection::admitted(std::string_view request, const Pelam_Requ
         case Pelam_SessionKey::Verdict::Allowed: return true;
         case Pelam_SessionKey::Verdict::Admit: send(connection, services_.session.admitReply(location)); break;
         case Pelam_SessionKey::Verdict::Refused:
-            services_.log.print(Pelam_Log::kWarning, "Request without the session cookie refused.");
+            noCookie_->count();
             send(connection, Pelam_SessionKey::refusedReply());
             break;
     }

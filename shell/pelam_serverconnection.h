@@ -7,12 +7,15 @@
 // it may.
 #pragma once
 
+#include <chrono>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
 
 #include "pelam_connectionchannel.h"
 #include "pelam_log.h"
+#include "pelam_logthrottle.h"
 #include "pelam_requesthandler.h"
 #include "pelam_requestline.h"
 #include "pelam_sessionkey.h"
@@ -22,7 +25,12 @@
 
 class Pelam_ServerConnection {
 public:
-    static constexpr size_t kRequestLimit = 30000;
+    // The longest request read. The program's forms give each text field a
+    // maximum length; every field at its longest, each character sent as a
+    // percent-encoded character reference (14 bytes), with a Referer as long
+    // again and the other header fields, stays well below this. A longer
+    // request gets a page that says nothing of it was kept.
+    static constexpr size_t kRequestLimit = 131072;
 
     // The program's objects that serve page requests. The request lock
     // guards the parameters, the sink, the channel and the handler's data;
@@ -79,6 +87,11 @@ public:
     static bool isOwnSiteRequest(std::string_view request, int port, std::string_view host = "127.0.0.1");
 
     Pelam_Log& log() const { return services_.log; }
+    // Notes a connection that could not be accepted ("Can not accept local
+    // connection.", at most one line a minute with the count).
+    void noteAcceptFailure() const { acceptFailed_->count(); }
+    // The interval of the counted log lines other than a minute (tests).
+    void setRefusalLogInterval(std::chrono::milliseconds interval);
 
 private:
     // Refuses a malformed request, another method and a request without the
@@ -92,4 +105,6 @@ private:
     Services services_;
     int port_;
     std::string host_;
+    // Lines that other users can cause at will: counted, one a minute.
+    std::unique_ptr<Pelam_LogThrottle> noCookie_, otherSite_, noData_, acceptFailed_;
 };

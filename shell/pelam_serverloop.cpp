@@ -7,7 +7,12 @@
 
 #include <algorithm>
 
+#include "pelam_guard.h"
+
 namespace {
+// The most one read takes in.
+constexpr size_t kReadPiece = 16384;
+
 // Bytes after a complete request belong to the next one on its connection.
 template <class Job>
 void splitOffNext(Job& job) {
@@ -70,7 +75,7 @@ void Pelam_ServerLoop::acceptAll() {
         std::unique_ptr<R_TcpConnection> client = socket_.acceptLocal(&failed);
         if (!client) {
             if (failed && socket_.nothingToAccept()) return;
-            connection_.log().print(Pelam_Log::kWarning, "Can not accept local connection.");
+            connection_.noteAcceptFailure();
             if (!failed) continue;  // a foreign peer, closed
             // Out of descriptors or similar: leave the rest to the next round
             // rather than spin here.
@@ -78,8 +83,12 @@ void Pelam_ServerLoop::acceptAll() {
             return;
         }
         Clock::time_point now = Clock::now();
+        Reading reading{std::move(client), std::string(), now + deadline_, false, now, now};
+        // A client usually sends its request right after connecting: one
+        // whose request is here already is served without taking a place.
+        if (readFrom(reading)) continue;
         if (!makeRoom(now)) continue;  // closed without a reply
-        reading_.push_back({std::move(client), std::string(), now + deadline_, false, now, now});
+        reading_.push_back(std::move(reading));
     }
 }
 
@@ -103,7 +112,9 @@ bool Pelam_ServerLoop::makeRoom(Clock::time_point now) {
 bool Pelam_ServerLoop::readFrom(Reading& reading) {
     size_t had = reading.request.size();
     if (had >= Pelam_ServerConnection::kRequestLimit) return handOver(reading, false);
-    reading.request.resize(Pelam_ServerConnection::kRequestLimit);
+    // Room for what may come now, not for the longest request: a connection
+    // holds memory for what it has sent.
+    reading.request.resize(std::min(had + kReadPiece, Pelam_ServerConnection::kRequestLimit));
     int n = reading.connection->receiveAvailable(reading.request.data() + had,
                                                  static_cast<int>(reading.request.size() - had));
     reading.request.resize(had + static_cast<size_t>(std::max(n, 0)));
@@ -176,7 +187,10 @@ void Pelam_ServerLoop::finish(Reading& reading, Pelam_ServerConnection::Read rea
     if (workers_.size() >= kMaxServing) return;
     Worker& w = workers_.emplace_back();
     Worker* worker = &w;
-    w.thread = std::thread([this, worker] { work(worker); });
+    // Without a new thread the job waits for one that is running.
+    if (!pelam_guard::run(&connection_.log(), "starting a serving thread",
+                          [&] { w.thread = std::thread([this, worker] { work(worker); }); }))
+        workers_.pop_back();
 }
 
 void Pelam_ServerLoop::work(Worker* worker) {
@@ -192,13 +206,16 @@ void Pelam_ServerLoop::work(Worker* worker) {
             queue_.pop_front();
             worker->serving = job.connection.get();
         }
-        bool keep = serveKept(job);
+        // A request that fails with an exception ends its connection, not the thread.
+        bool keep = false;
+        pelam_guard::run(&connection_.log(), "serving a request", [&] { keep = serveKept(job); });
         std::lock_guard<std::mutex> guard(mutex_);
         worker->serving = nullptr;
-        if (keep && !stopping_) {
-            returned_.push_back({std::move(job.connection), std::move(job.next)});
+        if (keep && !stopping_ && pelam_guard::run(&connection_.log(), "serving a request", [&] {
+                returned_.push_back({std::move(job.connection), std::move(job.next)});
+            })) {
             socket_.listener().notify();
-        } else {
+        } else if (job.connection) {
             job.connection->close();
         }
     }
@@ -215,7 +232,7 @@ bool Pelam_ServerLoop::serveKept(Job& job) {
             int left = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now()).count());
             if (left <= 0 || next.size() >= Pelam_ServerConnection::kRequestLimit) break;
             size_t had = next.size();
-            next.resize(Pelam_ServerConnection::kRequestLimit);
+            next.resize(std::min(had + kReadPiece, Pelam_ServerConnection::kRequestLimit));
             int n = job.connection->receive(next.data() + had, static_cast<int>(next.size() - had), left);
             next.resize(had + static_cast<size_t>(std::max(n, 0)));
             if (n == 0) return !next.empty();  // closed: the loop serves what came, or nothing

@@ -38,7 +38,8 @@ public:
     // since its last byte), one not yet answered before a kept one; a
     // connection younger than kGraceMs is never dropped, so a request sent
     // right after connecting is read whatever else connects meanwhile. When
-    // every connection is that young, the new one is closed.
+    // every connection is that young, the new one is closed, unless its
+    // request came whole with it (then it needs no place).
     static constexpr size_t kMaxReading = 512;
     static constexpr int kGraceMs = 50;
     // The time a request has from its connection (or the end of the reply

@@ -25,6 +25,13 @@ inline constexpr const char* kPageNotFound =
     "<title>Str\xE1nka nenalezena</title></head>\r\n<body><h1>Str\xE1nka nenalezena</h1>"
     "<p>Po\x9E" "adovan\xE1 str\xE1nka neexistuje.</p><p><a href=\"/htm\">Zp\xECt na \xFAvodn\xED "
     "str\xE1nku</a></p></body></html>\r\n";
+// A request too long for any form of the program: nothing of it is kept.
+inline constexpr const char* kRequestTooLarge =
+    "<!DOCTYPE html>\r\n<html lang=\"cs\"><head><meta charset=\"windows-1250\">"
+    "<title>P\xF8\xEDli\x9A dlouh\xFD po\x9E" "adavek</title></head>\r\n"
+    "<body><h1>P\xF8\xEDli\x9A dlouh\xFD po\x9E" "adavek</h1>"
+    "<p>Formul\xE1\xF8 obsahuje v\xED" "c textu, ne\x9E program p\xF8ijme, a proto z n\xECj nebylo ulo\x9E" "eno nic.</p>"
+    "<p>Vra\x9Dte se zp\xECt, zkra\x9Dte text (nap\xF8\xEDklad pozn\xE1mku) a ode\x9Alete formul\xE1\xF8 znovu.</p></body></html>\r\n";
 // A proband database that did not load whole (the file's path follows the
 // first line).
 inline constexpr const char* kDatabaseDamaged =

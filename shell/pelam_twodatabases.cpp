@@ -116,22 +116,34 @@ bool Pelam_TwoDatabases::transfer(bool fromMain, const std::vector<int>& indices
 bool Pelam_TwoDatabases::remove(bool inMain, const std::vector<int>& indices) {
     R_A_SimpleDB* database = inMain ? &c_.main : second_.get();
     if (!database) return false;
+    // The records asked about, each with its list entry.
     selectOnly(*database, indices);
-    int count = database->getSelectedCount();
-    if (count == 0) return false;
+    std::vector<int> chosen;
+    std::vector<std::string> entries;
+    for (int i = 0; i < database->getN(); ++i) {
+        if (!database->isSelected(i)) continue;
+        chosen.push_back(i);
+        entries.push_back(listEntry(*database, i));
+    }
+    selectOnly(*database, {});
+    if (chosen.empty()) return false;
     // A deletion that could not be saved would come back at the next start:
     // say so before anything is deleted.
     if (!database->isWritable()) {
-        selectOnly(*database, {});
         notSaved(*database);
         return false;
     }
-    std::string question = std::string(pelam_strings::kTwoDeleteQuestion) + std::to_string(count);
+    const int before = database->getN();
+    std::string question = std::string(pelam_strings::kTwoDeleteQuestion) + std::to_string(chosen.size());
     if (c_.host.messageBox(question, pelam_strings::kProgramTitle, R_A_UiHost::Buttons::YesNo,
-                           R_A_UiHost::Icon::Question, R_A_UiHost::Answer::No) != R_A_UiHost::Answer::Yes) {
-        selectOnly(*database, {});
+                           R_A_UiHost::Icon::Question, R_A_UiHost::Answer::No) != R_A_UiHost::Answer::Yes)
         return false;
-    }
+    // Pages may change the database while the question is open (the request
+    // lock is let go while the user decides): what changed is not deleted.
+    if (database->getN() != before) return false;
+    for (size_t k = 0; k < chosen.size(); ++k)
+        if (listEntry(*database, chosen[k]) != entries[k]) return false;
+    selectOnly(*database, chosen);
     database->removeBySelection(true);
     return saveReporting(*database);
 }

@@ -62,8 +62,9 @@ public:
     bool transfer(bool fromMain, const std::vector<int>& indices, bool copy);
     // Deletes the records at these indices from one of the databases, once
     // the user said yes to the question, and saves that database. False when
-    // nothing was deleted (no answer yes, or a database that cannot be saved:
-    // then with a message), or when the save failed (with a message).
+    // nothing was deleted (no answer yes, a database that cannot be saved:
+    // then with a message, or records that a page changed while the question
+    // was open), or when the save failed (with a message).
     bool remove(bool inMain, const std::vector<int>& indices);
     // The end of the dialog: both databases saved where they changed (a
     // failed save is reported), the second closed, and its path stored as

@@ -1,6 +1,8 @@
 // The automatic update check on its own thread (see pelam_updatethread.h).
 #include "pelam_updatethread.h"
 
+#include "pelam_guard.h"
+
 #include "r_pathutil.h"
 
 std::unique_ptr<Pelam_UpdateThread> Pelam_UpdateThread::StartUpdateThread(Pelam_Log& log, R_A_Registry& settings,
@@ -18,7 +20,10 @@ std::unique_ptr<Pelam_UpdateThread> Pelam_UpdateThread::StartUpdateThread(Pelam_
 Pelam_UpdateThread::Pelam_UpdateThread(Pelam_Log& log, const Setup& setup, OnAvailable onAvailable)
     : onAvailable_(std::move(onAvailable)) {
     std::string url = Pelam_UpdateCheck::descriptionUrl(setup.baseUrl, setup.version);
-    thread_ = std::thread([this, &log, url, cacheDir = setup.cacheDir] { run(log, url, cacheDir); });
+    thread_ = std::thread([this, &log, url, cacheDir = setup.cacheDir] {
+        // A check that fails with an exception is a check without an answer.
+        if (!pelam_guard::run(&log, "the update check", [&] { run(log, url, cacheDir); })) finished_ = true;
+    });
 }
 
 Pelam_UpdateThread::~Pelam_UpdateThread() {

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "pelam_application.h"
+#include "pelam_guard.h"
 #include "pelam_strings.h"
 #include "r_a_setupfile.h"
 #include "r_instancechannel.h"
@@ -111,12 +112,18 @@ int Pelam_WinMain(R_A_UiHost& host, const Pelam_CommandLine& line, R_InstanceCha
     std::thread instances;
     if (role == R_InstanceChannel::Role::First) {
         instances = std::thread([&channel, &app] {
+            pelam_guard::run(&app.GetLog(), "the instance channel", [&] {
             channel.serveAnswering([&app](const std::string& file) {
-                std::lock_guard<std::mutex> guard(app.GetRequestLock());
-                // No file: the start page again, in place of raising a window.
-                std::string page = file.empty() ? app.NavigateToPage() : app.OpenCommandLinePage(file);
-                navigate(page);
+                std::string page;
+                // A second start that fails here is answered with nothing; the channel goes on.
+                pelam_guard::run(&app.GetLog(), "a second start", [&] {
+                    std::lock_guard<std::mutex> guard(app.GetRequestLock());
+                    // No file: the start page again, in place of raising a window.
+                    page = file.empty() ? app.NavigateToPage() : app.OpenCommandLinePage(file);
+                    navigate(page);
+                });
                 return file.empty() ? page : std::string();
+            });
             });
         });
     }

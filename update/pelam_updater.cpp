@@ -1,9 +1,15 @@
 // The work of the updater (see pelam_updater.h).
 #include "pelam_updater.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <vector>
 #include <thread>
 
 #include "pelam_updaterstrings.h"
@@ -15,6 +21,9 @@
 namespace {
 
 namespace text = pelam_update_strings;
+
+// The name of a new file while it waits beside its target.
+constexpr const char* kStagedSuffix = ".update-new";
 
 // One run: the lines go to the sink, error lines also mark the failure.
 class Run {
@@ -122,7 +131,50 @@ bool Run::mainProgramEnded() {
     return true;
 }
 
+// The path with every link resolved; empty when it does not exist.
+std::string resolved(const std::string& path) {
+    char* real = ::realpath(path.c_str(), nullptr);
+    if (!real) return std::string();
+    std::string out = real;
+    ::free(real);
+    return out;
+}
+
+bool isInside(const std::string& root, const std::string& path) {
+    return path == root || (path.size() > root.size() && path.compare(0, root.size(), root) == 0 &&
+                            (root.back() == '/' || path[root.size()] == '/'));
+}
+
+// Writes bytes to the new file staged (never through a link), synced; mode
+// that of the file it replaces, else readable by all as installed files are.
+bool writeStaged(const std::string& staged, const std::string& target, const std::vector<unsigned char>& bytes) {
+    struct stat st;
+    mode_t mode = ::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? (st.st_mode & 0777) : 0644;
+    ::unlink(staged.c_str());
+    int fd = ::open(staged.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+    if (fd < 0) return false;
+    bool ok = true;
+    for (size_t done = 0; ok && done < bytes.size();) {
+        ssize_t w = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) ok = false;
+        else done += static_cast<size_t>(w);
+    }
+    ok = ok && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    return ok;
+}
+
 void Run::install(const R_BinaryObjectList& package, const std::string& dir) {
+    // Every item is checked before anything is written, then all are staged
+    // beside their targets and renamed into place: a bad package leaves the
+    // installation as it was, never old and new files mixed.
+    struct Job {
+        std::string name, target, staged;
+        int item;
+    };
+    std::vector<Job> jobs;
+    const std::string root = resolved(dir);
     for (int i = 0; i < package.getCount(); ++i) {
         const std::string& name = package.getItemName(i).str();
         if (!isSafeRelativeName(name)) {
@@ -130,15 +182,47 @@ void Run::install(const R_BinaryObjectList& package, const std::string& dir) {
             continue;
         }
         std::string target = dir + name;
+        std::string folder, file;
+        splitPath(target, folder, file);
+        // A folder reached through a link may lie outside the installation.
+        std::string realFolder = resolved(folder);
+        if (!realFolder.empty() && (root.empty() || !isInside(root, realFolder))) {
+            error(format(text::kRefusedName, name));
+            continue;
+        }
         struct stat st;
-        bool existed = ::stat(target.c_str(), &st) == 0;
-        bool ok = package.replaceWithItem(i, target);
-        // A new file is readable by everybody, as an installed file is.
-        if (ok && !existed) ::chmod(target.c_str(), 0644);
-        if (ok) {
-            info(Pelam_Updater::kIconCopied, format(text::kCopying, name));
-        } else {
+        bool existing = ::lstat(target.c_str(), &st) == 0;
+        if (realFolder.empty() || (existing && S_ISDIR(st.st_mode))) {
             error(format(text::kCopying, name));
+            continue;
+        }
+        auto same = std::find_if(jobs.begin(), jobs.end(), [&](const Job& j) { return j.target == target; });
+        if (same != jobs.end())
+            same->item = i;  // listed twice: the later copy wins
+        else
+            jobs.push_back({name, target, target + kStagedSuffix, i});
+    }
+    if (failed_) return;
+    size_t staged = 0;
+    for (; staged < jobs.size() && !cancel_; ++staged) {
+        const Job& job = jobs[staged];
+        if (!writeStaged(job.staged, job.target, package.getItem(job.item).getData())) {
+            error(format(text::kCopying, job.name));
+            ::unlink(job.staged.c_str());
+            break;
+        }
+    }
+    if (staged < jobs.size()) {
+        failed_ = true;
+        for (size_t j = 0; j < staged; ++j) ::unlink(jobs[j].staged.c_str());
+        return;
+    }
+    for (const Job& job : jobs) {
+        if (std::rename(job.staged.c_str(), job.target.c_str()) == 0) {
+            info(Pelam_Updater::kIconCopied, format(text::kCopying, job.name));
+        } else {
+            error(format(text::kCopying, job.name));
+            ::unlink(job.staged.c_str());
         }
     }
 }

@@ -5,9 +5,13 @@
 // 106 error; every error line marks the update as failed).
 // The work runs on any thread; the sink receives its lines and the progress
 // of the download on that thread.
-// Safety beyond the plain steps: a package name that would leave the
-// installation folder is refused; each file is written beside its target and
-// renamed over it; nothing is written while the main program still runs.
+// Safety beyond the plain steps: every item is checked before anything is
+// written (a name that would leave the installation folder, also through a
+// link to a folder outside it, is refused; a folder that does not exist fails
+// the item); only then is each file written beside its target, and when all
+// were written they are renamed over their targets, so that a bad package
+// changes nothing (the staged files are removed). Nothing is written while
+// the main program still runs.
 #pragma once
 
 #include <atomic>

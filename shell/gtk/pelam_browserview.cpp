@@ -2,6 +2,7 @@
 #include "pelam_browserview.h"
 
 #include "pelam_gtkhelpers.h"
+#include "pelam_guard.h"
 #include "pelam_strings.h"
 
 namespace {
@@ -158,6 +159,15 @@ void Pelam_BrowserView::openOutside(const std::string& address) {
 gboolean Pelam_BrowserView::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
                                            WebKitPolicyDecisionType type, gpointer data) {
     auto* self = static_cast<Pelam_BrowserView*>(data);
+    gboolean handled = TRUE;
+    // A decision that fails with an exception lets nothing through.
+    if (!pelam_guard::run(&self->log_, "a navigation", [&] { handled = self->decidePolicy(decision, type); }))
+        webkit_policy_decision_ignore(decision);
+    return handled;
+}
+
+gboolean Pelam_BrowserView::decidePolicy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type) {
+    Pelam_BrowserView* self = this;
     if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
         return FALSE;
     WebKitNavigationAction* action =
@@ -203,17 +213,21 @@ gboolean Pelam_BrowserView::onContextMenu(WebKitWebView*, WebKitContextMenu*, Gd
 
 void Pelam_BrowserView::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
     // The first address has been answered, its cookie set, once its page commits.
-    if (event == WEBKIT_LOAD_COMMITTED || event == WEBKIT_LOAD_FINISHED) static_cast<Pelam_BrowserView*>(data)->admitted();
+    auto* self = static_cast<Pelam_BrowserView*>(data);
+    if (event == WEBKIT_LOAD_COMMITTED || event == WEBKIT_LOAD_FINISHED)
+        pelam_guard::run(&self->log_, "a page load", [self] { self->admitted(); });
 }
 
 gboolean Pelam_BrowserView::onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer data) {
     auto* self = static_cast<Pelam_BrowserView*>(data);
-    // A navigation replaced by the next one is no failure.
-    if (!g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) &&
-        !g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE))
-        self->log_.print(Pelam_Log::kWarning, "Can not show the page %s (%s).", uri ? uri : "",
-                         error ? error->message : "?");
-    self->admitted();
+    pelam_guard::run(&self->log_, "a failed page load", [&] {
+        // A navigation replaced by the next one is no failure.
+        if (!g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) &&
+            !g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE))
+            self->log_.print(Pelam_Log::kWarning, "Can not show the page %s (%s).", uri ? uri : "",
+                             error ? error->message : "?");
+        self->admitted();
+    });
     return FALSE;
 }
 
@@ -225,7 +239,7 @@ void Pelam_BrowserView::onExitMessage(WebKitUserContentManager*, gpointer, gpoin
         [](gpointer view) -> gboolean {
             auto* idleSelf = static_cast<Pelam_BrowserView*>(view);
             idleSelf->exitSource_ = 0;
-            if (idleSelf->onExit_) idleSelf->onExit_();
+            if (idleSelf->onExit_) pelam_guard::run(&idleSelf->log_, "the end of the program", idleSelf->onExit_);
             return G_SOURCE_REMOVE;
         },
         self);

@@ -14,6 +14,7 @@
 #include "pelam_databasestrings.h"
 #include "pelam_graphoverride.h"
 #include "pelam_gtkhelpers.h"
+#include "pelam_guard.h"
 #include "pelam_strings.h"
 #include "pelam_stylechoice.h"
 #include "r_platformpaths.h"
@@ -147,7 +148,9 @@ struct RecordList {
 // dialog (the caller keeps it).
 template <typename F>
 void onClick(GtkWidget* widget, F* action) {
-    g_signal_connect(widget, "clicked", G_CALLBACK(+[](GtkButton*, gpointer data) { (*static_cast<F*>(data))(); }),
+    g_signal_connect(widget, "clicked", G_CALLBACK(+[](GtkButton*, gpointer data) {
+                         pelam_guard::run(nullptr, "a dialog button", *static_cast<F*>(data));
+                     }),
                      action);
 }
 

@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "pelam_guard.h"
 #include "r_utf8.h"
 
 std::string toUtf8(std::string_view cp1250) { return cp1250ToUtf8(cp1250); }
@@ -11,7 +12,7 @@ void runOnGtkThread(std::function<void()> work) {
     g_idle_add(
         [](gpointer data) -> gboolean {
             std::unique_ptr<std::function<void()>> job(static_cast<std::function<void()>*>(data));
-            (*job)();
+            pelam_guard::run(nullptr, "work handed to the window", *job);
             return G_SOURCE_REMOVE;
         },
         new std::function<void()>(std::move(work)));

@@ -12,6 +12,7 @@
 
 #include "pelam_application.h"
 #include "pelam_gtkuihost.h"
+#include "pelam_guard.h"
 #include "pelam_strings.h"
 #include "pelam_windowedprogram.h"
 
@@ -60,8 +61,10 @@ int Pelam_GtkMain(const Pelam_CommandLine& line, R_InstanceChannel& channel) {
     bool started = program.start(line.argument);
     std::thread instances;
     if (started && channel.role() == R_InstanceChannel::Role::First)
-        instances = std::thread([&channel, &program] {
-            channel.serve([&program](const std::string& file) { program.handOver(file); });
+        instances = std::thread([&channel, &program, &app] {
+            pelam_guard::run(&app.GetLog(), "the instance channel", [&] {
+                channel.serve([&program](const std::string& file) { program.handOver(file); });
+            });
         });
     if (started && !program.ended()) gtk_main();
 

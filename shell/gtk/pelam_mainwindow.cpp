@@ -11,6 +11,7 @@
 #include "pelam_gtkdialogs.h"
 #include "pelam_gtkhelpers.h"
 #include "pelam_gtkimportview.h"
+#include "pelam_guard.h"
 #include "pelam_importwizard.h"
 #include "pelam_strings.h"
 #include "pelam_updatecheck.h"
@@ -59,11 +60,13 @@ GtkWidget* newItem(const char* cp1250Text, const char* icon) {
 
 void onItemActivated(GtkMenuItem* item, gpointer data) {
     int id = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(item), "pelam-command"));
-    static_cast<Pelam_MainWindow*>(data)->OnMenuCommand(id);
+    auto* window = static_cast<Pelam_MainWindow*>(data);
+    pelam_guard::run(&window->log(), "a menu command", [&] { window->OnMenuCommand(id); });
 }
 
 gboolean onDeleteEvent(GtkWidget*, GdkEvent*, gpointer data) {
-    static_cast<Pelam_MainWindow*>(data)->close();
+    auto* window = static_cast<Pelam_MainWindow*>(data);
+    pelam_guard::run(&window->log(), "closing the window", [&] { window->close(); });
     return TRUE;  // the window ends in close(), in its own order
 }
 

@@ -36,6 +36,7 @@ public:
     Pelam_MainWindow& operator=(const Pelam_MainWindow&) = delete;
 
     GtkWindow* window() const { return window_; }
+    Pelam_Log& log() const { return app_.GetLog(); }
     GtkWidget* menuBar() const { return menuBar_; }
     // The view; none after the window's end.
     Pelam_BrowserView* browser() const { return browser_.get(); }

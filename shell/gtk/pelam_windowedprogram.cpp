@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "pelam_gtkhelpers.h"
+#include "pelam_guard.h"
 #include "pelam_strings.h"
 
 namespace {
@@ -43,7 +44,8 @@ bool Pelam_WindowedProgram::start(const std::string& argument) {
     }
     window_->attachServer();
     server_ = std::thread([this, target = target_] {
-        bool ok = app_.Serve();
+        bool ok = false;
+        pelam_guard::run(&app_.GetLog(), "the server", [&] { ok = app_.Serve(); });
         if (!ok) postToGui<Target>(target, [](Target& t) { t.program->serverEnded(false); });
     });
     window_->show();

@@ -56,10 +56,10 @@ public:
         contents.erase(path);
         return step("remove " + path);
     }
-    void copyPermissions(const std::string& from, const std::string& to) override {
-        step("permissions " + from + " " + to);
+    bool copyPermissions(const std::string& from, const std::string& to) override {
+        return step("permissions " + from + " " + to);
     }
-    void syncFolder(const std::string& folder) override { step("sync folder " + folder); }
+    bool syncFolder(const std::string& folder) override { return step("sync folder " + folder); }
     std::vector<std::string> ownFilesIn(const std::string&, const std::string&) override { return {}; }
     std::unique_ptr<Lock> lockExclusive(const std::string&, bool) override { return std::make_unique<Lock>(); }
 
@@ -128,6 +128,7 @@ TEST(FileWriteSteps, AFailedStepOfAnAtomicWriteLeavesTheTargetAndNoTemporaryFile
         {"write", {"close /d/db.dat.tmp-ABCDEF", "remove /d/db.dat.tmp-ABCDEF"}},
         {"sync /d/db.dat.tmp", {"close /d/db.dat.tmp-ABCDEF", "remove /d/db.dat.tmp-ABCDEF"}},
         {"close", {"remove /d/db.dat.tmp-ABCDEF"}},
+        {"permissions", {"remove /d/db.dat.tmp-ABCDEF"}},
         {"rename", {"remove /d/db.dat.tmp-ABCDEF"}},
     };
     for (const Case& c : cases) {
@@ -142,4 +143,14 @@ TEST(FileWriteSteps, AFailedStepOfAnAtomicWriteLeavesTheTargetAndNoTemporaryFile
         ASSERT_LT(failed, fs.calls.size());
         EXPECT_EQ(std::vector<std::string>(fs.calls.begin() + static_cast<long>(failed) + 1, fs.calls.end()), c.tail);
     }
+}
+
+TEST(FileWriteSteps, AFolderThatCannotBeSyncedAfterTheRenameIsReportedAsAFailure) {
+    RecordingFileSystem fs;
+    fs.contents["/d/db.dat"] = "old";
+    fs.failing = "sync folder";
+    EXPECT_FALSE(writeAll("/d/db.dat", R_FileOutputStream::Mode::Atomic, "new"));
+    // The new file is in place all the same; nothing is left behind.
+    EXPECT_EQ(fs.contents, (std::map<std::string, std::string>{{"/d/db.dat", "new"}}));
+    EXPECT_EQ(fs.calls.back(), "sync folder /d");
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <stdexcept>
 
 #include "r_downloader.h"
 #include "r_testhttpserver.h"
@@ -80,6 +81,18 @@ TEST(Downloader, ProgressThatSaysStopAbortsWithoutACacheFile) {
     EXPECT_EQ(result.code, R_Downloader::kAborted);
     EXPECT_FALSE(std::filesystem::exists(downloader.cacheFileOf(server.base() + "/big.dat")));
     // Nothing but the folder remains: the partial file was removed.
+    EXPECT_TRUE(std::filesystem::is_empty(temp.file("cache")));
+}
+
+TEST(Downloader, ProgressThatThrowsEndsTheTransferWithAFailureNotTheProgram) {
+    R_TestTempDir temp;
+    R_TestHttpServer server;
+    server.serve("/big.dat", std::string(300000, 'b'));
+    R_Downloader downloader(temp.file("cache"));
+    R_Downloader::Result result = downloader.download(
+        server.base() + "/big.dat", [](long long, long long) -> bool { throw std::runtime_error("no memory"); });
+    EXPECT_EQ(result.code, R_Downloader::kDownloadFailure);
+    EXPECT_EQ(result.detail, "unexpected exception: no memory");
     EXPECT_TRUE(std::filesystem::is_empty(temp.file("cache")));
 }
 

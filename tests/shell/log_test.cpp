@@ -2,6 +2,7 @@
 // stream for critical lines, the boxes, the file at exit, several threads.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "pelam_log.h"
+#include "pelam_logthrottle.h"
 #include "r_debuglog.h"
 #include "r_testtemp.h"
 
@@ -27,6 +29,29 @@ public:
     }
     std::vector<std::string> calls;
 };
+
+TEST(LogThrottle, FirstLineAtOnceThenOneLineAnIntervalWithTheCount) {
+    Pelam_Log log;
+    log.setLevel(3);
+    {
+        Pelam_LogThrottle refused(log, Pelam_Log::kWarning, "Request refused.", std::chrono::hours(1));
+        for (int i = 0; i < 1000; ++i) refused.count();
+        EXPECT_EQ(log.getText(), "<warning>Request refused.\r\n");
+        // The log still has room for a real error.
+        log.print(Pelam_Log::kError, "Something real.");
+    }
+    EXPECT_EQ(log.getText(),
+              "<warning>Request refused.\r\n<error>Something real.\r\n"
+              "<warning>Request refused. (999 times since the last line)\r\n");
+    log.clear();
+    {
+        // Past the interval each occurrence is a line again; nothing is left at the end.
+        Pelam_LogThrottle often(log, Pelam_Log::kWarning, "Again.", std::chrono::milliseconds(0));
+        often.count();
+        often.count();
+    }
+    EXPECT_EQ(log.getText(), "<warning>Again.\r\n<warning>Again.\r\n");
+}
 
 }  // namespace
 
@@ -148,11 +173,16 @@ TEST(Log, WritesItsFileAtExitOnlyWhenAsked) {
         log.print(3, "b");
     }
     EXPECT_EQ(readWholeFile(path), "<error>a\r\n<warning>b\r\n");
+    std::FILE* f = std::tmpfile();
+    ASSERT_NE(f, nullptr);
     {
         Pelam_Log log;
-        log.setFile(dir.file("no/such/folder/j2002.log"));  // skipped silently
+        log.setErrorStream(f);
+        log.setFile(dir.file("no/such/folder/j2002.log"));
         log.print(0, "x");
     }
+    EXPECT_EQ(readWholeStream(f), "Can not write the log file " + dir.file("no/such/folder/j2002.log") + ".\n");
+    std::fclose(f);
 }
 
 TEST(Log, LinesOfSeveralThreadsNeverMix) {

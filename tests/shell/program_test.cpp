@@ -7,6 +7,9 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 
+#include <set>
+
+#include "pelam_serverconnection.h"
 #include "program_process.h"
 #include "r_a_registry.h"
 #include "r_filekeystore.h"
@@ -555,6 +558,94 @@ TEST(Program, BundledInstallationServesItsStartPageAndStyleSheet) {
     std::string css = get(run, "/_pg/pelam.css");
     EXPECT_TRUE(contains(css, "HTTP/1.1 200")) << css;
     EXPECT_TRUE(contains(css, "text/css")) << css;
+    EXPECT_EQ(run.terminate(), 0) << run.errors();
+}
+
+namespace {
+
+// An attribute's value within a tag; empty when absent.
+std::string attribute(const std::string& tag, const std::string& name) {
+    size_t at = tag.find(" " + name + "=\"");
+    if (at == std::string::npos) return {};
+    at += name.size() + 3;
+    return tag.substr(at, tag.find('"', at) - at);
+}
+
+// The query of each form of the bundled pages with every field at its
+// longest: each character of a text field as a browser sends one that the
+// page's code page lacks (a character reference, percent-encoded), a field
+// named by a variable once for every variable there may be. The command is
+// left out, so that the request only shows the start page.
+std::vector<std::string> longestFormQueries(std::vector<std::string>& unbounded) {
+    const std::string character = "%26%2365535%3B";
+    const int variables = 40;  // more than the knowledge base holds
+    std::vector<std::string> queries;
+    for (const auto& entry : fs::recursive_directory_iterator(contentDir() + "/pages")) {
+        if (entry.path().extension() != ".htm") continue;
+        std::string text = readWholeFile(entry.path().string());
+        for (size_t form = text.find("<form"); form != std::string::npos; form = text.find("<form", form + 1)) {
+            size_t end = text.find("</form>", form);
+            std::string query = "_page=start";
+            std::set<std::string> named;  // a field in two branches of a template counts once
+            for (size_t at = text.find("<", form); at < end; at = text.find("<", at + 1)) {
+                std::string tag = text.substr(at, text.find('>', at) - at);
+                if (tag.rfind("<input", 0) != 0 && tag.rfind("<select", 0) != 0) continue;
+                std::string name = attribute(tag, "name");
+                if (name.empty() || name == "_page" || name == "_cmd" || !named.insert(name).second) continue;
+                std::string type = attribute(tag, "type");
+                std::string value(20, '9');
+                if (type == "text") {
+                    std::string longest = attribute(tag, "maxlength");
+                    if (longest.empty()) unbounded.push_back(entry.path().filename().string() + " " + name);
+                    value.clear();
+                    for (int i = 0; i < std::atoi(longest.c_str()); ++i) value += character;
+                }
+                bool perVariable = name.find('$') != std::string::npos;
+                for (int i = 0; i < (perVariable ? variables : 1); ++i)
+                    query += "&" + (perVariable ? "V" + std::to_string(i) + std::string(18, 'x') : name) + "=" + value;
+            }
+            queries.push_back(query);
+        }
+    }
+    return queries;
+}
+
+// A browser's request for the query, with a Referer as long as itself.
+std::string browserRequest(const ProgramRun& run, const std::string& query) {
+    std::string base = run.base();
+    return "GET /htm?" + query + " HTTP/1.1\r\nHost: " + base.substr(7) +
+           "\r\nUser-Agent: Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/605.1.15 (KHTML, like Gecko) "
+           "Version/17.0 Safari/605.1.15\r\nAccept: text/html,application/xhtml+xml,application/xml;q=0.9,"
+           "*/*;q=0.8\r\nAccept-Language: cs-CZ,cs;q=0.9\r\nAccept-Encoding: gzip, deflate\r\nReferer: " +
+           base + "/htm?" + query + "\r\nCookie: pelam_session=" + run.key() +
+           "\r\nUpgrade-Insecure-Requests: 1\r\nConnection: close\r\n\r\n";
+}
+
+}  // namespace
+
+TEST(Program, EveryFormAtItsLongestIsServedAndALongerRequestKeepsNothing) {
+    TempInstallation inst;
+    installBundled(inst);
+    ProgramRun run(inst, "first");
+    ASSERT_GT(run.waitForPort(), 0) << run.errors();
+    std::vector<std::string> unbounded;
+    std::vector<std::string> queries = longestFormQueries(unbounded);
+    EXPECT_GE(queries.size(), 5u);
+    EXPECT_EQ(unbounded, std::vector<std::string>{}) << "a text field without a longest length";
+    for (const std::string& query : queries) {
+        std::string request = browserRequest(run, query);
+        SCOPED_TRACE(request.size());
+        EXPECT_LE(request.size(), Pelam_ServerConnection::kRequestLimit);
+        EXPECT_TRUE(contains(fetch(run, request), "HTTP/1.1 200 OK"));
+    }
+    // A new child whose comment is longer than any form allows: refused with
+    // a page that says so, and the child is not added.
+    std::string query = "_page=child&_cmd=new&_p_name=Zdenek&_p_sex=M&_p_dob=1.1.2020&_p_cmt=" +
+                        std::string(Pelam_ServerConnection::kRequestLimit, 'a');
+    std::string reply = fetch(run, browserRequest(run, query));
+    EXPECT_EQ(reply.rfind("HTTP/1.1 413 Payload Too Large\r\n", 0), 0u) << reply.substr(0, 200);
+    EXPECT_TRUE(contains(reply, "nebylo ulo\x9E" "eno nic"));
+    EXPECT_FALSE(contains(get(run, "/htm?_page=start"), "Zdenek"));
     EXPECT_EQ(run.terminate(), 0) << run.errors();
 }
 

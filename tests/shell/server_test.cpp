@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "pelam_serversocket.h"
 #include "pelam_sessionkey.h"
 #include "pelam_staticfiles.h"
+#include "pelam_strings.h"
 #include "r_testtemp.h"
 #include "test_client.h"
 
@@ -41,6 +43,7 @@ std::string digest(const R_A_Parameters& p) {
 class FakeHandler : public Pelam_RequestHandler {
 public:
     void handleRequest(R_A_Parameters& parameters, R_A_Output& sink) override {
+        if (throwOnce.exchange(false)) throw std::runtime_error("page failed");
         int now = ++inside;
         if (now > maxInside) maxInside = now;
         size_t size = replySize;  // taken before the path is seen, so a test may change it then
@@ -73,6 +76,7 @@ public:
     std::atomic<int> maxInside{0};
     std::atomic<size_t> replySize{0};
     std::atomic<bool> silent{false};
+    std::atomic<bool> throwOnce{false};
 };
 
 // The program's objects that serve pages, as start-up wires them.
@@ -182,26 +186,29 @@ TEST_F(ServerTest, HeaderSplitAcrossPartsIsReadWhole) {
 // A POST whose header and body together are exactly `total` bytes.
 std::string postOfLength(size_t total, int port, std::string& body) {
     std::string head = "POST /htm HTTP/1.1\r\n" + testHeaders(port) + "Content-Length: ";
-    size_t bodySize = total - head.size() - 5 - 4;  // five digits, empty line
+    size_t digits = std::to_string(total).size();    // the body's length has as many or one fewer
+    size_t bodySize = total - head.size() - digits - 4;  // and the empty line
+    if (std::to_string(bodySize).size() < digits) ++bodySize;
     body = "x=" + std::string(bodySize - 8, 'a') + "&end=1";
     return head + std::to_string(bodySize) + "\r\n\r\n" + body;
 }
 
 TEST_F(ServerTest, RequestOfExactlyTheLimitIsReadWhole) {
     std::string body;
-    std::string request = postOfLength(30000, port_, body);
-    ASSERT_EQ(request.size(), 30000u);
+    std::string request = postOfLength(Pelam_ServerConnection::kRequestLimit, port_, body);
+    ASSERT_EQ(request.size(), Pelam_ServerConnection::kRequestLimit);
     EXPECT_EQ(fetch(request), page("/htm?" + body));
 }
 
-TEST_F(ServerTest, RequestOverTheLimitIsRefusedAndNotHandled) {
+TEST_F(ServerTest, RequestOverTheLimitGetsACzechPageAndIsNotHandled) {
+    const std::string tooLarge =
+        "HTTP/1.1 413 Payload Too Large\r\nContent-Type: text/html; charset=windows-1250\r\nContent-Length: " +
+        std::to_string(std::string(pelam_strings::kRequestTooLarge).size()) + "\r\nConnection: close\r\n\r\n" +
+        pelam_strings::kRequestTooLarge;
+    EXPECT_NE(tooLarge.find("nebylo ulo\x9E" "eno nic"), std::string::npos);
     std::string body;
-    std::string request = postOfLength(30001, port_, body);
-    std::string reply = fetch(request);
-    EXPECT_EQ(reply.rfind("HTTP/1.1 413 ", 0), 0u) << reply;
-    std::string endless = "GET /htm HTTP/1.1\r\nX: " + std::string(30000, 'a');
-    reply = fetch(endless);
-    EXPECT_EQ(reply.rfind("HTTP/1.1 413 ", 0), 0u) << reply;
+    EXPECT_EQ(fetch(postOfLength(Pelam_ServerConnection::kRequestLimit + 1, port_, body)), tooLarge);
+    EXPECT_EQ(fetch("GET /htm HTTP/1.1\r\nX: " + std::string(Pelam_ServerConnection::kRequestLimit, 'a')), tooLarge);
     EXPECT_TRUE(handler_.seen().empty());
 }
 
@@ -393,6 +400,11 @@ TEST_F(ServerTest, EveryRouteNeedsTheSessionCookie) {
     EXPECT_EQ(handler_.seen().size(), 3u);  // "/htm", "/" and "/_new/route" with the cookie only
 }
 
+TEST_F(ServerTest, ManyRefusedRequestsLogOneLine) {
+    for (int i = 0; i < 300; ++i) fetch(getRequest("/htm?_page=start", port_, ""));
+    EXPECT_EQ(page_.log.getText(), "<warning>Request without the session cookie refused.\r\n");
+}
+
 TEST_F(ServerTest, FirstAddressSetsTheCookieAndRedirectsWithoutTheKey) {
     std::string reply = get("/htm?_page=start&_session=" + kTestSessionKey + "&_srch=a");
     EXPECT_EQ(reply,
@@ -451,6 +463,13 @@ TEST_F(ServerTest, ReaderThatDoesNotReadItsPageDelaysNoOtherPage) {
     EXPECT_EQ(big.size(), (32u << 20) + std::string("HTTP/1.1 200 OK\r\nContent-type: text/html\r\nContent-Length: "
                                                      "33554432\r\n\r\n").size());
     EXPECT_EQ(handler_.maxInside, 1) << "two pages were made at once";
+}
+
+TEST_F(ServerTest, PageThatThrowsEndsItsConnectionAndTheServerGoesOn) {
+    handler_.throwOnce = true;
+    EXPECT_EQ(get("/htm?_page=broken"), "");
+    EXPECT_EQ(page_.log.getText(), "<error>Unexpected exception in serving a request: page failed.\r\n");
+    EXPECT_EQ(get("/htm?_page=next"), page("/htm?_page=next"));
 }
 
 TEST_F(ServerTest, IdleConnectionDoesNotStallAnotherClient) {
@@ -674,7 +693,11 @@ TEST_F(SmallServerTest, RoomGoesToTheLongestSilentUnansweredConnection) {
     }
     // Past the grace period every one of them may give way.
     std::this_thread::sleep_for(std::chrono::milliseconds(3 * Pelam_ServerLoop::kGraceMs));
-    EXPECT_EQ(get("/htm?_page=ordinary"), page("/htm?_page=ordinary"));
+    // A newcomer whose request is not there yet when it is accepted needs a place.
+    TestClient newcomer(port_);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    newcomer.send(getRequest("/htm?_page=ordinary", port_));
+    EXPECT_EQ(newcomer.readAll(), page("/htm?_page=ordinary"));
     EXPECT_TRUE(others[0]->closedByPeer()) << "the one silent longest made room";
     EXPECT_FALSE(others[1]->closedByPeer());
     // The owner, silent longer still, was kept and is served again.

@@ -178,6 +178,35 @@ TEST_F(TwoDatabasesTest, DeletingAsksFirstAndAFailedSaveIsReported) {
     EXPECT_EQ(namesOnDisk("main.dat"), Names{"\x8Atefan"});
 }
 
+// Pages may change the database while the question is open; then nothing is
+// deleted, so that no child goes but the one asked about.
+TEST_F(TwoDatabasesTest, RecordsThatAPageChangedWhileTheQuestionWasOpenAreNotDeleted) {
+    auto d = dialog();
+    host.answers = {R_A_UiHost::Answer::Yes};
+    host.onBox = [&] { add(*main, "Nov\xFD", 1); };
+    EXPECT_FALSE(d->remove(true, {1}));
+    // The new child sorts in where the one asked about was.
+    EXPECT_EQ(names(*main), (Names{"Anna", "Nov\xFD", "\x8Atefan", "Zuzana"}));
+
+    host.answers = {R_A_UiHost::Answer::Yes};
+    host.onBox = [&] {
+        int child = 1;
+        main->setText(child, 0, "Jin\xFD");
+    };
+    EXPECT_FALSE(d->remove(true, {1}));
+    EXPECT_EQ(names(*main), (Names{"Anna", "Jin\xFD", "\x8Atefan", "Zuzana"}));
+
+    // A search of the start page marks every child meanwhile: only the one
+    // asked about goes.
+    host.answers = {R_A_UiHost::Answer::Yes};
+    host.onBox = [&] {
+        for (int i = 0; i < main->getN(); ++i) main->setSelected(i, true);
+    };
+    EXPECT_TRUE(d->remove(true, {1}));
+    EXPECT_EQ(names(*main), (Names{"Anna", "\x8Atefan", "Zuzana"}));
+    host.onBox = nullptr;
+}
+
 // A database that another program has open deletes nothing.
 TEST_F(TwoDatabasesTest, ADatabaseOpenElsewhereDeletesNothing) {
     R_A_SimpleDB elsewhere(security, kb, dir.file("main.dat"), true, nullptr);

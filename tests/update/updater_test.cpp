@@ -179,16 +179,22 @@ TEST_F(UpdaterTest, DamagedPackageWritesNoFile) {
     EXPECT_FALSE(fs::exists(inst() + "data/new.txt"));
 }
 
-TEST_F(UpdaterTest, NamesThatLeaveTheInstallationAreRefusedAndTheRestInstalled) {
+// Every item is checked before anything is written: one bad item (a name
+// that leaves the installation, also through a link to a folder outside it,
+// or a folder that does not exist) is named, and no file changes.
+TEST_F(UpdaterTest, ABadItemIsNamedAndNothingIsWritten) {
     // The packer refuses such names, so the package is written here directly.
     fs::create_directory(temp_.file("outside"));
     writeWholeFile(temp_.file("outside/victim"), "keep");
+    fs::create_directory_symlink(temp_.file("outside"), inst() + "link");
     R_BinaryObjectList package;
     package.setName("Zlomysl");
     const std::vector<std::string> hostile = {"../outside/victim", temp_.file("outside/victim"), "data\\..\\x",
-                                              std::string("a\0b", 3), "data/../../outside/victim"};
-    for (const std::string& name : hostile) ASSERT_TRUE(package.addFile(source("h", "bad"), name));
+                                              std::string("a\0b", 3), "data/../../outside/victim",
+                                              "link/victim"};
     ASSERT_TRUE(package.addFile(source("p", "new program"), "pelam2002"));
+    for (const std::string& name : hostile) ASSERT_TRUE(package.addFile(source("h", "bad"), name));
+    ASSERT_TRUE(package.addFile(source("d", "data"), "data/new.txt"));
     ASSERT_TRUE(package.addFile(source("m", "x"), "missing/sub.txt"));
     ASSERT_TRUE(package.writeFile(temp_.file("bad.dat")));
     server_.serve("/update/bad.dat", readWholeFile(temp_.file("bad.dat")));
@@ -198,15 +204,33 @@ TEST_F(UpdaterTest, NamesThatLeaveTheInstallationAreRefusedAndTheRestInstalled) 
     std::vector<Line> installing;
     for (const std::string& name : hostile)
         installing.emplace_back(106, with(text::kRefusedName, name.substr(0, name.find('\0'))));
-    installing.emplace_back(103, with(text::kCopying, "pelam2002"));
-    // A name in a folder that does not exist fails on its own.
     installing.emplace_back(106, with(text::kCopying, "missing/sub.txt"));
     installing.emplace_back(106, text::kFailed);
     EXPECT_EQ(std::vector<Line>(sink_.lines.begin() + 6, sink_.lines.end()), installing);
     EXPECT_EQ(readWholeFile(temp_.file("outside/victim")), "keep");
     EXPECT_EQ(std::distance(fs::directory_iterator(temp_.file("outside")), fs::directory_iterator()), 1);
-    EXPECT_EQ(readWholeFile(inst() + "pelam2002"), "new program");
+    EXPECT_EQ(readWholeFile(inst() + "pelam2002"), "old program");
+    EXPECT_FALSE(fs::exists(inst() + "data/new.txt"));
     EXPECT_FALSE(fs::exists(inst() + "missing"));
+}
+
+// A file that cannot be written after others were staged: the staged files
+// are removed and no file of the installation changes.
+TEST_F(UpdaterTest, AFailedWriteRemovesWhatWasStagedAndChangesNothing) {
+    fs::create_directory(inst() + "data/busy.txt");  // a folder where a file should go: caught by the check
+    std::string url = servePackage({{source("p", "new program"), "pelam2002"}, {source("b", "b"), "data/busy.txt"}});
+    EXPECT_FALSE(run(setup(url)));
+    EXPECT_EQ(readWholeFile(inst() + "pelam2002"), "old program");
+    // A staged file that cannot be made (its name is taken by a folder).
+    sink_.lines.clear();
+    fs::remove(inst() + "data/busy.txt");
+    fs::create_directory(inst() + "data/late.txt.update-new");
+    writeWholeFile(inst() + "data/late.txt.update-new/x", "x");
+    url = servePackage({{source("p", "new program"), "pelam2002"}, {source("l", "late"), "data/late.txt"}});
+    EXPECT_FALSE(run(setup(url)));
+    EXPECT_EQ(readWholeFile(inst() + "pelam2002"), "old program");
+    EXPECT_FALSE(fs::exists(inst() + "pelam2002.update-new"));
+    EXPECT_FALSE(fs::exists(inst() + "data/late.txt"));
 }
 
 TEST_F(UpdaterTest, FileOfARunningProgramIsReplaced) {
