@@ -40,17 +40,25 @@ bool R_CalcResults::evaluate(const R_File& file, const R_Proband& proband, const
                              int depth) {
     R_REQUIRE(equation_, "equation");
     result_.clear();
+    R_EvaluationCache* cache = R_EvaluationCache::current();
+    if (cache) cache->reach(depth);
     if (depth > kMaxDepth) return false;
     if (!equation_->IsOk()) return false;
-    R_EvaluationCache* cache = R_EvaluationCache::current();
+    int outer = 0;
     if (cache) {
-        if (const R_EvaluationCache::Entry* kept = cache->findEquation(*equation_, file, proband, age, visit, depth)) {
-            result_.copy(kept->value);
-            return kept->ok;
+        const R_EvaluationCache::Entry* kept = cache->findEquation(*equation_, file, proband, age, visit);
+        switch (cache->use(kept, depth)) {
+            case R_EvaluationCache::Use::kValue: result_.copy(kept->value); return true;
+            case R_EvaluationCache::Use::kFailure: return false;
+            case R_EvaluationCache::Use::kCompute: break;
         }
+        outer = cache->begin(depth);
     }
     bool ok = compute(file, proband, age, visit, depth);
-    if (cache) cache->keepEquation(*equation_, file, proband, age, visit, depth, result_, ok);
+    if (cache) {
+        int height = cache->end(depth, outer);
+        cache->keepEquation(*equation_, file, proband, age, visit, result_, ok, height, depth);
+    }
     return ok;
 }
 
@@ -76,13 +84,18 @@ bool R_CalcResults::compute(const R_File& file, const R_Proband& proband, const 
         context.age = age;
         context.visit = visit;
         using Part = R_CalcValueMethod::Part;
-        if (const R_EvaluationCache::Entry* kept = cache->findSlot(*equation_, i, file, proband, age, depth)) {
-            if (!kept->ok) return false;
+        // The slot's value is computed at depth + 1 (its variable's depth).
+        const R_EvaluationCache::Entry* kept = cache->findSlot(*equation_, i, file, proband, age);
+        R_EvaluationCache::Use use = cache->use(kept, depth + 1);
+        if (use == R_EvaluationCache::Use::kFailure) return false;
+        if (use == R_EvaluationCache::Use::kValue) {
             slot.copy(kept->value);
         } else {
+            int outer = cache->begin(depth + 1);
             bool ok = R_CalcValueProband::evaluate(slot, file, proband, age, variable, depth + 1);
             if (ok) R_CalcValueMethod::apply(slot, definition, context, Part::kBeforeRelative);
-            cache->keepSlot(*equation_, i, file, proband, age, depth, slot, ok);
+            int height = cache->end(depth + 1, outer);
+            cache->keepSlot(*equation_, i, file, proband, age, slot, ok, height, depth + 1);
             if (!ok) return false;
         }
         R_CalcValueMethod::apply(slot, definition, context, Part::kFromRelative);

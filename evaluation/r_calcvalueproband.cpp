@@ -87,15 +87,20 @@ bool evaluateRaw(R_CalcValue& value, const R_File& file, const R_Proband& proban
 
 bool R_CalcValueProband::evaluate(R_CalcValue& value, const R_File& file, const R_Proband& proband,
                                   const R_Number& age, int varIndex, int depth) {
+    R_EvaluationCache* cache = R_EvaluationCache::current();
+    if (cache) cache->reach(depth);
     if (depth > R_CalcResults::kMaxDepth) return false;
     value.clear();
     if (!proband.isSexDefined()) return true;
-    R_EvaluationCache* cache = R_EvaluationCache::current();
+    int outer = 0;
     if (cache) {
-        if (const R_EvaluationCache::Entry* kept = cache->findVariable(file, proband, age, varIndex, depth)) {
-            value.copy(kept->value);
-            return kept->ok;
+        const R_EvaluationCache::Entry* kept = cache->findVariable(file, proband, age, varIndex);
+        switch (cache->use(kept, depth)) {
+            case R_EvaluationCache::Use::kValue: value.copy(kept->value); return true;
+            case R_EvaluationCache::Use::kFailure: return false;
+            case R_EvaluationCache::Use::kCompute: break;
         }
+        outer = cache->begin(depth);
     }
     bool ok = evaluateRaw(value, file, proband, age, varIndex, depth);
     if (ok) {
@@ -103,6 +108,9 @@ bool R_CalcValueProband::evaluate(R_CalcValue& value, const R_File& file, const 
     } else {
         value.clear();
     }
-    if (cache) cache->keepVariable(file, proband, age, varIndex, depth, value, ok);
+    if (cache) {
+        int height = cache->end(depth, outer);
+        cache->keepVariable(file, proband, age, varIndex, value, ok, height, depth);
+    }
     return ok;
 }

@@ -4,6 +4,7 @@
 #include <bit>
 
 #include "r_bufferoutputstream.h"
+#include "r_calcresults.h"
 #include "r_equation.h"
 #include "r_file.h"
 #include "r_proband.h"
@@ -32,57 +33,69 @@ size_t R_EvaluationCache::KeyHash::operator()(const Key& k) const {
     h = mix(h, std::bit_cast<uint64_t>(k.file));
     h = mix(h, k.stamp);
     h = mix(h, k.age);
-    h = mix(h, static_cast<uint64_t>(static_cast<uint32_t>(k.index)) << 32 | static_cast<uint32_t>(k.depth));
+    h = mix(h, static_cast<uint32_t>(k.index));
     return static_cast<size_t>(h);
 }
 
 R_EvaluationCache::Key R_EvaluationCache::keyOf(uint64_t what, const R_File& file, const R_Proband& proband,
-                                                const R_Number& age, int index, int depth) {
+                                                const R_Number& age, int index) {
     uint64_t ageBits = age.isDefined() ? std::bit_cast<uint64_t>(age.get()) : kUndefinedAge;
-    return Key{what, &file, proband.stamp(), ageBits, index, depth};
+    return Key{what, &file, proband.stamp(), ageBits, index};
+}
+
+R_EvaluationCache::Use R_EvaluationCache::use(const Entry* entry, int depth) {
+    if (!entry) return Use::kCompute;
+    if (entry->ok) {
+        reach(depth + entry->height);
+        return depth + entry->height <= R_CalcResults::kMaxDepth ? Use::kValue : Use::kFailure;
+    }
+    // A failure may have come from the depth: only where it happened.
+    if (entry->depth != depth) return Use::kCompute;
+    reach(depth + entry->height);
+    return Use::kFailure;
 }
 
 const R_EvaluationCache::Entry* R_EvaluationCache::findVariable(const R_File& file, const R_Proband& proband,
-                                                                const R_Number& age, int varIndex,
-                                                                int depth) const {
-    auto found = variables_.find(keyOf(0, file, proband, age, varIndex, depth));
+                                                                const R_Number& age, int varIndex) const {
+    auto found = variables_.find(keyOf(0, file, proband, age, varIndex));
     return found == variables_.end() ? nullptr : &found->second;
 }
 
 void R_EvaluationCache::keepVariable(const R_File& file, const R_Proband& proband, const R_Number& age,
-                                     int varIndex, int depth, const R_CalcValue& value, bool ok) {
-    Entry& e = variables_[keyOf(0, file, proband, age, varIndex, depth)];
-    e.value.copy(value);
-    e.ok = ok;
+                                     int varIndex, const R_CalcValue& value, bool ok, int height, int depth) {
+    keep(variables_[keyOf(0, file, proband, age, varIndex)], value, ok, height, depth);
 }
 
 const R_EvaluationCache::Entry* R_EvaluationCache::findEquation(const R_Equation& equation, const R_File& file,
                                                                 const R_Proband& proband, const R_Number& age,
-                                                                int visit, int depth) const {
-    auto found = equations_.find(keyOf(equation.stamp(), file, proband, age, visit, depth));
+                                                                int visit) const {
+    auto found = equations_.find(keyOf(equation.stamp(), file, proband, age, visit));
     return found == equations_.end() ? nullptr : &found->second;
 }
 
 void R_EvaluationCache::keepEquation(const R_Equation& equation, const R_File& file, const R_Proband& proband,
-                                     const R_Number& age, int visit, int depth, const R_CalcValue& value,
-                                     bool ok) {
-    Entry& e = equations_[keyOf(equation.stamp(), file, proband, age, visit, depth)];
-    e.value.copy(value);
-    e.ok = ok;
+                                     const R_Number& age, int visit, const R_CalcValue& value, bool ok, int height,
+                                     int depth) {
+    keep(equations_[keyOf(equation.stamp(), file, proband, age, visit)], value, ok, height, depth);
 }
 
 const R_EvaluationCache::Entry* R_EvaluationCache::findSlot(const R_Equation& equation, int slot,
                                                             const R_File& file, const R_Proband& proband,
-                                                            const R_Number& age, int depth) const {
-    auto found = slots_.find(keyOf(equation.stamp(), file, proband, age, slot, depth));
+                                                            const R_Number& age) const {
+    auto found = slots_.find(keyOf(equation.stamp(), file, proband, age, slot));
     return found == slots_.end() ? nullptr : &found->second;
 }
 
 void R_EvaluationCache::keepSlot(const R_Equation& equation, int slot, const R_File& file, const R_Proband& proband,
-                                 const R_Number& age, int depth, const R_CalcValue& value, bool ok) {
-    Entry& e = slots_[keyOf(equation.stamp(), file, proband, age, slot, depth)];
-    e.value.copy(value);
-    e.ok = ok;
+                                 const R_Number& age, const R_CalcValue& value, bool ok, int height, int depth) {
+    keep(slots_[keyOf(equation.stamp(), file, proband, age, slot)], value, ok, height, depth);
+}
+
+void R_EvaluationCache::keep(Entry& kept, const R_CalcValue& value, bool ok, int height, int depth) {
+    kept.value.copy(value);
+    kept.ok = ok;
+    kept.height = height;
+    kept.depth = depth;
 }
 
 R_Sha256::Digest R_EvaluationCache::computeProbandDigest(const R_Proband& proband) {

@@ -275,6 +275,38 @@ TEST_F(CalcResults, EveryChangeOfTheChildWithinARequestIsSeen) {
     EXPECT_EQ(value(last), "?");
 }
 
+// Within a request a result is shared between depths: at every depth, in any
+// order, each formula gives what it gives computed alone, success or failure
+// by the nesting limit alike.
+TEST_F(CalcResults, KeptResultsAnswerAtEveryDepthAsAComputationWould) {
+    const char* formulas[] = {"BIRTH_KG", "VELOCITY:AVG", "BMI:SD", "HEIGHT:SD:PREV", "LOOP", "BIRTH_KG + VELOCITY"};
+    constexpr int kDepths = R_CalcResults::kMaxDepth + 2;
+    auto value = [this](R_Equation& eq, int depth) {
+        R_CalcResults results(eq);
+        return results.evaluate(*file_, *child_, R_Number(4.5), 2, depth) ? describe(results.values()) : "!";
+    };
+    std::vector<std::unique_ptr<R_Equation>> equations;
+    std::vector<std::vector<std::string>> alone;
+    for (const char* f : formulas) {
+        equations.push_back(std::make_unique<R_Equation>());
+        ASSERT_TRUE(equations.back()->LoadText(f, file_->getStatistics())) << f;
+        alone.emplace_back();
+        for (int d = 0; d < kDepths; ++d) alone.back().push_back(value(*equations.back(), d));
+    }
+    ASSERT_NE(alone[0][0], "!");
+    ASSERT_EQ(alone[0][kDepths - 1], "!");
+    for (bool deepestFirst : {false, true}) {
+        R_EvaluationCache::Scope request;
+        for (int k = 0; k < kDepths; ++k) {
+            int d = deepestFirst ? kDepths - 1 - k : k;
+            for (size_t i = 0; i < equations.size(); ++i) {
+                SCOPED_TRACE(testing::Message() << formulas[i] << " at depth " << d << (deepestFirst ? " (deepest first)" : ""));
+                EXPECT_EQ(value(*equations[i], d), alone[i][static_cast<size_t>(d)]);
+            }
+        }
+    }
+}
+
 TEST_F(CalcResults, PercentileOfAFollowedVariableConvertsItsSdScores) {
     R_Number first(heightSd(1, 75)), third(heightSd(3, 95));
     R_Probability::sdToPercentile(first);
