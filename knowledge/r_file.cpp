@@ -43,16 +43,15 @@ void R_File::allocate() {
     for (int i = 0; i < statistics.getTextCount(); ++i) texts.push_back(textFactory->createText());
 }
 
-bool R_File::checkLoaded(const char*& problem) const {
+bool R_File::checkLoaded(bool binary, const char*& problem) const {
     int ages = 0;
     for (const auto& v : variables)
         if (v->isAge()) ++ages;
-    if (ages != 1) {
+    // The XML form defines exactly one age variable. In the binary form the
+    // first of several counts; none leaves the age variable undefined,
+    // which every evaluation needs.
+    if (binary ? ages < 1 : ages != 1) {
         problem = "No age-coding variable defined.";
-        return false;
-    }
-    if (!graphLines.IsDefined()) {
-        problem = "No graph line definitions.";
         return false;
     }
     return true;
@@ -93,7 +92,7 @@ bool R_File::ReadBinary(const std::string& filename) {
     for (const auto& r : references)
         if (ok && !xyWithin(r->getXYVar(), count)) ok = false;
     const char* problem = nullptr;
-    if (ok && !checkLoaded(problem)) ok = false;
+    if (ok && !checkLoaded(true, problem)) ok = false;
     is_ok = ok;
     if (is_ok) finishLoad();
     return is_ok;
@@ -131,7 +130,7 @@ bool R_File::LoadXML(const std::string& filename, R_XMLErrorReporter* rep) {
         }
     }
     const char* problem = nullptr;
-    if (is_ok && !checkLoaded(problem)) {
+    if (is_ok && !checkLoaded(false, problem)) {
         is_ok = false;
         parser.error(problem);
     }

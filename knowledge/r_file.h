@@ -83,9 +83,9 @@ public:
 
 private:
     void allocate();
-    // Consistency checks of a loaded file that both forms apply; false with
-    // the message in problem.
-    bool checkLoaded(const char*& problem) const;
+    // The check of the age variable after a load of either form; false
+    // with the message in problem.
+    bool checkLoaded(bool binary, const char*& problem) const;
     void finishLoad();
     // The binary form's records after the record code.
     void writeRecords(R_OutputStream& out) const;

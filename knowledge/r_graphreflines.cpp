@@ -63,10 +63,13 @@ const char* R_GraphRefLines::process(int code, const std::string& text, const R_
 
 void R_GraphRefLines::ReadBinary(R_InputStream& in, bool& ok) {
     if (!ok) return;
-    sdLines.getList().read(in, ok);
-    percentileLines.getList().read(in, ok);
+    sdLines.getList().read(in, ok, true);
+    percentileLines.getList().read(in, ok, true);
     sdLoaded_ = percentileLoaded_ = true;
-    if (ok && (!sdLines.isValid() || !percentileLines.prepare())) ok = false;
+    // Two empty sets are the lines of a file that defined none (its XML form
+    // had no graphlines element): graphs then draw no reference lines.
+    const bool none = sdLines.getLineCount() == 0 && percentileLines.getLineCount() == 0;
+    if (ok && !none && (!sdLines.isValid() || !percentileLines.prepare())) ok = false;
 }
 
 void R_GraphRefLines::WriteBinary(R_OutputStream& out) const {

@@ -48,7 +48,7 @@ public:
     int getXCount() const;
     const R_Number& getX(int index) const;
 
-    // SD score of value (undefined beyond +-6); precondition "isAnamnestic()".
+    // SD score of value (also beyond +-6); precondition "isAnamnestic()".
     void anamnesticSd(R_Number& out, const R_Number& value) const;
     // SD score of value at x; undefined outside the x range of the lines.
     // Precondition "isFollowed()".

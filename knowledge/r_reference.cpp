@@ -102,11 +102,6 @@ bool R_Reference::LoadXML(const char* textXML, const R_FileStatistics* statistic
         parser.error("Name not defined");
         ok = false;
     }
-    // A reference for no sex would load and never match any child.
-    if (ok && !flags.testBits(kBoys | kGirls)) {
-        parser.error("Sex not defined");
-        ok = false;
-    }
     if (!ok) parser.error("Error while processing reference");
     return ok;
 }

@@ -40,4 +40,9 @@ std::string nearestText(unsigned long codePoint);
 // nearest text. Anything else stays as written.
 std::string decodeNumericReferences(std::string_view text);
 
+// The Windows-1250 text of a UTF-8 text (a path as the file system gives
+// it): each character its nearestText; a byte that does not begin a valid
+// UTF-8 sequence is kept as it is.
+std::string fromUtf8(std::string_view utf8);
+
 }  // namespace r_czech

@@ -98,7 +98,7 @@ void R_List::writeXML(R_XMLTextOutput& out) const {
     }
 }
 
-void R_List::read(R_InputStream& in, bool& ok) {
+void R_List::read(R_InputStream& in, bool& ok, bool mayBeEmpty) {
     if (!ok) return;
     clear();
     loaded_ = true;
@@ -107,7 +107,7 @@ void R_List::read(R_InputStream& in, bool& ok) {
         return;
     }
     R_Integer count(in, ok);
-    if (!ok || count.get() <= 0 || in.cannotHold(count.get() * kMinItemBytes)) {
+    if (!ok || count.get() < (mayBeEmpty ? 0 : 1) || in.cannotHold(count.get() * kMinItemBytes)) {
         ok = false;
         return;
     }

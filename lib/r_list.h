@@ -43,9 +43,9 @@ public:
     const char* process(int code, const std::string& text, const R_XMLParameters& params) override;
 
     // Tagged encoding; read follows the ok-flag rule, replaces the items, and
-    // fails on a count below 1 or beyond what the stream holds, and on an
-    // undefined or duplicate value.
-    void read(R_InputStream& in, bool& ok);
+    // fails on a count below 1 (below 0 where mayBeEmpty) or beyond what the
+    // stream holds, and on an undefined or duplicate value.
+    void read(R_InputStream& in, bool& ok, bool mayBeEmpty = false);
     void write(R_OutputStream& out) const;
 
 private:

@@ -1,6 +1,8 @@
 // Path and argument helpers (see r_pathutil.h).
 #include "r_pathutil.h"
 
+#include "r_czechtext.h"
+
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -96,3 +98,5 @@ bool isSafeRelativeName(std::string_view name) {
     return name.find("..") == std::string_view::npos && name.find('\\') == std::string_view::npos &&
            name.find('\0') == std::string_view::npos;
 }
+
+std::string pathText(std::string_view path) { return r_czech::fromUtf8(path); }

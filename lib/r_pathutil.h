@@ -25,6 +25,9 @@ bool fileExists(const std::string& path);
 // Every byte of the file into out; false, with out empty, when the path is
 // empty or the file cannot be opened or read to its end.
 bool readWholeFile(const std::string& path, std::string& out);
+// A path (the file system's UTF-8 bytes) as it enters a Windows-1250 text
+// of a page, a message or the log: converted there once, and only there.
+std::string pathText(std::string_view path);
 // fileExists of dir followed directly by name.
 bool fileExistsIn(std::string_view name, std::string_view dir);
 // True when name may be joined to a folder without leaving it: not empty,

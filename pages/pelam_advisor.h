@@ -48,7 +48,8 @@ public:
     static constexpr int kMaxDepth = 16;
     // The greatest age in years that a form accepts for a measurement.
     static constexpr double kMaxAge = 150.0;
-    static constexpr const char* kProgramVersion = "v1.5r1";
+    // The build's version (the project's, see the top CMakeLists.txt).
+    static constexpr const char* kProgramVersion = PELAM_VERSION_TEXT;
 
     // Neither the knowledge file nor the database is owned; both outlive the
     // advisor.

@@ -8,6 +8,7 @@
 #include "r_a_database.h"
 #include "r_a_parameters.h"
 #include "r_file.h"
+#include "r_pathutil.h"
 #include "r_sex.h"
 #include "r_supertext.h"
 
@@ -98,7 +99,8 @@ void Pelam_Advisor::Commands::ifDatabaseDamaged(A& a, Frame& f) {
 }
 void Pelam_Advisor::Commands::ifDatabaseReadOnly(A& a, Frame& f) { a.runBlock(f, a.database_.isReadOnly()); }
 void Pelam_Advisor::Commands::ifCommandNotApplied(A& a, Frame& f) { a.runBlock(f, a.req_.commandNotApplied); }
-void Pelam_Advisor::Commands::getDatabaseFile(A& a, Frame& f) { a.putFiltered(f, a.database_.getFileName()); }
+// The path enters the page as Windows-1250 text.
+void Pelam_Advisor::Commands::getDatabaseFile(A& a, Frame& f) { a.putFiltered(f, pathText(a.database_.getFileName())); }
 void Pelam_Advisor::Commands::getIgnoredFields(A& a, Frame& f) { a.putFiltered(f, a.ignoredFieldLabels()); }
 
 // ---------------------------------------------------------------------------

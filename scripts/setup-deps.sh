@@ -12,7 +12,7 @@ PACKAGES=(
   pkg-config libgtk-3-dev libwebkit2gtk-4.1-dev xvfb xauth
   weasyprint fonts-dejavu-core poppler-utils
   libcurl4-openssl-dev
-  desktop-file-utils shared-mime-info x11-utils
+  desktop-file-utils shared-mime-info libglib2.0-bin x11-utils
   clang libclang-rt-dev
   wrk nginx-light
 )

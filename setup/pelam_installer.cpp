@@ -168,7 +168,16 @@ bool isPlainFileName(const std::string& name) {
 
 // A desktop entry whose Exec program (the line's first word) is put into
 // the installation folder, quoted.
-std::string withInstalledExec(const std::string& text, const std::string& installDir) {
+// An icon named by a file name (one with an extension) is a file of the
+// installation; a name without one is left to the desktop's icon theme.
+std::string installedIcon(const std::string& icon, const std::string& installDir) {
+    if (icon.empty() || icon[0] == kPathSeparator || icon.find('.') == std::string::npos) return icon;
+    return installDir + icon;
+}
+
+// The entry's text with its Exec program in the installation folder and the
+// program's icon (when there is one) in place of its own.
+std::string withInstalledExec(const std::string& text, const std::string& installDir, const std::string& icon) {
     std::string out;
     size_t start = 0;
     while (start < text.size()) {
@@ -180,6 +189,8 @@ std::string withInstalledExec(const std::string& text, const std::string& instal
             std::string program = line.substr(5, blank == std::string::npos ? std::string::npos : blank - 5);
             std::string rest = blank == std::string::npos ? std::string() : line.substr(blank);
             line = "Exec=" + desktopExecArgument(installDir + program) + rest;
+        } else if (line.compare(0, 5, "Icon=") == 0 && !icon.empty()) {
+            line = "Icon=" + icon;
         }
         out += line;
         if (end < text.size()) out += '\n';
@@ -248,6 +259,11 @@ void Pelam_Installer::updateMimeDatabase(const std::string& packagesDir) {
     R_ProcessRunner::runAndWait({"update-mime-database", parent});
 }
 
+void Pelam_Installer::updateDesktopDatabase(const std::string& applicationsDir) {
+    // The desktop finds the handlers of a file type in this folder's cache.
+    R_ProcessRunner::runAndWait({"update-desktop-database", applicationsDir});
+}
+
 std::string Pelam_Installer::uninstallEntryIn(const std::string& applicationsDir) {
     return applicationsDir + kUninstallEntry + kDesktopExtension;
 }
@@ -308,6 +324,7 @@ Pelam_SetupOutcome Pelam_Installer::install(const R_A_SetupIni& ini, const Pelam
     // The menu entry, the desktop shortcut and the entry for uninstalling.
     const std::string command = installDir + ini.get("shortcut-target", "");
     const std::string description = ini.get("shortcut-description", "");
+    const std::string icon = installedIcon(ini.get("shortcut-icon", ""), installDir);
     const std::string shortcutName = shortcutTitle + kDesktopExtension;
     std::string applications = applicationsFolder(places, choice.forAllUsers);
     std::vector<std::string> unusedCreated;
@@ -319,12 +336,13 @@ Pelam_SetupOutcome Pelam_Installer::install(const R_A_SetupIni& ini, const Pelam
         }
         progress(++position, range, std::string());
     };
-    shortcut(applications, applications + shortcutName, {shortcutTitle, description, command, std::string()});
+    shortcut(applications, applications + shortcutName, {shortcutTitle, description, command, icon});
     if (choice.desktopShortcut && !places.desktop.empty())
-        shortcut(places.desktop, places.desktop + shortcutName, {shortcutTitle, description, command, std::string()});
+        shortcut(places.desktop, places.desktop + shortcutName, {shortcutTitle, description, command, icon});
     progress(++position, range, std::string());
     shortcut(applications, uninstallEntryIn(applications),
-             {ini.get("uninstall-name", "Tarn 2002"), std::string(), setupCopy, ini.get("uninstall-icon", "")});
+             {ini.get("uninstall-name", "Tarn 2002"), std::string(), setupCopy,
+              installedIcon(ini.get("uninstall-icon", ""), installDir)});
 
     // The entry that opens proband files with the launcher, and their file
     // type for the desktop's database of types.
@@ -342,8 +360,10 @@ Pelam_SetupOutcome Pelam_Installer::install(const R_A_SetupIni& ini, const Pelam
         failures.push_back(file + ": could not be written from " + source);
         return false;
     };
-    if (ini.has("open-entry"))
-        copyText("open-entry", applications, [&installDir](const std::string& text) { return withInstalledExec(text, installDir); });
+    if (ini.has("open-entry") &&
+        copyText("open-entry", applications,
+                 [&](const std::string& text) { return withInstalledExec(text, installDir, icon); }))
+        updateDesktopDatabase(applications);
     if (ini.has("mime-types")) {
         const std::string packages = mimePackagesFor(applications);
         if (copyText("mime-types", packages, [](const std::string& text) { return text; }))

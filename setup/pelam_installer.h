@@ -5,7 +5,10 @@
 // installation, records everything in "setup.ins" and the settings store.
 // Where setup.ini names them, it also installs "open-entry", a desktop
 // entry that opens proband files with the launcher (its Exec program put
-// into the installation folder), and "mime-types", their file type.
+// into the installation folder), registered as a handler of their type,
+// and "mime-types", that file type. The entries carry the program's icon
+// "shortcut-icon" ("uninstall-icon" for the entry for uninstalling); a
+// file name with an extension names a file of the installation folder.
 // Every file is first written beside its target and renamed over it only
 // when all files were written: a failed copy leaves the installation folder
 // as it was, and nothing is recorded. Only a wholly successful run writes
@@ -45,6 +48,8 @@ public:
     static constexpr const char* kUninstallEntry = "Tarn2002_v_1_1_uninstall";
     static constexpr const char* kDesktopExtension = ".desktop";
     static constexpr const char* kRegistryKey = "j2002";
+    // The desktop's cache of file-type handlers in a folder of menu entries.
+    static constexpr const char* kHandlerCache = "mimeinfo.cache";
 
     // position from 0 to range; current: the source file being copied, or empty.
     using Progress = std::function<void(int position, int range, const std::string& current)>;
@@ -73,6 +78,9 @@ public:
     // Rebuilds the desktop's database of file types from the packages folder
     // (nothing happens where the tool is missing).
     static void updateMimeDatabase(const std::string& packagesDir);
+    // Rebuilds the cache of file-type handlers of a folder of menu entries
+    // (nothing happens where the tool is missing).
+    static void updateDesktopDatabase(const std::string& applicationsDir);
     // The entry for uninstalling in a folder of menu entries.
     static std::string uninstallEntryIn(const std::string& applicationsDir);
 };

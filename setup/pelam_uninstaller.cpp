@@ -6,8 +6,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 #include "r_a_registry.h"
 #include "r_pathutil.h"
@@ -73,6 +75,8 @@ Pelam_SetupOutcome Pelam_Uninstaller::uninstall(const std::string& installDir, c
                                                 const std::string& ownFile, const Pelam_SetupPlaces& places,
                                                 R_A_Registry& store) {
     Pelam_SetupOutcome outcome;
+    // Folders of menu entries whose cache of file-type handlers is rebuilt.
+    std::vector<std::string> entryFolders;
     for (int i = 0; i < list.getCount(); ++i) {
         const std::string& target = list.getTarget(i);
         if (!mayRemove(installDir, target, places)) {
@@ -87,7 +91,16 @@ Pelam_SetupOutcome Pelam_Uninstaller::uninstall(const std::string& installDir, c
             splitPath(target, folder, name);
             Pelam_Installer::updateMimeDatabase(folder);
         }
+        for (const std::string* folder : {&places.userApplications, &places.commonApplications})
+            if (!folder->empty() && endsWith(target, Pelam_Installer::kDesktopExtension) && isInside(*folder, target) &&
+                std::find(entryFolders.begin(), entryFolders.end(), *folder) == entryFolders.end())
+                entryFolders.push_back(*folder);
     }
+    // Only a folder that has the desktop's cache of handlers can name a
+    // removed entry there; no cache is made where there was none.
+    for (const std::string& folder : entryFolders)
+        if (::access((folder + Pelam_Installer::kHandlerCache).c_str(), F_OK) == 0)
+            Pelam_Installer::updateDesktopDatabase(folder);
     for (const char* name : {"exe", "is-installed"})
         if (!store.setString(name, std::string_view(name) == "exe" ? "" : "0"))
             outcome.failures.push_back(std::string("setting \"") + name + "\": could not be written");

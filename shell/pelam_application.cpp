@@ -79,7 +79,7 @@ bool Pelam_Application::InitDirectoriesAndSetup() {
     log_->setLevel(settingInt("log-level", Pelam_Log::kWarning));
     log_->print(Pelam_Log::kInformation, "Log started for instance #%lx.",
                 static_cast<unsigned long>(::getpid()));
-    log_->print(Pelam_Log::kInformation, "Using file %s.", settingsFile_.c_str());
+    log_->print(Pelam_Log::kInformation, "Using file %s.", pathText(settingsFile_).c_str());
 
     startupFlags_ = settingInt("startup-flags", 0);
     log_->print(Pelam_Log::kInformation, "Startup flags = %x.", static_cast<unsigned>(startupFlags_));
@@ -104,22 +104,22 @@ bool Pelam_Application::InitDirectoriesAndSetup() {
         tempDir_ = createPrivateTempDir(kTempDirPrefix);
         if (tempDir_.empty()) {
             log_->print(Pelam_Log::kCritical, "Can not create temp directory in %s.",
-                        getSystemTempDir().c_str());
+                        pathText(getSystemTempDir()).c_str());
             return false;
         }
         ownTempDir_ = true;
     }
-    log_->print(Pelam_Log::kInformation, "Temp directory is %s.", tempDir_.c_str());
+    log_->print(Pelam_Log::kInformation, "Temp directory is %s.", pathText(tempDir_).c_str());
     log_->print(Pelam_Log::kInformation, "Temp URL is %s.", kTempUrl);
 
     knowledgeBaseDir_ = programDir_ + settingText("knowledge-base-dir", "");
     addBackslash(knowledgeBaseDir_);
-    log_->print(Pelam_Log::kInformation, "Knowledge base directory is %s.", knowledgeBaseDir_.c_str());
+    log_->print(Pelam_Log::kInformation, "Knowledge base directory is %s.", pathText(knowledgeBaseDir_).c_str());
     log_->print(Pelam_Log::kInformation, "Knowledge base URL is %s.", kKnowledgeBaseUrl);
 
     pageDir_ = programDir_ + settingText("page-directory", "");
     addBackslash(pageDir_);
-    log_->print(Pelam_Log::kInformation, "Page directory is %s.", pageDir_.c_str());
+    log_->print(Pelam_Log::kInformation, "Page directory is %s.", pathText(pageDir_).c_str());
     log_->print(Pelam_Log::kInformation, "Page URL is %s.", kPageUrl);
 
     files_.setTempFolder(tempDir_);
@@ -129,19 +129,19 @@ bool Pelam_Application::InitDirectoriesAndSetup() {
     std::string database;
     if (settings_->getString("database", database) && !database.empty()) {
         userDatabasePath_ = database;
-        log_->print(Pelam_Log::kInformation, "User database in registry %s.", userDatabasePath_.c_str());
+        log_->print(Pelam_Log::kInformation, "User database in registry %s.", pathText(userDatabasePath_).c_str());
     } else {
         log_->print(Pelam_Log::kInformation, "First run - trying to find user directory.");
         std::string userDir = getDocumentsDir();
-        log_->print(Pelam_Log::kInformation, "User dir seems to be %s.", userDir.c_str());
+        log_->print(Pelam_Log::kInformation, "User dir seems to be %s.", pathText(userDir).c_str());
         userDatabasePath_ = userDir + settingText("proband-data-file", "j2002probands.dat");
         settings_->setString("database", userDatabasePath_);
-        log_->print(Pelam_Log::kInformation, "User database now %s.", userDatabasePath_.c_str());
+        log_->print(Pelam_Log::kInformation, "User database now %s.", pathText(userDatabasePath_).c_str());
         firstRun_ = true;
     }
 
     std::string styleList = programDir_ + settingText("ie-style-list", "style.ini");
-    log_->print(Pelam_Log::kInformation, "Style list is %s.", styleList.c_str());
+    log_->print(Pelam_Log::kInformation, "Style list is %s.", pathText(styleList).c_str());
     styles_ = std::make_unique<R_A_StyleList>(styleList);
     if (styles_->getCount() == 0) log_->print(Pelam_Log::kWarning, "No styles found.");
     return true;
@@ -171,7 +171,7 @@ bool Pelam_Application::InitKnowledgeBase() {
     knowledge_ = std::make_unique<R_File>(&R_SuperTextFactory::instance());
     reporter_ = std::make_unique<Pelam_ErrorReporter>(*log_);
     std::string path = knowledgeBaseDir_ + settingText("knowledge-file-name", "advisor.dat");
-    log_->print(Pelam_Log::kInformation, "Knowledge base is %s.", path.c_str());
+    log_->print(Pelam_Log::kInformation, "Knowledge base is %s.", pathText(path).c_str());
     bool loaded;
     if (settingInt("knowledge-file-binary", 0) == 0) {
         log_->print(Pelam_Log::kInformation, "Loading XML.");
@@ -204,7 +204,7 @@ bool Pelam_Application::InitProbandDatabase() {
                     kept);
     log_->print(Pelam_Log::kInformation, "Proband database created OK");
     if (database_->isReadOnly()) {
-        log_->print(Pelam_Log::kError, pelam_strings::kDatabaseReadOnly, userDatabasePath_.c_str());
+        log_->print(Pelam_Log::kError, pelam_strings::kDatabaseReadOnly, pathText(userDatabasePath_).c_str());
     } else {
         // A save that was killed left its temporary file beside the database;
         // nothing else writes it while this program holds the database's lock.
@@ -212,7 +212,7 @@ bool Pelam_Application::InitProbandDatabase() {
     }
     if (!database_->isLoadComplete()) {
         // Said at start-up in the user's words, as every page says it.
-        log_->print(Pelam_Log::kError, pelam_strings::kDatabaseDamaged, userDatabasePath_.c_str());
+        log_->print(Pelam_Log::kError, pelam_strings::kDatabaseDamaged, pathText(userDatabasePath_).c_str());
         log_->print(Pelam_Log::kError, "%s", pelam_strings::kDatabaseNotSaved);
     }
     return true;
@@ -227,7 +227,7 @@ void Pelam_Application::RemoveLeftovers() {
         if (target.empty()) return;
         if (int removed = R_FileOutputStream::removeStaleTemporaries(target))
             log_->print(Pelam_Log::kWarning, "Removed %d temporary files of an unfinished save of %s.", removed,
-                        target.c_str());
+                        pathText(target).c_str());
     };
     removeFor(userDatabasePath_);
     std::string folder;
@@ -280,7 +280,7 @@ bool Pelam_Application::OpenServerSocket() {
     if (!socket_->isOk()) return false;
     log_->print(Pelam_Log::kWarning,
                 "Port %d is taken: %s Serving on port %d; set \"port-number\" in the settings file %s.", port,
-                reason.c_str(), socket_->getPort(), settingsFile_.c_str());
+                reason.c_str(), socket_->getPort(), pathText(settingsFile_).c_str());
     return true;
 }
 

@@ -86,7 +86,7 @@ bool Pelam_Clone::cloneInto(R_A_UiHost& host, const R_BinaryObjectList& list, co
                             R_A_UiHost::Answer::No) != R_A_UiHost::Answer::Yes)
             return false;
         if (::mkdir(target.c_str(), 0755) != 0 && errno != EEXIST) {
-            host.messageBox(std::string(kFailed) + target, kBoxTitle, R_A_UiHost::Buttons::Ok,
+            host.messageBox(std::string(kFailed) + pathText(target), kBoxTitle, R_A_UiHost::Buttons::Ok,
                             R_A_UiHost::Icon::Error, R_A_UiHost::Answer::Ok);
             return true;
         }
@@ -96,7 +96,7 @@ bool Pelam_Clone::cloneInto(R_A_UiHost& host, const R_BinaryObjectList& list, co
         host.messageBox(kDone, kBoxTitle, R_A_UiHost::Buttons::Ok, R_A_UiHost::Icon::Information,
                         R_A_UiHost::Answer::Ok);
     } else {
-        host.messageBox(std::string(kFailed) + failed, kBoxTitle, R_A_UiHost::Buttons::Ok, R_A_UiHost::Icon::Error,
+        host.messageBox(std::string(kFailed) + pathText(failed), kBoxTitle, R_A_UiHost::Buttons::Ok, R_A_UiHost::Icon::Error,
                         R_A_UiHost::Answer::Ok);
     }
     return true;

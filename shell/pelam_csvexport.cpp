@@ -4,6 +4,7 @@
 #include "pelam_databasestrings.h"
 #include "pelam_strings.h"
 #include "r_a_exportcsv.h"
+#include "r_pathutil.h"
 
 bool Pelam_CsvExport::czechChosen(const R_A_Registry& settings) { return (settings.getInt("export", 0) & 1) != 0; }
 
@@ -29,7 +30,7 @@ bool Pelam_CsvExport::run(R_A_Database& database, const R_File& knowledge, const
 
     settings.setInt("export", czech ? 1 : 0);
     if (!written)
-        host.messageBox(std::string(pelam_strings::kExportFailed) + file, pelam_strings::kProgramTitle,
+        host.messageBox(std::string(pelam_strings::kExportFailed) + pathText(file), pelam_strings::kProgramTitle,
                         R_A_UiHost::Buttons::Ok, R_A_UiHost::Icon::Error, R_A_UiHost::Answer::Ok);
     return written;
 }

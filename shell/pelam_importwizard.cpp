@@ -131,7 +131,7 @@ bool Pelam_ImportWizard::convert(View& view) {
     R_ProcessRunner::Result result = R_ProcessRunner::runAndWait({services_.tool, programPath_});
     if (result.succeeded() && fileInPredecessorDir(kExportFile, exportPath_)) return true;
     services_.log.print(Pelam_Log::kWarning, "The conversion tool %s failed (started %d, exit code %d).",
-                        services_.tool.c_str(), result.started ? 1 : 0, result.exitCode);
+                        pathText(services_.tool).c_str(), result.started ? 1 : 0, result.exitCode);
     message(pelam_strings::kTarn2ToolFailed);
     std::string chosen;
     if (view.chooseExportFile(predecessorDir(), chosen) && fileExists(chosen)) exportPath_ = chosen;

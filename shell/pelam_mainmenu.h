@@ -46,7 +46,7 @@ public:
     struct State {
         int startupFlags = 0;
         bool installed = false;           // the settings store's "is-installed"
-        bool installerPresent = false;    // the installer lies in the program folder
+        bool installerPresent = false;    // an installer (not an installation's own copy) lies in the program folder
         bool storeWritesMachine = false;  // the settings store writes the machine-wide key
     };
     // Whether start-up keeps the item. The installation item goes whenever

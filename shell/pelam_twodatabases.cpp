@@ -60,7 +60,7 @@ bool Pelam_TwoDatabases::chooseSecond(const std::string& path) {
 }
 
 void Pelam_TwoDatabases::notSaved(const R_A_SimpleDB& database) {
-    std::string text = std::string(pelam_strings::kTwoNotSaved) + database.getFileName();
+    std::string text = std::string(pelam_strings::kTwoNotSaved) + pathText(database.getFileName());
     c_.host.messageBox(text, pelam_strings::kProgramTitle, R_A_UiHost::Buttons::Ok, R_A_UiHost::Icon::Error,
                        R_A_UiHost::Answer::Ok);
 }

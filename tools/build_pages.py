@@ -4,8 +4,10 @@ sheet (content/pages/*.htm, *.css) into <out>/pages/, the style list and the
 settings file (*.ini) into <out>/, each converted from its UTF-8 source to
 Windows-1250. A template line "<!--include NAME-->" is replaced by the
 fragment content/pages/parts/NAME, so that blocks shared by several pages are
-written once. Every template must declare <meta charset="windows-1250">, since
-the reply header carries no charset. Python 3 standard library only.
+written once. In the settings files "@VERSION@" stands for the program's
+version number (--version). Every template must declare
+<meta charset="windows-1250">, since the reply header carries no charset.
+Python 3 standard library only.
 """
 
 import argparse
@@ -55,6 +57,7 @@ def target(out, name):
 def main(argv):
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("--out", required=True, help="content folder of the build")
+    ap.add_argument("--version", required=True, help="the program's version number")
     ap.add_argument("sources", nargs="+", help="UTF-8 source files")
     args = ap.parse_args(argv)
     try:
@@ -63,6 +66,8 @@ def main(argv):
             name = os.path.basename(path)
             with open(path, encoding="utf-8") as f:
                 text = expand(name, f.read(), os.path.join(os.path.dirname(path), "parts"))
+            if name.endswith(".ini"):
+                text = text.replace("@VERSION@", args.version)
             data = convert(name, text)
             dest = target(args.out, name)
             tmp = dest + ".tmp"

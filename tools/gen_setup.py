@@ -19,7 +19,7 @@
       folder.
 
 Texts are written in Windows-1250 with CR LF line ends; the title is passed
-to the packer in Windows-1250.
+to the packer in UTF-8, as typed, and the packer stores it in Windows-1250.
 """
 import argparse
 import os
@@ -87,7 +87,7 @@ def clone(args):
         settings = os.path.join(tmp, args.parents)
         with open(settings, "wb") as f:
             f.write(cp1250(clone_settings(args.settings)))
-        command = [args.pack.encode(), args.out.encode(), args.title.encode("cp1250"),
+        command = [args.pack.encode(), args.out.encode(), args.title.encode(),
                    f"{settings}={args.parents}".encode()] + [spec.encode() for spec in args.files]
         return subprocess.run(command).returncode
 

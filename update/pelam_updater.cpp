@@ -60,7 +60,7 @@ bool Run::go() {
     info(Pelam_Updater::kIconInfo, text::kStarting);
     pause();
     std::string dir = Pelam_Updater::installationDir(*setup_.store, setup_.ownPath);
-    info(Pelam_Updater::kIconInfo, format(text::kInstallDir, dir));
+    info(Pelam_Updater::kIconInfo, format(text::kInstallDir, pathText(dir)));
     pause();
     info(Pelam_Updater::kIconInfo, format(text::kDownloading, setup_.url));
     pause();

@@ -2,13 +2,16 @@
 #include "pelam_setupwindow.h"
 
 #include "pelam_gtkhelpers.h"
+#include "pelam_setupstrings.h"
 #include "r_a_setupini.h"
 #include "r_bitmapfile.h"
 
 Pelam_SetupWindow::Pelam_SetupWindow(const R_A_SetupIni& ini) : ini_(ini) {
     window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
     g_object_ref_sink(window_);
-    gtk_window_set_title(window_, toUtf8(ini.get("window-title", "")).c_str());
+    // The installation's copy has no setup.ini beside it: the uninstaller's
+    // window then bears the title of the installer's dialogs.
+    gtk_window_set_title(window_, toUtf8(ini.get("window-title", pelam_setup::kTitle)).c_str());
     GtkWidget* area = gtk_drawing_area_new();
     g_signal_connect(area, "draw", G_CALLBACK(draw), this);
     gtk_container_add(GTK_CONTAINER(window_), area);

@@ -38,6 +38,7 @@ void ShowAboutDialog(GtkWindow* parent, int version, const char* homePageUrl,
     GtkWidget* number = gtk_entry_new();
     gtk_entry_set_text(GTK_ENTRY(number), std::to_string(version).c_str());
     gtk_editable_set_editable(GTK_EDITABLE(number), FALSE);
+    gtk_entry_set_activates_default(GTK_ENTRY(number), TRUE);
     gtk_box_pack_start(GTK_BOX(row), number, TRUE, TRUE, 0);
     gtk_box_pack_start(GTK_BOX(area), row, FALSE, FALSE, 0);
 
@@ -50,10 +51,12 @@ void ShowAboutDialog(GtkWindow* parent, int version, const char* homePageUrl,
                          }),
                          dialog);
     }
-    gtk_dialog_add_button(GTK_DIALOG(dialog), pelam_strings::kButtonOk, GTK_RESPONSE_OK);
+    GtkWidget* ok = gtk_dialog_add_button(GTK_DIALOG(dialog), pelam_strings::kButtonOk, GTK_RESPONSE_OK);
     gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
     gtk_widget_show_all(dialog);
-    // The home page opens and the box stays; OK, Esc or the close box end it.
+    // Enter closes the box: OK has the focus, not the home page's button.
+    gtk_widget_grab_focus(ok);
+    // The home page opens and the box stays; OK, Enter, Esc or the close box end it.
     while (gtk_dialog_run(GTK_DIALOG(dialog)) == kHomePageButton) open(homePage);
     gtk_widget_destroy(dialog);
 }

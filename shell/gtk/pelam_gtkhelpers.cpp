@@ -45,9 +45,28 @@ void centreWindow(GtkWindow* window, GtkWindow* parent) {
     gtk_window_set_position(window, GTK_WIN_POS_CENTER_ON_PARENT);
 }
 
+void fitTitle(GtkWindow* window) {
+    const char* title = gtk_window_get_title(window);
+    if (!title) return;
+    // The title bar's text is bold; room is left for the bar's buttons.
+    PangoLayout* layout = gtk_widget_create_pango_layout(GTK_WIDGET(window), title);
+    PangoAttrList* bold = pango_attr_list_new();
+    pango_attr_list_insert(bold, pango_attr_weight_new(PANGO_WEIGHT_BOLD));
+    pango_layout_set_attributes(layout, bold);
+    pango_attr_list_unref(bold);
+    int width = 0, height = 0;
+    pango_layout_get_pixel_size(layout, &width, &height);
+    g_object_unref(layout);
+    constexpr int kTitleBarRoom = 120;
+    gint requested = 0;
+    gtk_widget_get_size_request(GTK_WIDGET(window), &requested, nullptr);
+    if (requested < width + kTitleBarRoom) gtk_widget_set_size_request(GTK_WIDGET(window), width + kTitleBarRoom, -1);
+}
+
 GtkWidget* newModalDialog(GtkWindow* parent, const char* cp1250Title) {
     GtkWidget* dialog = gtk_dialog_new();
     gtk_window_set_title(GTK_WINDOW(dialog), toUtf8(cp1250Title).c_str());
+    fitTitle(GTK_WINDOW(dialog));
     gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
     centreWindow(GTK_WINDOW(dialog), parent);
     GtkWidget* area = gtk_dialog_get_content_area(GTK_DIALOG(dialog));

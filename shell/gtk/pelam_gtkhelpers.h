@@ -21,6 +21,9 @@ void centreWindow(GtkWindow* window, GtkWindow* parent);
 // A modal dialog over the parent with the Windows-1250 title, its content
 // area bordered and spaced for a column of controls; not shown yet.
 GtkWidget* newModalDialog(GtkWindow* parent, const char* cp1250Title);
+// Makes the window at least wide enough that the title bar shows its whole
+// title.
+void fitTitle(GtkWindow* window);
 // Shows the dialog and runs it until a response that is not one of the
 // dialog's own actions; each own action runs act(response), which returns
 // true to keep the dialog open. Returns the response that ended it.

@@ -101,6 +101,8 @@ void Pelam_GtkUiHost::showLogBox(std::string_view title, std::string_view text) 
     GtkWidget* field = gtk_text_view_new();
     gtk_text_view_set_editable(GTK_TEXT_VIEW(field), FALSE);
     gtk_text_view_set_monospace(GTK_TEXT_VIEW(field), TRUE);
+    // Long lines (paths, messages) wrap within the box's width.
+    gtk_text_view_set_wrap_mode(GTK_TEXT_VIEW(field), GTK_WRAP_WORD_CHAR);
     std::string lines = toUtf8(plainLines(text));
     gtk_text_buffer_set_text(gtk_text_view_get_buffer(GTK_TEXT_VIEW(field)), lines.c_str(), -1);
     gtk_container_add(GTK_CONTAINER(scroller), field);

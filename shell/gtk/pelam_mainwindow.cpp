@@ -23,6 +23,8 @@ namespace {
 
 // The installer and the manual lie in the program folder.
 constexpr const char* kInstallerName = "setup";
+// The file list that an installation keeps beside its copy of the installer.
+constexpr const char* kInstallationList = "setup.ins";
 constexpr const char* kManualName = "help.pdf";
 constexpr const char* kIconName = "pelam2002.svg";
 constexpr int kFlagOwnContextMenu = 2;
@@ -130,7 +132,11 @@ Pelam_MainWindow::~Pelam_MainWindow() {
 
 // ---- Menu ----
 
-bool Pelam_MainWindow::installerPresent() const { return fileExists(installerPath()); }
+// The installer's copy in an installation lies beside the installation's
+// file list and would uninstall: an installed program offers no installation.
+bool Pelam_MainWindow::installerPresent() const {
+    return fileExists(installerPath()) && !fileExists(app_.GetProgramDir() + kInstallationList);
+}
 
 std::string Pelam_MainWindow::installerPath() const { return app_.GetProgramDir() + kInstallerName; }
 
@@ -292,7 +298,7 @@ void Pelam_MainWindow::RunInstallation() {
     if (!g_spawn_async(app_.GetProgramDir().c_str(), argv, nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, nullptr,
                        &error)) {
         // The program goes on: without its installer nothing would replace it.
-        app_.GetLog().print(Pelam_Log::kError, "Can not start the installer %s (%s).", installer.c_str(),
+        app_.GetLog().print(Pelam_Log::kError, "Can not start the installer %s (%s).", pathText(installer).c_str(),
                             error ? error->message : "?");
         g_clear_error(&error);
         return;
@@ -400,7 +406,7 @@ void Pelam_MainWindow::RunUpdate() {
     if (!Pelam_UpdateCheck::startUpdater(app_.GetSettings(), setup.programDir, url,
                                          Pelam_UpdateCheck::todayDayNumber(), error)) {
         app_.GetLog().print(Pelam_Log::kError, "Can not start the updater %s%s (%s).",
-                            setup.programDir.c_str(), Pelam_UpdateCheck::kUpdaterName, error.c_str());
+                            pathText(setup.programDir).c_str(), Pelam_UpdateCheck::kUpdaterName, error.c_str());
         return;
     }
     quit();

@@ -115,9 +115,6 @@ TEST(KnowledgeFile, XmlLoadErrorsAreReported) {
                  "<percentilelines><list><item value=\"50\">P50</item></list></percentilelines>"
                  "</graphlines><var>"),
          {"duplicate line definition"}},
-        {"no-graphlines",
-         withoutElement("graphlines"),
-         {"No graph line definitions.", "Error while processing file."}},
         {"texts",
          variant("<var>", "<text><id>start</id></text><var>"),
          {"Texts are not supported by this version of the knowledge file loader."}},
@@ -188,7 +185,6 @@ TEST(KnowledgeFile, BinaryLoadChecksTheAgeVariableAndDamage) {
         const char* id;
         std::string bytes;
     } cases[] = {
-        {"two-ages", patched(mother, (mother & ~R_Variable::kMeasured) | R_Variable::kAge)},
         {"no-age", patched(age, (age & ~R_Variable::kAge) | R_Variable::kIndex)},
         {"truncated", bytes.substr(0, bytes.size() - 1)},
         {"wrong-record-code", "\x0a" + bytes.substr(1)},
@@ -204,6 +200,27 @@ TEST(KnowledgeFile, BinaryLoadChecksTheAgeVariableAndDamage) {
     }
     R_File missing;
     EXPECT_FALSE(missing.ReadBinary(tempPath("no-such-file.dat")));
+
+    // Two age variables in the binary form: the first of them counts.
+    writeFile(tempPath("two-ages.dat"), patched(mother, (mother & ~R_Variable::kMeasured) | R_Variable::kAge));
+    R_File twoAges;
+    ASSERT_TRUE(twoAges.ReadBinary(tempPath("two-ages.dat")));
+    EXPECT_EQ(twoAges.getAgeVariableIndex(), 0);
+    EXPECT_TRUE(twoAges.getVariable(4).isAge());
+}
+
+TEST(KnowledgeFile, FileWithoutGraphLinesLoadsInBothForms) {
+    R_File fromXml;
+    std::string errors;
+    ASSERT_TRUE(loadXmlText(fromXml, withoutElement("graphlines"), &errors)) << errors;
+    EXPECT_EQ(fromXml.getGraphLines().getFormat(R_GraphRefLines::kKindSd).getLineCount(), 0);
+    EXPECT_EQ(fromXml.getGraphLines().getFormat(R_GraphRefLines::kKindPercentiles).getLineCount(), 0);
+    // Its binary form reads back.
+    std::string bytes = binaryOf(fromXml, "no-lines.dat");
+    R_File fromBinary;
+    ASSERT_TRUE(fromBinary.ReadBinary(tempPath("no-lines.dat")));
+    EXPECT_EQ(fromBinary.getGraphLines().getFormat(R_GraphRefLines::kKindSd).getLineCount(), 0);
+    EXPECT_EQ(binaryOf(fromBinary, "no-lines-again.dat"), bytes);
 }
 
 TEST(KnowledgeFile, FindsReferencesBySexAgeAndVariables) {

@@ -78,9 +78,10 @@ TEST(Reference, LoadsItsPartsFromXml) {
 }
 
 TEST(Reference, MatchesBySexAgeAndVariables) {
-    R_Reference boys0to3, girlsAllAges;
+    R_Reference boys0to3, girlsAllAges, noSex;
     ASSERT_TRUE(load(boys0to3, refXml(kBoys, kAge0to3)));
     ASSERT_TRUE(load(girlsAllAges, refXml("<sex sex=\"female\"/>", "")));
+    ASSERT_TRUE(load(noSex, refXml("", "")));
     R_XYVar other;
     other.set(0, 2, -1);
     const R_Number none;
@@ -102,6 +103,9 @@ TEST(Reference, MatchesBySexAgeAndVariables) {
         {"undefined age without interval", girlsAllAges, 1, none, heightForAge(), true},
         {"any age without interval", girlsAllAges, 1, 250.0, heightForAge(), true},
         {"boy without interval", girlsAllAges, 0, 1.0, heightForAge(), false},
+        {"no sex element, boy", noSex, 0, 1.0, heightForAge(), false},
+        {"no sex element, girl", noSex, 1, 1.0, heightForAge(), false},
+        {"no sex element, unknown sex", noSex, 2, 1.0, heightForAge(), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
@@ -149,7 +153,7 @@ TEST(Reference, XmlErrorsAreReported) {
          {"duplicate sex definition", "Error while processing reference"}},
         {"boys twice", refXml(kBoys + kBoys, kAge0to3), {}},
         {"unknown sex", refXml("<sex sex=\"boy\"/>", kAge0to3), {"unrecognized sex"}},
-        {"no sex", refXml("", kAge0to3), {"Sex not defined", "Error while processing reference"}},
+        {"no sex element", refXml("", kAge0to3), {}},
         {"no data", "<name>x</name>" + kBoys + kXYRef, {"No data defined"}},
         {"no name", kBoys + kXYRef + kData, {"Name not defined"}},
         {"empty name", "<name> </name>" + kBoys + kXYRef + kData, {"reference name not defined"}},

@@ -139,3 +139,24 @@ TEST(CzechText, NumericReferencesBecomeTheirNearestText) {
         EXPECT_EQ(r_czech::decodeNumericReferences(c.in), c.out);
     }
 }
+
+TEST(CzechText, Utf8TextBecomesWindows1250) {
+    struct Case {
+        const char* id;
+        std::string utf8;
+        std::string cp1250;
+    } cases[] = {
+        {"czech path", "D\xC4\x9Bti/datab\xC3\xA1ze.dat", "D\xECti/datab\xE1ze.dat"},
+        {"ascii", "/home/a b/c.dat", "/home/a b/c.dat"},
+        {"outside the code page", "\xE1\xBB\x85 \xE2\x82\xAC \xE4\xB8\xAD", "e \x80 ?"},
+        {"four bytes", "\xF0\x9F\x98\x80x", "?x"},
+        // Bytes that are not UTF-8 (a stray continuation, an overlong form,
+        // a cut sequence, a surrogate) stay as they are.
+        {"not utf-8", "a\x80" "b\xC0\xAF" "c\xC4", "a\x80" "b\xC0\xAF" "c\xC4"},
+        {"surrogate", "\xED\xA0\x80", "\xED\xA0\x80"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        EXPECT_EQ(r_czech::fromUtf8(c.utf8), c.cp1250);
+    }
+}

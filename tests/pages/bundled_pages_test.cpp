@@ -344,3 +344,14 @@ TEST_F(BundledPages, CheckerRejectsBrokenMarkup) {
     std::string command = "python3 " + std::string(PELAM_PAGES_CHECKER) + " " + bad + " >/dev/null";
     EXPECT_NE(std::system(command.c_str()), 0);
 }
+
+// One version: the number of the bundled settings (which the About box shows
+// and the update check asks about) is the version the pages show.
+TEST_F(BundledPages, SettingsCarryTheVersionThatThePagesShow) {
+    const int version = settings->getInt(R_A_SetupFile::findIntKey("version"), 0);
+    ASSERT_GT(version, 0);
+    const std::string text = "v" + std::to_string(version / 100) + "." + std::to_string(version / 10 % 10) + "r" +
+                             std::to_string(version % 10);
+    EXPECT_EQ(text, Pelam_Advisor::kProgramVersion);
+    EXPECT_NE(request("/htm?_page=start").find(text), std::string::npos);
+}

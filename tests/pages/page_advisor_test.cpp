@@ -398,13 +398,15 @@ TEST_F(PageAdvisor, ADamagedDatabaseIsShownOnEveryPageAndRefusesEveryChange) {
         std::string bytes;
         bool binary;
     } cases[] = {
-        {"truncated-binary", "children.dat", good.substr(0, good.size() / 2), true},
+        // The path, as the file system gives it in UTF-8, shows in Windows-1250.
+        {"truncated-binary", "D\xC4\x9Bti/datab\xC3\xA1ze.dat", good.substr(0, good.size() / 2), true},
         {"broken-xml", "children.xml",
          "<?xml version='1.0' encoding=\"Windows-1250\"?>\n<p_database><p_record><p_name>Adam</p_name>"
          "<p_comment></p_comment><proband></proband></p_record><p_record><p_name>Ba",
          false},
     };
     writePage("any", "[$if-database-damaged damaged $get-database-file$end]$get-proband-count");
+    std::filesystem::create_directory(dir.file("D\xC4\x9Bti"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
         writeWholeFile(dir.file(c.file), c.bytes);
@@ -416,7 +418,9 @@ TEST_F(PageAdvisor, ADamagedDatabaseIsShownOnEveryPageAndRefusesEveryChange) {
         ASSERT_FALSE(db->isLoadComplete());
         const int n = db->getN();
         const std::string before = children();
-        const std::string shown = "[ damaged " + dir.file(c.file) + "]" + std::to_string(n);
+        std::string file = dir.file(c.file);
+        if (c.binary) file = dir.file("D\xECti/datab\xE1ze.dat");
+        const std::string shown = "[ damaged " + file + "]" + std::to_string(n);
         EXPECT_EQ(request("/htm?_page=any"), shown);
         for (const char* command : {"_cmd=new&_p_sex=F&_p_name=Eva", "_cmd=set&_p_id=@0&_p_name=Eva",
                                     "_cmd=del&_p_id=@0", "_cmd=new&_p_id=@0&_m_age=2&HEIGHT=80"}) {

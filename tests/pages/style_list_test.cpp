@@ -78,3 +78,10 @@ TEST(StyleListDeathTest, IndexOutsideTheListBreaksThePrecondition) {
     R_A_StyleList list;
     EXPECT_DEATH(list.getFile(0), "i >= 0 && i < count");
 }
+
+TEST(BundledStyleList, NamesItsStyleInFull) {
+    R_A_StyleList list(std::string(PELAM_CONTENT_DIR) + "/style.ini");
+    ASSERT_EQ(list.getCount(), 1);
+    EXPECT_EQ(list.getName(0).str(), "Standardn\xED");
+    EXPECT_EQ(list.getFile(0).str(), "pelam.css");
+}

@@ -27,6 +27,16 @@ std::set<std::string> namesIn(const std::string& dir) {
     return names;
 }
 
+const char* const kHandlerLine = "\napplication/x-pelam2002-proband=pelam2002-run.desktop;\n";
+
+// What the desktop's query for the applications of a child's record file
+// says (its output is kept in the file report).
+std::string handlersOfRecords(const std::string& report) {
+    R_ProcessRunner::runAndWait(
+        {"/bin/sh", "-c", "gio mime application/x-pelam2002-proband > \"$0\" 2>&1", report});
+    return readWholeFile(report);
+}
+
 }  // namespace
 
 TEST(Installation, FromTheMediumRunsTheProgramAndUninstallsToNothingButTheDatabase) {
@@ -61,10 +71,24 @@ TEST(Installation, FromTheMediumRunsTheProgramAndUninstallsToNothingButTheDataba
     ASSERT_TRUE(installed.ok()) << installed.report("");
     EXPECT_EQ(store.getStringDefault("exe", ""), prefix + "/pelam2002");
     for (const auto& entry : fs::directory_iterator(places.userApplications)) {
+        if (entry.path().extension() != ".desktop") continue;
         SCOPED_TRACE(entry.path().string());
         EXPECT_TRUE(R_ProcessRunner::runAndWait({"desktop-file-validate", entry.path().string()}).succeeded());
     }
     EXPECT_EQ(namesIn(places.desktop), std::set<std::string>{"Velbrana 2005.desktop"});
+    // Every entry carries the program's icon, a file of the installation.
+    for (const std::string& entry : {places.userApplications + "Velbrana 2005.desktop",
+                                     places.desktop + "Velbrana 2005.desktop",
+                                     places.userApplications + "pelam2002-run.desktop",
+                                     Pelam_Installer::uninstallEntryIn(places.userApplications)}) {
+        EXPECT_NE(readWholeFile(entry).find("\nIcon=" + prefix + "/pelam2002.svg\n"), std::string::npos) << entry;
+    }
+    EXPECT_TRUE(fs::exists(prefix + "/pelam2002.svg"));
+    // The desktop names the launcher's entry among the handlers of a
+    // child's record file.
+    EXPECT_NE(readWholeFile(places.userApplications + "mimeinfo.cache").find(kHandlerLine), std::string::npos);
+    EXPECT_NE(handlersOfRecords(inst.dir("gio-mime")).find("pelam2002-run.desktop"), std::string::npos)
+        << readWholeFile(inst.dir("gio-mime"));
     // An installation for all users starts for anyone: every file readable by
     // all, the programs executable by all.
     const std::set<std::string> programs = {"pelam2002", "update", "run", "setup"};
@@ -93,7 +117,10 @@ TEST(Installation, FromTheMediumRunsTheProgramAndUninstallsToNothingButTheDataba
     Pelam_SetupOutcome removed = Pelam_Uninstaller::uninstall(prefix + "/", list, prefix + "/setup", places, store);
     EXPECT_TRUE(removed.ok()) << removed.report("");
     EXPECT_EQ(namesIn(inst.dir("prefix")), std::set<std::string>{"opt"});
-    EXPECT_TRUE(namesIn(places.userApplications).empty());
+    // Only the desktop's own cache stays, and it no longer names the launcher.
+    for (const std::string& name : namesIn(places.userApplications)) EXPECT_EQ(name, "mimeinfo.cache");
+    EXPECT_EQ(readWholeFile(places.userApplications + "mimeinfo.cache").find("pelam2002"), std::string::npos);
+    EXPECT_EQ(handlersOfRecords(inst.dir("gio-mime")).find("pelam2002-run.desktop"), std::string::npos);
     EXPECT_TRUE(namesIn(places.desktop).empty());
     EXPECT_EQ(namesIn(inst.dir("docs")), std::set<std::string>{"j2002probands.dat"});
     EXPECT_EQ(store.getStringDefault("is-installed", ""), "0");

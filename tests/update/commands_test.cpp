@@ -38,6 +38,15 @@ TEST(Packer, PacksFilesUnderTheirPathsOrGivenNames) {
     EXPECT_EQ(readWholeFile(temp.file("out")), std::string("b\0\xFF", 3));
 }
 
+TEST(Packer, StoresATitleTypedInUtf8InWindows1250) {
+    R_TestTempDir temp;
+    writeWholeFile(temp.file("a"), "a");
+    ASSERT_EQ(pack(temp.path(), "u.dat 'Zl\xC3\xA1 verze \xE2\x80\x93 d\xC4\x9Bti' a"), 0);
+    R_BinaryObjectList package;
+    ASSERT_TRUE(package.readFile(temp.file("u.dat")));
+    EXPECT_EQ(package.getName().str(), "Zl\xE1 verze \x96 d\xECti");
+}
+
 TEST(Packer, RefusedEntriesWriteNoPackage) {
     R_TestTempDir temp;
     writeWholeFile(temp.file("a"), "a");

@@ -163,6 +163,10 @@ TEST(SetupWindows, WizardInstallsAndTheInstalledCopyUninstalls) {
     EXPECT_FALSE(fs::exists(prefix));
     EXPECT_TRUE(fs::is_empty(f.places.userApplications));
     EXPECT_EQ(f.stored("is-installed"), "0");
+    // The installed copy has no setup.ini: its window still bears a title.
+    R_A_SetupIni none;
+    Pelam_SetupWindow bare(none);
+    EXPECT_EQ(std::string(gtk_window_get_title(bare.window())), toUtf8(text::kTitle));
 }
 
 TEST(SetupWindows, AlreadyInstalledOffersTheStoredProgramAndCancelAsksFirst) {

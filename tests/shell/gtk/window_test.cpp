@@ -164,10 +164,10 @@ protected:
         static const bool display = gtk_init_check(nullptr, nullptr);
         ASSERT_TRUE(display) << "no display";
         for (const char* sub : {"etc", "docs", "run", "tmp"}) fs::create_directory(dir_.file(sub));
-        env_.push_back(std::make_unique<R_TestEnv>("PELAM_MACHINE_SETTINGS_DIR", dir_.file("etc")));
-        env_.push_back(std::make_unique<R_TestEnv>("PELAM_DOCUMENTS_DIR", dir_.file("docs")));
-        env_.push_back(std::make_unique<R_TestEnv>("XDG_RUNTIME_DIR", dir_.file("run")));
-        env_.push_back(std::make_unique<R_TestEnv>("TMPDIR", dir_.file("tmp")));
+        setEnv("PELAM_MACHINE_SETTINGS_DIR", dir_.file("etc"));
+        setEnv("PELAM_DOCUMENTS_DIR", dir_.file("docs"));
+        setEnv("XDG_RUNTIME_DIR", dir_.file("run"));
+        setEnv("TMPDIR", dir_.file("tmp"));
         for (const auto& entry : fs::directory_iterator(PELAM_CONTENT))
             fs::copy(entry.path(), fs::path(dir_.path()) / entry.path().filename(),
                      fs::copy_options::recursive | fs::copy_options::overwrite_existing);
@@ -181,6 +181,7 @@ protected:
     void TearDown() override {
         program_.reset();
         app_.reset();
+        while (!env_.empty()) env_.pop_back();
     }
 
     // Starts the program with extra settings lines; the window is shown and
@@ -196,20 +197,9 @@ protected:
         view_ = program_->window()->browser()->view();
     }
 
-    // A browser that appends each address it is given to "browsed", as the
-    // desktop's default for http.
-    void installBrowser() {
-        fs::create_directories(dir_.file("share/applications"));
-        writeWholeFile(dir_.file("browser"), "#!/bin/sh\necho \"$1\" >> \"$(dirname \"$0\")/browsed\"\n");
-        fs::permissions(dir_.file("browser"), fs::perms::owner_all);
-        writeWholeFile(dir_.file("share/applications/pelam-test-browser.desktop"),
-                       "[Desktop Entry]\nType=Application\nName=Browser\nExec=" + dir_.file("browser") +
-                           " %u\nMimeType=x-scheme-handler/http;\n");
-        writeWholeFile(dir_.file("share/applications/mimeapps.list"),
-                       "[Default Applications]\nx-scheme-handler/http=pelam-test-browser.desktop\n");
-        env_.push_back(std::make_unique<R_TestEnv>("XDG_DATA_HOME", dir_.file("share")));
-        env_.push_back(std::make_unique<R_TestEnv>("XDG_CONFIG_HOME", dir_.file("share/applications")));
-    }
+    // The desktop's default browser (see TestDesktop) appends each address
+    // it is given to "browsed".
+    void installBrowser() { setEnv("PELAM_TEST_BROWSED", dir_.file("browsed")); }
 
     // Waits until the view has shown a page with this title.
     bool showsTitle(const std::string& title) {
@@ -221,8 +211,11 @@ protected:
 
     std::string address(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(app_->GetPort()) + path; }
 
+    // Sets an environment variable until the test ends.
+    void setEnv(const char* name, const std::string& value) { env_.push_back(std::make_unique<R_TestEnv>(name, value)); }
+
     R_TestTempDir dir_;
-    // The environment the test changed, restored after it.
+    // Restored before the folder goes, in the reverse order of setting.
     std::vector<std::unique_ptr<R_TestEnv>> env_;
     std::string settings_;
     Pelam_GtkUiHost host_;
@@ -605,10 +598,78 @@ TEST_F(WindowTest, SmallCommandsShowTheirDialogs) {
     DialogResponder responder("Informace o programu", [&](GtkWindow* dialog) { parts = describe(dialog); },
                               GTK_RESPONSE_OK);
     program_->window()->OnMenuCommand(40005);
-    EXPECT_TRUE(has(parts, "=0"));
+    // The bundled settings' version.
+    const int version = R_A_SetupFile(std::string(PELAM_CONTENT) + "/pelam2002.ini").getInt(25, 0);
+    EXPECT_GT(version, 0);
+    EXPECT_TRUE(has(parts, "=" + std::to_string(version)));
     int buttons = 0;
     for (const std::string& part : parts) buttons += part.rfind("http", 0) == 0;
     EXPECT_EQ(buttons, 0);
+}
+
+namespace {
+
+// A key pressed and released in the window, as the keyboard would send it to
+// the window that has the focus.
+void pressKey(GtkWindow* window, guint keyval) {
+    GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window));
+    GdkDevice* keyboard = gdk_seat_get_keyboard(gdk_display_get_default_seat(display));
+    GdkKeymapKey* keys = nullptr;
+    gint count = 0;
+    gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(display), keyval, &keys, &count);
+    for (GdkEventType type : {GDK_KEY_PRESS, GDK_KEY_RELEASE}) {
+        GdkEvent* event = gdk_event_new(type);
+        event->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(GTK_WIDGET(window))));
+        event->key.send_event = TRUE;
+        event->key.time = GDK_CURRENT_TIME;
+        event->key.keyval = keyval;
+        event->key.hardware_keycode = count > 0 ? static_cast<guint16>(keys[0].keycode) : 0;
+        gdk_event_set_device(event, keyboard);
+        gtk_main_do_event(event);
+        gdk_event_free(event);
+    }
+    g_free(keys);
+}
+
+}  // namespace
+
+TEST_F(WindowTest, EnterClosesTheAboutBox) {
+    settings_ += "page-default=stay\r\nhome-page-url=http://127.0.0.1:2/home\r\n";
+    start();
+    ASSERT_TRUE(showsTitle("stay-page")) << app_->GetLog().getText();
+    // Presses Enter in the box once it shows; closes it by Cancel when it
+    // is still there two seconds later.
+    struct Press {
+        GtkWindow* box = nullptr;
+        gint64 pressedAt = 0;
+        bool cancelled = false;
+    } press;
+    guint source = g_timeout_add(20, [](gpointer data) -> gboolean {
+        auto* p = static_cast<Press*>(data);
+        if (!p->box) {
+            GList* windows = gtk_window_list_toplevels();
+            for (GList* w = windows; w && !p->box; w = w->next) {
+                const char* title = gtk_window_get_title(GTK_WINDOW(w->data));
+                if (GTK_IS_DIALOG(w->data) && gtk_widget_get_mapped(GTK_WIDGET(w->data)) && title &&
+                    std::string(title) == "Informace o programu")
+                    p->box = GTK_WINDOW(w->data);
+            }
+            g_list_free(windows);
+            if (!p->box) return G_SOURCE_CONTINUE;
+            pressKey(p->box, GDK_KEY_Return);
+            p->pressedAt = g_get_monotonic_time();
+            return G_SOURCE_CONTINUE;
+        }
+        if (g_get_monotonic_time() - p->pressedAt < 2000000) return G_SOURCE_CONTINUE;
+        p->cancelled = true;
+        gtk_dialog_response(GTK_DIALOG(p->box), GTK_RESPONSE_CANCEL);
+        return G_SOURCE_REMOVE;
+    }, &press);
+    program_->window()->OnMenuCommand(40005);
+    if (!press.cancelled) g_source_remove(source);
+    EXPECT_NE(press.box, nullptr);
+    EXPECT_FALSE(press.cancelled) << "Enter left the box open";
+    EXPECT_FALSE(fs::exists(dir_.file("browsed"))) << "Enter opened the home page";
 }
 
 TEST_F(WindowTest, PrintShowsTheSystemPrintDialogOverTheWindow) {
@@ -646,6 +707,33 @@ TEST_F(WindowTest, StartupProblemsShowInTheLogBoxOverTheWindow) {
     EXPECT_TRUE(showsTitle("D\xC4\x9Bti")) << "the default page follows the box";
 }
 
+TEST_F(WindowTest, CzechPathOfADamagedDatabaseReadsRightInTheLogBox) {
+    const std::string database = dir_.file("D\xC4\x9Bti/datab\xC3\xA1ze.dat");  // UTF-8, as on the disk
+    fs::create_directory(dir_.file("D\xC4\x9Bti"));
+    writeWholeFile(database, "<?xml version=\"1.0\" encoding=\"windows-1250\"?>\n<p_database><p_record><p_na");
+    {
+        R_A_Registry store(std::make_unique<R_FileKeyStore>(dir_.file("etc"), "j2002test"), dir_.file("none.ini"));
+        store.setString("database", database);
+    }
+    std::vector<std::string> parts;
+    bool wraps = false;
+    DialogResponder responder("Velbrana 2005", [&](GtkWindow* box) {
+        parts = describe(box);
+        // The long line wraps within the box.
+        std::vector<GtkWidget*> all;
+        collect(GTK_WIDGET(box), all);
+        for (GtkWidget* w : all)
+            if (GTK_IS_TEXT_VIEW(w)) wraps = gtk_text_view_get_wrap_mode(GTK_TEXT_VIEW(w)) != GTK_WRAP_NONE;
+    }, GTK_RESPONSE_OK);
+    start();
+    ASSERT_TRUE(responder.answered());
+    EXPECT_TRUE(wraps);
+    std::string log;
+    for (const std::string& part : parts)
+        if (part.rfind("~", 0) == 0) log += part;
+    EXPECT_NE(log.find("ne\xC4\x8Diteln\xC3\xBD): " + database + "\n"), std::string::npos) << log;
+}
+
 TEST_F(WindowTest, InstallerIsOfferedAtTheFirstRunAndFromTheMenu) {
     // An installer that notes it ran.
     writeWholeFile(dir_.file("setup"), "#!/bin/sh\necho ran >> \"$(dirname \"$0\")/installer-ran\"\n");
@@ -666,6 +754,19 @@ TEST_F(WindowTest, InstallerIsOfferedAtTheFirstRunAndFromTheMenu) {
         EXPECT_EQ(program_->ended(), answer == GTK_RESPONSE_YES);
     }
     EXPECT_TRUE(runUntil([&] { return fs::exists(dir_.file("installer-ran")); }));
+}
+
+TEST_F(WindowTest, InstalledProgramOffersNoInstallation) {
+    // The installation's copy of the installer, beside the installation's file list.
+    writeWholeFile(dir_.file("setup"), "#!/bin/sh\n");
+    fs::permissions(dir_.file("setup"), fs::perms::owner_all);
+    writeWholeFile(dir_.file("setup.ins"), "list");
+    DialogResponder offer("Velbrana 2005", nullptr, GTK_RESPONSE_OK);
+    start();
+    ASSERT_TRUE(showsTitle("D\xC4\x9Bti"));
+    EXPECT_FALSE(offer.answered());
+    for (const std::string& label : menuLabels(program_->window()->menuBar()))
+        EXPECT_EQ(label.find("Instaluj"), std::string::npos) << label;
 }
 
 TEST_F(WindowTest, LinkElsewhereOpensInTheDefaultBrowser) {
@@ -706,17 +807,8 @@ TEST_F(WindowTest, LinkElsewhereOpensInTheDefaultBrowser) {
 }
 
 TEST_F(WindowTest, HelpOpensTheManualInTheDesktopsViewer) {
-    // A viewer of PDF files that notes what it was given, as the desktop's default.
-    fs::create_directories(dir_.file("share/applications"));
-    writeWholeFile(dir_.file("viewer"), "#!/bin/sh\necho \"$1\" > \"$(dirname \"$0\")/viewed\"\n");
-    fs::permissions(dir_.file("viewer"), fs::perms::owner_all);
-    writeWholeFile(dir_.file("share/applications/pelam-test-viewer.desktop"),
-                   "[Desktop Entry]\nType=Application\nName=Viewer\nExec=" + dir_.file("viewer") +
-                       " %f\nMimeType=application/pdf;\n");
-    writeWholeFile(dir_.file("share/applications/mimeapps.list"),
-                   "[Default Applications]\napplication/pdf=pelam-test-viewer.desktop\n");
-    env_.push_back(std::make_unique<R_TestEnv>("XDG_DATA_HOME", dir_.file("share")));
-    env_.push_back(std::make_unique<R_TestEnv>("XDG_CONFIG_HOME", dir_.file("share/applications")));
+    // The desktop's viewer of PDF files (see TestDesktop) notes what it was given.
+    setEnv("PELAM_TEST_VIEWED", dir_.file("viewed"));
     writeWholeFile(dir_.file("help.pdf"), "%PDF-1.4\n%%EOF\n");
     settings_ += "page-default=stay\r\n";
     start();
@@ -915,6 +1007,46 @@ TEST_F(WindowTest, UpdateSettingsStoreTheChoiceAndCheckAtOnce) {
     EXPECT_FALSE(program_->ended());
 }
 
+namespace {
+
+// The desktop of the whole test program: its data and configuration folders
+// with a browser (http) and a PDF viewer as the defaults, each noting what
+// it was given in the file that PELAM_TEST_BROWSED or PELAM_TEST_VIEWED
+// names. The toolkit reads these folders (and the temporary folder) once
+// per process, so they are set before the first test and kept to the end.
+class TestDesktop {
+public:
+    TestDesktop() {
+        fs::create_directories(dir_.file("share/applications"));
+        fs::create_directories(dir_.file("tmp"));
+        tool("browser", "echo \"$1\" >> \"$PELAM_TEST_BROWSED\"", "%u", "x-scheme-handler/http");
+        tool("viewer", "echo \"$1\" > \"$PELAM_TEST_VIEWED\"", "%f", "application/pdf");
+        writeWholeFile(dir_.file("share/applications/mimeapps.list"),
+                       "[Default Applications]\nx-scheme-handler/http=pelam-test-browser.desktop\n"
+                       "application/pdf=pelam-test-viewer.desktop\n");
+        g_get_user_data_dir();
+        g_get_user_config_dir();
+        g_get_tmp_dir();
+    }
+
+private:
+    void tool(const std::string& name, const std::string& command, const std::string& argument,
+              const std::string& type) {
+        writeWholeFile(dir_.file(name), "#!/bin/sh\n" + command + "\n");
+        fs::permissions(dir_.file(name), fs::perms::owner_all);
+        writeWholeFile(dir_.file("share/applications/pelam-test-" + name + ".desktop"),
+                       "[Desktop Entry]\nType=Application\nName=" + name + "\nExec=" + dir_.file(name) + " " +
+                           argument + "\nMimeType=" + type + ";\n");
+    }
+
+    R_TestTempDir dir_;
+    R_TestEnv data_{"XDG_DATA_HOME", dir_.file("share")};
+    R_TestEnv config_{"XDG_CONFIG_HOME", dir_.file("share/applications")};
+    R_TestEnv tmp_{"TMPDIR", dir_.file("tmp")};
+};
+
+}  // namespace
+
 // The tests run on a display of their own: the executable starts itself
 // again under the Xvfb wrapper.
 int main(int argc, char** argv) {
@@ -923,6 +1055,7 @@ int main(int argc, char** argv) {
     alarm(300);
     R_PlatformServices::install();
     ::testing::InitGoogleTest(&argc, argv);
+    TestDesktop desktop;
     return RUN_ALL_TESTS();
 }
 
@@ -933,6 +1066,8 @@ namespace {
 struct DialogCloser {
     std::string title;
     bool seen = false;
+    int titleWidth = 0;
+    int width = 0;
 
     static gboolean poll(gpointer data) {
         auto* closer = static_cast<DialogCloser*>(data);
@@ -946,6 +1081,15 @@ struct DialogCloser {
         const char* caption = gtk_window_get_title(GTK_WINDOW(found));
         closer->title = caption ? caption : "";
         closer->seen = true;
+        // The title's width in the bold text of a title bar.
+        PangoLayout* layout = gtk_widget_create_pango_layout(GTK_WIDGET(found), closer->title.c_str());
+        PangoFontDescription* font = pango_font_description_new();
+        pango_font_description_set_weight(font, PANGO_WEIGHT_BOLD);
+        pango_layout_set_font_description(layout, font);
+        pango_font_description_free(font);
+        pango_layout_get_pixel_size(layout, &closer->titleWidth, nullptr);
+        g_object_unref(layout);
+        closer->width = gtk_widget_get_allocated_width(GTK_WIDGET(found));
         gtk_dialog_response(found, GTK_RESPONSE_CANCEL);
         return G_SOURCE_REMOVE;
     }
@@ -977,6 +1121,7 @@ TEST_F(WindowTest, DatabaseAndSettingsDialogsOpenAndClose) {
         if (!closer.seen) g_source_remove(source);
         EXPECT_TRUE(closer.seen) << "the dialog did not show";
         EXPECT_EQ(closer.title, toUtf8(c.title));
+        EXPECT_GT(closer.width, closer.titleWidth) << "the title bar cuts the title";
         // The request lock is free again: a page can be served (the server
         // may hold it a moment for a page the command showed).
         EXPECT_TRUE(runUntil([&] {
@@ -987,4 +1132,188 @@ TEST_F(WindowTest, DatabaseAndSettingsDialogsOpenAndClose) {
     }
     // Closing changed nothing.
     EXPECT_EQ(app_->GetProbandDatabase().getN(), children);
+}
+
+namespace {
+
+// Acts on the dialogs of a command in turn: each step waits for a shown
+// dialog of its title (UTF-8) and acts on it; an act that returns false is
+// tried again at the next look. Acts must not block: a button that opens a
+// dialog of its own is clicked later, from the main loop (clickLater).
+class DialogScript {
+public:
+    struct Step {
+        std::string title;
+        std::function<bool(GtkWindow*)> act;
+    };
+    explicit DialogScript(std::vector<Step> steps) : steps_(std::move(steps)) { source_ = g_timeout_add(30, poll, this); }
+    ~DialogScript() {
+        if (source_) g_source_remove(source_);
+    }
+    bool finished() const { return next_ == steps_.size(); }
+
+private:
+    static gboolean poll(gpointer data) {
+        auto* self = static_cast<DialogScript*>(data);
+        if (self->finished()) {
+            self->source_ = 0;
+            return G_SOURCE_REMOVE;
+        }
+        const Step& step = self->steps_[self->next_];
+        GList* windows = gtk_window_list_toplevels();
+        GtkWindow* found = nullptr;
+        for (GList* w = windows; w && !found; w = w->next) {
+            const char* title = gtk_window_get_title(GTK_WINDOW(w->data));
+            if (GTK_IS_DIALOG(w->data) && gtk_widget_get_mapped(GTK_WIDGET(w->data)) && title && step.title == title)
+                found = GTK_WINDOW(w->data);
+        }
+        g_list_free(windows);
+        if (found && step.act(found)) ++self->next_;
+        return G_SOURCE_CONTINUE;
+    }
+
+    std::vector<Step> steps_;
+    size_t next_ = 0;
+    guint source_ = 0;
+};
+
+// The first widget of the type under the window (depth first), or the
+// index-th one.
+GtkWidget* widgetOfType(GtkWindow* window, GType type, size_t index = 0) {
+    std::vector<GtkWidget*> all;
+    collect(GTK_WIDGET(window), all);
+    for (GtkWidget* w : all)
+        if (G_TYPE_CHECK_INSTANCE_TYPE(w, type) && index-- == 0) return w;
+    return nullptr;
+}
+
+// The button of that label (UTF-8, the access key's underscore left out).
+GtkWidget* buttonLabelled(GtkWindow* window, const std::string& label) {
+    std::vector<GtkWidget*> all;
+    collect(GTK_WIDGET(window), all);
+    for (GtkWidget* w : all) {
+        if (!GTK_IS_BUTTON(w) || !gtk_button_get_label(GTK_BUTTON(w))) continue;
+        std::string text = gtk_button_get_label(GTK_BUTTON(w));
+        text.erase(std::remove(text.begin(), text.end(), '_'), text.end());
+        if (text == label) return w;
+    }
+    return nullptr;
+}
+
+// Clicks the button from the main loop, so that a dialog it opens runs
+// without holding the script.
+void clickLater(GtkWidget* button) {
+    g_idle_add([](gpointer b) -> gboolean {
+        gtk_button_clicked(GTK_BUTTON(b));
+        return G_SOURCE_REMOVE;
+    }, button);
+}
+
+// Names the file in a file chooser, then (at a later look, once the chooser
+// shows the folder) accepts it by its button.
+bool chooseFile(GtkWindow* chooser, const std::string& folder, const std::string& name) {
+    gchar* current = gtk_file_chooser_get_current_folder(GTK_FILE_CHOOSER(chooser));
+    const bool there = current && folder == current;
+    g_free(current);
+    if (!there) {
+        gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(chooser), folder.c_str());
+        gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(chooser), name.c_str());
+        return false;
+    }
+    gtk_button_clicked(GTK_BUTTON(gtk_dialog_get_widget_for_response(GTK_DIALOG(chooser), GTK_RESPONSE_ACCEPT)));
+    return true;
+}
+
+std::string entryText(GtkWindow* window, size_t index = 0) {
+    GtkWidget* entry = widgetOfType(window, GTK_TYPE_ENTRY, index);
+    return entry ? gtk_entry_get_text(GTK_ENTRY(entry)) : "";
+}
+
+int rowsOf(GtkWidget* treeView) {
+    return gtk_tree_model_iter_n_children(gtk_tree_view_get_model(GTK_TREE_VIEW(treeView)), nullptr);
+}
+
+}  // namespace
+
+TEST_F(WindowTest, BackupButtonWritesTheBackupIntoTheFolderTyped) {
+    start();
+    ASSERT_TRUE(showsTitle("D\xC4\x9Bti")) << app_->GetLog().getText();
+    const std::string folder = dir_.file("z\xC3\xA1loha");
+    fs::create_directory(folder);
+    std::string said;
+    DialogScript script({
+        {toUtf8(pelam_strings::kBackupTitle),
+         [&](GtkWindow* d) {
+             gtk_entry_set_text(GTK_ENTRY(widgetOfType(d, GTK_TYPE_ENTRY)), folder.c_str());
+             GtkWidget* write = buttonLabelled(d, toUtf8(pelam_strings::kBackupWrite));
+             EXPECT_NE(write, nullptr);
+             if (write) clickLater(write);
+             return true;
+         }},
+        {"Velbrana 2005",
+         [&](GtkWindow* box) {
+             said = messageText(GTK_MESSAGE_DIALOG(box));
+             gtk_dialog_response(GTK_DIALOG(box), GTK_RESPONSE_OK);
+             return true;
+         }},
+    });
+    program_->window()->OnMenuCommand(Pelam_MainMenu::kBackup);
+    EXPECT_TRUE(script.finished());
+    EXPECT_EQ(said, toUtf8(pelam_strings::kBackupWritten));
+    EXPECT_GT(fs::file_size(folder + "/JOV2005.DAT"), 0u);
+}
+
+TEST_F(WindowTest, CsvExportWritesTheChosenRecordsToTheChosenFile) {
+    start();
+    ASSERT_TRUE(showsTitle("D\xC4\x9Bti")) << app_->GetLog().getText();
+    const int children = app_->GetProbandDatabase().getN();
+    ASSERT_GT(children, 0);
+    DialogScript script({
+        {toUtf8(pelam_strings::kExportTitle),
+         [&](GtkWindow* d) {
+             gtk_button_clicked(GTK_BUTTON(buttonLabelled(d, toUtf8(pelam_strings::kSelectAll).substr(1))));
+             clickLater(buttonLabelled(d, "..."));
+             return true;
+         }},
+        {toUtf8(pelam_strings::kExportChooseFile), [&](GtkWindow* c) { return chooseFile(c, dir_.path(), "d\xC4\x9Bti"); }},
+        {toUtf8(pelam_strings::kExportTitle),
+         [&](GtkWindow* d) {
+             // The chosen file (with the default extension) shows first.
+             if (entryText(d, 1).empty()) return false;
+             EXPECT_EQ(entryText(d, 1), dir_.file("d\xC4\x9Bti.csv"));
+             clickLater(buttonLabelled(d, "OK"));
+             return true;
+         }},
+    });
+    program_->window()->OnMenuCommand(Pelam_MainMenu::kExport);
+    EXPECT_TRUE(script.finished());
+    const std::string csv = readWholeFile(dir_.file("d\xC4\x9Bti.csv"));
+    EXPECT_EQ(csv.rfind("PROBAND_INDEX,NAME,", 0), 0u) << csv;
+    EXPECT_NE(csv.find(",\"Adam Testovac\","), std::string::npos) << csv;
+}
+
+TEST_F(WindowTest, TwoDatabasesCopiesTheMarkedRecordsIntoTheChosenSecondDatabase) {
+    start();
+    ASSERT_TRUE(showsTitle("D\xC4\x9Bti")) << app_->GetLog().getText();
+    const int children = app_->GetProbandDatabase().getN();
+    ASSERT_GT(children, 0);
+    int copied = -1;
+    DialogScript script({
+        {toUtf8(pelam_strings::kTwoTitle), [&](GtkWindow* d) { clickLater(buttonLabelled(d, "...")); return true; }},
+        {toUtf8(pelam_strings::kSecondDialogTitle), [&](GtkWindow* c) { return chooseFile(c, dir_.path(), "druha.dat"); }},
+        {toUtf8(pelam_strings::kTwoTitle),
+         [&](GtkWindow* d) {
+             if (entryText(d, 1).empty()) return false;  // the second database is open
+             gtk_button_clicked(GTK_BUTTON(buttonLabelled(d, toUtf8(pelam_strings::kSelectAll).substr(1))));
+             gtk_button_clicked(GTK_BUTTON(buttonLabelled(d, "+ -->")));
+             copied = rowsOf(widgetOfType(d, GTK_TYPE_TREE_VIEW, 1));
+             gtk_dialog_response(GTK_DIALOG(d), GTK_RESPONSE_CANCEL);
+             return true;
+         }},
+    });
+    program_->window()->OnMenuCommand(Pelam_MainMenu::kTwoDatabases);
+    EXPECT_TRUE(script.finished());
+    EXPECT_EQ(copied, children);
+    EXPECT_EQ(app_->GetProbandDatabase().getN(), children) << "copying keeps the records";
+    EXPECT_TRUE(fs::exists(dir_.file("druha.dat")));
 }
