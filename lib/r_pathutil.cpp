@@ -47,6 +47,11 @@ bool fileExists(const std::string& path) {
     return !path.empty() && std::filesystem::is_regular_file(path, ec);
 }
 
+bool folderExists(const std::string& path) {
+    std::error_code ec;
+    return !path.empty() && std::filesystem::is_directory(path, ec);
+}
+
 namespace {
 // Larger files, and sizes that are no sizes, are read in chunks.
 constexpr long kOneReadLimit = 1L << 30;

@@ -22,6 +22,8 @@ void addBackslash(std::string& path);
 void setExtension(std::string& path, std::string_view ext);
 // True when path names a regular file.
 bool fileExists(const std::string& path);
+// True when path names a folder (a link to one counts).
+bool folderExists(const std::string& path);
 // Every byte of the file into out; false, with out empty, when the path is
 // empty or the file cannot be opened or read to its end.
 bool readWholeFile(const std::string& path, std::string& out);

@@ -20,11 +20,6 @@ std::string envText(const char* name) {
     return v ? std::string(v) : std::string();
 }
 
-bool isFolder(const std::string& path) {
-    struct stat st;
-    return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 std::string withSeparator(std::string path) {
     addBackslash(path);
     return path;
@@ -32,7 +27,7 @@ std::string withSeparator(std::string path) {
 
 std::string homeDir() {
     std::string home = envText("HOME");
-    return isFolder(home) ? home : std::string();
+    return folderExists(home) ? home : std::string();
 }
 
 // The entry of an XDG user directory (XDG_DOCUMENTS_DIR="$HOME/Documents") in
@@ -60,7 +55,7 @@ std::string xdgUserDir(const char* entry) {
 
 std::string userDirOrHome(const char* entry) {
     std::string dir = xdgUserDir(entry);
-    if (isFolder(dir)) return withSeparator(dir);
+    if (folderExists(dir)) return withSeparator(dir);
     std::string home = homeDir();
     return home.empty() ? std::string("/") : withSeparator(home);
 }
@@ -119,7 +114,7 @@ std::string getUpdaterFallbackFile() {
 
 std::string getSystemTempDir() {
     std::string dir = envText("TMPDIR");
-    return withSeparator(isFolder(dir) ? dir : std::string("/tmp"));
+    return withSeparator(folderExists(dir) ? dir : std::string("/tmp"));
 }
 
 std::string createPrivateTempDir(std::string_view prefix) {

@@ -40,11 +40,6 @@ std::vector<std::string> splitItems(const std::string& files) {
     return items;
 }
 
-bool isDirectory(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 std::string errnoText(int error) { return std::strerror(error); }
 
 // The regular files of a folder on the medium that a directory item copies.
@@ -151,13 +146,13 @@ void rollBack(const std::vector<CopyJob>& jobs, const std::vector<std::string>& 
 bool makeFolder(const std::string& dir, std::vector<std::string>& created) {
     std::string path = dir;
     while (path.size() > 1 && isPathSeparator(path.back())) path.pop_back();
-    if (isDirectory(path)) return true;
+    if (folderExists(path)) return true;
     std::string parent, name;
     splitPath(path, parent, name);
     if (!name.empty() && parent != path && !makeFolder(parent, created)) return false;
     if (::mkdir(path.c_str(), 0755) != 0 && errno != EEXIST) return false;
     created.push_back(path);
-    return isDirectory(path);
+    return folderExists(path);
 }
 
 // A name that may only name a file directly inside a folder: no folder part

@@ -15,13 +15,6 @@
 #include "r_pathutil.h"
 #include "r_setupfilelist.h"
 
-namespace {
-bool isDirectory(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-}  // namespace
-
 Pelam_SetupWizard::Road Pelam_SetupWizard::chooseRoad(const Pelam_SetupPlaces& places, R_SetupFileList& list) {
     if (list.read(places.programDir + Pelam_Installer::kListFile)) return Road::Uninstall;
     for (const std::string* folder : {&places.userApplications, &places.commonApplications}) {
@@ -43,7 +36,7 @@ bool Pelam_SetupWizard::canInstallForAllUsers(const Pelam_SetupPlaces& places) {
 
 Pelam_SetupWizard::FolderCheck Pelam_SetupWizard::checkFolder(const std::string& folder, R_A_UiHost& host) {
     if (folder.size() <= 2) return FolderCheck::Stay;
-    if (!isDirectory(folder)) {
+    if (!folderExists(folder)) {
         if (host.messageBox(pelam_setup::kString3, pelam_setup::kString2, R_A_UiHost::Buttons::YesNo,
                             R_A_UiHost::Icon::Question, R_A_UiHost::Answer::Yes) != R_A_UiHost::Answer::Yes)
             return FolderCheck::Stay;

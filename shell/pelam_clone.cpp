@@ -13,11 +13,6 @@
 
 namespace {
 
-bool isDirectory(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 // Copies the program file to target through a temporary file and makes the
 // copy executable.
 bool copyProgram(const std::string& source, const std::string& target) {
@@ -81,7 +76,7 @@ std::string Pelam_Clone::write(const R_BinaryObjectList& list, const std::string
 bool Pelam_Clone::cloneInto(R_A_UiHost& host, const R_BinaryObjectList& list, const std::string& programFile,
                             const std::string& target, const std::function<void(int)>& progress) {
     if (target.size() < 3) return false;
-    if (!isDirectory(target)) {
+    if (!folderExists(target)) {
         if (host.messageBox(kCreateFolder, kBoxTitle, R_A_UiHost::Buttons::YesNo, R_A_UiHost::Icon::Question,
                             R_A_UiHost::Answer::No) != R_A_UiHost::Answer::Yes)
             return false;

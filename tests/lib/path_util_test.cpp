@@ -1,6 +1,8 @@
 // Path, argument and URL helpers.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <string>
 
 #include "r_pathutil.h"
@@ -93,7 +95,7 @@ TEST(PathUtil, UnquoteTakesOneArgument) {
     }
 }
 
-TEST(PathUtil, FileExistsOnlyForRegularFiles) {
+TEST(PathUtil, FileExistsOnlyForRegularFilesFolderExistsOnlyForFolders) {
     R_TestTempDir dir;
     writeWholeFile(dir.file("a.ini"), "x");
     EXPECT_TRUE(fileExists(dir.file("a.ini")));
@@ -102,6 +104,13 @@ TEST(PathUtil, FileExistsOnlyForRegularFiles) {
     EXPECT_FALSE(fileExists(""));
     EXPECT_TRUE(fileExistsIn("a.ini", dir.path() + "/"));
     EXPECT_FALSE(fileExistsIn("b.ini", dir.path() + "/"));
+    // Folders, a link to one among them.
+    std::filesystem::create_directory_symlink(dir.path(), dir.file("link"));
+    EXPECT_TRUE(folderExists(dir.path()));
+    EXPECT_TRUE(folderExists(dir.file("link")));
+    EXPECT_FALSE(folderExists(dir.file("a.ini")));
+    EXPECT_FALSE(folderExists(dir.file("b.ini")));
+    EXPECT_FALSE(folderExists(""));
 }
 
 TEST(PathUtil, ReadWholeFileKeepsEveryByteAndFailsWithoutAFile) {
