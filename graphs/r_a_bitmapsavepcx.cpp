@@ -7,6 +7,8 @@
 
 namespace {
 constexpr int kColourMap = 16;
+constexpr int kColourMapEnd = 64;
+constexpr size_t kFiller = 70;  // the header's unused bytes up to 128
 constexpr int kMaxRun = 63;
 constexpr int kRunFlag = 192;
 
@@ -21,10 +23,6 @@ void writeRun(R_OutputStream& out, unsigned char value, int length) {
     out.putByte(value);
 }
 
-void setUInt16(unsigned char* at, unsigned value) {
-    at[0] = static_cast<unsigned char>(value & 0xFF);
-    at[1] = static_cast<unsigned char>((value >> 8) & 0xFF);
-}
 }  // namespace
 
 void R_A_BitmapSavePCX::setColor(int index, unsigned red, unsigned green, unsigned blue) {
@@ -57,24 +55,22 @@ bool R_A_BitmapSavePCX::save(R_OutputStream& out, int width, int height, int byt
     R_REQUIRE(width >= 0 && height >= 0 && bytesPerLine * 2 >= width && (rows || height == 0),
               "width >= 0 && height >= 0 && bytesPerLine * 2 >= width && rows");
     int fileBytesPerLine = bytesPerLine + (bytesPerLine % 2);  // PCX lines hold an even count
-    std::array<unsigned char, 128> header = header_;
-    header[0] = 10;                                            // manufacturer
-    header[1] = 5;                                             // version
-    header[2] = 1;                                             // encoding: RLE
-    header[3] = 4;                                             // bits per pixel
-    setUInt16(&header[4], 0);                                  // window x min
-    setUInt16(&header[6], 0);                                  // window y min
-    setUInt16(&header[8], static_cast<unsigned>(width - 1));   // window x max
-    setUInt16(&header[10], static_cast<unsigned>(height - 1)); // window y max
-    setUInt16(&header[12], 75);                                // horizontal resolution
-    setUInt16(&header[14], 75);                                // vertical resolution
-    header[64] = 0;                                            // reserved
-    header[65] = 1;                                            // colour planes
-    setUInt16(&header[66], static_cast<unsigned>(fileBytesPerLine));  // bytes per line
-    setUInt16(&header[68], 1);                                 // palette information
     // The file is gathered in memory and handed to the sink in one block.
     R_BufferOutputStream file;
-    file.writeBlock(header.data(), header.size());
+    const unsigned char start[4] = {10, 5, 1, 4};  // manufacturer, version, encoding: RLE, bits per pixel
+    file.writeBlock(start, sizeof start);
+    file.writeUInt16(0);                                  // window x min
+    file.writeUInt16(0);                                  // window y min
+    file.writeUInt16(static_cast<unsigned>(width - 1));   // window x max
+    file.writeUInt16(static_cast<unsigned>(height - 1));  // window y max
+    file.writeUInt16(75);                                 // horizontal resolution
+    file.writeUInt16(75);                                 // vertical resolution
+    file.writeBlock(&header_[kColourMap], kColourMapEnd - kColourMap);
+    file.putByte(0);                                      // reserved
+    file.putByte(1);                                      // colour planes
+    file.writeUInt16(static_cast<unsigned>(fileBytesPerLine));  // bytes per line
+    file.writeUInt16(1);                                  // palette information
+    file.writeBlock(&header_[kFiller], header_.size() - kFiller);
     for (int y = 0; y < height; ++y) encodeRow(file, rows[y], bytesPerLine, fileBytesPerLine);
     out.writeBlock(file.data());
     return out.isOk();

@@ -1,6 +1,7 @@
 // The metafile writer: headers, records and the end record.
 #include "r_a_wmfcreator.h"
 
+#include "r_bufferoutputstream.h"
 #include "r_fileoutputstream.h"
 #include "r_outputstream.h"
 
@@ -14,11 +15,6 @@ constexpr int kSetWindowOrg = 0x020B;
 constexpr int kSetWindowExt = 0x020C;
 constexpr int kMapModeText = 1;
 constexpr int kEndOfFile = 0;
-
-void appendUInt16(std::string& out, unsigned v) {
-    out.push_back(static_cast<char>(v & 0xFF));
-    out.push_back(static_cast<char>((v >> 8) & 0xFF));
-}
 }  // namespace
 
 R_A_WMFCreator::R_A_WMFCreator(const std::string& fileName, int width, int height)
@@ -54,10 +50,10 @@ void R_A_WMFCreator::appendRecord(int function, std::initializer_list<int> param
     uint32_t size = 3 + static_cast<uint32_t>(params.size());
     fileSizeWords_ += size;
     if (size > largestRecord_) largestRecord_ = size;
-    appendUInt16(records_, size & 0xFFFF);
-    appendUInt16(records_, size >> 16);
-    appendUInt16(records_, static_cast<unsigned>(function));
-    for (int p : params) appendUInt16(records_, static_cast<unsigned>(p));
+    records_.writeUInt16(size & 0xFFFF);
+    records_.writeUInt16(size >> 16);
+    records_.writeUInt16(static_cast<unsigned>(function));
+    for (int p : params) records_.writeUInt16(static_cast<unsigned>(p));
 }
 
 void R_A_WMFCreator::writeHeaders() {
@@ -93,7 +89,7 @@ bool R_A_WMFCreator::close() {
     closed_ = true;
     if (!out_ || !out_->isOk()) return closeResult_ = false;
     writeHeaders();
-    out_->writeBlock(records_);
+    out_->writeBlock(records_.data());
     closeResult_ = out_->isOk();
     if (file_) closeResult_ = file_->commit() && closeResult_;
     return closeResult_;

@@ -14,6 +14,8 @@
 #include <memory>
 #include <string>
 
+#include "r_bufferoutputstream.h"
+
 class R_OutputStream;
 class R_FileOutputStream;
 
@@ -50,7 +52,7 @@ private:
     R_OutputStream* out_ = nullptr;
     int width_;
     int height_;
-    std::string records_;
+    R_BufferOutputStream records_;  // the records after the headers
     uint32_t fileSizeWords_ = 9;
     uint32_t largestRecord_ = 8;
     bool closed_ = false;
