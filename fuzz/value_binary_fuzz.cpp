@@ -20,7 +20,11 @@ std::string reread(int kind, const uint8_t* data, size_t size) {
         (value.*read)(in, ok);
         if (ok) (value.*write)(out);
     };
-    if (kind == 0) run(R_List(), &R_List::read, &R_List::write);
+    if (kind == 0) {
+        R_List list;  // read has a defaulted third argument, so no member pointer of run's shape
+        list.read(in, ok);
+        if (ok) list.write(out);
+    }
     if (kind == 1) run(R_Interval(), &R_Interval::read, &R_Interval::write);
     if (kind >= 2 && kind <= 4) run(R_RefData(kind - 2), &R_RefData::readBinary, &R_RefData::writeBinary);
     if (kind == 5) run(R_Equation(), &R_Equation::ReadBinary, &R_Equation::WriteBinary);
