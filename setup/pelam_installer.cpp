@@ -14,6 +14,7 @@
 #include "r_a_registry.h"
 #include "r_a_setupini.h"
 #include "r_processrunner.h"
+#include "r_newfile.h"
 #include "r_pathutil.h"
 #include "r_setupfilelist.h"
 #include "r_shortcut.h"
@@ -62,45 +63,12 @@ bool filesOf(const std::string& dir, std::vector<std::string>& names) {
 // (a source executable by anyone) executable by every user: an installation
 // for all users must start for all of them, whatever mode the source had.
 std::string stageCopy(const std::string& source, const std::string& staged) {
-    int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) return errnoText(errno);
     struct stat st {};
-    if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(in);
-        return "not a file";
-    }
-    ::unlink(staged.c_str());
-    const mode_t mode = (st.st_mode & 0111) != 0 ? 0755 : 0644;
-    int out = ::open(staged.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
-    if (out < 0) {
-        int error = errno;
-        ::close(in);
-        return errnoText(error);
-    }
-    std::string failure;
-    char buffer[65536];
-    for (;;) {
-        ssize_t n = ::read(in, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            failure = errnoText(errno);
-            break;
-        }
-        if (n == 0) break;
-        for (ssize_t done = 0; done < n && failure.empty();) {
-            ssize_t w = ::write(out, buffer + done, static_cast<size_t>(n - done));
-            if (w < 0 && errno == EINTR) continue;
-            if (w < 0) failure = errnoText(errno);
-            else done += w;
-        }
-        if (!failure.empty()) break;
-    }
-    if (failure.empty() && ::fchmod(out, mode) != 0) failure = errnoText(errno);
-    if (failure.empty() && ::fsync(out) != 0) failure = errnoText(errno);
-    if (::close(out) != 0 && failure.empty()) failure = errnoText(errno);
-    ::close(in);
-    if (!failure.empty()) ::unlink(staged.c_str());
-    return failure;
+    if (::stat(source.c_str(), &st) != 0) return errnoText(errno);
+    if (!S_ISREG(st.st_mode)) return "not a file";
+    std::string bytes;
+    if (!readWholeFile(source, bytes)) return "cannot be read";
+    return writeNewFile(staged, bytes, (st.st_mode & 0111) != 0 ? 0755 : 0644);
 }
 
 // One file to copy: where from, where to, and its staged file once written.

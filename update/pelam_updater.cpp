@@ -16,6 +16,7 @@
 #include "r_binaryobjectlist.h"
 #include "r_downloader.h"
 #include "r_instancechannel.h"
+#include "r_newfile.h"
 #include "r_pathutil.h"
 
 namespace {
@@ -145,24 +146,13 @@ bool isInside(const std::string& root, const std::string& path) {
                             (root.back() == '/' || path[root.size()] == '/'));
 }
 
-// Writes bytes to the new file staged (never through a link), synced; mode
-// that of the file it replaces, else readable by all as installed files are.
+// Writes bytes to the new file staged; mode that of the file it replaces,
+// else readable by all as installed files are.
 bool writeStaged(const std::string& staged, const std::string& target, const std::vector<unsigned char>& bytes) {
     struct stat st;
     mode_t mode = ::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? (st.st_mode & 0777) : 0644;
-    ::unlink(staged.c_str());
-    int fd = ::open(staged.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
-    if (fd < 0) return false;
-    bool ok = true;
-    for (size_t done = 0; ok && done < bytes.size();) {
-        ssize_t w = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) ok = false;
-        else done += static_cast<size_t>(w);
-    }
-    ok = ok && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    return ok;
+    std::string_view data(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    return writeNewFile(staged, data, mode).empty();
 }
 
 void Run::install(const R_BinaryObjectList& package, const std::string& dir) {
