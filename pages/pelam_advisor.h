@@ -23,6 +23,7 @@
 #include "r_date.h"
 #include "r_number.h"
 #include "r_proband.h"
+#include "r_renderedtextcache.h"
 #include "r_string.h"
 
 class R_A_Database;
@@ -240,4 +241,6 @@ private:
     std::string tempDirectory_;
     std::string tempUrl_;
     std::string styleSheet_;
+    // Knowledge texts rendered by earlier requests.
+    R_RenderedTextCache renderedTexts_;
 };

@@ -15,6 +15,7 @@
 #include "r_a_cgiparameters.h"
 #include "r_a_database.h"
 #include "r_a_htmloutput.h"
+#include "r_renderedtextcache.h"
 #include "r_a_output.h"
 #include "r_a_parameters.h"
 #include "r_a_parser.h"
@@ -179,15 +180,25 @@ void Pelam_Advisor::renderText(Frame& f) {
     if (!contextHolds(CTX_TEXT)) return;
     const R_SuperText* text = R_SuperText::of(file_.getText(req_.textIndex));
     if (!text) return;
-    R_A_HTMLOutput output(f.settings, f.sink, f.params);
+    const bool forChild = contextHolds(CTX_PROBAND);
+    const R_Number age = forChild ? ageToday(f) : R_Number();
+    // The same text for the same child, settings and request renders to the
+    // same bytes: a kept rendering is written again instead.
+    const std::string key = R_RenderedTextCache::keyOf(file_, req_.textIndex, forChild ? req_.currentProband : nullptr,
+                                                       age, f.settings, f.params,
+                                                       {tempDirectory_, tempUrl_, knowledgeBaseUrl_});
+    if (renderedTexts_.replay(key, f.sink)) return;
+    R_RenderedTextCache::Recorder recorder(f.sink);
+    R_A_HTMLOutput output(f.settings, recorder, f.params);
     output.setGraphLocation(tempDirectory_, tempUrl_);
     output.setImageUrlBase(knowledgeBaseUrl_);
-    if (contextHolds(CTX_PROBAND)) {
-        text->Render(file_, *req_.currentProband, ageToday(f), output, 0, &f.sink);
-        return;
+    if (forChild) {
+        text->Render(file_, *req_.currentProband, age, output, 0, &recorder);
+    } else {
+        R_Proband empty(file_);
+        text->Render(file_, empty, age, output, 0, &recorder);
     }
-    R_Proband empty(file_);
-    text->Render(file_, empty, R_Number(), output, 0, &f.sink);
+    renderedTexts_.keep(key, recorder);
 }
 
 void Pelam_Advisor::putNumber(Frame& f, const R_Number& n) { putFiltered(f, n.format()); }
