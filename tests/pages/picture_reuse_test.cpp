@@ -1,7 +1,9 @@
 // Pictures of the child's page are named by what determines their bytes: the
 // same child, settings and knowledge base show the picture drawn before; any
 // change of these gives other names; a picture whose file the ring of
-// temporary files let go is drawn again.
+// temporary files let go is drawn again. The knowledge texts of the page are
+// kept between requests in the same way: whatever changes, the page is the one
+// a program that never saw the child before would show.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -21,6 +23,7 @@
 #include "r_a_simpledb.h"
 #include "r_file.h"
 #include "r_proband.h"
+#include "r_renderedtextcache.h"
 #include "r_supertextfactory.h"
 #include "r_testclock.h"
 #include "r_testsecurity.h"
@@ -47,6 +50,14 @@ public:
     std::vector<std::string> errors;
     R_A_CircularFileList ring;
 };
+
+// The page's knowledge texts: from the first text's division to the last's end.
+std::string texts(const std::string& page) {
+    size_t from = page.find("<div class=\"text\">");
+    size_t to = page.rfind("</div>");
+    if (from == std::string::npos || to == std::string::npos || to < from) return std::string();
+    return page.substr(from, to + 6 - from);
+}
 
 class PictureReuse : public ::testing::Test {
 protected:
@@ -196,4 +207,121 @@ TEST_F(PictureReuse, APictureTheRingLetGoIsDrawnAgain) {
     EXPECT_EQ(pictures(), first);
     for (const std::string& f : first) EXPECT_TRUE(fileExists(f)) << f;
     EXPECT_EQ(readWholeFile(first[0]), height);
+}
+
+// Every change that shapes the page's texts gives the page that a program
+// started afresh on the same database shows, never a kept one.
+TEST_F(PictureReuse, AfterEveryChangeTheTextsAreTheOnesAFreshProgramWrites) {
+    // Each change alters a value that was already there, so that only the
+    // value, not its presence, tells the two pages apart.
+    const struct {
+        const char* what;
+        std::function<void()> before;
+        std::function<void()> change;
+        std::string queryBefore;
+        std::string queryAfter;
+    } cases[] = {
+        {"a weight", [] {}, [this] { child().setFollowedValue(7, "WEIGHT", R_Number(13.9)); }, "", ""},
+        {"a new visit", [] {}, [this] {
+             int r = child().addRecord(R_Number(), R_Date(1, 3, 2024));
+             child().setFollowedValue(r, "HEIGHT", R_Number(99));
+         }, "", ""},
+        {"the date of birth", [] {}, [this] { child().setDOB("2.1.2020"); }, "", ""},
+        {"the sex", [] {}, [this] { child().setSex(1); }, "", ""},
+        {"a parent's height (the target)", [] {},
+         [this] { child().setAnamnesticValue("MOTHER_HEIGHT", R_Number(150)); }, "", ""},
+        {"the graph width", [] {}, [] {}, "&_graph_width=700", "&_graph_width=600"},
+        {"SD or percentiles", [this] { settings->set("graph-in-sd", "1"); },
+         [this] { settings->set("graph-in-sd", "0"); }, "", ""},
+        {"a colour", [this] { settings->set("graph-color-data-primary", "blue"); },
+         [this] { settings->set("graph-color-data-primary", "red"); }, "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        settings = std::make_unique<R_A_SetupFile>(kContent + "/pelam2002.ini");
+        open(kb);
+        c.before();
+        pictures(c.queryBefore);
+        std::string before = texts(sink.page);
+        c.change();
+        pictures(c.queryAfter);
+        std::string kept = texts(sink.page);
+        ASSERT_FALSE(kept.empty());
+        EXPECT_NE(kept, before);
+        advisor = std::make_unique<Pelam_Advisor>(kb, *db);
+        advisor->setPageNaming("/pages/", kContent + "/pages/", ".htm");
+        advisor->setOptionPair(dir.path() + "/", "/_tmp/");
+        pictures(c.queryAfter);
+        EXPECT_EQ(kept, texts(sink.page));
+    }
+}
+
+// A later day is a later age: the texts are evaluated for it.
+TEST_F(PictureReuse, ANewDayEvaluatesTheTextsForTheNewAge) {
+    open(kb);
+    pictures();
+    std::string today = texts(sink.page);
+    const struct {
+        int day, month, year;
+    } days[] = {{20, 6, 2024}, {1, 9, 2024}, {1, 6, 2026}};
+    for (const auto& d : days) {
+        r_test::FixedClock later{d.day, d.month, d.year};
+        pictures();
+        EXPECT_NE(texts(sink.page), today);
+        std::string kept = texts(sink.page);
+        advisor = std::make_unique<Pelam_Advisor>(kb, *db);
+        advisor->setPageNaming("/pages/", kContent + "/pages/", ".htm");
+        advisor->setOptionPair(dir.path() + "/", "/_tmp/");
+        pictures();
+        EXPECT_EQ(texts(sink.page), kept);
+    }
+    pictures();
+    EXPECT_EQ(texts(sink.page), today);
+}
+
+// A kept text is written again only while the sink keeps all its pictures;
+// a rendering that reported an error is not kept; the least recently used
+// rendering is given up first.
+TEST(RenderedTextCache, KeepsWhatWasRecordedAndGivesItBackWhileItsFilesAreKept) {
+    R_TestTempDir dir;
+    RingSink sink(4);
+    R_RenderedTextCache cache;
+    std::string picture = dir.file("a.bmp");
+    writeWholeFile(picture, "x");
+    {
+        R_RenderedTextCache::Recorder recorder(sink);
+        recorder.putText("<p>text ");
+        recorder.putChar('1');
+        recorder.addTempFile(picture);
+        cache.keep("key", recorder);
+    }
+    EXPECT_EQ(sink.page, "<p>text 1");
+    sink.page.clear();
+    EXPECT_FALSE(cache.replay("other", sink));
+    EXPECT_FALSE(cache.replay("", sink));
+    ASSERT_TRUE(cache.replay("key", sink));
+    EXPECT_EQ(sink.page, "<p>text 1");
+
+    sink.page.clear();
+    std::remove(picture.c_str());
+    EXPECT_FALSE(cache.replay("key", sink));
+    EXPECT_EQ(sink.page, "");
+
+    {
+        R_RenderedTextCache::Recorder recorder(sink);
+        recorder.putText("half");
+        recorder.error(R_A_Output::kPictureNotSaved, "disk full");
+        cache.keep("failed", recorder);
+    }
+    sink.page.clear();
+    EXPECT_FALSE(cache.replay("failed", sink));
+
+    for (size_t i = 0; i <= R_RenderedTextCache::kCapacity; ++i) {
+        R_RenderedTextCache::Recorder recorder(sink);
+        recorder.putText(std::to_string(i));
+        cache.keep("k" + std::to_string(i), recorder);
+    }
+    EXPECT_EQ(cache.size(), R_RenderedTextCache::kCapacity);
+    EXPECT_FALSE(cache.replay("k0", sink));
+    EXPECT_TRUE(cache.replay("k1", sink));
 }
