@@ -220,6 +220,9 @@ private:
         // The request's command was not applied: input not understood, or a
         // database whose changes cannot be saved.
         bool commandNotApplied = false;
+        // What the request gives the keys of the texts it renders (see
+        // R_RenderedTextCache::requestPartOf); made at the first text.
+        std::string textRequestPart;
     };
 
     const R_File& file_;

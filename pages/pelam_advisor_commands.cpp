@@ -184,9 +184,11 @@ void Pelam_Advisor::renderText(Frame& f) {
     const R_Number age = forChild ? ageToday(f) : R_Number();
     // The same text for the same child, settings and request renders to the
     // same bytes: a kept rendering is written again instead.
+    if (req_.textRequestPart.empty())
+        req_.textRequestPart =
+            R_RenderedTextCache::requestPartOf(f.settings, f.params, {tempDirectory_, tempUrl_, knowledgeBaseUrl_});
     const std::string key = R_RenderedTextCache::keyOf(file_, req_.textIndex, forChild ? req_.currentProband : nullptr,
-                                                       age, f.settings, f.params,
-                                                       {tempDirectory_, tempUrl_, knowledgeBaseUrl_});
+                                                       age, req_.textRequestPart);
     if (renderedTexts_.replay(key, f.sink)) return;
     R_RenderedTextCache::Recorder recorder(f.sink);
     R_A_HTMLOutput output(f.settings, recorder, f.params);

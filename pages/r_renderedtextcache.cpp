@@ -9,24 +9,9 @@
 #include "r_proband.h"
 #include "r_sha256.h"
 
-std::string R_RenderedTextCache::keyOf(const R_File& file, int textIndex, const R_Proband* proband,
-                                       const R_Number& age, const R_A_Setup& settings,
-                                       const R_A_Parameters& params,
-                                       std::initializer_list<std::string_view> places) {
-    if (!file.isOk()) return std::string();
+std::string R_RenderedTextCache::requestPartOf(const R_A_Setup& settings, const R_A_Parameters& params,
+                                               std::initializer_list<std::string_view> places) {
     R_Sha256 sha;
-    const R_Sha256::Digest& base = file.digest();
-    sha.add(base.data(), base.size());
-    sha.addInt(textIndex);
-    sha.addInt(proband ? 1 : 0);
-    if (proband) {
-        R_EvaluationCache* cache = R_EvaluationCache::current();
-        R_Sha256::Digest child =
-            cache ? cache->probandDigest(*proband) : R_EvaluationCache::computeProbandDigest(*proband);
-        sha.add(child.data(), child.size());
-    }
-    sha.addInt(age.isDefined() ? 1 : 0);
-    sha.addDouble(age.isDefined() ? age.get() : 0.0);
     // Every setting, told apart from its absence: an unset integer gives
     // each default back, a set one the same value twice.
     for (int code = 0; code < R_A_Setup::_intCodeCount; ++code) {
@@ -60,7 +45,29 @@ std::string R_RenderedTextCache::keyOf(const R_File& file, int textIndex, const 
         sha.addInt(today.getMonth());
         sha.addInt(today.getDay());
     }
+    sha.addUInt64(places.size());
     for (std::string_view place : places) sha.addText(place);
+    R_Sha256::Digest digest = sha.finish();
+    return std::string(reinterpret_cast<const char*>(digest.data()), digest.size());
+}
+
+std::string R_RenderedTextCache::keyOf(const R_File& file, int textIndex, const R_Proband* proband,
+                                       const R_Number& age, std::string_view requestPart) {
+    if (!file.isOk()) return std::string();
+    R_Sha256 sha;
+    const R_Sha256::Digest& base = file.digest();
+    sha.add(base.data(), base.size());
+    sha.addInt(textIndex);
+    sha.addInt(proband ? 1 : 0);
+    if (proband) {
+        R_EvaluationCache* cache = R_EvaluationCache::current();
+        R_Sha256::Digest child =
+            cache ? cache->probandDigest(*proband) : R_EvaluationCache::computeProbandDigest(*proband);
+        sha.add(child.data(), child.size());
+    }
+    sha.addInt(age.isDefined() ? 1 : 0);
+    sha.addDouble(age.isDefined() ? age.get() : 0.0);
+    sha.addText(requestPart);
     R_Sha256::Digest digest = sha.finish();
     return std::string(reinterpret_cast<const char*>(digest.data()), digest.size());
 }

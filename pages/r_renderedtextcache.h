@@ -1,8 +1,8 @@
 // R_RenderedTextCache: knowledge texts as the pages rendered them, kept
 // between requests. A rendering is kept under a digest of everything that
 // shapes its bytes (the caller builds it with keyOf: the knowledge base and
-// the text, the child's stored form, the age, every setting and every
-// parameter of the request, and the output's places), so a kept rendering is
+// the text, the child's stored form, the age, and with requestPartOf every
+// setting, every parameter of the request and the output's places), so a kept rendering is
 // only ever used where rendering again would write the same bytes. It keeps
 // the temporary files (pictures) it refers to; it is used only while the
 // sink still keeps every one of them, and registers them again as newest. A
@@ -31,13 +31,16 @@ class R_RenderedTextCache {
 public:
     static constexpr size_t kCapacity = 64;
 
+    // The digest of what one request gives every text it renders: every
+    // setting, every parameter of the request and its date, and the
+    // output's places (picture folder and URL, image URL).
+    static std::string requestPartOf(const R_A_Setup& settings, const R_A_Parameters& params,
+                                     std::initializer_list<std::string_view> places);
     // The key of text textIndex of file rendered for proband (null: for no
-    // child) at age, with these settings and parameters, and with the
-    // output's places (picture folder and URL, image URL); empty when the
+    // child) at age within a request of that requestPart; empty when the
     // knowledge base is not loaded (nothing is then kept).
     static std::string keyOf(const R_File& file, int textIndex, const R_Proband* proband, const R_Number& age,
-                             const R_A_Setup& settings, const R_A_Parameters& params,
-                             std::initializer_list<std::string_view> places);
+                             std::string_view requestPart);
 
     // Writes the rendering kept under key to sink and registers its files
     // again; false (nothing written) when none is kept or a file it refers
