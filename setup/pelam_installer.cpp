@@ -16,6 +16,7 @@
 #include "r_processrunner.h"
 #include "r_newfile.h"
 #include "r_pathutil.h"
+#include "r_resolvedpath.h"
 #include "r_setupfilelist.h"
 #include "r_shortcut.h"
 
@@ -185,6 +186,13 @@ void Pelam_Installer::listFiles(const R_A_SetupIni& ini, const std::string& prog
             failures.push_back(item + ": not a name inside the installation folder");
             continue;
         }
+        // A link already in the installation folder may lead out of it.
+        auto inside = [&](const std::string& target) {
+            if (isInsideFolder(installDir, target)) return true;
+            failures.push_back(target + ": leads outside the installation folder");
+            return false;
+        };
+        if (!inside(installDir + item)) continue;
         if (!directory) {
             list.add(programDir + item, installDir + item);
             continue;
@@ -195,7 +203,8 @@ void Pelam_Installer::listFiles(const R_A_SetupIni& ini, const std::string& prog
             continue;
         }
         for (const std::string& name : names)
-            list.add(programDir + item + kPathSeparator + name, installDir + item + kPathSeparator + name);
+            if (inside(installDir + item + kPathSeparator + name))
+                list.add(programDir + item + kPathSeparator + name, installDir + item + kPathSeparator + name);
         list.add(R_SetupFileList::kDirectory, installDir + item);
     }
 }

@@ -59,7 +59,8 @@ public:
     // item ending with '/' or '\' is a directory: its files (names longer
     // than one character, not starting with '.', in name order) and then
     // ("/", the directory); subfolders are not copied. Items that could leave
-    // the installation folder and directories missing on the medium are
+    // the installation folder (by their name, or through a link already in
+    // it: r_resolvedpath.h) and directories missing on the medium are
     // failures and are not listed.
     static void listFiles(const R_A_SetupIni& ini, const std::string& programDir, const std::string& installDir,
                           R_SetupFileList& list, std::vector<std::string>& failures);

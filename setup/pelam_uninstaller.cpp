@@ -1,8 +1,6 @@
 // Removal of an installation (see pelam_uninstaller.h).
 #include "pelam_uninstaller.h"
 
-#include <limits.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,37 +12,13 @@
 #include "r_a_registry.h"
 #include "r_pathutil.h"
 #include "r_platformpaths.h"
+#include "r_resolvedpath.h"
 #include "r_setupfilelist.h"
 
 namespace {
 
-// The path with its links resolved; empty when it cannot be resolved.
-std::string realPath(const std::string& path) {
-    char buffer[PATH_MAX];
-    if (!::realpath(path.c_str(), buffer)) return std::string();
-    std::string real = buffer;
-    addBackslash(real);
-    return real;
-}
-
 bool endsWith(const std::string& text, const std::string& tail) {
     return text.size() > tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
-}
-
-// A path inside dir: dir followed by a safe relative name, and its folder,
-// links resolved, inside dir with its links resolved.
-bool isInside(const std::string& dir, const std::string& target) {
-    std::string base = dir;
-    addBackslash(base);
-    if (target.size() <= base.size() || target.compare(0, base.size(), base) != 0) return false;
-    std::string rest = target.substr(base.size());
-    while (!rest.empty() && rest.back() == kPathSeparator) rest.pop_back();
-    if (!isSafeRelativeName(rest)) return false;
-    std::string realBase = realPath(base);
-    std::string folder, name;
-    splitPath(base + rest, folder, name);
-    std::string realFolder = realPath(folder);
-    return !realBase.empty() && !realFolder.empty() && realFolder.compare(0, realBase.size(), realBase) == 0;
 }
 
 // A recorded entry outside the installation: a ".desktop" file in a folder
@@ -55,10 +29,10 @@ bool isDesktopEntry(const std::string& target, const Pelam_SetupPlaces& places) 
     bool placed = false;
     if (endsWith(target, Pelam_Installer::kDesktopExtension)) {
         for (const std::string* folder : {&places.userApplications, &places.commonApplications, &places.desktop})
-            placed = placed || (!folder->empty() && isInside(*folder, target));
+            placed = placed || (!folder->empty() && isInsideFolder(*folder, target));
     } else if (endsWith(target, ".xml")) {
         for (const std::string* folder : {&places.userApplications, &places.commonApplications})
-            placed = placed || (!folder->empty() && isInside(Pelam_Installer::mimePackagesFor(*folder), target));
+            placed = placed || (!folder->empty() && isInsideFolder(Pelam_Installer::mimePackagesFor(*folder), target));
     }
     struct stat st {};
     return placed && (::lstat(target.c_str(), &st) != 0 || !S_ISDIR(st.st_mode));
@@ -68,7 +42,7 @@ bool isDesktopEntry(const std::string& target, const Pelam_SetupPlaces& places) 
 
 bool Pelam_Uninstaller::mayRemove(const std::string& installDir, const std::string& target,
                                   const Pelam_SetupPlaces& places) {
-    return isInside(installDir, target) || isDesktopEntry(target, places);
+    return isInsideFolder(installDir, target) || isDesktopEntry(target, places);
 }
 
 Pelam_SetupOutcome Pelam_Uninstaller::uninstall(const std::string& installDir, const R_SetupFileList& list,
@@ -86,13 +60,13 @@ Pelam_SetupOutcome Pelam_Uninstaller::uninstall(const std::string& installDir, c
         bool directory = list.getSource(i) == R_SetupFileList::kDirectory;
         int result = directory ? ::rmdir(target.c_str()) : ::unlink(target.c_str());
         if (result != 0 && errno != ENOENT) outcome.failures.push_back(target + ": " + std::strerror(errno));
-        if (endsWith(target, ".xml") && !isInside(installDir, target)) {
+        if (endsWith(target, ".xml") && !isInsideFolder(installDir, target)) {
             std::string folder, name;
             splitPath(target, folder, name);
             Pelam_Installer::updateMimeDatabase(folder);
         }
         for (const std::string* folder : {&places.userApplications, &places.commonApplications})
-            if (!folder->empty() && endsWith(target, Pelam_Installer::kDesktopExtension) && isInside(*folder, target) &&
+            if (!folder->empty() && endsWith(target, Pelam_Installer::kDesktopExtension) && isInsideFolder(*folder, target) &&
                 std::find(entryFolders.begin(), entryFolders.end(), *folder) == entryFolders.end())
                 entryFolders.push_back(*folder);
     }
@@ -104,7 +78,7 @@ Pelam_SetupOutcome Pelam_Uninstaller::uninstall(const std::string& installDir, c
     for (const char* name : {"exe", "is-installed"})
         if (!store.setString(name, std::string_view(name) == "exe" ? "" : "0"))
             outcome.failures.push_back(std::string("setting \"") + name + "\": could not be written");
-    if (isInside(installDir, ownFile)) deleteOnReboot(ownFile);
+    if (isInsideFolder(installDir, ownFile)) deleteOnReboot(ownFile);
     std::string folder = installDir;
     while (folder.size() > 1 && folder.back() == kPathSeparator) folder.pop_back();
     ::rmdir(folder.c_str());

@@ -26,8 +26,8 @@ public:
                                         const std::string& ownFile, const Pelam_SetupPlaces& places,
                                         R_A_Registry& store);
 
-    // Whether the uninstaller may remove target: a path inside installDir
-    // whose folder, links resolved, is still inside it; or a ".desktop" file
+    // Whether the uninstaller may remove target: a path that, every link
+    // along it resolved, lies inside installDir (r_resolvedpath.h); or a ".desktop" file
     // (not a folder) inside one of the places' folders of menu entries or
     // the desktop, or a ".xml" file inside their file-type packages folder,
     // in the same sense.

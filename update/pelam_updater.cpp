@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <vector>
 #include <thread>
 
@@ -18,6 +17,7 @@
 #include "r_instancechannel.h"
 #include "r_newfile.h"
 #include "r_pathutil.h"
+#include "r_resolvedpath.h"
 
 namespace {
 
@@ -132,20 +132,6 @@ bool Run::mainProgramEnded() {
     return true;
 }
 
-// The path with every link resolved; empty when it does not exist.
-std::string resolved(const std::string& path) {
-    char* real = ::realpath(path.c_str(), nullptr);
-    if (!real) return std::string();
-    std::string out = real;
-    ::free(real);
-    return out;
-}
-
-bool isInside(const std::string& root, const std::string& path) {
-    return path == root || (path.size() > root.size() && path.compare(0, root.size(), root) == 0 &&
-                            (root.back() == '/' || path[root.size()] == '/'));
-}
-
 // Writes bytes to the new file staged; mode that of the file it replaces,
 // else readable by all as installed files are.
 bool writeStaged(const std::string& staged, const std::string& target, const std::vector<unsigned char>& bytes) {
@@ -164,7 +150,6 @@ void Run::install(const R_BinaryObjectList& package, const std::string& dir) {
         int item;
     };
     std::vector<Job> jobs;
-    const std::string root = resolved(dir);
     for (int i = 0; i < package.getCount(); ++i) {
         const std::string& name = package.getItemName(i).str();
         if (!isSafeRelativeName(name)) {
@@ -172,17 +157,16 @@ void Run::install(const R_BinaryObjectList& package, const std::string& dir) {
             continue;
         }
         std::string target = dir + name;
-        std::string folder, file;
-        splitPath(target, folder, file);
-        // A folder reached through a link may lie outside the installation.
-        std::string realFolder = resolved(folder);
-        if (!realFolder.empty() && (root.empty() || !isInside(root, realFolder))) {
+        // A link along the way may lead outside the installation.
+        if (!isInsideFolder(dir, target)) {
             error(format(text::kRefusedName, name));
             continue;
         }
+        std::string folder, file;
+        splitPath(target, folder, file);
         struct stat st;
         bool existing = ::lstat(target.c_str(), &st) == 0;
-        if (realFolder.empty() || (existing && S_ISDIR(st.st_mode))) {
+        if (!folderExists(folder) || (existing && S_ISDIR(st.st_mode))) {
             error(format(text::kCopying, name));
             continue;
         }

@@ -67,6 +67,37 @@ TEST(Installer, RefusesItemsThatWouldLeaveTheInstallationFolder) {
     }
 }
 
+// A link left in an earlier installation folder would carry the copy out of
+// it: such items are failures, and the whole installation writes nothing.
+TEST(Installer, RefusesItemsThatALinkInTheFolderWouldCarryOutside) {
+    SetupFixture f;
+    f.mediumFile("a.exe", "program");
+    f.mediumFile("data/x1", "one");
+    f.mediumFile("conf/cc", "conf");
+    const std::string i = f.installDir();
+    fs::create_directories(i + "conf");
+    fs::create_directories(f.file("outside"));
+    writeWholeFile(f.file("outside/a.exe"), "keep");
+    writeWholeFile(f.file("outside/cc"), "keep");
+    fs::create_directory_symlink(f.file("outside"), i + "data");
+    fs::create_symlink(f.file("outside/a.exe"), i + "a.exe");
+    fs::create_symlink(f.file("outside/cc"), i + "conf/cc");
+    R_SetupFileList list;
+    std::vector<std::string> failures;
+    Pelam_Installer::listFiles(iniWith("a.exe data/ conf/"), f.places.programDir, i, list, failures);
+    EXPECT_EQ(failures, (std::vector<std::string>{i + "a.exe: leads outside the installation folder",
+                                                  i + "data: leads outside the installation folder",
+                                                  i + "conf/cc: leads outside the installation folder"}));
+    EXPECT_EQ(pairsOf(list), (Pairs{{"/", i + "conf"}}));
+
+    Pelam_InstallChoice choice{i, true, false, std::string()};
+    EXPECT_FALSE(Pelam_Installer::install(iniWith("a.exe data/"), f.places, choice, *f.store, noProgress).ok());
+    EXPECT_EQ(readWholeFile(f.file("outside/a.exe")), "keep");
+    EXPECT_EQ(readWholeFile(f.file("outside/cc")), "keep");
+    EXPECT_EQ(std::distance(fs::directory_iterator(f.file("outside")), fs::directory_iterator()), 2);
+    EXPECT_EQ(f.stored("exe"), "<none>");
+}
+
 TEST(Installer, InstallsFilesShortcutsItsOwnCopyTheListAndTheStoreValues) {
     SetupFixture f;
     f.mediumFile("a.exe", "program");

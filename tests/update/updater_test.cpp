@@ -180,18 +180,23 @@ TEST_F(UpdaterTest, DamagedPackageWritesNoFile) {
 }
 
 // Every item is checked before anything is written: one bad item (a name
-// that leaves the installation, also through a link to a folder outside it,
-// or a folder that does not exist) is named, and no file changes.
+// that leaves the installation, also through a link to a folder or a file
+// outside it, or a folder that does not exist) is named, and no file changes.
 TEST_F(UpdaterTest, ABadItemIsNamedAndNothingIsWritten) {
     // The packer refuses such names, so the package is written here directly.
     fs::create_directory(temp_.file("outside"));
     writeWholeFile(temp_.file("outside/victim"), "keep");
     fs::create_directory_symlink(temp_.file("outside"), inst() + "link");
+    // A folder whose name only begins like the installation's, and a file
+    // of the installation that is a link to a file outside.
+    fs::create_directory(temp_.file("inst2"));
+    fs::create_directory_symlink(temp_.file("inst2"), inst() + "sibling");
+    fs::create_symlink(temp_.file("outside/victim"), inst() + "data/linked.txt");
     R_BinaryObjectList package;
     package.setName("Zlomysl");
     const std::vector<std::string> hostile = {"../outside/victim", temp_.file("outside/victim"), "data\\..\\x",
                                               std::string("a\0b", 3), "data/../../outside/victim",
-                                              "link/victim"};
+                                              "link/victim", "sibling/x", "data/linked.txt"};
     ASSERT_TRUE(package.addFile(source("p", "new program"), "pelam2002"));
     for (const std::string& name : hostile) ASSERT_TRUE(package.addFile(source("h", "bad"), name));
     ASSERT_TRUE(package.addFile(source("d", "data"), "data/new.txt"));
