@@ -52,6 +52,7 @@ void R_Sha256::block(const unsigned char* p) {
 }
 
 void R_Sha256::add(const void* bytes, size_t n) {
+    if (n == 0) return;  // an empty text may come without any bytes (null)
     const unsigned char* p = static_cast<const unsigned char*>(bytes);
     length_ += n;
     if (fill_ > 0) {
