@@ -61,17 +61,12 @@ R_FileOutputStream::~R_FileOutputStream() {
 
 void R_FileOutputStream::openWindow() {
     unsigned char* next = windowNext();
-    bool open = faultAfter_ < 0 && file_ && !writeError_;
+    bool open = file_ && !writeError_;
     setWindow(next, open ? buffer_.get() + kBufferSize : next);
 }
 
 void R_FileOutputStream::putBytes(const unsigned char* bytes, size_t n) {
     if (!file_ || writeError_) return;
-    long long written = inFile_ + static_cast<long long>(fill());
-    if (faultAfter_ >= 0 && written + static_cast<long long>(n) > faultAfter_) {
-        n = static_cast<size_t>(std::max(0LL, faultAfter_ - written));
-        writeError_ = true;  // after the bytes that still fit
-    }
     while (n > 0) {
         if (fill() == kBufferSize && !flush()) return;
         size_t part = std::min(n, kBufferSize - fill());

@@ -35,11 +35,6 @@ public:
     // Flushes and closes; in atomic mode renames the temporary file over the
     // target. Returns false (target untouched in atomic mode) on any failure.
     bool commit();
-    // For fault-injection tests: every byte after the first n fails.
-    void failAfter(long long n) {
-        faultAfter_ = n;
-        openWindow();
-    }
     // Atomic mode: commit() gives the written and closed temporary file to
     // check before renaming it; a false result discards it (target untouched).
     void setCommitCheck(std::function<bool(const std::string& writtenFile)> check) { check_ = std::move(check); }
@@ -51,12 +46,12 @@ public:
     static int removeStaleTemporaries(const std::string& filename);
 
 private:
-    // What does not fit the window: with fault injection and flushing.
+    // What does not fit the window: into the buffer, flushing it when full.
     void putBytes(const unsigned char* bytes, size_t n) override;
     // Bytes in the buffer, not yet handed to the file.
     size_t fill() const { return static_cast<size_t>(windowNext() - buffer_.get()); }
     // Lends the buffer's free space to the inline writers while bytes can go
-    // there unchecked (a file, no error, no fault injection); else none.
+    // there unchecked (a file and no error); else none.
     void openWindow();
     // Writes the buffer to the file; false (and the write error set) on failure.
     bool flush();
@@ -73,6 +68,5 @@ private:
     bool committed_ = false;
     long long inFile_ = 0;          // bytes handed to the file
     long long writeBackStart_ = 0;  // the file's bytes before this are on their way to disk
-    long long faultAfter_ = -1;
     std::function<bool(const std::string&)> check_;
 };

@@ -23,10 +23,6 @@ public:
     // the target untouched in atomic mode, on any failure. Without commit an
     // atomic write is discarded.
     bool commit();
-    // For fault-injection tests: every byte after the first n fails.
-    void failAfter(long long n) {
-        if (out_) out_->failAfter(n);
-    }
 
 protected:
     void putNewline() override;

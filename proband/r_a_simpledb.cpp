@@ -256,7 +256,6 @@ void R_A_SimpleDB::writeBinary(R_OutputStream& out) const {
 
 bool R_A_SimpleDB::saveBinary() {
     R_FileOutputStream out(fileName, R_FileOutputStream::Mode::Atomic);
-    out.failAfter(faultAfter);
     if (!out.isOk()) return false;
     writeBinary(out);
     return out.isOk() && out.commit();
@@ -264,7 +263,6 @@ bool R_A_SimpleDB::saveBinary() {
 
 bool R_A_SimpleDB::saveXML() {
     R_XMLTextOutputFile out(fileName, R_FileOutputStream::Mode::Atomic);
-    out.failAfter(faultAfter);
     if (!out.isOk()) return false;
     out.putSpecialTag('?', kDeclaration);
     out.putSpecialTag('!', kDocType);

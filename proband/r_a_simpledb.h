@@ -113,9 +113,6 @@ public:
     // The content of the record's "proband" element goes to the record's reader.
     R_XMLRecipient* contentReader(int code) override;
 
-    // For fault-injection tests: every byte of a save after the first n fails.
-    void failWritesAfter(long long n) { faultAfter = n; }
-
 private:
     void load();
     bool loadBinary();
@@ -145,7 +142,6 @@ private:
     bool readingFailed = false;
     R_XMLParser* parsing = nullptr;
     bool recordRefused = false;
-    long long faultAfter = -1;
     // Something is not written yet (isChanged).
     bool changed = false;
     // How many records are selected, kept by every operation that selects,

@@ -15,7 +15,7 @@ std::string Pelam_Backup::filePath(const std::string& folder) {
     return path + kFileName;
 }
 
-bool Pelam_Backup::writeBackup(const R_A_SimpleDB& database, const std::string& path, long long faultAfter) {
+bool Pelam_Backup::writeBackup(const R_A_SimpleDB& database, const std::string& path) {
     // A database that did not load whole must never replace the last good
     // backup: that is what the user will restore from.
     if (!database.isLoadComplete()) return false;
@@ -24,7 +24,6 @@ bool Pelam_Backup::writeBackup(const R_A_SimpleDB& database, const std::string& 
     if (!form.isOk()) return false;
     const std::string& bytes = form.data();
     R_FileOutputStream out(path, R_FileOutputStream::Mode::Atomic);
-    out.failAfter(faultAfter);
     // The written file must hold the form byte for byte before it replaces
     // the old backup.
     out.setCommitCheck([&bytes](const std::string& written) {
@@ -61,7 +60,7 @@ bool Pelam_Backup::backup(const std::string& folder) {
         say(pelam_strings::kBackupFromDamaged, R_A_UiHost::Icon::Error);
         return false;
     }
-    bool written = writeBackup(database_, filePath(folder), faultAfter_);
+    bool written = writeBackup(database_, filePath(folder));
     if (written)
         say(pelam_strings::kBackupWritten, R_A_UiHost::Icon::Information);
     else

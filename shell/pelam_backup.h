@@ -26,9 +26,8 @@ public:
     static std::string filePath(const std::string& folder);
     // Writes the database's binary form to path; false, any earlier file
     // left as it was, when it could not be written whole or the database
-    // did not load whole. faultAfter >= 0
-    // makes every byte after that many fail (tests).
-    static bool writeBackup(const R_A_SimpleDB& database, const std::string& path, long long faultAfter = -1);
+    // did not load whole.
+    static bool writeBackup(const R_A_SimpleDB& database, const std::string& path);
     // Replaces the records of an empty database by the backup's and saves it.
     static Restore readBackup(R_A_SimpleDB& database, const std::string& path);
 
@@ -48,9 +47,6 @@ public:
     // Every way out of the dialog stores the folder as "backup-dir".
     void storeFolder(const std::string& folder);
 
-    // Tests: the backup's writes fail after n bytes.
-    void failWritesAfter(long long n) { faultAfter_ = n; }
-
 private:
     void say(const char* text, R_A_UiHost::Icon icon);
 
@@ -58,5 +54,4 @@ private:
     R_A_Registry& settings_;
     R_A_UiHost& host_;
     std::string folder_;
-    long long faultAfter_ = -1;
 };

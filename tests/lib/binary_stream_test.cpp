@@ -17,6 +17,7 @@
 #include "r_integer.h"
 #include "r_number.h"
 #include "r_string.h"
+#include "r_testfaultyfilesystem.h"
 #include "r_testhex.h"
 #include "r_testtemp.h"
 
@@ -234,8 +235,9 @@ TEST(FileStreams, WritesAcrossTheBufferKeepEveryByteInOrder) {
                         static_cast<long long>(R_FileOutputStream::kBufferSize) + 1,
                         static_cast<long long>(expected.size()) - 1}) {
         SCOPED_TRACE(n);
+        r_test::FaultyFileSystem fs;
+        fs.failWritesAfter(n);
         R_FileOutputStream out(atomic, R_FileOutputStream::Mode::Atomic);
-        out.failAfter(n);
         writeAll(out);
         EXPECT_FALSE(out.commit());
         EXPECT_EQ(readWholeFile(atomic), old);
@@ -288,11 +290,12 @@ TEST(FileStreams, AtomicWriteReplacesOnlyWhenComplete) {
     for (size_t n = 0; n < newBytes.size(); ++n) {
         SCOPED_TRACE(n);
         {
+            r_test::FaultyFileSystem fs;
+            fs.failWritesAfter(static_cast<long long>(n));
             R_FileOutputStream out(path, R_FileOutputStream::Mode::Atomic);
-            out.failAfter(static_cast<long long>(n));
             R_String("the new version").write(out);
-            EXPECT_FALSE(out.isOk());
             EXPECT_FALSE(out.commit());
+            EXPECT_FALSE(out.isOk());
         }
         EXPECT_EQ(readWholeFile(path), oldBytes);
     }

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "r_testfaultyfilesystem.h"
 #include "r_xmlbuffer.h"
 #include "r_xmlparser.h"
 #include "r_xmltextoutputbuffer.h"
@@ -185,14 +186,15 @@ TEST(XMLWriter, FailedWriteLeavesThePreviousFile) {
     std::string name = writeTempFile("");
     std::ofstream(name, std::ios::binary) << "old";
     {
+        r_test::FaultyFileSystem fs;
+        fs.failWritesAfter(5);
         R_XMLTextOutputFile out(name);
-        out.failAfter(5);
         out.openTag("a");
         out.endOpenTag();
         out.putText("0123456789");
         out.closeTag("a");
-        EXPECT_FALSE(out.isOk());
         EXPECT_FALSE(out.commit());
+        EXPECT_FALSE(out.isOk());
     }
     EXPECT_EQ(readWholeFile(name), "old");
     {

@@ -10,6 +10,7 @@
 
 #include "advisor_fixture.h"
 #include "r_a_output.h"
+#include "r_testfaultyfilesystem.h"
 
 namespace {
 using pagetest::AdvisorFixture;
@@ -179,11 +180,13 @@ TEST_F(PageAdvisor, ACommandWhoseSaveFailsSaysSoOnThePage) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.id);
         const std::string before = readWholeFile(dir.file("children.dat"));
-        db->failWritesAfter(10);
-        std::string page = request("/htm?_page=saved&" + c.query + "&_order=" + order());
-        EXPECT_NE(page.find(" not stored"), std::string::npos) << page;
-        EXPECT_EQ(readWholeFile(dir.file("children.dat")), before);
-        db->failWritesAfter(-1);
+        {
+            r_test::FaultyFileSystem fs;
+            fs.failWritesAfter(10, "children.dat");
+            std::string page = request("/htm?_page=saved&" + c.query + "&_order=" + order());
+            EXPECT_NE(page.find(" not stored"), std::string::npos) << page;
+            EXPECT_EQ(readWholeFile(dir.file("children.dat")), before);
+        }
         EXPECT_EQ(request("/htm?_page=saved"), "saved:" + std::to_string(db->getN()))
             << "the next request without a command says nothing";
         openDatabase();

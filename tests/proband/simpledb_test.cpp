@@ -23,6 +23,7 @@
 #include "r_keptvalues.h"
 #include "r_proband.h"
 #include "r_sortedfieldtemplate.h"
+#include "r_testfaultyfilesystem.h"
 #include "r_testsecurity.h"
 #include "r_testtemp.h"
 #include "r_xmltextoutputfile.h"
@@ -710,7 +711,17 @@ TEST_F(SimpleDBTest, FailedSaveLeavesThePreviousFileByteForByte) {
         // temporary file is left behind.
         for (size_t n = 0; n < full; n += binary ? 1 : 7) {
             SCOPED_TRACE(n);
-            db->failWritesAfter(static_cast<long long>(n));
+            r_test::FaultyFileSystem fs;
+            fs.failWritesAfter(static_cast<long long>(n));
+            ASSERT_FALSE(db->save());
+            ASSERT_EQ(readWholeFile(dir.file(file)), before);
+        }
+        // So does every other step of the write before the rename.
+        using Step = r_test::FaultyFileSystem::Step;
+        for (Step step : {Step::Create, Step::Sync, Step::Close, Step::CopyPermissions, Step::Rename}) {
+            SCOPED_TRACE(static_cast<int>(step));
+            r_test::FaultyFileSystem fs;
+            fs.fail(step, file);
             ASSERT_FALSE(db->save());
             ASSERT_EQ(readWholeFile(dir.file(file)), before);
         }
@@ -718,7 +729,8 @@ TEST_F(SimpleDBTest, FailedSaveLeavesThePreviousFileByteForByte) {
                   std::string::npos);
         for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
             EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
-        db->failWritesAfter(static_cast<long long>(full));
+        r_test::FaultyFileSystem fs;
+        fs.failWritesAfter(static_cast<long long>(full));
         EXPECT_TRUE(db->save());
         std::filesystem::remove(dir.file("probe"));
     }
@@ -730,10 +742,12 @@ TEST_F(SimpleDBTest, ChangedUntilASaveSucceeds) {
         EXPECT_FALSE(db->isChanged());
         add(*db, "Anna");
         EXPECT_TRUE(db->isChanged());
-        db->failWritesAfter(3);
-        EXPECT_FALSE(db->save());
+        {
+            r_test::FaultyFileSystem fs;
+            fs.failWritesAfter(3);
+            EXPECT_FALSE(db->save());
+        }
         EXPECT_TRUE(db->isChanged()) << "a failed save leaves the change unwritten";
-        db->failWritesAfter(-1);
         EXPECT_TRUE(db->save());
         EXPECT_FALSE(db->isChanged());
     }

@@ -7,6 +7,7 @@
 #include "pelam_backup.h"
 #include "pelam_databasestrings.h"
 #include "r_fileinputstream.h"
+#include "r_testfaultyfilesystem.h"
 
 namespace fs = std::filesystem;
 
@@ -57,15 +58,20 @@ TEST_F(BackupTest, FailedWriteLeavesTheOldBackup) {
     add(*db, "Nov\xFD", 40);
     for (long long n : {0LL, 1LL, 7LL, static_cast<long long>(old.size()), static_cast<long long>(old.size()) + 500}) {
         SCOPED_TRACE(n);
-        EXPECT_FALSE(Pelam_Backup::writeBackup(*db, path, n));
+        r_test::FaultyFileSystem fs;
+        fs.failWritesAfter(n);
+        EXPECT_FALSE(Pelam_Backup::writeBackup(*db, path));
         EXPECT_EQ(readWholeFile(path), old);
     }
     // The dialog says so.
     Pelam_Backup dialog(*db, *settings, host);
-    dialog.failWritesAfter(10);
-    EXPECT_FALSE(dialog.backup(dir.path()));
-    EXPECT_EQ(host.boxes.back().text, pelam_strings::kBackupWriteFailed);
-    EXPECT_EQ(readWholeFile(path), old);
+    {
+        r_test::FaultyFileSystem fs;
+        fs.failWritesAfter(10, Pelam_Backup::kFileName);
+        EXPECT_FALSE(dialog.backup(dir.path()));
+        EXPECT_EQ(host.boxes.back().text, pelam_strings::kBackupWriteFailed);
+        EXPECT_EQ(readWholeFile(path), old);
+    }
     // A folder that does not exist cannot take a backup.
     EXPECT_FALSE(dialog.backup(dir.file("missing")));
     EXPECT_EQ(host.boxes.back().text, pelam_strings::kBackupWriteFailed);

@@ -14,6 +14,7 @@
 #include "pelam_csvexport.h"
 #include "pelam_databasechoice.h"
 #include "pelam_twodatabases.h"
+#include "r_testfaultyfilesystem.h"
 
 namespace {
 
@@ -43,9 +44,9 @@ TEST_F(CommandBoxesTest, BoxesLetPagesLoadAndTheCommandHoldsTheLockAroundThem) {
         {"backup written", [&] { Pelam_Backup(*db, *settings, commandHost).backup(dir.path()); }},
         {"backup failed",
          [&] {
-             Pelam_Backup backup(*db, *settings, commandHost);
-             backup.failWritesAfter(0);
-             backup.backup(dir.path());
+             r_test::FaultyFileSystem fs;
+             fs.failWritesAfter(0, Pelam_Backup::kFileName);
+             Pelam_Backup(*db, *settings, commandHost).backup(dir.path());
          }},
         {"second database is the user's own",
          [&] {

@@ -26,6 +26,7 @@
 #include "r_file.h"
 #include "r_proband.h"
 #include "r_testtemp.h"
+#include "r_testfaultyfilesystem.h"
 #include "r_textutil.h"
 #include "r_testdata.h"
 
@@ -315,7 +316,8 @@ TEST_F(ImportWizardTest, FailedSavesAreReported) {
     db->setText(first, 0, "Stary");
     ASSERT_TRUE(db->save());
     const std::string before = readWholeFile(dir.file("probands.dat"));
-    db->failWritesAfter(0);
+    r_test::FaultyFileSystem fs;
+    fs.failWritesAfter(0, "probands.dat");
     view.exportChoice = fixture;
     Wizard wizard(services(""));
     wizard.run(view);

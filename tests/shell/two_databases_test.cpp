@@ -6,6 +6,7 @@
 #include "database_commands_fixture.h"
 #include "pelam_databasestrings.h"
 #include "pelam_twodatabases.h"
+#include "r_testfaultyfilesystem.h"
 
 namespace fs = std::filesystem;
 
@@ -164,15 +165,17 @@ TEST_F(TwoDatabasesTest, DeletingAsksFirstAndAFailedSaveIsReported) {
     EXPECT_EQ(main->getN(), 3);
 
     host.answers = {R_A_UiHost::Answer::Yes};
-    main->failWritesAfter(0);
-    EXPECT_FALSE(d->remove(true, {2}));
-    EXPECT_EQ(host.boxes.back().text, std::string(pelam_strings::kTwoNotSaved) + dir.file("main.dat"));
-    EXPECT_EQ(namesOnDisk("main.dat"), (Names{"Anna", "\x8Atefan", "Zuzana"}));
-    size_t boxes = host.boxes.size();
-    d->finish();  // the unsaved deletion is tried again and said again
-    EXPECT_EQ(host.boxes.size(), boxes + 1);
+    {
+        r_test::FaultyFileSystem fs;
+        fs.failWritesAfter(0, "main.dat");
+        EXPECT_FALSE(d->remove(true, {2}));
+        EXPECT_EQ(host.boxes.back().text, std::string(pelam_strings::kTwoNotSaved) + dir.file("main.dat"));
+        EXPECT_EQ(namesOnDisk("main.dat"), (Names{"Anna", "\x8Atefan", "Zuzana"}));
+        size_t boxes = host.boxes.size();
+        d->finish();  // the unsaved deletion is tried again and said again
+        EXPECT_EQ(host.boxes.size(), boxes + 1);
+    }
 
-    main->failWritesAfter(-1);
     host.answers = {R_A_UiHost::Answer::Yes};
     EXPECT_TRUE(d->remove(true, {0}));
     EXPECT_EQ(namesOnDisk("main.dat"), Names{"\x8Atefan"});

@@ -1,0 +1,75 @@
+// A file system for tests that fails the calls it is told to fail, the way
+// the machine's does (a full disk writes what still fits, then the write
+// fails), and passes every other call to the file system installed before
+// it. It is the installed one while it lives and gives the previous one back
+// after; files and streams opened through it must be closed before it goes.
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "r_a_filesystem.h"
+
+namespace r_test {
+
+class FaultyFileSystem final : public R_A_FileSystem {
+public:
+    // The calls that can be made to fail. Create is the opening of a file
+    // for writing (a temporary one too); rename and copyPermissions fail when
+    // either path matches.
+    enum class Step { Create, Write, Sync, Close, CopyPermissions, Rename, SyncFolder };
+
+    FaultyFileSystem();
+    ~FaultyFileSystem() override;
+    FaultyFileSystem(const FaultyFileSystem&) = delete;
+    FaultyFileSystem& operator=(const FaultyFileSystem&) = delete;
+
+    // A file whose path contains pathPart (any file when it is empty) takes
+    // n bytes: the write that goes past them writes the bytes that still fit
+    // and fails, and so does every write after it.
+    void failWritesAfter(long long n, const std::string& pathPart = "");
+    // Every call of step on a path that contains pathPart (any path when it
+    // is empty) fails and does nothing.
+    void fail(Step step, const std::string& pathPart = "");
+    // Every call passes again.
+    void heal();
+    // How many calls failed so far.
+    int failures() const;
+
+    std::unique_ptr<File> create(const std::string& path) override;
+    std::unique_ptr<File> createTemporary(const std::string& prefix, std::string& path) override;
+    std::string linkedFile(const std::string& path) override;
+    bool rename(const std::string& from, const std::string& to) override;
+    bool remove(const std::string& path) override;
+    bool copyPermissions(const std::string& from, const std::string& to) override;
+    bool syncFolder(const std::string& folder) override;
+    std::vector<std::string> ownFilesIn(const std::string& folder, const std::string& prefix) override;
+    std::unique_ptr<Lock> lockExclusive(const std::string& path, bool wait) override;
+
+private:
+    class FaultyFile;
+    struct Rule {
+        Step step;
+        std::string pathPart;
+        long long afterBytes;  // Write: the bytes a file takes
+    };
+
+    // The rule that fails step on path, or nullptr; the caller holds mutex_.
+    const Rule* rule(Step step, const std::string& path) const;
+    // True when step on path fails (counted as a failure).
+    bool fails(Step step, const std::string& path);
+    // How many of n bytes a file at path holding written bytes still takes
+    // (n when no rule limits it); a shortfall counts as a failure.
+    size_t writable(const std::string& path, long long written, size_t n);
+    std::unique_ptr<File> wrap(std::unique_ptr<File> file, const std::string& path);
+
+    R_A_FileSystem* previous_;
+    R_A_FileSystem& inner_;
+    mutable std::mutex mutex_;
+    std::vector<Rule> rules_;
+    int failures_ = 0;
+};
+
+}  // namespace r_test
