@@ -15,6 +15,7 @@ PACKAGES=(
   desktop-file-utils shared-mime-info libglib2.0-bin x11-utils
   clang libclang-rt-dev
   wrk nginx-light
+  util-linux
 )
 
 missing=()

@@ -111,7 +111,8 @@ void rollBack(const std::vector<CopyJob>& jobs, const std::vector<std::string>& 
 }
 
 // Creates the folder (and missing parents); the created ones are remembered,
-// deepest last.
+// deepest last. Every user may enter them, whatever the process's file
+// creation mask: an installation for all users must start for all of them.
 bool makeFolder(const std::string& dir, std::vector<std::string>& created) {
     std::string path = dir;
     while (path.size() > 1 && isPathSeparator(path.back())) path.pop_back();
@@ -119,9 +120,9 @@ bool makeFolder(const std::string& dir, std::vector<std::string>& created) {
     std::string parent, name;
     splitPath(path, parent, name);
     if (!name.empty() && parent != path && !makeFolder(parent, created)) return false;
-    if (::mkdir(path.c_str(), 0755) != 0 && errno != EEXIST) return false;
+    if (::mkdir(path.c_str(), 0755) != 0) return errno == EEXIST && folderExists(path);
     created.push_back(path);
-    return folderExists(path);
+    return ::chmod(path.c_str(), 0755) == 0;
 }
 
 // A name that may only name a file directly inside a folder: no folder part
@@ -162,6 +163,20 @@ std::string withInstalledExec(const std::string& text, const std::string& instal
     }
     return out;
 }
+
+// While it lives, what this process and the programs it starts create is
+// readable by every user: the desktop's databases that the tools rebuild
+// serve every user, whatever file creation mask setup runs under.
+class ReadableByAll {
+public:
+    ReadableByAll() : old_(::umask(022)) {}
+    ~ReadableByAll() { ::umask(old_); }
+    ReadableByAll(const ReadableByAll&) = delete;
+    ReadableByAll& operator=(const ReadableByAll&) = delete;
+
+private:
+    mode_t old_;
+};
 
 std::string fileNameOf(const std::string& path) {
     std::string dir, name;
@@ -228,11 +243,13 @@ void Pelam_Installer::updateMimeDatabase(const std::string& packagesDir) {
     splitPath(mime, parent, name);
     // Without the tool the desktop has no database of types to update; the
     // package is read when one is built.
+    ReadableByAll mask;
     R_ProcessRunner::runAndWait({"update-mime-database", parent});
 }
 
 void Pelam_Installer::updateDesktopDatabase(const std::string& applicationsDir) {
     // The desktop finds the handlers of a file type in this folder's cache.
+    ReadableByAll mask;
     R_ProcessRunner::runAndWait({"update-desktop-database", applicationsDir});
 }
 

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include <pwd.h>
+#include <sys/fsuid.h>
 #include <unistd.h>
 
 #include "kb_fixture.h"
@@ -870,22 +872,37 @@ TEST_F(SimpleDBTest, ASecondDatabaseOnTheSameFileIsReadOnlyUntilTheFirstIsGone) 
 }
 
 // A database whose lock file cannot be made (a folder without write access)
-// is read only as well: nothing can be saved there anyway.
+// is read only as well: nothing can be saved there anyway. Root may write
+// anywhere, so as root the folder and the database become nobody's and this
+// thread alone opens them with nobody's file rights.
 TEST_F(SimpleDBTest, ALockThatCannotBeTakenMakesTheDatabaseReadOnly) {
+    namespace fs = std::filesystem;
     std::string folder = dir.file("ro");
-    std::filesystem::create_directory(folder);
+    fs::create_directory(folder);
     {
         auto db = open("ro/db.dat", true);
         add(*db, "Anna");
         ASSERT_TRUE(db->save());
     }
-    std::filesystem::remove(folder + "/db.dat.lock");
-    std::filesystem::permissions(folder, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-    if (::access(folder.c_str(), W_OK) == 0) GTEST_SKIP() << "running with rights that ignore permissions";
+    fs::remove(folder + "/db.dat.lock");
+    const passwd* other = nullptr;
+    if (::geteuid() == 0) {
+        other = ::getpwnam("nobody");
+        if (!other) GTEST_SKIP() << "as root this needs the user \"nobody\", and there is none";
+        // The thread keeps root's groups: the way in must be open to them too.
+        fs::permissions(dir.path(), fs::perms::group_exec | fs::perms::others_exec, fs::perm_options::add);
+        for (const std::string& path : {folder, folder + "/db.dat"})
+            ASSERT_EQ(::chown(path.c_str(), other->pw_uid, other->pw_gid), 0) << path;
+    }
+    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+    if (!other && ::access(folder.c_str(), W_OK) == 0) GTEST_SKIP() << "running with rights that ignore permissions";
+    if (other) ::setfsuid(other->pw_uid);
     auto db = open("ro/db.dat", true);
+    if (other) ::setfsuid(0);
     EXPECT_TRUE(db->isReadOnly());
-    EXPECT_EQ(db->getN(), 1);
-    std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+    EXPECT_EQ(db->getN(), 1) << reporter.getText();
+    EXPECT_FALSE(fs::exists(folder + "/db.dat.lock"));
+    fs::permissions(folder, fs::perms::owner_all);
 }
 
 // A deeply nested record (the proband's content is read by its own reader)

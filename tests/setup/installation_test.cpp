@@ -3,6 +3,9 @@
 // the installed program runs headless and serves its start page, then the
 // uninstallation leaves nothing behind but the user's database.
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <set>
 
@@ -30,10 +33,11 @@ std::set<std::string> namesIn(const std::string& dir) {
 const char* const kHandlerLine = "\napplication/x-pelam2002-proband=pelam2002-run.desktop;\n";
 
 // What the desktop's query for the applications of a child's record file
-// says (its output is kept in the file report).
-std::string handlersOfRecords(const std::string& report) {
+// says (its output is kept in the file report), asked as this user or
+// through the command starting it as another one.
+std::string handlersOfRecords(const std::string& report, const std::string& asUser = std::string()) {
     R_ProcessRunner::runAndWait(
-        {"/bin/sh", "-c", "gio mime application/x-pelam2002-proband > \"$0\" 2>&1", report});
+        {"/bin/sh", "-c", "$1 gio mime application/x-pelam2002-proband > \"$0\" 2>&1", report, asUser});
     return readWholeFile(report);
 }
 
@@ -124,6 +128,69 @@ TEST(Installation, FromTheMediumRunsTheProgramAndUninstallsToNothingButTheDataba
     EXPECT_TRUE(namesIn(places.desktop).empty());
     EXPECT_EQ(namesIn(inst.dir("docs")), std::set<std::string>{"j2002probands.dat"});
     EXPECT_EQ(store.getStringDefault("is-installed", ""), "0");
+}
+
+// An installation made by root under a private file creation mask, in a
+// folder owned by root, starts for another user: "nobody" runs the installed
+// program headless, with folders of its own, and gets the start page; its
+// desktop offers the program for a child's record file.
+TEST(Installation, OneMadeByRootStartsForAnotherUser) {
+    if (::geteuid() != 0) GTEST_SKIP() << "installing as one user and starting as another needs root";
+    const passwd* nobody = ::getpwnam("nobody");
+    if (!nobody) GTEST_SKIP() << "this machine has no user \"nobody\"";
+    const uid_t uid = nobody->pw_uid;
+    const gid_t gid = nobody->pw_gid;
+    TempInstallation inst;
+    // The other user reaches the temporary folder, but writes only in its own.
+    fs::permissions(inst.root(), fs::perms::others_exec, fs::perm_options::add);
+    for (fs::path p = inst.root(); p != p.root_path(); p = p.parent_path())
+        ASSERT_NE(fs::status(p).permissions() & fs::perms::others_exec, fs::perms::none)
+            << p << ": the other user cannot reach the temporary folder";
+    for (const char* sub : {"home", "docs", "run", "tmp"}) {
+        fs::create_directories(inst.dir(sub));
+        ASSERT_EQ(::chown(inst.dir(sub).c_str(), uid, gid), 0) << sub;
+        fs::permissions(inst.dir(sub), fs::perms::owner_all);
+    }
+    R_TestEnv home("HOME", inst.dir("home"));
+    R_TestEnv data("XDG_DATA_HOME", inst.dir("home") + "/.local/share");
+    R_TestEnv config("XDG_CONFIG_HOME", inst.dir("home") + "/.config");
+    R_TestEnv dataDirs("XDG_DATA_DIRS", inst.dir("share"));
+    // What root makes is private to root from here on.
+    struct Umask {
+        mode_t old = ::umask(077);
+        ~Umask() { ::umask(old); }
+    } umask;
+    fs::copy(PELAM_MEDIUM, inst.dir("medium"), fs::copy_options::recursive);
+
+    Pelam_SetupPlaces places = Pelam_SetupPlaces::ofThisMachine();
+    places.programDir = inst.dir("medium") + "/";
+    places.programFile = places.programDir + "setup";
+    places.commonApplications = inst.dir("share/applications") + "/";
+    R_A_SetupIni ini;
+    ASSERT_TRUE(ini.load(places.programDir + "setup.ini"));
+    R_A_Registry store(std::make_unique<R_FileKeyStore>(inst.dir("etc"), "j2002"),
+                       inst.dir("docs") + "/jov2002_nastaveni.ini");
+    const std::string prefix = inst.dir("prefix/opt/pelam2002");
+    Pelam_InstallChoice choice{prefix, false, true, std::string()};
+    Pelam_SetupOutcome installed =
+        Pelam_Installer::install(ini, places, choice, store, [](int, int, const std::string&) {});
+    ASSERT_TRUE(installed.ok()) << installed.report("");
+
+    const std::vector<std::string> asNobody = {"--reuid=" + std::to_string(uid), "--regid=" + std::to_string(gid),
+                                               "--clear-groups", "--"};
+    std::string asNobodyCommand = "/usr/bin/setpriv";
+    for (const std::string& arg : asNobody) asNobodyCommand += " " + arg;
+    EXPECT_NE(handlersOfRecords(inst.dir("gio-mime"), asNobodyCommand).find("pelam2002-run.desktop"),
+              std::string::npos)
+        << readWholeFile(inst.dir("gio-mime"));
+
+    std::vector<std::string> args = asNobody;
+    args.insert(args.end(), {prefix + "/pelam2002", "--headless"});
+    ProgramRun run(inst, "other-user", args, "/usr/bin/setpriv");
+    ASSERT_GT(run.waitForPort(), 0) << run.errors();
+    std::string reply = get(run, "/htm?_page=start");
+    EXPECT_EQ(reply.rfind("HTTP/1.1 200", 0), 0u) << reply.substr(0, 200);
+    EXPECT_EQ(run.terminate(), 0) << run.errors();
 }
 
 TEST(Installation, TheBuildsMediumListsOnlyFilesItHoldsAndCarriesTheCloneListForParents) {
