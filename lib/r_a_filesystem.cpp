@@ -1,7 +1,9 @@
 // R_A_FileSystem: the installed implementation (see r_a_filesystem.h).
 #include "r_a_filesystem.h"
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 
 #include "r_assert.h"
 
@@ -17,4 +19,13 @@ R_A_FileSystem& R_A_FileSystem::current() {
 
 R_A_FileSystem* R_A_FileSystem::install(R_A_FileSystem* fileSystem) {
     return installed.exchange(fileSystem, std::memory_order_acq_rel);
+}
+
+bool R_A_FileSystem::Stamp::recentlyChanged() const {
+    using namespace std::chrono;
+    // File times are taken from a coarse clock: two writes within one tick
+    // can leave equal times. Whole seconds are compared, so 2 s at least.
+    long long changed = std::max(modifiedNs, changedNs) / 1000000000LL;
+    long long now = duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
+    return now - changed < 3;
 }

@@ -37,7 +37,29 @@ public:
         virtual ~Lock() = default;
     };
 
+    // What tells one version of a file from another: its device, inode,
+    // size and the times of its last change. A rename over the file gives
+    // another inode and every write another change time, so equal stamps
+    // mean equal bytes, except within the file clock's granularity of the
+    // change: a file that changed recently is to be read again.
+    struct Stamp {
+        unsigned long long device = 0;
+        unsigned long long inode = 0;
+        long long size = -1;  // -1: no regular file
+        long long modifiedNs = 0;
+        long long changedNs = 0;  // nanoseconds since 1970
+
+        bool known() const { return size >= 0; }
+        bool operator==(const Stamp&) const = default;
+        // The file changed less than two whole seconds ago (or in the future).
+        bool recentlyChanged() const;
+    };
+
     virtual ~R_A_FileSystem() = default;
+
+    // The stamp of the regular file at path (links followed); an unknown
+    // stamp when there is none.
+    virtual Stamp stamp(const std::string& path) = 0;
 
     // Creates or truncates path for writing; nullptr when it cannot.
     virtual std::unique_ptr<File> create(const std::string& path) = 0;

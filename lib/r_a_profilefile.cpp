@@ -81,24 +81,42 @@ std::string encodeValue(std::string_view v) {
     return quote ? "\"" + out + "\"" : out;
 }
 // Calls visit(name, raw value) for each entry of the section, in file order,
-// until it returns true; false when the file cannot be read.
+// until it returns true.
 template <typename Visit>
-bool forEachEntry(const std::string& path, std::string_view section, Visit visit) {
-    std::vector<std::string> lines;
-    if (!readLines(path, lines)) return false;
+void forEachEntry(const std::vector<std::string>& lines, std::string_view section, Visit visit) {
     std::string_view current;
     for (const std::string& line : lines) {
         std::string_view n, v;
         if (headerOf(line, current)) continue;
         if (r_text::equalsNoCase(current, section) && entryOf(line, n, v) && visit(n, v)) break;
     }
-    return true;
 }
 }  // namespace
 
+std::shared_ptr<const std::vector<std::string>> R_A_ProfileFile::lines() const {
+    R_A_FileSystem& files = R_A_FileSystem::current();
+    R_A_FileSystem::Stamp before = files.stamp(path_);
+    {
+        std::lock_guard<std::mutex> guard(kept_->mutex);
+        if (kept_->lines && before.known() && before == kept_->stamp) return kept_->lines;
+    }
+    auto read = std::make_shared<std::vector<std::string>>();
+    if (!readLines(path_, *read)) return nullptr;
+    // Kept only when the file stood still while it was read and has not
+    // changed so recently that a later change could leave the same stamp.
+    R_A_FileSystem::Stamp after = files.stamp(path_);
+    std::lock_guard<std::mutex> guard(kept_->mutex);
+    bool keep = before.known() && before == after && !before.recentlyChanged();
+    kept_->stamp = keep ? before : R_A_FileSystem::Stamp();
+    kept_->lines = keep ? read : nullptr;
+    return read;
+}
+
 bool R_A_ProfileFile::get(std::string_view section, std::string_view name, std::string& value) const {
+    std::shared_ptr<const std::vector<std::string>> all = lines();
+    if (!all) return false;
     bool found = false;
-    forEachEntry(path_, section, [&](std::string_view n, std::string_view v) {
+    forEachEntry(*all, section, [&](std::string_view n, std::string_view v) {
         if (!r_text::equalsNoCase(n, name)) return false;
         value = decodeValue(v);
         return found = true;
@@ -107,10 +125,13 @@ bool R_A_ProfileFile::get(std::string_view section, std::string_view name, std::
 }
 
 bool R_A_ProfileFile::names(std::string_view section, std::vector<std::string>& out) const {
-    return forEachEntry(path_, section, [&](std::string_view n, std::string_view) {
+    std::shared_ptr<const std::vector<std::string>> all = lines();
+    if (!all) return false;
+    forEachEntry(*all, section, [&](std::string_view n, std::string_view) {
         out.emplace_back(n);
         return false;
     });
+    return true;
 }
 
 bool R_A_ProfileFile::set(std::string_view section, std::string_view name, std::string_view value) const {

@@ -6,11 +6,18 @@
 // Values are stored on one line: '\', line feed and carriage return are
 // written as "\\", "\n" and "\r"; a value with blanks at either end or a
 // leading '"' is written in double quotes.
+// The lines last read are kept while the file's stamp stays the same (see
+// R_A_FileSystem::Stamp), so that reading a setting again costs no read of
+// the file; a copy of the object shares them.
 #pragma once
 
+#include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "r_a_filesystem.h"
 
 class R_A_ProfileFile {
 public:
@@ -27,5 +34,15 @@ public:
     bool names(std::string_view section, std::vector<std::string>& out) const;
 
 private:
+    // The file's lines, the kept ones while the file is unchanged; null when
+    // the file cannot be read.
+    std::shared_ptr<const std::vector<std::string>> lines() const;
+
+    struct Kept {
+        std::mutex mutex;
+        R_A_FileSystem::Stamp stamp;
+        std::shared_ptr<const std::vector<std::string>> lines;  // null: nothing kept
+    };
     std::string path_;
+    std::shared_ptr<Kept> kept_ = std::make_shared<Kept>();
 };

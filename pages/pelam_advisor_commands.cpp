@@ -162,7 +162,7 @@ void Pelam_Advisor::runBlock(Frame& f, bool thenPart) {
 // attribute value, and a text shown in a form comes back as it was.
 
 void Pelam_Advisor::putFiltered(Frame& f, std::string_view text) {
-    r_page::putFiltered(text, [&f](char c) { f.sink.putChar(c); });
+    r_page::putFilteredRuns(text, [&f](std::string_view run) { f.sink.putText(run); });
 }
 
 R_Number Pelam_Advisor::ageToday(const Frame& f) const {

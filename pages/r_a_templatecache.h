@@ -9,12 +9,11 @@
 // cannot be read (also one that is not a regular file) is forgotten.
 #pragma once
 
-#include <sys/stat.h>
-
 #include <memory>
 #include <string>
 #include <unordered_map>
 
+#include "r_a_filesystem.h"
 #include "r_a_template.h"
 
 class R_A_TemplateCache {
@@ -29,15 +28,16 @@ public:
     // How many templates are kept.
     size_t size() const { return entries_.size(); }
 
-    // The whole file (binary) when it is a regular file, with its status
-    // when status is given; nullptr when it cannot be read whole.
+    // The whole file (binary) when it is a regular file, with its stamp
+    // when stamp is given (an unknown one when the file changed while it was
+    // read); nullptr when it cannot be read whole.
     static std::shared_ptr<const std::string> readFile(const std::string& filename,
-                                                       struct stat* status = nullptr);
+                                                       R_A_FileSystem::Stamp* stamp = nullptr);
 
 private:
     struct Entry {
         std::shared_ptr<const R_A_Template> parsed;
-        struct stat status;
+        R_A_FileSystem::Stamp stamp;
         bool recent = false;  // changed shortly before or while it was read
     };
     R_A_Template::Resolver resolver_;

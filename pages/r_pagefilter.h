@@ -13,21 +13,8 @@ namespace r_page {
 // c stands as it is.
 std::string_view filtered(char c);
 
-// Calls put once for every byte of text after filtering.
-template <class Put>
-void putFiltered(std::string_view text, Put&& put) {
-    for (char c : text) {
-        std::string_view r = filtered(c);
-        if (r.empty()) {
-            put(c);
-        } else {
-            for (char e : r) put(e);
-        }
-    }
-}
-
-// The same in runs: putRun gets each stretch of bytes that stands as it is
-// and each replacement, in order.
+// Filters text in runs: putRun gets each stretch of bytes that stands as it
+// is and each replacement, in order.
 template <class PutRun>
 void putFilteredRuns(std::string_view text, PutRun&& putRun) {
     size_t from = 0;

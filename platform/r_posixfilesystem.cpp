@@ -78,6 +78,18 @@ std::unique_ptr<R_A_FileSystem::File> R_PosixFileSystem::createTemporary(const s
     return fileOf(fd);
 }
 
+R_A_FileSystem::Stamp R_PosixFileSystem::stamp(const std::string& path) {
+    struct stat st;
+    Stamp s;
+    if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return s;
+    s.device = static_cast<unsigned long long>(st.st_dev);
+    s.inode = static_cast<unsigned long long>(st.st_ino);
+    s.size = static_cast<long long>(st.st_size);
+    s.modifiedNs = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+    s.changedNs = static_cast<long long>(st.st_ctim.tv_sec) * 1000000000LL + st.st_ctim.tv_nsec;
+    return s;
+}
+
 std::string R_PosixFileSystem::linkedFile(const std::string& path) {
     struct stat st;
     if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {

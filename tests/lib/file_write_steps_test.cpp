@@ -45,6 +45,7 @@ public:
         path = prefix + "ABCDEF";
         return std::make_unique<RecordedFile>(*this, path);
     }
+    Stamp stamp(const std::string&) override { return Stamp(); }
     std::string linkedFile(const std::string& path) override { return path; }
     bool rename(const std::string& from, const std::string& to) override {
         if (!step("rename " + from + " " + to)) return false;

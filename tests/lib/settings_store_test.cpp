@@ -1,13 +1,18 @@
 // The settings store: machine-wide key when usable, the fallback file
 // otherwise; the private-profile file form it falls back to.
+#include <ctime>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "r_a_filesystem.h"
 #include "r_a_profilefile.h"
 #include "r_a_registry.h"
 #include "r_testtemp.h"
@@ -206,4 +211,99 @@ TEST(ProfileFile, FileThatExistsButCannotBeReadIsNotReplaced) {
     R_A_ProfileFile file(dir.file("settings.ini"));
     EXPECT_FALSE(file.set("data", "a", "1"));
     EXPECT_TRUE(std::filesystem::is_symlink(dir.file("settings.ini")));
+}
+
+namespace {
+// Passes everything on to the installed file system, but gives the stamps
+// the test sets: the file's own stamp while none is set.
+class StampedFileSystem final : public R_A_FileSystem {
+public:
+    StampedFileSystem() : inner_(R_A_FileSystem::current()) { previous_ = R_A_FileSystem::install(this); }
+    ~StampedFileSystem() override { R_A_FileSystem::install(previous_); }
+
+    Stamp stamp(const std::string& path) override { return given ? *given : inner_.stamp(path); }
+    std::unique_ptr<File> create(const std::string& p) override { return inner_.create(p); }
+    std::unique_ptr<File> createTemporary(const std::string& prefix, std::string& p) override {
+        return inner_.createTemporary(prefix, p);
+    }
+    std::string linkedFile(const std::string& p) override { return inner_.linkedFile(p); }
+    bool rename(const std::string& from, const std::string& to) override { return inner_.rename(from, to); }
+    bool remove(const std::string& p) override { return inner_.remove(p); }
+    bool copyPermissions(const std::string& from, const std::string& to) override {
+        return inner_.copyPermissions(from, to);
+    }
+    bool syncFolder(const std::string& folder) override { return inner_.syncFolder(folder); }
+    std::vector<std::string> ownFilesIn(const std::string& folder, const std::string& prefix) override {
+        return inner_.ownFilesIn(folder, prefix);
+    }
+    std::unique_ptr<Lock> lockExclusive(const std::string& p, bool wait) override {
+        return inner_.lockExclusive(p, wait);
+    }
+
+    std::optional<Stamp> given;
+
+private:
+    R_A_FileSystem& inner_;
+    R_A_FileSystem* previous_;
+};
+
+void writeAs(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+}  // namespace
+
+// The lines read are kept while the stamp stays what it was, and read again
+// when any part of it differs, when the file had changed recently, or when
+// no stamp can be had.
+TEST(ProfileFile, ASettingIsReadAgainWhenTheFileIsAnotherVersion) {
+    R_TestTempDir dir;
+    std::string path = dir.file("settings.ini");
+    StampedFileSystem files;
+    R_A_FileSystem::Stamp old;
+    old.device = 1, old.inode = 2, old.size = 6, old.modifiedNs = 1000000000LL, old.changedNs = 1000000000LL;
+    const long long now = static_cast<long long>(std::time(nullptr)) * 1000000000LL;
+    const struct {
+        const char* what;
+        std::function<void(R_A_FileSystem::Stamp&)> change;
+        const char* expected;  // after the file changed
+    } cases[] = {
+        {"the same stamp: the kept value", [](R_A_FileSystem::Stamp&) {}, "1"},
+        {"another device", [](R_A_FileSystem::Stamp& s) { s.device = 9; }, "2"},
+        {"another inode (renamed over)", [](R_A_FileSystem::Stamp& s) { s.inode = 9; }, "2"},
+        {"another size", [](R_A_FileSystem::Stamp& s) { s.size = 7; }, "2"},
+        {"another modification time", [](R_A_FileSystem::Stamp& s) { s.modifiedNs += 1; }, "2"},
+        {"another change time", [](R_A_FileSystem::Stamp& s) { s.changedNs += 1; }, "2"},
+        {"no stamp", [](R_A_FileSystem::Stamp& s) { s = R_A_FileSystem::Stamp(); }, "2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        R_A_ProfileFile file(path);
+        writeAs(path, "[s]\na=1\n");
+        files.given = old;
+        std::string value;
+        ASSERT_TRUE(file.get("s", "a", value));
+        EXPECT_EQ(value, "1");
+        writeAs(path, "[s]\na=2\n");
+        c.change(*files.given);
+        if (!files.given->known()) files.given.reset();
+        ASSERT_TRUE(file.get("s", "a", value));
+        EXPECT_EQ(value, c.expected);
+    }
+    // A file that had changed within the last seconds is never kept: a second
+    // change in the same tick of the file clock would leave the same stamp.
+    R_A_ProfileFile file(path);
+    writeAs(path, "[s]\na=1\n");
+    R_A_FileSystem::Stamp recent = old;
+    recent.changedNs = now;
+    files.given = recent;
+    std::string value;
+    ASSERT_TRUE(file.get("s", "a", value));
+    writeAs(path, "[s]\na=3\n");
+    ASSERT_TRUE(file.get("s", "a", value));
+    EXPECT_EQ(value, "3");
+    // A write of this object is read back at once.
+    files.given.reset();
+    ASSERT_TRUE(file.set("s", "a", "4"));
+    ASSERT_TRUE(file.get("s", "a", value));
+    EXPECT_EQ(value, "4");
 }

@@ -96,6 +96,8 @@ std::unique_ptr<R_A_FileSystem::File> FaultyFileSystem::createTemporary(const st
     return wrap(std::move(file), path);
 }
 
+R_A_FileSystem::Stamp FaultyFileSystem::stamp(const std::string& path) { return inner_.stamp(path); }
+
 std::string FaultyFileSystem::linkedFile(const std::string& path) { return inner_.linkedFile(path); }
 
 bool FaultyFileSystem::rename(const std::string& from, const std::string& to) {

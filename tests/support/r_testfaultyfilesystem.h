@@ -40,6 +40,7 @@ public:
 
     std::unique_ptr<File> create(const std::string& path) override;
     std::unique_ptr<File> createTemporary(const std::string& prefix, std::string& path) override;
+    Stamp stamp(const std::string& path) override;
     std::string linkedFile(const std::string& path) override;
     bool rename(const std::string& from, const std::string& to) override;
     bool remove(const std::string& path) override;
