@@ -39,7 +39,7 @@ bool R_FileKeyStore::openOrCreate() {
     return true;
 }
 
-bool R_FileKeyStore::exists() const { return valid_ && fileExists(file_.path()); }
+bool R_FileKeyStore::exists() const { return valid_ && R_A_FileSystem::current().stamp(file_.path()).known(); }
 
 bool R_FileKeyStore::read(std::string_view name, std::string& value) const {
     return valid_ && file_.get("", name, value);

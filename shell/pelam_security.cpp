@@ -3,8 +3,8 @@
 
 #include <unistd.h>
 
+#include <charconv>
 #include <chrono>
-#include <cstdio>
 #include <cstring>
 
 #include "r_systemrandom.h"
@@ -34,10 +34,19 @@ Pelam_Security::Pelam_Security() : token_(newRunToken()) {}
 bool Pelam_Security::isAllowed(const char*) const { return true; }
 
 int Pelam_Security::idToText(int index, char* buffer) const {
-    int n = token_ ? std::snprintf(buffer, kIdTextSize, "@%d.%016llx", index,
-                                   static_cast<unsigned long long>(token_))
-                   : std::snprintf(buffer, kIdTextSize, "@%d", index);
-    return n;
+    // "@<index>" and, with a token, "." and its 16 lower-case hexadecimal
+    // digits: at most 1 + 11 + 1 + 16 characters and the zero byte.
+    static_assert(kIdTextSize >= 30, "room for the longest id text");
+    char* p = buffer;
+    *p++ = '@';
+    p = std::to_chars(p, buffer + kIdTextSize, index).ptr;
+    if (token_) {
+        *p++ = '.';
+        for (int shift = 4 * (kTokenDigits - 1); shift >= 0; shift -= 4)
+            *p++ = "0123456789abcdef"[(token_ >> shift) & 0xF];
+    }
+    *p = 0;
+    return static_cast<int>(p - buffer);
 }
 
 int Pelam_Security::textToId(const char* text) const {
