@@ -61,8 +61,9 @@ std::string resolvedPath(const std::string& path) {
         rest.pop_front();
         if (part == ".") continue;
         if (part == "..") {
-            // done holds no link, so its parent is the text before its last component.
-            done.erase(done.rfind('/'));
+            // done holds no link, so its parent is the text before its last
+            // component; the root is its own parent.
+            if (!done.empty()) done.erase(done.rfind('/'));
             continue;
         }
         std::string next = done + '/' + part;

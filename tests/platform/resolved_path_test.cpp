@@ -81,6 +81,10 @@ TEST(ResolvedPath, FollowsEveryLinkAndDecidesInsideByWholeComponents) {
     EXPECT_FALSE(isInsideFolder("/", "/"));
     EXPECT_FALSE(isInsideFolder(t + "/loop", inst + "loop-a"));
     EXPECT_EQ(resolvedPath(""), "");
+    // Above the root is the root, as the system has it.
+    EXPECT_EQ(resolvedPath("/.."), "/");
+    EXPECT_EQ(resolvedPath("/../.." + t + "/inst/data/file"), t + "/inst/data/file");
+    EXPECT_FALSE(isInsideFolder(inst, "/../../etc/passwd"));
 }
 
 TEST(ResolvedPath, ARelativePathStartsAtTheWorkingFolder) {
