@@ -20,6 +20,15 @@ bool R_A_Registry::getString(std::string_view name, std::string& value) const {
     return true;
 }
 
+bool R_A_Registry::getStringOrMachineWide(std::string_view name, std::string& value) const {
+    if (getString(name, value)) return true;
+    if (usable_ || !store_->exists()) return false;
+    std::string text;
+    if (!store_->read(name, text) || text.empty()) return false;
+    value = text;
+    return true;
+}
+
 std::string R_A_Registry::getStringDefault(std::string_view name, std::string_view def) const {
     std::string value;
     if (!getString(name, value)) value = def;

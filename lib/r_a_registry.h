@@ -25,6 +25,11 @@ public:
     // file is not consulted). Otherwise: the fallback entry, true only when it
     // is a non-empty text.
     bool getString(std::string_view name, std::string& value) const;
+    // As getString; when that reads nothing, the machine-wide store's value
+    // whenever the store can be read, also by a user who cannot write it. So
+    // the facts of an installation for all users (where its program lies,
+    // that it is installed) reach every user who has none of their own.
+    bool getStringOrMachineWide(std::string_view name, std::string& value) const;
     // As getString; the default when nothing was read.
     std::string getStringDefault(std::string_view name, std::string_view def) const;
     // The value's leading decimal number, or def when nothing was read.

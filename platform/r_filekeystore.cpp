@@ -30,11 +30,23 @@ R_FileKeyStore::R_FileKeyStore(const std::string& baseDir, const std::string& pr
 
 bool R_FileKeyStore::openOrCreate() {
     if (!valid_) return false;
-    if (::mkdir(folder_.c_str(), 0755) != 0 && errno != EEXIST) return false;
-    // Every write replaces the file through a temporary one in the folder.
+    // Every user reads the store (an installation for all users records its
+    // program there), whatever the file creation mask of the one who made it.
+    if (::mkdir(folder_.c_str(), 0755) == 0)
+        ::chmod(folder_.c_str(), 0755);
+    else if (errno != EEXIST)
+        return false;
+    // Every write replaces the file through a temporary one in the folder,
+    // which takes the file's permissions.
     if (::access(folder_.c_str(), W_OK) != 0) return false;
-    int fd = ::open(file_.path().c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
+    int fd = ::open(file_.path().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd >= 0) {
+        ::fchmod(fd, 0644);
+    } else {
+        if (errno != EEXIST) return false;
+        fd = ::open(file_.path().c_str(), O_WRONLY | O_CLOEXEC);
+        if (fd < 0) return false;
+    }
     ::close(fd);
     return true;
 }

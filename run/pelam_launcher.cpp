@@ -59,5 +59,9 @@ bool Pelam_Launcher::run(const std::string& exe, std::string_view commandLine, s
 
 std::string Pelam_Launcher::installedProgram() {
     R_A_Registry settings(newMachineKeyStore(kRegistryKey), getUserFallbackFile());
-    return settings.getStringDefault("exe", "");
+    // An installation for all users recorded its program where every user
+    // reads it.
+    std::string exe;
+    settings.getStringOrMachineWide("exe", exe);
+    return exe;
 }

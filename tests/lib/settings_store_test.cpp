@@ -15,6 +15,7 @@
 #include "r_a_filesystem.h"
 #include "r_a_profilefile.h"
 #include "r_a_registry.h"
+#include "r_testfaultyfilesystem.h"
 #include "r_testtemp.h"
 #include "r_textutil.h"
 
@@ -113,6 +114,37 @@ TEST(Registry, StoreThatCannotOpenFallsBackToTheFile) {
     std::string name;
     EXPECT_FALSE(reg.enumValue(true, name));
     EXPECT_FALSE(reg.deleteKey());
+}
+
+// A store made by another user (an installation for all users) can be read
+// by one who cannot write it: the installation's facts reach them where they
+// have none of their own; their own file keeps everything else.
+TEST(Registry, AUserWhoCannotWriteTheStoreReadsTheInstallationFromIt) {
+    R_TestTempDir dir;
+    std::string fallback = dir.file("jov2002_nastaveni.ini");
+    FakeKey key;
+    key.canOpen = false;
+    R_A_Registry reg(std::make_unique<FakeKeyStore>(key), fallback);
+    ASSERT_FALSE(reg.isUsable());
+    key.exists = true;
+    key.values["EXE"] = "/opt/j2002/pelam2002";
+    key.values["IS-INSTALLED"] = "1";
+    key.values["EMPTY"] = "";
+
+    std::string value;
+    EXPECT_FALSE(reg.getString("exe", value));
+    ASSERT_TRUE(reg.getStringOrMachineWide("exe", value));
+    EXPECT_EQ(value, "/opt/j2002/pelam2002");
+    EXPECT_FALSE(reg.getStringOrMachineWide("empty", value));
+    EXPECT_FALSE(reg.getStringOrMachineWide("database", value));
+    // The user's own value comes first.
+    EXPECT_TRUE(reg.setString("exe", "/home/a/j2002/pelam2002"));
+    ASSERT_TRUE(reg.getStringOrMachineWide("exe", value));
+    EXPECT_EQ(value, "/home/a/j2002/pelam2002");
+    EXPECT_EQ(key.values["EXE"], "/opt/j2002/pelam2002");
+    // Without the store there is nothing more to read.
+    key.exists = false;
+    EXPECT_FALSE(reg.getStringOrMachineWide("is-installed", value));
 }
 
 TEST(Registry, KeyThatVanishesAfterConstructionFallsBackToTheFile) {
@@ -214,39 +246,6 @@ TEST(ProfileFile, FileThatExistsButCannotBeReadIsNotReplaced) {
 }
 
 namespace {
-// Passes everything on to the installed file system, but gives the stamps
-// the test sets: the file's own stamp while none is set.
-class StampedFileSystem final : public R_A_FileSystem {
-public:
-    StampedFileSystem() : inner_(R_A_FileSystem::current()) { previous_ = R_A_FileSystem::install(this); }
-    ~StampedFileSystem() override { R_A_FileSystem::install(previous_); }
-
-    Stamp stamp(const std::string& path) override { return given ? *given : inner_.stamp(path); }
-    std::unique_ptr<File> create(const std::string& p) override { return inner_.create(p); }
-    std::unique_ptr<File> createTemporary(const std::string& prefix, std::string& p) override {
-        return inner_.createTemporary(prefix, p);
-    }
-    std::string linkedFile(const std::string& p) override { return inner_.linkedFile(p); }
-    bool rename(const std::string& from, const std::string& to) override { return inner_.rename(from, to); }
-    bool remove(const std::string& p) override { return inner_.remove(p); }
-    bool copyPermissions(const std::string& from, const std::string& to) override {
-        return inner_.copyPermissions(from, to);
-    }
-    bool syncFolder(const std::string& folder) override { return inner_.syncFolder(folder); }
-    std::vector<std::string> ownFilesIn(const std::string& folder, const std::string& prefix) override {
-        return inner_.ownFilesIn(folder, prefix);
-    }
-    std::unique_ptr<Lock> lockExclusive(const std::string& p, bool wait) override {
-        return inner_.lockExclusive(p, wait);
-    }
-
-    std::optional<Stamp> given;
-
-private:
-    R_A_FileSystem& inner_;
-    R_A_FileSystem* previous_;
-};
-
 void writeAs(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
 }
@@ -258,7 +257,7 @@ void writeAs(const std::string& path, const std::string& text) {
 TEST(ProfileFile, ASettingIsReadAgainWhenTheFileIsAnotherVersion) {
     R_TestTempDir dir;
     std::string path = dir.file("settings.ini");
-    StampedFileSystem files;
+    r_test::FaultyFileSystem files;
     R_A_FileSystem::Stamp old;
     old.device = 1, old.inode = 2, old.size = 6, old.modifiedNs = 1000000000LL, old.changedNs = 1000000000LL;
     const long long now = static_cast<long long>(std::time(nullptr)) * 1000000000LL;
@@ -279,13 +278,14 @@ TEST(ProfileFile, ASettingIsReadAgainWhenTheFileIsAnotherVersion) {
         SCOPED_TRACE(c.what);
         R_A_ProfileFile file(path);
         writeAs(path, "[s]\na=1\n");
-        files.given = old;
+        files.giveStamp(old);
         std::string value;
         ASSERT_TRUE(file.get("s", "a", value));
         EXPECT_EQ(value, "1");
         writeAs(path, "[s]\na=2\n");
-        c.change(*files.given);
-        if (!files.given->known()) files.given.reset();
+        R_A_FileSystem::Stamp changed = old;
+        c.change(changed);
+        files.giveStamp(changed.known() ? std::optional<R_A_FileSystem::Stamp>(changed) : std::nullopt);
         ASSERT_TRUE(file.get("s", "a", value));
         EXPECT_EQ(value, c.expected);
     }
@@ -294,15 +294,15 @@ TEST(ProfileFile, ASettingIsReadAgainWhenTheFileIsAnotherVersion) {
     R_A_ProfileFile file(path);
     writeAs(path, "[s]\na=1\n");
     R_A_FileSystem::Stamp recent = old;
-    recent.changedNs = now;
-    files.given = recent;
+    recent.changedNs = now + 3600LL * 1000000000LL;  // the future counts as recent, however long the test takes
+    files.giveStamp(recent);
     std::string value;
     ASSERT_TRUE(file.get("s", "a", value));
     writeAs(path, "[s]\na=3\n");
     ASSERT_TRUE(file.get("s", "a", value));
     EXPECT_EQ(value, "3");
     // A write of this object is read back at once.
-    files.given.reset();
+    files.giveStamp(std::nullopt);
     ASSERT_TRUE(file.set("s", "a", "4"));
     ASSERT_TRUE(file.get("s", "a", value));
     EXPECT_EQ(value, "4");

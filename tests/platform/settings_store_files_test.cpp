@@ -47,6 +47,24 @@ TEST(FileKeyStore, CreatesAReadableFileInAFolderNamedAfterTheKey) {
     EXPECT_FALSE(std::filesystem::exists(dir.path() + "/j2002"));
 }
 
+// Every user reads the store, also when the one who made it keeps a private
+// file creation mask.
+TEST(FileKeyStore, IsReadableByAllWhateverTheCreationMask) {
+    R_TestTempDir dir;
+    struct Umask {
+        mode_t old = ::umask(077);
+        ~Umask() { ::umask(old); }
+    } umask;
+    R_FileKeyStore store(dir.path(), "j2002");
+    ASSERT_TRUE(store.openOrCreate());
+    ASSERT_TRUE(store.write("exe", "/opt/j2002/pelam2002"));
+    struct stat st;
+    ASSERT_EQ(::stat((dir.path() + "/j2002").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0755u);
+    ASSERT_EQ(::stat((dir.path() + "/j2002/settings.ini").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u);
+}
+
 TEST(FileKeyStore, IsNotUsableWhereTheFileCannotBeCreated) {
     R_TestTempDir dir;
     writeWholeFile(dir.file("plain-file"), "x");

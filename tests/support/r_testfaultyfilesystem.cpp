@@ -48,9 +48,15 @@ void FaultyFileSystem::fail(Step step, const std::string& pathPart) {
     rules_.push_back({step, pathPart, 0});
 }
 
+void FaultyFileSystem::giveStamp(const std::optional<Stamp>& stamp) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    stamp_ = stamp;
+}
+
 void FaultyFileSystem::heal() {
     std::lock_guard<std::mutex> hold(mutex_);
     rules_.clear();
+    stamp_.reset();
 }
 
 int FaultyFileSystem::failures() const {
@@ -96,7 +102,13 @@ std::unique_ptr<R_A_FileSystem::File> FaultyFileSystem::createTemporary(const st
     return wrap(std::move(file), path);
 }
 
-R_A_FileSystem::Stamp FaultyFileSystem::stamp(const std::string& path) { return inner_.stamp(path); }
+R_A_FileSystem::Stamp FaultyFileSystem::stamp(const std::string& path) {
+    {
+        std::lock_guard<std::mutex> hold(mutex_);
+        if (stamp_) return *stamp_;
+    }
+    return inner_.stamp(path);
+}
 
 std::string FaultyFileSystem::linkedFile(const std::string& path) { return inner_.linkedFile(path); }
 

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,7 +34,10 @@ public:
     // Every call of step on a path that contains pathPart (any path when it
     // is empty) fails and does nothing.
     void fail(Step step, const std::string& pathPart = "");
-    // Every call passes again.
+    // Every stamp is the given one (none: the file's own), as a file system
+    // whose stamps cannot be trusted would give it.
+    void giveStamp(const std::optional<Stamp>& stamp);
+    // Every call passes again (and stamps are the files' own).
     void heal();
     // How many calls failed so far.
     int failures() const;
@@ -70,6 +74,7 @@ private:
     R_A_FileSystem& inner_;
     mutable std::mutex mutex_;
     std::vector<Rule> rules_;
+    std::optional<Stamp> stamp_;
     int failures_ = 0;
 };
 
