@@ -23,8 +23,8 @@ bool endsWith(const std::string& text, const std::string& tail) {
 
 // A recorded entry outside the installation: a ".desktop" file in a folder
 // of menu entries or the desktop, or a ".xml" file-type package beside a
-// folder of menu entries; a file or a link (removing a link removes only
-// the link), never a folder.
+// folder of menu entries; a file, or a link that leads into the same folder
+// (one that leads elsewhere is refused and reported), never a folder.
 bool isDesktopEntry(const std::string& target, const Pelam_SetupPlaces& places) {
     bool placed = false;
     if (endsWith(target, Pelam_Installer::kDesktopExtension)) {

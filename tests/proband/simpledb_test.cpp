@@ -891,12 +891,23 @@ TEST_F(SimpleDBTest, ALockThatCannotBeTakenMakesTheDatabaseReadOnly) {
         if (!other) GTEST_SKIP() << "as root this needs the user \"nobody\", and there is none";
         // The thread keeps root's groups: the way in must be open to them too.
         fs::permissions(dir.path(), fs::perms::group_exec | fs::perms::others_exec, fs::perm_options::add);
+        for (fs::path p = fs::path(dir.path()).parent_path(); p != p.root_path(); p = p.parent_path())
+            if ((fs::status(p).permissions() & fs::perms::others_exec) == fs::perms::none)
+                GTEST_SKIP() << p << " is closed to other users";
         for (const std::string& path : {folder, folder + "/db.dat"})
-            ASSERT_EQ(::chown(path.c_str(), other->pw_uid, other->pw_gid), 0) << path;
+            if (::chown(path.c_str(), other->pw_uid, other->pw_gid) != 0)
+                GTEST_SKIP() << "cannot give " << path << " to \"nobody\" here";
     }
     fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
     if (!other && ::access(folder.c_str(), W_OK) == 0) GTEST_SKIP() << "running with rights that ignore permissions";
-    if (other) ::setfsuid(other->pw_uid);
+    if (other) {
+        ::setfsuid(other->pw_uid);
+        if (::setfsuid(other->pw_uid) != static_cast<int>(other->pw_uid)) {
+            ::setfsuid(0);
+            fs::permissions(folder, fs::perms::owner_all);
+            GTEST_SKIP() << "cannot take the file-system identity of \"nobody\" here";
+        }
+    }
     auto db = open("ro/db.dat", true);
     if (other) ::setfsuid(0);
     EXPECT_TRUE(db->isReadOnly());
