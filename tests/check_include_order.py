@@ -48,8 +48,8 @@ TEST_BELOW = {
     "update/gtk": ["tools"],
     "support": ["platform"],
     # The installer's tests run the installed program with the main
-    # program's process helpers.
-    "setup": ["shell"],
+    # program's process helpers and ask the launcher where it lies.
+    "setup": ["shell", "run"],
     "setup/gtk": ["setup"],
 }
 
