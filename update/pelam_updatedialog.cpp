@@ -2,6 +2,7 @@
 #include "pelam_updatedialog.h"
 
 
+#include "pelam_guard.h"
 #include "pelam_updaterstrings.h"
 #include "r_utf8.h"
 
@@ -30,7 +31,8 @@ void postToGui(const std::shared_ptr<Target>& target, std::function<void(Pelam_U
     g_idle_add(
         [](gpointer data) -> gboolean {
             std::unique_ptr<Job> job(static_cast<Job*>(data));
-            if (job->target->dialog) job->work(*job->target->dialog);
+            if (job->target->dialog)
+                pelam_guard::run(nullptr, "the update window", [&] { job->work(*job->target->dialog); });
             return G_SOURCE_REMOVE;
         },
         new Job{target, std::move(work)});
@@ -72,7 +74,8 @@ Pelam_UpdateDialog::Pelam_UpdateDialog(Pelam_Updater::Setup setup)
     gtk_window_set_default_size(window_, 560, 420);
     gtk_window_set_position(window_, GTK_WIN_POS_CENTER);
     g_signal_connect(window_, "delete-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer d) -> gboolean {
-                         static_cast<Pelam_UpdateDialog*>(d)->end();
+                         pelam_guard::run(nullptr, "closing the update window",
+                                          [d] { static_cast<Pelam_UpdateDialog*>(d)->end(); });
                          return TRUE;
                      }),
                      this);
@@ -87,7 +90,8 @@ Pelam_UpdateDialog::Pelam_UpdateDialog(Pelam_Updater::Setup setup)
     gtk_editable_set_editable(GTK_EDITABLE(url), FALSE);
     gtk_box_pack_start(GTK_BOX(top), url, TRUE, TRUE, 0);
     start_ = button(text::kButtonStart, G_CALLBACK(+[](GtkButton*, gpointer d) {
-                        static_cast<Pelam_UpdateDialog*>(d)->start();
+                        pelam_guard::run(nullptr, "starting the update",
+                                         [d] { static_cast<Pelam_UpdateDialog*>(d)->start(); });
                     }),
                     this);
     gtk_box_pack_start(GTK_BOX(top), start_, FALSE, FALSE, 0);
@@ -114,10 +118,11 @@ Pelam_UpdateDialog::Pelam_UpdateDialog(Pelam_Updater::Setup setup)
     GtkWidget* buttons = gtk_button_box_new(GTK_ORIENTATION_HORIZONTAL);
     gtk_button_box_set_layout(GTK_BUTTON_BOX(buttons), GTK_BUTTONBOX_END);
     gtk_box_set_spacing(GTK_BOX(buttons), 8);
-    ok_ = button(text::kButtonOk, G_CALLBACK(+[](GtkButton*, gpointer d) { static_cast<Pelam_UpdateDialog*>(d)->end(); }),
-                 this);
-    abort_ = button(text::kButtonAbort,
-                    G_CALLBACK(+[](GtkButton*, gpointer d) { static_cast<Pelam_UpdateDialog*>(d)->end(); }), this);
+    auto endIt = +[](GtkButton*, gpointer d) {
+        pelam_guard::run(nullptr, "closing the update window", [d] { static_cast<Pelam_UpdateDialog*>(d)->end(); });
+    };
+    ok_ = button(text::kButtonOk, G_CALLBACK(endIt), this);
+    abort_ = button(text::kButtonAbort, G_CALLBACK(endIt), this);
     gtk_widget_set_sensitive(ok_, FALSE);
     gtk_container_add(GTK_CONTAINER(buttons), ok_);
     gtk_container_add(GTK_CONTAINER(buttons), abort_);
@@ -145,10 +150,23 @@ void Pelam_UpdateDialog::start() {
     running_ = true;
     gtk_widget_set_sensitive(start_, FALSE);
     auto sink = std::make_shared<Sink>(target_);
-    worker_ = std::thread([this, sink, target = target_] {
-        bool ok = Pelam_Updater::run(setup_, *sink, cancel_);
-        postToGui(target, [ok](Pelam_UpdateDialog& d) { d.onFinished(ok); });
+    // An exception ends the update as a failure, not the program; a thread
+    // that cannot be started leaves the update not begun.
+    bool started = pelam_guard::run(nullptr, "starting the update", [&] {
+        worker_ = std::thread([this, sink, target = target_] {
+            bool ok = false;
+            if (!pelam_guard::run(nullptr, "the update", [&] { ok = Pelam_Updater::run(setup_, *sink, cancel_); }))
+                pelam_guard::run(nullptr, "the update", [&] { sink->line(Pelam_Updater::kIconError, text::kFailed); });
+            pelam_guard::run(nullptr, "the update", [&] {
+                postToGui(target, [ok](Pelam_UpdateDialog& d) { d.onFinished(ok); });
+            });
+        });
     });
+    if (!started) {
+        running_ = false;
+        addLine(Pelam_Updater::kIconError, text::kFailed);
+        gtk_widget_set_sensitive(start_, TRUE);
+    }
 }
 
 void Pelam_UpdateDialog::end() {

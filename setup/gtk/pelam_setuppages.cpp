@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "pelam_gtkhelpers.h"
+#include "pelam_guard.h"
 #include "pelam_setupstrings.h"
 #include "pelam_setupwizard.h"
 #include "r_a_registry.h"
@@ -131,9 +132,11 @@ Pelam_SetupPages::FolderChoice Pelam_SetupPages::folderPage(const R_A_SetupIni& 
         GtkWidget* entry;
     } toggle{&ini, &places, entry};
     g_signal_connect(allUsers, "toggled", G_CALLBACK(+[](GtkToggleButton* button, Toggle* t) {
-                         std::string folder = Pelam_SetupWizard::proposedFolder(
-                             *t->ini, *t->places, gtk_toggle_button_get_active(button));
-                         gtk_entry_set_text(GTK_ENTRY(t->entry), displayPath(folder).c_str());
+                         pelam_guard::run(nullptr, "the folder proposal", [&] {
+                             std::string folder = Pelam_SetupWizard::proposedFolder(
+                                 *t->ini, *t->places, gtk_toggle_button_get_active(button));
+                             gtk_entry_set_text(GTK_ENTRY(t->entry), displayPath(folder).c_str());
+                         });
                      }),
                      &toggle);
     struct Browse {
@@ -141,8 +144,11 @@ Pelam_SetupPages::FolderChoice Pelam_SetupPages::folderPage(const R_A_SetupIni& 
         GtkWidget* entry;
     } browsing{dialog, entry};
     g_signal_connect(browse, "clicked", G_CALLBACK(+[](GtkButton*, Browse* b) {
-                         std::string folder = chooseFolder(b->dialog, text::kString1, std::string());
-                         if (!folder.empty()) gtk_entry_set_text(GTK_ENTRY(b->entry), displayPath(folder).c_str());
+                         pelam_guard::run(nullptr, "choosing the folder", [&] {
+                             std::string folder = chooseFolder(b->dialog, text::kString1, std::string());
+                             if (!folder.empty())
+                                 gtk_entry_set_text(GTK_ENTRY(b->entry), displayPath(folder).c_str());
+                         });
                      }),
                      &browsing);
 
@@ -190,14 +196,18 @@ bool Pelam_SetupPages::databasePage(const R_A_SetupIni& ini, const std::string& 
         std::string name;
     } context{dialog, entry, start, documentsDir, ini.get("database-name", "JOV2005_Probandi.xml")};
     g_signal_connect(restore, "clicked", G_CALLBACK(+[](GtkButton*, Context* c) {
-                         gtk_entry_set_text(GTK_ENTRY(c->entry), displayPath(c->start).c_str());
+                         pelam_guard::run(nullptr, "restoring the database", [&] {
+                             gtk_entry_set_text(GTK_ENTRY(c->entry), displayPath(c->start).c_str());
+                         });
                      }),
                      &context);
     g_signal_connect(browse, "clicked", G_CALLBACK(+[](GtkButton*, Context* c) {
-                         std::string folder = chooseFolder(c->dialog, text::kString4, c->documents);
-                         if (folder.empty()) return;
-                         addBackslash(folder);
-                         gtk_entry_set_text(GTK_ENTRY(c->entry), displayPath(folder + c->name).c_str());
+                         pelam_guard::run(nullptr, "choosing the database", [&] {
+                             std::string folder = chooseFolder(c->dialog, text::kString4, c->documents);
+                             if (folder.empty()) return;
+                             addBackslash(folder);
+                             gtk_entry_set_text(GTK_ENTRY(c->entry), displayPath(folder + c->name).c_str());
+                         });
                      }),
                      &context);
     int response = runDialog(dialog, [](int) { return false; });
@@ -259,19 +269,23 @@ bool Pelam_SetupPages::copyingPage(const R_A_SetupIni& ini, const Pelam_SetupPla
     } work{this, &ini, &places, &choice, &store, dialog, current, bar, done, next};
     work.source = g_timeout_add(500, G_SOURCE_FUNC(+[](Work* w) {
                       w->source = 0;
-                      Pelam_SetupOutcome outcome = Pelam_Installer::install(
-                          *w->ini, *w->places, *w->choice, *w->store,
-                          [w](int position, int range, const std::string& source) {
-                              if (!source.empty())
-                                  gtk_entry_set_text(GTK_ENTRY(w->current), displayPath(source).c_str());
-                              gtk_progress_bar_set_fraction(GTK_PROGRESS_BAR(w->bar),
-                                                            range > 0 ? double(position) / range : 1.0);
-                              while (gtk_events_pending()) gtk_main_iteration();
-                          });
-                      w->ok = outcome.ok();
+                      // An exception ends the installation as a failure, not the program.
+                      Pelam_SetupOutcome outcome;
+                      bool ran = pelam_guard::run(nullptr, "the installation", [&] {
+                          outcome = Pelam_Installer::install(
+                              *w->ini, *w->places, *w->choice, *w->store,
+                              [w](int position, int range, const std::string& source) {
+                                  if (!source.empty())
+                                      gtk_entry_set_text(GTK_ENTRY(w->current), displayPath(source).c_str());
+                                  gtk_progress_bar_set_fraction(GTK_PROGRESS_BAR(w->bar),
+                                                                range > 0 ? double(position) / range : 1.0);
+                                  while (gtk_events_pending()) gtk_main_iteration();
+                              });
+                      });
+                      w->ok = ran && outcome.ok();
                       if (!w->ok) {
-                          w->pages->host_.messageBox(outcome.report(text::kInstallFailed), text::kTitle,
-                                                     R_A_UiHost::Buttons::Ok, R_A_UiHost::Icon::Error,
+                          w->pages->host_.messageBox(ran ? outcome.report(text::kInstallFailed) : text::kInstallFailed,
+                                                     text::kTitle, R_A_UiHost::Buttons::Ok, R_A_UiHost::Icon::Error,
                                                      R_A_UiHost::Answer::Ok);
                           gtk_dialog_response(GTK_DIALOG(w->dialog), GTK_RESPONSE_CANCEL);
                           return G_SOURCE_REMOVE;

@@ -2,6 +2,7 @@
 #include "pelam_setupwindow.h"
 
 #include "pelam_gtkhelpers.h"
+#include "pelam_guard.h"
 #include "pelam_setupstrings.h"
 #include "r_a_setupini.h"
 #include "r_bitmapfile.h"
@@ -35,14 +36,19 @@ void Pelam_SetupWindow::components(unsigned colour, double& red, double& green, 
 }
 
 gboolean Pelam_SetupWindow::draw(GtkWidget*, cairo_t* cr, Pelam_SetupWindow* self) {
-    const R_A_SetupIni& ini = self->ini_;
+    pelam_guard::run(nullptr, "drawing the installer's window", [&] { self->paint(cr); });
+    return TRUE;
+}
+
+void Pelam_SetupWindow::paint(cairo_t* cr) const {
+    const R_A_SetupIni& ini = ini_;
     double r, g, b;
     components(ini.getColour("main-background", 0xFF0000u), r, g, b);
     cairo_set_source_rgb(cr, r, g, b);
     cairo_paint(cr);
     if (ini.has("main-bitmap"))
         drawBitmapFile(ini.getPath("main-bitmap"), cr, ini.getInt("main-bitmap-x", 32), ini.getInt("main-bitmap-y", 32));
-    if (!ini.has("main-text")) return TRUE;
+    if (!ini.has("main-text")) return;
     components(ini.getColour("main-text-color", 0), r, g, b);
     cairo_set_source_rgb(cr, r, g, b);
     cairo_select_font_face(cr, toUtf8(ini.get("main-text-font", "Arial CE")).c_str(), CAIRO_FONT_SLANT_NORMAL,
@@ -52,5 +58,4 @@ gboolean Pelam_SetupWindow::draw(GtkWidget*, cairo_t* cr, Pelam_SetupWindow* sel
     // The position is the text's top left corner.
     cairo_move_to(cr, ini.getInt("main-text-x", 200), ini.getInt("main-text-y", 32) + height);
     cairo_show_text(cr, toUtf8(ini.get("main-text", "")).c_str());
-    return TRUE;
 }

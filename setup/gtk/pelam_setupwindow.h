@@ -25,6 +25,8 @@ public:
 
 private:
     static gboolean draw(GtkWidget* area, cairo_t* cr, Pelam_SetupWindow* self);
+    // The background, the bitmap and the text of setup.ini.
+    void paint(cairo_t* cr) const;
 
     const R_A_SetupIni& ini_;
     GtkWindow* window_ = nullptr;
