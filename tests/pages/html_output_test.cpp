@@ -13,6 +13,7 @@
 #include "advisor_fixture.h"
 #include "r_a_bitmapcanvas.h"
 #include "r_a_htmloutput.h"
+#include "r_testfaultyfilesystem.h"
 
 namespace {
 using pagetest::RecordingOutput;
