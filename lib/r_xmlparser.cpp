@@ -2,12 +2,11 @@
 // (see r_xmlparser.h).
 #include "r_xmlparser.h"
 
-#include <string>
-
 #include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "r_assert.h"
 #include "r_xmlentities.h"
