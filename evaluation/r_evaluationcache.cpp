@@ -101,9 +101,7 @@ void R_EvaluationCache::keep(Entry& kept, const R_CalcValue& value, bool ok, int
 R_Sha256::Digest R_EvaluationCache::computeProbandDigest(const R_Proband& proband) {
     R_BufferOutputStream out;
     proband.writeBinary(out);
-    R_Sha256 sha;
-    sha.add(out.data());
-    return sha.finish();
+    return R_Sha256::of(out.data());
 }
 
 R_Sha256::Digest R_EvaluationCache::digestOf(const R_Proband& proband) {

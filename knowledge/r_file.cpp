@@ -188,9 +188,7 @@ const R_Sha256::Digest& R_File::digest() const {
         R_BufferOutputStream out;
         out.putByte(kRecordCode);
         writeRecords(out);
-        R_Sha256 sha;
-        sha.add(out.data());
-        digestValue = sha.finish();
+        digestValue = R_Sha256::of(out.data());
     });
     return digestValue;
 }

@@ -26,6 +26,12 @@ public:
     }
     // The digest of everything added; the object starts afresh.
     Digest finish();
+    // The digest of bytes alone.
+    static Digest of(std::string_view bytes) {
+        R_Sha256 sha;
+        sha.add(bytes);
+        return sha.finish();
+    }
 
     // The first bytes of a digest as lower-case hexadecimal digits.
     static std::string hex(const Digest& digest, size_t bytes = 32);
