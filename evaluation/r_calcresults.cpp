@@ -66,10 +66,16 @@ bool R_CalcResults::compute(const R_File& file, const R_Proband& proband, const 
                             int depth) {
     int sex = proband.getSex();
     R_EvaluationCache* cache = R_EvaluationCache::current();
+    R_CalcValueMethod::Context context;
+    context.file = &file;
+    context.sex = sex;
+    context.age = age;
+    context.visit = visit;
     for (int i = 0; i < static_cast<int>(slots_.size()); ++i) {
         R_CalcValue& slot = slots_[static_cast<size_t>(i)];
         int variable = equation_->VariableId(i);
         std::string_view definition = equation_->Definition(i).str();
+        context.varIndex = variable;
         if (!cache) {
             if (!R_CalcValueProband::evaluate(slot, file, proband, age, variable, depth + 1)) return false;
             R_CalcValueMethod::apply(slot, definition, variable, file, sex, age, visit);
@@ -77,12 +83,6 @@ bool R_CalcResults::compute(const R_File& file, const R_Proband& proband, const 
         }
         // Within a request the part before the first record-relative method is
         // the same for every record: computed once.
-        R_CalcValueMethod::Context context;
-        context.file = &file;
-        context.varIndex = variable;
-        context.sex = sex;
-        context.age = age;
-        context.visit = visit;
         using Part = R_CalcValueMethod::Part;
         // The slot's value is computed at depth + 1 (its variable's depth).
         const R_EvaluationCache::Entry* kept = cache->findSlot(*equation_, i, file, proband, age);

@@ -203,7 +203,9 @@ bool R_File::WriteXML(const std::string& filename) const {
     {
         R_XMLTextOutput::Element j2002Element(out, "j2002");
         statistics.WriteXML(out);
-        {
+        // A file that defined no graph lines had no graphlines element, and
+        // gets none: an empty one would not load again.
+        if (graphLines.IsDefined()) {
             R_XMLTextOutput::Element graphlinesElement(out, "graphlines");
             graphLines.WriteXML(out);
         }

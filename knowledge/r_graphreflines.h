@@ -1,6 +1,7 @@
 // R_GraphRefLines: the two sets of reference lines that the knowledge file
 // defines once for all graphs: SD lines and percentile lines. A loaded object
-// holds a valid SD set and a prepared percentile set.
+// holds a valid SD set and a prepared percentile set, or (a file that defined
+// none) two empty sets.
 // Binary form: the SD list, then the percentile list.
 #pragma once
 
@@ -20,7 +21,8 @@ public:
 
     // Loads the content of the graphlines element. Precondition "textXML".
     bool LoadXML(const char* textXML, R_XMLErrorReporter* reporter);
-    // Reads both lists (ok-flag rule); invalid sets clear ok.
+    // Reads both lists (ok-flag rule); invalid sets clear ok, two empty ones
+    // do not.
     void ReadBinary(R_InputStream& in, bool& ok);
     void WriteBinary(R_OutputStream& out) const;
     void WriteXML(R_XMLTextOutput& out) const;

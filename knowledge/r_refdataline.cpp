@@ -56,21 +56,6 @@ const R_Number& R_RefDataLine::value(int index) const {
     return values[static_cast<size_t>(index)];
 }
 
-const R_Number& R_RefDataLine::getM() const {
-    R_REQUIRE(type != kTypePercentiles, "type != kTypePercentiles");
-    return values[type == kTypeLms ? kM : 0];
-}
-
-const R_Number& R_RefDataLine::getS() const {
-    R_REQUIRE(type != kTypePercentiles, "type != kTypePercentiles");
-    return values[type == kTypeLms ? kS : 1];
-}
-
-const R_Number& R_RefDataLine::getL() const {
-    R_REQUIRE(type == kTypeLms, "type == kTypeLms");
-    return values[kL];
-}
-
 bool R_RefDataLine::lmsValue(double z, double& out) const {
     const double l = values[kL].get(), m = values[kM].get(), s = values[kS].get();
     if (l == 0.0) {

@@ -51,11 +51,6 @@ public:
     int getCount() const { return count; }
     // Measurement at percentile i of a percentile line.
     const R_Number& value(int index) const;
-    // M and S of an "sd", "logsd" or LMS line; L of an LMS line.
-    const R_Number& getM() const;
-    const R_Number& getS() const;
-    const R_Number& getL() const;
-    bool isRestricted() const { return restricted; }
 
     // out = the SD score of value, undefined when it cannot be had (missing
     // values, S = 0, a logarithm out of its domain); no +-6 limit.

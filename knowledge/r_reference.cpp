@@ -19,13 +19,25 @@ enum { kCodeName, kCodeSex, kCodeXYRef, kCodeAge, kCodeData, kCodeVariant };
 constexpr long long kMinVariantBytes = 22;
 constexpr int32_t kReserveLimit = 64;
 
-// The data kind that the flag word names, or -1 when it names none.
-int dataKind(const R_Integer& flags) {
-    if (flags.testBits(R_Reference::kSd)) return R_RefDataLine::kTypeSd;
-    if (flags.testBits(R_Reference::kLogSd)) return R_RefDataLine::kTypeLogSd;
-    if (flags.testBits(R_Reference::kPercentiles)) return R_RefDataLine::kTypePercentiles;
-    if (flags.testBits(R_Reference::kLms)) return R_RefDataLine::kTypeLms;
-    return -1;
+// The kinds of reference data: the XML type name, the flag bit and the
+// line type; the first whose bit the flag word has counts.
+struct DataKind {
+    const char* name;
+    int32_t bit;
+    int type;
+};
+constexpr DataKind kDataKinds[] = {
+    {"sd", R_Reference::kSd, R_RefDataLine::kTypeSd},
+    {"logsd", R_Reference::kLogSd, R_RefDataLine::kTypeLogSd},
+    {"percentiles", R_Reference::kPercentiles, R_RefDataLine::kTypePercentiles},
+    {"lms", R_Reference::kLms, R_RefDataLine::kTypeLms},
+};
+
+// The data kind that the flag word names, or null when it names none.
+const DataKind* dataKind(const R_Integer& flags) {
+    for (const DataKind& kind : kDataKinds)
+        if (flags.testBits(kind.bit)) return &kind;
+    return nullptr;
 }
 }  // namespace
 
@@ -130,13 +142,9 @@ const char* R_Reference::process(int code, const std::string& text, const R_XMLP
             return nullptr;
         case kCodeData: {
             if (data) return "duplicate data";
-            static const struct {
-                const char* name;
-                int32_t bit;
-            } kTypes[] = {{"sd", kSd}, {"logsd", kLogSd}, {"percentiles", kPercentiles}, {"lms", kLms}};
-            const auto* type = std::find_if(std::begin(kTypes), std::end(kTypes),
-                                            [&](const auto& t) { return parameters.isParam("type", t.name); });
-            if (type == std::end(kTypes)) return "unknown reference data type";
+            const auto* type = std::find_if(std::begin(kDataKinds), std::end(kDataKinds),
+                                            [&](const DataKind& t) { return parameters.isParam("type", t.name); });
+            if (type == std::end(kDataKinds)) return "unknown reference data type";
             if (const char* rule = parameters.getParam("restricted")) {
                 if (std::strcmp(rule, "yes") != 0 && std::strcmp(rule, "no") != 0)
                     return "unknown restricted value";
@@ -146,7 +154,7 @@ const char* R_Reference::process(int code, const std::string& text, const R_XMLP
                 }
             }
             flags.setBits(type->bit);
-            data = std::make_unique<R_RefData>(dataKind(flags), flags.testBits(kRestricted));
+            data = std::make_unique<R_RefData>(dataKind(flags)->type, flags.testBits(kRestricted));
             if (!data->loadXML(text.c_str(), reporter)) return "data load error";
             return nullptr;
         }
@@ -170,13 +178,13 @@ void R_Reference::ReadBinary(R_InputStream& in, bool& ok) {
     name.read(in, ok);
     flags.read(in, ok);
     if (!ok) return;
-    int kind = dataKind(flags);
+    const DataKind* kind = dataKind(flags);
     // WHO's restricted rule is a property of LMS data only.
-    if (kind < 0 || (flags.testBits(kRestricted) && kind != R_RefDataLine::kTypeLms)) {
+    if (!kind || (flags.testBits(kRestricted) && kind->type != R_RefDataLine::kTypeLms)) {
         ok = false;
         return;
     }
-    data = std::make_unique<R_RefData>(kind, flags.testBits(kRestricted));
+    data = std::make_unique<R_RefData>(kind->type, flags.testBits(kRestricted));
     data->readBinary(in, ok);
     age.read(in, ok);
     xyvar.ReadBinary(in, ok);
@@ -241,12 +249,9 @@ void R_Reference::WriteXML(R_XMLTextOutput& out, const R_FileStatistics& statist
         age.writeXML(out);
     }
     if (data) {
-        const char* type = flags.testBits(kSd)            ? "sd"
-                           : flags.testBits(kLogSd)       ? "logsd"
-                           : flags.testBits(kPercentiles) ? "percentiles"
-                                                          : "lms";
+        const DataKind* kind = dataKind(flags);
         out.openTag("data");
-        out.putAttribute("type", type);
+        out.putAttribute("type", kind ? kind->name : "lms");
         if (data->isRestricted()) out.putAttribute("restricted", "yes");
         out.endOpenTag();
         data->writeXML(out);

@@ -41,13 +41,6 @@ bool R_BinaryObject::saveToFile(const std::string& target) const {
     return out.commit();
 }
 
-bool R_BinaryObject::replaceFile(const std::string& target) const {
-    if (target.empty()) return false;
-    R_FileOutputStream out(target, R_FileOutputStream::Mode::Atomic);
-    out.writeBlock(data_.data(), data_.size());
-    return out.commit();
-}
-
 void R_BinaryObject::read(R_InputStream& in, bool& ok) {
     R_REQUIRE(!hasData(), "!data");
     if (!ok) return;

@@ -27,11 +27,6 @@ public:
     // Creates (or truncates) the target file and writes the bytes; true only
     // when every byte was written and the file closed cleanly.
     bool saveToFile(const std::string& target) const;
-    // As saveToFile, but written to a temporary file beside the target and
-    // renamed over it: the previous target stays whole until every byte is
-    // on disk, and a running program's file can be replaced. A replaced
-    // file keeps its permissions.
-    bool replaceFile(const std::string& target) const;
 
     // Tagged reader: precondition a fresh object. Clears ok on a wrong code, a
     // truncated object (a length beyond the remaining bytes reads nothing) or

@@ -40,8 +40,6 @@ public:
     // Precondition "i >= 0 && i < count.get()"; false when the target cannot
     // be written.
     bool saveItem(int i, const std::string& target) const;
-    // As saveItem through R_BinaryObject::replaceFile.
-    bool replaceWithItem(int i, const std::string& target) const { return getItem(i).replaceFile(target); }
     const R_String& getItemName(int i) const;
     const R_BinaryObject& getItem(int i) const;
 

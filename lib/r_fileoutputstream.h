@@ -33,7 +33,10 @@ public:
 
     bool isOk() const override;
     // Flushes and closes; in atomic mode renames the temporary file over the
-    // target. Returns false (target untouched in atomic mode) on any failure.
+    // target and syncs its folder. Returns false on any failure: in atomic
+    // mode the target is untouched, unless only the folder's sync after the
+    // rename failed (the new file is then in place but may not survive a
+    // crash).
     bool commit();
     // Atomic mode: commit() gives the written and closed temporary file to
     // check before renaming it; a false result discards it (target untouched).

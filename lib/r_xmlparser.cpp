@@ -6,6 +6,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "r_assert.h"
 #include "r_xmlentities.h"
@@ -250,7 +251,7 @@ bool R_XMLParser::beginTag(std::string_view tag, R_XMLRecipient& recipient) {
     // a hostile file from taking memory with the square of its depth.
     int depth = params_.getStack().getCount() + (content_ ? contentParams_.getStack().getCount() : 0);
     if (depth >= kMaxDepth) {
-        fail("elements nested too deeply (more than 256 levels)");
+        fail("elements nested too deeply (more than " + std::to_string(kMaxDepth) + " levels)");
         return false;
     }
     if (content_) {

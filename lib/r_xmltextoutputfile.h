@@ -19,9 +19,9 @@ public:
 
     // True while a file is open and no write failed.
     bool isOk() const { return out_ && out_->isOk(); }
-    // Finishes the file (in atomic mode: renames it over the target); false,
-    // the target untouched in atomic mode, on any failure. Without commit an
-    // atomic write is discarded.
+    // Finishes the file (in atomic mode: renames it over the target); false
+    // on any failure, with the target as R_FileOutputStream::commit leaves
+    // it. Without commit an atomic write is discarded.
     bool commit();
 
 protected:

@@ -443,12 +443,16 @@ void R_A_HTMLOutput::PictureBegin(int, const char* caption, int width, int heigh
 bool R_A_HTMLOutput::CloseVector() {
     bool ok = vector_->close();
     vector_.reset();
-    sink_.addTempFile(vectorPath_);
-    if (!ok) {
-        std::string message = "picture " + vectorPath_ + " was not completed";
-        sink_.error(R_A_Output::kPictureNotSaved, message.c_str());
+    if (ok) {
+        sink_.addTempFile(vectorPath_);
+        return true;
     }
-    return ok;
+    // A picture's name stands for its bytes: a file not completed is never
+    // kept, so that no later page shows it.
+    std::remove(vectorPath_.c_str());
+    std::string message = "picture " + vectorPath_ + " was not completed";
+    sink_.error(R_A_Output::kPictureNotSaved, message.c_str());
+    return false;
 }
 
 void R_A_HTMLOutput::PictureEnd(int, const char* caption) {

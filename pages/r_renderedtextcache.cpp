@@ -107,12 +107,6 @@ void R_RenderedTextCache::keep(const std::string& key, Recorder& recorder) {
     }
 }
 
-void R_RenderedTextCache::clear() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    order_.clear();
-    index_.clear();
-}
-
 size_t R_RenderedTextCache::size() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return order_.size();

@@ -72,7 +72,7 @@ public:
     // the rendering reported an error).
     void keep(const std::string& key, Recorder& recorder);
 
-    void clear();
+    // How many renderings are kept.
     size_t size() const;
 
 private:

@@ -8,11 +8,11 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <exception>
 #include <mutex>
 #include <string>
 
 #include "r_fileoutputstream.h"
+#include "r_guard.h"
 #include "r_pathutil.h"
 
 namespace {
@@ -36,14 +36,9 @@ struct Transfer {
 // transfer (0 bytes taken, or "abort") and is reported with the result.
 template <class Work>
 auto caught(Transfer* transfer, Work&& work, decltype(work()) failed) noexcept -> decltype(work()) {
-    try {
-        return work();
-    } catch (const std::exception& e) {
-        transfer->exception = e.what();
-    } catch (...) {
-        transfer->exception = "unknown exception";
-    }
-    return failed;
+    decltype(work()) result = failed;
+    r_guard::run([&] { result = work(); }, [transfer](const char* what) { transfer->exception = what; });
+    return result;
 }
 
 size_t onData(char* data, size_t size, size_t count, void* user) {

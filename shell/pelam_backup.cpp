@@ -39,6 +39,10 @@ bool Pelam_Backup::writeBackup(const R_A_SimpleDB& database, const std::string& 
 
 Pelam_Backup::Restore Pelam_Backup::readBackup(R_A_SimpleDB& database, const std::string& path) {
     if (database.getN() > 0) return Restore::NotEmpty;
+    // A database that cannot be saved (another program has it, or its file
+    // did not load whole) takes nothing: its window would show children that
+    // no file holds.
+    if (!database.isWritable()) return Restore::NotSaved;
     R_FileInputStream in(path);
     if (!in.isOpen()) return Restore::CannotOpen;
     if (!database.replaceFromBinary(in)) return Restore::Damaged;

@@ -6,7 +6,6 @@
 #include <cstdlib>
 
 #include "pelam_strings.h"
-#include "r_textutil.h"
 
 void FatalError(R_A_UiHost& host, std::string_view text) {
     host.messageBox(text, pelam_strings::kProgramTitle, R_A_UiHost::Buttons::Ok, R_A_UiHost::Icon::Error,
@@ -15,10 +14,7 @@ void FatalError(R_A_UiHost& host, std::string_view text) {
     std::_Exit(0);
 }
 
-bool IsInstalled(const R_A_Registry& settings) {
-    std::string installed;
-    return settings.getStringOrMachineWide("is-installed", installed) && r_text::parseLeadingInt(installed) > 0;
-}
+bool IsInstalled(const R_A_Registry& settings) { return settings.getInt("is-installed", 0) > 0; }
 
 std::string BuildFileFilter(std::string_view description, std::string_view pattern) {
     std::string filter(description);

@@ -5,9 +5,10 @@
 // (to standard error when there is no log), and the caller fails cleanly.
 #pragma once
 
-#include <exception>
+#include <utility>
 
 #include "pelam_log.h"
+#include "r_guard.h"
 
 namespace pelam_guard {
 
@@ -17,15 +18,7 @@ void report(Pelam_Log* log, const char* where, const char* what) noexcept;
 // Runs work; false, logged, when it threw.
 template <class Work>
 bool run(Pelam_Log* log, const char* where, Work&& work) noexcept {
-    try {
-        work();
-        return true;
-    } catch (const std::exception& e) {
-        report(log, where, e.what());
-    } catch (...) {
-        report(log, where, "unknown exception");
-    }
-    return false;
+    return r_guard::run(std::forward<Work>(work), [&](const char* what) { report(log, where, what); });
 }
 
 }  // namespace pelam_guard

@@ -1,14 +1,23 @@
 // The updater's window (see pelam_updatedialog.h).
 #include "pelam_updatedialog.h"
 
+#include <utility>
 
-#include "pelam_guard.h"
 #include "pelam_updaterstrings.h"
+#include "r_guard.h"
 #include "r_utf8.h"
 
 namespace {
 
 namespace text = pelam_update_strings;
+
+// Runs work from a GTK callback or the worker thread; false, reported on
+// standard error, when it threw.
+template <class Work>
+bool guarded(const char* where, Work&& work) noexcept {
+    return r_guard::run(std::forward<Work>(work),
+                        [where](const char* what) { r_guard::toStandardError("update", where, what); });
+}
 
 enum Column { kIconName, kIconNumber, kText, kColumns };
 
@@ -32,7 +41,7 @@ void postToGui(const std::shared_ptr<Target>& target, std::function<void(Pelam_U
         [](gpointer data) -> gboolean {
             std::unique_ptr<Job> job(static_cast<Job*>(data));
             if (job->target->dialog)
-                pelam_guard::run(nullptr, "the update window", [&] { job->work(*job->target->dialog); });
+                guarded("the update window", [&] { job->work(*job->target->dialog); });
             return G_SOURCE_REMOVE;
         },
         new Job{target, std::move(work)});
@@ -74,7 +83,7 @@ Pelam_UpdateDialog::Pelam_UpdateDialog(Pelam_Updater::Setup setup)
     gtk_window_set_default_size(window_, 560, 420);
     gtk_window_set_position(window_, GTK_WIN_POS_CENTER);
     g_signal_connect(window_, "delete-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer d) -> gboolean {
-                         pelam_guard::run(nullptr, "closing the update window",
+                         guarded("closing the update window",
                                           [d] { static_cast<Pelam_UpdateDialog*>(d)->end(); });
                          return TRUE;
                      }),
@@ -90,7 +99,7 @@ Pelam_UpdateDialog::Pelam_UpdateDialog(Pelam_Updater::Setup setup)
     gtk_editable_set_editable(GTK_EDITABLE(url), FALSE);
     gtk_box_pack_start(GTK_BOX(top), url, TRUE, TRUE, 0);
     start_ = button(text::kButtonStart, G_CALLBACK(+[](GtkButton*, gpointer d) {
-                        pelam_guard::run(nullptr, "starting the update",
+                        guarded("starting the update",
                                          [d] { static_cast<Pelam_UpdateDialog*>(d)->start(); });
                     }),
                     this);
@@ -119,7 +128,7 @@ Pelam_UpdateDialog::Pelam_UpdateDialog(Pelam_Updater::Setup setup)
     gtk_button_box_set_layout(GTK_BUTTON_BOX(buttons), GTK_BUTTONBOX_END);
     gtk_box_set_spacing(GTK_BOX(buttons), 8);
     auto endIt = +[](GtkButton*, gpointer d) {
-        pelam_guard::run(nullptr, "closing the update window", [d] { static_cast<Pelam_UpdateDialog*>(d)->end(); });
+        guarded("closing the update window", [d] { static_cast<Pelam_UpdateDialog*>(d)->end(); });
     };
     ok_ = button(text::kButtonOk, G_CALLBACK(endIt), this);
     abort_ = button(text::kButtonAbort, G_CALLBACK(endIt), this);
@@ -152,12 +161,12 @@ void Pelam_UpdateDialog::start() {
     auto sink = std::make_shared<Sink>(target_);
     // An exception ends the update as a failure, not the program; a thread
     // that cannot be started leaves the update not begun.
-    bool started = pelam_guard::run(nullptr, "starting the update", [&] {
+    bool started = guarded("starting the update", [&] {
         worker_ = std::thread([this, sink, target = target_] {
             bool ok = false;
-            if (!pelam_guard::run(nullptr, "the update", [&] { ok = Pelam_Updater::run(setup_, *sink, cancel_); }))
-                pelam_guard::run(nullptr, "the update", [&] { sink->line(Pelam_Updater::kIconError, text::kFailed); });
-            pelam_guard::run(nullptr, "the update", [&] {
+            if (!guarded("the update", [&] { ok = Pelam_Updater::run(setup_, *sink, cancel_); }))
+                guarded("the update", [&] { sink->line(Pelam_Updater::kIconError, text::kFailed); });
+            guarded("the update", [&] {
                 postToGui(target, [ok](Pelam_UpdateDialog& d) { d.onFinished(ok); });
             });
         });

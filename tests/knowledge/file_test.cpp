@@ -221,6 +221,12 @@ TEST(KnowledgeFile, FileWithoutGraphLinesLoadsInBothForms) {
     ASSERT_TRUE(fromBinary.ReadBinary(tempPath("no-lines.dat")));
     EXPECT_EQ(fromBinary.getGraphLines().getFormat(R_GraphRefLines::kKindSd).getLineCount(), 0);
     EXPECT_EQ(binaryOf(fromBinary, "no-lines-again.dat"), bytes);
+    // Its XML form, written again, loads again.
+    ASSERT_TRUE(fromBinary.WriteXML(tempPath("no-lines.xml")));
+    R_File again;
+    R_A_ErrorReporter reporter;
+    ASSERT_TRUE(again.LoadXML(tempPath("no-lines.xml"), &reporter)) << reporter.getText();
+    EXPECT_EQ(binaryOf(again, "no-lines-third.dat"), bytes);
 }
 
 TEST(KnowledgeFile, FindsReferencesBySexAgeAndVariables) {

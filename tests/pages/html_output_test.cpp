@@ -4,6 +4,8 @@
 // graph metrics with the request's graph width, and picture names.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <functional>
 #include <set>
 #include <string>
@@ -11,6 +13,7 @@
 #include "advisor_fixture.h"
 #include "r_a_bitmapcanvas.h"
 #include "r_a_htmloutput.h"
+#include "r_testfaultyfilesystem.h"
 
 namespace {
 using pagetest::RecordingOutput;
@@ -293,6 +296,24 @@ TEST_F(HtmlOutput, MetafileIsShownAtItsBeginAndRegisteredEvenWhenLeftOpen) {
     }
     ASSERT_EQ(sink.tempFiles.size(), 1u);
     EXPECT_GT(readWholeFile(sink.tempFiles[0]).size(), 18u);
+}
+
+// A metafile that could not be written whole is removed, not registered:
+// its name would otherwise show the broken file on later pages.
+TEST_F(HtmlOutput, MetafileNotCompletedIsNeitherKeptNorRegistered) {
+    R_TestTempDir dir;
+    settings.set("graph-extension", "wmf");
+    r_test::FaultyFileSystem files;
+    files.failWritesAfter(20, ".wmf");
+    R_A_HTMLOutput& h = device("", dir.path() + "/");
+    h.PictureBegin(1, "A", 100, 80);
+    ASSERT_NE(h.vector(), nullptr);
+    for (int i = 0; i < 50; ++i) h.DrawText(10, i, 0, 2, 0, "some text to fill the metafile");
+    h.PictureEnd(1, "A");
+    EXPECT_TRUE(out.tempFiles.empty());
+    ASSERT_EQ(out.errors.size(), 1u);
+    EXPECT_EQ(out.errors[0].first, R_A_Output::kPictureNotSaved);
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 
 TEST_F(HtmlOutput, RasterShapesFollowTheirGeometry) {

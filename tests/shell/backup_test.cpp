@@ -146,6 +146,20 @@ TEST_F(BackupTest, RestoreOnlyIntoAnEmptyDatabase) {
     EXPECT_TRUE(none.canRestore());
 }
 
+// A database that another program has open takes nothing from a backup:
+// nothing could be saved, and its window would show children in no file.
+TEST_F(BackupTest, ADatabaseThatCannotBeSavedTakesNothing) {
+    auto db = open("probands.dat");
+    add(*db, "Jedin\xFD", 1);
+    ASSERT_TRUE(Pelam_Backup::writeBackup(*db, dir.file("JOV2005.DAT")));
+    auto holder = open("shared.dat");
+    auto second = open("shared.dat");
+    ASSERT_TRUE(second->isReadOnly());
+    EXPECT_EQ(Pelam_Backup::readBackup(*second, dir.file("JOV2005.DAT")), Pelam_Backup::Restore::NotSaved);
+    EXPECT_EQ(second->getN(), 0);
+    EXPECT_FALSE(fs::exists(dir.file("shared.dat")));
+}
+
 TEST_F(BackupTest, RestoredChildrenGetIdsThatNoEarlierLinkNames) {
     auto source = open("source.dat");
     add(*source, "Prvn\xED", 1);

@@ -693,10 +693,14 @@ TEST_F(SmallServerTest, RoomGoesToTheLongestSilentUnansweredConnection) {
     }
     // Past the grace period every one of them may give way.
     std::this_thread::sleep_for(std::chrono::milliseconds(3 * Pelam_ServerLoop::kGraceMs));
-    // A newcomer whose request is not there yet when it is accepted needs a place.
+    // A newcomer whose request is not whole when it is accepted needs a
+    // place: it sends its request line first, the rest a while later.
     TestClient newcomer(port_);
+    const std::string request = getRequest("/htm?_page=ordinary", port_);
+    const size_t lineEnd = request.find('\n') + 1;
+    newcomer.send(request.substr(0, lineEnd));
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    newcomer.send(getRequest("/htm?_page=ordinary", port_));
+    newcomer.send(request.substr(lineEnd));
     EXPECT_EQ(newcomer.readAll(), page("/htm?_page=ordinary"));
     EXPECT_TRUE(others[0]->closedByPeer()) << "the one silent longest made room";
     EXPECT_FALSE(others[1]->closedByPeer());
