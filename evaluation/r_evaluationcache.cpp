@@ -106,6 +106,11 @@ R_Sha256::Digest R_EvaluationCache::computeProbandDigest(const R_Proband& proban
     return sha.finish();
 }
 
+R_Sha256::Digest R_EvaluationCache::digestOf(const R_Proband& proband) {
+    R_EvaluationCache* cache = current();
+    return cache ? cache->probandDigest(proband) : computeProbandDigest(proband);
+}
+
 const R_Sha256::Digest& R_EvaluationCache::probandDigest(const R_Proband& proband) {
     auto found = digests_.find(proband.stamp());
     if (found != digests_.end()) return found->second;

@@ -99,6 +99,8 @@ public:
     const R_Sha256::Digest& probandDigest(const R_Proband& proband);
     // The same without a cache.
     static R_Sha256::Digest computeProbandDigest(const R_Proband& proband);
+    // The proband's digest, through the current scope's cache when one is open.
+    static R_Sha256::Digest digestOf(const R_Proband& proband);
 
 private:
     struct Key {

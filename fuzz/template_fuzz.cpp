@@ -6,7 +6,6 @@
 #include "pelam_security.h"
 #include "r_a_cgiparameters.h"
 #include "r_a_output.h"
-#include "r_a_parser.h"
 #include "r_a_setupfile.h"
 #include "r_a_simpledb.h"
 
@@ -25,8 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     advisor.setOptionPair(temp, "http://127.0.0.1/temp/");
     R_A_CGIParameters params;
     params.parse("/htm?_page=t&_p_id=@0&_m_id=@0", nullptr);
-    R_A_Parser parser = R_A_Parser::fromText(fuzz::text(data, size));
     fuzz::DroppedPage sink;
-    advisor.execute(params, sink, parser, settings, 0);
+    advisor.execute(params, sink, std::make_shared<const std::string>(fuzz::text(data, size)), settings);
     return 0;
 }

@@ -76,7 +76,7 @@ void R_GraphPainter::draw(const char* caption) {
     R_REQUIRE(LAYOUT.ok(), "LAYOUT.ok()");
     const char* text = caption ? caption : "";
     int width = LAYOUT.getPictureWidth(), height = LAYOUT.getPictureHeight();
-    OUT.PictureBegin(0, text, width, height);
+    OUT.PictureBegin(kPictureKind, text, width, height);
     OUT.FillRectangle(0, 0, width - 1, height - 1, 0, -1);
     int count = GC.getCount();
     for (int b = 0; b < count; ++b)
@@ -98,7 +98,7 @@ void R_GraphPainter::draw(const char* caption) {
         for (int i = 0; i < CALC.getSecondaryCount(b); ++i) drawPlot(b, CALC.getSecondary(b, i), 1);
         if (CALC.isPrimaryDefined(b)) drawPlot(b, CALC.getPrimary(b), 0);
     }
-    OUT.PictureEnd(0, text);
+    OUT.PictureEnd(kPictureKind, text);
 }
 
 int R_GraphPainter::blockFill(int b) const {

@@ -26,6 +26,9 @@ class R_RefData;
 
 class R_GraphPainter {
 public:
+    // Picture kind handed to PictureBegin and PictureEnd.
+    static constexpr int kPictureKind = 0;
+
     R_GraphPainter(const R_GraphContainer& container, const R_GraphReference& reference,
                    const R_GraphCalculator& calculator, const R_GraphLayout& layout,
                    const R_GraphRefLinesFormat& format, R_OutputInterface& output);

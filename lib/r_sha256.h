@@ -29,6 +29,10 @@ public:
 
     // The first bytes of a digest as lower-case hexadecimal digits.
     static std::string hex(const Digest& digest, size_t bytes = 32);
+    // The digest's 32 bytes as they stand, e.g. as a key.
+    static std::string bytes(const Digest& digest) {
+        return std::string(reinterpret_cast<const char*>(digest.data()), digest.size());
+    }
 
 private:
     void block(const unsigned char* p);

@@ -142,7 +142,7 @@ bool Pelam_Advisor::runCommand(const R_A_Parameters& params) {
     bool orderOk = params.isNumber(P::kOrder) && counter_.matches(params.getInteger(P::kOrder));
     if (orderOk) counter_.next();
     bool changing = params.isCommand("new") || params.isCommand("del") || params.isCommand("set");
-    if (orderOk && changing && (!database_.isLoadComplete() || database_.isReadOnly())) {
+    if (orderOk && changing && !database_.isWritable()) {
         // Nothing may be accepted that could not be saved: the page says why.
         req_.commandNotApplied = true;
         selectFromRequest(params);

@@ -12,6 +12,7 @@
 // Callers hold the request lock; nothing here locks by itself.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,7 +30,6 @@
 class R_A_Database;
 class R_A_Output;
 class R_A_Parameters;
-class R_A_Parser;
 class R_A_Setup;
 class R_File;
 class R_Variable;
@@ -74,12 +74,11 @@ public:
     // be read is reported to the sink (code 3) and nothing is written; with no
     // page name at all nothing is written either.
     void handleRequest(const R_A_Parameters& params, R_A_Output& sink, const R_A_Setup& settings);
-    // The template interpreter: copies the parser's text to the sink and runs
-    // each command; depth is 0 for a page and one more for each block body.
-    // The text is parsed first (R_A_Template), as the pages' templates are
-    // when they are read.
-    void execute(const R_A_Parameters& params, R_A_Output& sink, R_A_Parser& parser,
-                 const R_A_Setup& settings, int depth);
+    // Runs a template text as a page: parses it (R_A_Template), as the pages'
+    // templates are when they are read, then copies its text to the sink and
+    // runs each command.
+    void execute(const R_A_Parameters& params, R_A_Output& sink, std::shared_ptr<const std::string> text,
+                 const R_A_Setup& settings);
 
     // The database was changed outside the pages (chosen, restored, copied):
     // ids and command orders of pages already shown must not apply any more.
@@ -157,6 +156,8 @@ private:
     bool typedField(const R_A_Parameters& params, std::string_view name, std::string& text) const;
 
     // Interpreter.
+    // True when the context bits hold; otherwise a condition runs neither
+    // part (the text goes on after the block either way).
     bool contextHolds(int bits) const;
     // Runs the then-part or the else-part of the running block command one
     // level deeper.

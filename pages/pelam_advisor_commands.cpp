@@ -18,7 +18,6 @@
 #include "r_renderedtextcache.h"
 #include "r_a_output.h"
 #include "r_a_parameters.h"
-#include "r_a_parser.h"
 #include "r_a_setup.h"
 #include "r_a_setupfile.h"
 #include "r_file.h"
@@ -59,15 +58,10 @@ struct Pelam_Advisor::LoopIndexGuard {
     int text;
 };
 
-void Pelam_Advisor::execute(const R_A_Parameters& params, R_A_Output& sink, R_A_Parser& parser,
-                            const R_A_Setup& settings, int depth) {
-    if (depth > kMaxDepth || !parser.isOk()) {
-        run(params, sink, nullptr, settings, depth);
-        return;
-    }
-    R_A_Template parsed(std::make_shared<const std::string>(parser.text()), &Pelam_Advisor::resolveCommand,
-                        kMaxDepth - depth);
-    run(params, sink, &parsed.body(), settings, depth);
+void Pelam_Advisor::execute(const R_A_Parameters& params, R_A_Output& sink, std::shared_ptr<const std::string> text,
+                            const R_A_Setup& settings) {
+    R_A_Template parsed(std::move(text), &Pelam_Advisor::resolveCommand, kMaxDepth);
+    run(params, sink, &parsed.body(), settings, 0);
 }
 
 void Pelam_Advisor::run(const R_A_Parameters& params, R_A_Output& sink, const R_A_Template::Body* body,
@@ -241,8 +235,6 @@ std::string Pelam_Advisor::Commands::encoded(std::string_view text) {
     R_A_CGIParameters::encodeUrl(text, buffer.data(), buffer.size());
     return buffer.c_str();
 }
-
-bool Pelam_Advisor::Commands::contextOrSkip(A& a, Frame&, int bits) { return a.contextHolds(bits); }
 
 // ---------------------------------------------------------------------------
 // The command table.

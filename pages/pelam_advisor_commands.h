@@ -69,9 +69,6 @@ struct Pelam_Advisor::Commands {
     static void typedOr(A& a, Frame& f, std::string_view field, CommandFn stored);
     // The text percent-encoded.
     static std::string encoded(std::string_view text);
-    // True when the context bits hold; otherwise a condition runs neither
-    // part (the text goes on after the block either way).
-    static bool contextOrSkip(A& a, Frame& f, int bits);
 
     // Proband: the database record of the loop or the TEMP proband.
     static void probandLoop(A& a, Frame& f, bool selectedOnly, bool windowed);

@@ -62,19 +62,19 @@ void Pelam_Advisor::Commands::ifProbandDefined(A& a, Frame& f) {
 }
 
 void Pelam_Advisor::Commands::ifProbandIsSelected(A& a, Frame& f) {
-    if (contextOrSkip(a, f, CTX_PROBAND_INDEX)) a.runBlock(f, a.database_.isSelected(a.req_.probandIndex));
+    if (a.contextHolds(CTX_PROBAND_INDEX)) a.runBlock(f, a.database_.isSelected(a.req_.probandIndex));
 }
 
 void Pelam_Advisor::Commands::ifProbandDobDefined(A& a, Frame& f) {
-    if (contextOrSkip(a, f, CTX_PROBAND)) a.runBlock(f, proband(a).getDOB().isDefined());
+    if (a.contextHolds(CTX_PROBAND)) a.runBlock(f, proband(a).getDOB().isDefined());
 }
 
 void Pelam_Advisor::Commands::ifProbandSexMale(A& a, Frame& f) {
-    if (contextOrSkip(a, f, CTX_PROBAND)) a.runBlock(f, proband(a).getSex() == r_sex::kMale);
+    if (a.contextHolds(CTX_PROBAND)) a.runBlock(f, proband(a).getSex() == r_sex::kMale);
 }
 
 void Pelam_Advisor::Commands::ifProbandSexFemale(A& a, Frame& f) {
-    if (contextOrSkip(a, f, CTX_PROBAND)) a.runBlock(f, proband(a).getSex() == r_sex::kFemale);
+    if (a.contextHolds(CTX_PROBAND)) a.runBlock(f, proband(a).getSex() == r_sex::kFemale);
 }
 
 void Pelam_Advisor::Commands::ifAnyProbands(A& a, Frame& f) { a.runBlock(f, a.database_.getN() > 0); }
@@ -153,11 +153,11 @@ void Pelam_Advisor::Commands::forEachMeasure(A& a, Frame& f) {
 }
 
 void Pelam_Advisor::Commands::ifAnyMeasures(A& a, Frame& f) {
-    if (contextOrSkip(a, f, CTX_PROBAND)) a.runBlock(f, proband(a).getRecordCount() > 0);
+    if (a.contextHolds(CTX_PROBAND)) a.runBlock(f, proband(a).getRecordCount() > 0);
 }
 
 void Pelam_Advisor::Commands::ifMeasureDateDefined(A& a, Frame& f) {
-    if (contextOrSkip(a, f, CTX_PROBAND | CTX_MEASURE))
+    if (a.contextHolds(CTX_PROBAND | CTX_MEASURE))
         a.runBlock(f, proband(a).getRecordDate(a.req_.measureIndex).isDefined());
 }
 

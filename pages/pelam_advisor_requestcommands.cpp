@@ -32,7 +32,7 @@ void Pelam_Advisor::Commands::forEachText(A& a, Frame& f) {
 // The text's condition for the current proband and its age today; without
 // a proband, for an empty one.
 void Pelam_Advisor::Commands::ifTextAvailable(A& a, Frame& f) {
-    if (!contextOrSkip(a, f, CTX_TEXT)) return;
+    if (!a.contextHolds(CTX_TEXT)) return;
     const R_SuperText* text = R_SuperText::of(a.file_.getText(a.req_.textIndex));
     bool holds = false;
     if (text && a.req_.currentProband) {

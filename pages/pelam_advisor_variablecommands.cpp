@@ -83,38 +83,38 @@ void Pelam_Advisor::Commands::getTypedVariableValue(A& a, Frame& f, Side side) {
 }
 
 void Pelam_Advisor::Commands::ifVariableDefined(A& a, Frame& f, Side side) {
-    if (contextOrSkip(a, f, valueContextOf(side))) a.runBlock(f, valueOf(a, side).isDefined());
+    if (a.contextHolds(valueContextOf(side))) a.runBlock(f, valueOf(a, side).isDefined());
 }
 
 void Pelam_Advisor::Commands::ifVariableList(A& a, Frame& f, Side side) {
-    if (contextOrSkip(a, f, contextOf(side))) a.runBlock(f, variable(a, f, side).isList());
+    if (a.contextHolds(contextOf(side))) a.runBlock(f, variable(a, f, side).isList());
 }
 
 void Pelam_Advisor::Commands::ifVariableReal(A& a, Frame& f, Side side) {
-    if (contextOrSkip(a, f, contextOf(side))) a.runBlock(f, variable(a, f, side).isReal());
+    if (a.contextHolds(contextOf(side))) a.runBlock(f, variable(a, f, side).isReal());
 }
 
 // A help id that names a text of the knowledge file.
 void Pelam_Advisor::Commands::ifVariableHasHelp(A& a, Frame& f, Side side) {
-    if (!contextOrSkip(a, f, contextOf(side))) return;
+    if (!a.contextHolds(contextOf(side))) return;
     const R_String& help = variable(a, f, side).getHelpId();
     a.runBlock(f, !help.empty() && a.file_.findText(help.c_str()) >= 0);
 }
 
 // The variable applies to the proband's sex; never to a proband without one.
 void Pelam_Advisor::Commands::ifVariableRelevant(A& a, Frame& f, Side side) {
-    if (!contextOrSkip(a, f, CTX_PROBAND | contextOf(side))) return;
+    if (!a.contextHolds(CTX_PROBAND | contextOf(side))) return;
     int sex = proband(a).getSex();
     a.runBlock(f, sex != r_sex::kUndefined && variable(a, f, side).isOfSex(sex));
 }
 
 void Pelam_Advisor::Commands::ifVariableMin(A& a, Frame& f, Side side) {
-    if (contextOrSkip(a, f, contextOf(side)))
+    if (a.contextHolds(contextOf(side)))
         a.runBlock(f, variable(a, f, side).getInterval().getMin().isDefined());
 }
 
 void Pelam_Advisor::Commands::ifVariableMax(A& a, Frame& f, Side side) {
-    if (contextOrSkip(a, f, contextOf(side)))
+    if (a.contextHolds(contextOf(side)))
         a.runBlock(f, variable(a, f, side).getInterval().getMax().isDefined());
 }
 

@@ -61,8 +61,6 @@ public:
     void skipBlock();
 
     int getPosition() const { return position_; }
-    // The whole text the parser shows (empty when not ok).
-    std::string_view text() const { return text_ ? std::string_view(text_, static_cast<size_t>(length_)) : std::string_view(); }
 
 private:
     R_A_Parser() = default;

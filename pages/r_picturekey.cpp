@@ -18,11 +18,9 @@ std::string R_PictureKey::of(const R_Text& block, const R_File& file, const R_Pr
     R_BufferOutputStream stored;
     block.writeBinary(stored);
     sha.addText(stored.data());
-    R_EvaluationCache* cache = R_EvaluationCache::current();
-    R_Sha256::Digest child = cache ? cache->probandDigest(proband) : R_EvaluationCache::computeProbandDigest(proband);
+    R_Sha256::Digest child = R_EvaluationCache::digestOf(proband);
     sha.add(child.data(), child.size());
     sha.addInt(age.isDefined() ? 1 : 0);
     sha.addDouble(age.isDefined() ? age.get() : 0.0);
-    R_Sha256::Digest digest = sha.finish();
-    return std::string(reinterpret_cast<const char*>(digest.data()), digest.size());
+    return R_Sha256::bytes(sha.finish());
 }

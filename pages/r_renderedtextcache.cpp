@@ -47,8 +47,7 @@ std::string R_RenderedTextCache::requestPartOf(const R_A_Setup& settings, const 
     }
     sha.addUInt64(places.size());
     for (std::string_view place : places) sha.addText(place);
-    R_Sha256::Digest digest = sha.finish();
-    return std::string(reinterpret_cast<const char*>(digest.data()), digest.size());
+    return R_Sha256::bytes(sha.finish());
 }
 
 std::string R_RenderedTextCache::keyOf(const R_File& file, int textIndex, const R_Proband* proband,
@@ -60,16 +59,13 @@ std::string R_RenderedTextCache::keyOf(const R_File& file, int textIndex, const 
     sha.addInt(textIndex);
     sha.addInt(proband ? 1 : 0);
     if (proband) {
-        R_EvaluationCache* cache = R_EvaluationCache::current();
-        R_Sha256::Digest child =
-            cache ? cache->probandDigest(*proband) : R_EvaluationCache::computeProbandDigest(*proband);
+        R_Sha256::Digest child = R_EvaluationCache::digestOf(*proband);
         sha.add(child.data(), child.size());
     }
     sha.addInt(age.isDefined() ? 1 : 0);
     sha.addDouble(age.isDefined() ? age.get() : 0.0);
     sha.addText(requestPart);
-    R_Sha256::Digest digest = sha.finish();
-    return std::string(reinterpret_cast<const char*>(digest.data()), digest.size());
+    return R_Sha256::bytes(sha.finish());
 }
 
 bool R_RenderedTextCache::replay(const std::string& key, R_A_Output& sink) {

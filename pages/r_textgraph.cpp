@@ -29,8 +29,6 @@ constexpr long long kMinBlockBytes = 16;
 // Reference lines of the graph in SD or in percentiles (the file's formats).
 constexpr int kPercentileLines = 0;
 constexpr int kSdLines = 1;
-// Picture kind of a graph (R_OutputInterface::PictureBegin).
-constexpr int kPictureKind = 0;
 
 void note(const R_String& caption, const std::string& what) {
     r_debug::note("graph \"" + caption.str() + "\": " + what);
@@ -159,7 +157,7 @@ bool R_TextGraph::render(const R_File& file, const R_Proband& proband, const R_N
     if (blocks.empty()) return true;
     // The same block, child, age and settings give the same picture: one
     // drawn before is shown again.
-    if (output.ReusePicture(kPictureKind, caption.c_str(), R_PictureKey::of(*this, file, proband, age))) return true;
+    if (output.ReusePicture(R_GraphPainter::kPictureKind, caption.c_str(), R_PictureKey::of(*this, file, proband, age))) return true;
     R_GraphContainer container(getBlockCount());
     int varCount = file.getStatistics().getVarCount();
     for (int i = 0; i < getBlockCount(); ++i) {

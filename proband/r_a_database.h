@@ -76,6 +76,9 @@ public:
     // True when another program holds the database open for writing: this
     // one shows it, but no change can be saved, and save() refuses.
     virtual bool isReadOnly() const = 0;
+    // False when no change may be saved: the file did not load whole or is
+    // read only.
+    bool isWritable() const { return isLoadComplete() && !isReadOnly(); }
 
 protected:
     const R_A_Security& security() const { return security_; }

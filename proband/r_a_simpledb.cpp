@@ -73,7 +73,7 @@ void R_A_SimpleDB::load() {
     selectedCount = 0;
     loadComplete = true;
     if (fileName.empty()) return;
-    if (!lock) lock = R_A_FileSystem::current().lockExclusive(lockFileFor(fileName), false);
+    lock = R_A_FileSystem::current().lockExclusive(lockFileFor(fileName), false);
     readOnly = !lock;
     if (readOnly)
         report("Proband database " + fileName +

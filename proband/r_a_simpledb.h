@@ -82,9 +82,6 @@ public:
     // file is never saved over.
     bool isLoadComplete() const override { return loadComplete; }
     bool isReadOnly() const override { return readOnly; }
-    // False when the file may not be written: it did not load whole or is
-    // read only.
-    bool isWritable() const { return loadComplete && !readOnly; }
     // The lock file of a database file: beside the file that a link leads to,
     // its name with ".lock" added (the database file itself is replaced by
     // each save, so it cannot carry the lock).

@@ -55,9 +55,9 @@ void Pelam_ImportWizard::message(const char* text) const {
 }
 
 int Pelam_ImportWizard::run(View& view) {
-    // Records added to a database that did not load whole could never be
-    // saved: say so before the user chooses anything.
-    if (!services_.database.isLoadComplete() || services_.database.isReadOnly()) {
+    // Records added to a database that did not load whole or is read only
+    // could never be saved: say so before the user chooses anything.
+    if (!services_.database.isWritable()) {
         message(pelam_strings::kDatabaseNotSaved);
         return 0;
     }
