@@ -7,6 +7,7 @@
 #include "r_instancechannel.h"
 #include "r_platformpaths.h"
 #include "r_pathutil.h"
+#include "r_scopedumask.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -154,10 +155,12 @@ R_InstanceChannel::Role R_InstanceChannel::claim() {
         }
         fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
         if (fd_ < 0) return fail(errno);
-        mode_t old = ::umask(0077);
-        int bound = ::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-        int bindError = errno;
-        ::umask(old);
+        int bound = 0, bindError = 0;
+        {
+            R_ScopedUmask privateSocket(0077);
+            bound = ::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+            bindError = errno;
+        }
         if (bound == 0) {
             if (::listen(fd_, 8) != 0) {
                 int e = errno;

@@ -14,11 +14,12 @@
 #include "r_a_registry.h"
 #include "r_a_setupini.h"
 #include "r_processrunner.h"
-#include "r_newfile.h"
 #include "r_pathutil.h"
 #include "r_resolvedpath.h"
+#include "r_scopedumask.h"
 #include "r_setupfilelist.h"
 #include "r_shortcut.h"
+#include "r_stagedfiles.h"
 
 namespace {
 
@@ -59,54 +60,46 @@ bool filesOf(const std::string& dir, std::vector<std::string>& names) {
     return true;
 }
 
-// Copies source to the staged file beside target; the empty text on success,
-// else the reason. Installed files are readable by every user, and programs
+// Copies source to the job's staged file; the empty text on success, else
+// the reason. Installed files are readable by every user, and programs
 // (a source executable by anyone) executable by every user: an installation
 // for all users must start for all of them, whatever mode the source had.
-std::string stageCopy(const std::string& source, const std::string& staged) {
+std::string stageCopy(const std::string& source, R_StagedFiles& files, size_t job) {
     struct stat st {};
     if (::stat(source.c_str(), &st) != 0) return errnoText(errno);
     if (!S_ISREG(st.st_mode)) return "not a file";
     std::string bytes;
     if (!readWholeFile(source, bytes)) return "cannot be read";
-    return writeNewFile(staged, bytes, (st.st_mode & 0111) != 0 ? 0755 : 0644);
+    return files.stage(job, bytes, (st.st_mode & 0111) != 0 ? 0755 : 0644);
 }
 
-// One file to copy: where from, where to, and its staged file once written.
-struct CopyJob {
-    std::string source;
-    std::string target;
-    std::string staged;
+// The files to copy, each written beside its target, and where each comes from.
+struct CopyJobs {
+    R_StagedFiles files{kStagedSuffix};
+    std::vector<std::string> sources;
+
+    // Adds the copy to target unless a job already writes it (an item listed
+    // twice, or the setup program listed as an item): the first one stays.
+    void add(const std::string& source, const std::string& target) {
+        bool added = false;
+        files.add(target, added);
+        if (added) sources.push_back(source);
+    }
 };
 
 // Writes every job's staged file; every failure is listed.
-void stageAll(std::vector<CopyJob>& jobs, int& position, int range, const Pelam_Installer::Progress& progress,
+void stageAll(CopyJobs& jobs, int& position, int range, const Pelam_Installer::Progress& progress,
               std::vector<std::string>& failures) {
-    for (CopyJob& job : jobs) {
-        progress(++position, range, job.source);
-        std::string staged = job.target + kStagedSuffix;
-        std::string failure = stageCopy(job.source, staged);
-        if (failure.empty()) {
-            job.staged = staged;
-        } else {
-            failures.push_back(job.source + ": " + failure);
-        }
+    for (size_t i = 0; i < jobs.sources.size(); ++i) {
+        progress(++position, range, jobs.sources[i]);
+        std::string failure = stageCopy(jobs.sources[i], jobs.files, i);
+        if (!failure.empty()) failures.push_back(jobs.sources[i] + ": " + failure);
     }
 }
 
-// Adds the copy to target unless a job already writes it (an item listed
-// twice, or the setup program listed as an item): a second staging of the
-// same target would remove the first's staged file.
-void addJob(std::vector<CopyJob>& jobs, const std::string& source, const std::string& target) {
-    for (const CopyJob& job : jobs)
-        if (job.target == target) return;
-    jobs.push_back({source, target, std::string()});
-}
-
 // Takes back what a failed run made: the staged files and the folders it created.
-void rollBack(const std::vector<CopyJob>& jobs, const std::vector<std::string>& createdDirs) {
-    for (const CopyJob& job : jobs)
-        if (!job.staged.empty()) ::unlink(job.staged.c_str());
+void rollBack(CopyJobs& jobs, const std::vector<std::string>& createdDirs) {
+    jobs.files.rollBack();
     for (auto dir = createdDirs.rbegin(); dir != createdDirs.rend(); ++dir) ::rmdir(dir->c_str());
 }
 
@@ -164,20 +157,6 @@ std::string withInstalledExec(const std::string& text, const std::string& instal
     return out;
 }
 
-// While it lives, what this process and the programs it starts create is
-// readable by every user: the desktop's databases that the tools rebuild
-// serve every user, whatever file creation mask setup runs under.
-class ReadableByAll {
-public:
-    ReadableByAll() : old_(::umask(022)) {}
-    ~ReadableByAll() { ::umask(old_); }
-    ReadableByAll(const ReadableByAll&) = delete;
-    ReadableByAll& operator=(const ReadableByAll&) = delete;
-
-private:
-    mode_t old_;
-};
-
 std::string fileNameOf(const std::string& path) {
     std::string dir, name;
     splitPath(path, dir, name);
@@ -190,6 +169,10 @@ std::string Pelam_SetupOutcome::report(const char* heading) const {
     std::string text = heading;
     for (const std::string& failure : failures) text += "\r\n" + failure;
     return text;
+}
+
+void Pelam_SetupOutcome::store(R_A_Registry& registry, const char* name, const std::string& value) {
+    if (!registry.setString(name, value)) failures.push_back(std::string("setting \"") + name + "\": could not be written");
 }
 
 void Pelam_Installer::listFiles(const R_A_SetupIni& ini, const std::string& programDir, const std::string& installDir,
@@ -243,13 +226,15 @@ void Pelam_Installer::updateMimeDatabase(const std::string& packagesDir) {
     splitPath(mime, parent, name);
     // Without the tool the desktop has no database of types to update; the
     // package is read when one is built.
-    ReadableByAll mask;
+    // What the tool creates is readable by every user: the desktop's
+    // databases serve every user, whatever file creation mask setup runs under.
+    R_ScopedUmask readableByAll(022);
     R_ProcessRunner::runAndWait({"update-mime-database", parent});
 }
 
 void Pelam_Installer::updateDesktopDatabase(const std::string& applicationsDir) {
     // The desktop finds the handlers of a file type in this folder's cache.
-    ReadableByAll mask;
+    R_ScopedUmask readableByAll(022);  // as for the types' database
     R_ProcessRunner::runAndWait({"update-desktop-database", applicationsDir});
 }
 
@@ -278,17 +263,17 @@ Pelam_SetupOutcome Pelam_Installer::install(const R_A_SetupIni& ini, const Pelam
     // among them) written beside its target.
     std::vector<std::string> createdDirs;
     if (!makeFolder(installDir, createdDirs)) failures.push_back(installDir + ": " + errnoText(errno));
-    std::vector<CopyJob> jobs;
+    CopyJobs jobs;
     for (int i = 0; i < list.getCount() && failures.empty(); ++i) {
         if (list.getSource(i) == R_SetupFileList::kDirectory) {
             if (!makeFolder(list.getTarget(i), createdDirs))
                 failures.push_back(list.getTarget(i) + ": " + errnoText(errno));
         } else {
-            addJob(jobs, list.getSource(i), list.getTarget(i));
+            jobs.add(list.getSource(i), list.getTarget(i));
         }
     }
     const std::string setupCopy = installDir + fileNameOf(places.programFile);
-    addJob(jobs, places.programFile, setupCopy);
+    jobs.add(places.programFile, setupCopy);
     if (failures.empty()) stageAll(jobs, position, range, progress, failures);
     if (!failures.empty()) {
         rollBack(jobs, createdDirs);
@@ -297,14 +282,10 @@ Pelam_SetupOutcome Pelam_Installer::install(const R_A_SetupIni& ini, const Pelam
     // The first file that cannot take its place ends the run: the files not
     // yet in place stay as they were, and no entry or record claims an
     // installation that is not whole.
-    for (CopyJob& job : jobs) {
-        if (::rename(job.staged.c_str(), job.target.c_str()) != 0) {
-            failures.push_back(job.target + ": " + errnoText(errno));
-            break;
-        }
-        job.staged.clear();
-    }
-    if (!failures.empty()) {
+    size_t failedJob = 0;
+    std::string reason;
+    if (!jobs.files.renameAll(failedJob, reason)) {
+        failures.push_back(jobs.files.target(failedJob) + ": " + reason);
         rollBack(jobs, createdDirs);
         return outcome;
     }
@@ -360,19 +341,16 @@ Pelam_SetupOutcome Pelam_Installer::install(const R_A_SetupIni& ini, const Pelam
     }
 
     // The record of the installation, then the store.
-    list.add(std::string(), installDir + kListFile);
+    list.add(std::string(), installDir + R_SetupFileList::kFileName);
     // Written privately like every file; readable by all like the rest.
-    if (!list.write(installDir + kListFile) || ::chmod((installDir + kListFile).c_str(), 0644) != 0)
-        failures.push_back(installDir + kListFile + ": could not be written");
+    if (!list.write(installDir + R_SetupFileList::kFileName) || ::chmod((installDir + R_SetupFileList::kFileName).c_str(), 0644) != 0)
+        failures.push_back(installDir + R_SetupFileList::kFileName + ": could not be written");
     if (outcome.ok()) {
         // Without these the program and its updater do not find the
         // installation: a write that failed is a failure of the run.
-        auto store_ = [&](const char* name, const std::string& value) {
-            if (!store.setString(name, value)) failures.push_back(std::string("setting \"") + name + "\": could not be written");
-        };
-        store_("exe", command);
-        store_("is-installed", "1");
-        if (!choice.databasePath.empty()) store_("database", choice.databasePath);
+        outcome.store(store, "exe", command);
+        outcome.store(store, "is-installed", "1");
+        if (!choice.databasePath.empty()) outcome.store(store, "database", choice.databasePath);
     }
     progress(range, range, std::string());
     return outcome;

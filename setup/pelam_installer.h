@@ -39,12 +39,13 @@ struct Pelam_SetupOutcome {
     bool ok() const { return failures.empty(); }
     // The heading and the failures, one per line (CR LF between lines).
     std::string report(const char* heading) const;
+    // Writes the setting to the store; a write that failed is a failure.
+    void store(R_A_Registry& registry, const char* name, const std::string& value);
 };
 
 class Pelam_Installer {
 public:
     static constexpr const char* kIniFile = "setup.ini";
-    static constexpr const char* kListFile = "setup.ins";
     static constexpr const char* kUninstallEntry = "Tarn2002_v_1_1_uninstall";
     static constexpr const char* kDesktopExtension = ".desktop";
     static constexpr const char* kRegistryKey = "j2002";

@@ -16,7 +16,7 @@
 #include "r_setupfilelist.h"
 
 Pelam_SetupWizard::Road Pelam_SetupWizard::chooseRoad(const Pelam_SetupPlaces& places, R_SetupFileList& list) {
-    if (list.read(places.programDir + Pelam_Installer::kListFile)) return Road::Uninstall;
+    if (list.read(places.programDir + R_SetupFileList::kFileName)) return Road::Uninstall;
     for (const std::string* folder : {&places.userApplications, &places.commonApplications}) {
         if (!folder->empty() && fileExists(Pelam_Installer::uninstallEntryIn(*folder))) return Road::AlreadyInstalled;
     }

@@ -75,9 +75,8 @@ Pelam_SetupOutcome Pelam_Uninstaller::uninstall(const std::string& installDir, c
     for (const std::string& folder : entryFolders)
         if (::access((folder + Pelam_Installer::kHandlerCache).c_str(), F_OK) == 0)
             Pelam_Installer::updateDesktopDatabase(folder);
-    for (const char* name : {"exe", "is-installed"})
-        if (!store.setString(name, std::string_view(name) == "exe" ? "" : "0"))
-            outcome.failures.push_back(std::string("setting \"") + name + "\": could not be written");
+    outcome.store(store, "exe", "");
+    outcome.store(store, "is-installed", "0");
     if (isInsideFolder(installDir, ownFile)) deleteOnReboot(ownFile);
     std::string folder = installDir;
     while (folder.size() > 1 && folder.back() == kPathSeparator) folder.pop_back();

@@ -15,9 +15,9 @@
 #include "r_binaryobjectlist.h"
 #include "r_downloader.h"
 #include "r_instancechannel.h"
-#include "r_newfile.h"
 #include "r_pathutil.h"
 #include "r_resolvedpath.h"
+#include "r_stagedfiles.h"
 
 namespace {
 
@@ -132,24 +132,20 @@ bool Run::mainProgramEnded() {
     return true;
 }
 
-// Writes bytes to the new file staged; mode that of the file it replaces,
-// else readable by all as installed files are.
-bool writeStaged(const std::string& staged, const std::string& target, const std::vector<unsigned char>& bytes) {
+// The mode of a new file: that of the file it replaces, else readable by all
+// as installed files are.
+unsigned stagedMode(const std::string& target) {
     struct stat st;
-    mode_t mode = ::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? (st.st_mode & 0777) : 0644;
-    std::string_view data(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    return writeNewFile(staged, data, mode).empty();
+    return ::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? (st.st_mode & 0777) : 0644;
 }
 
 void Run::install(const R_BinaryObjectList& package, const std::string& dir) {
     // Every item is checked before anything is written, then all are staged
     // beside their targets and renamed into place: a bad package leaves the
     // installation as it was, never old and new files mixed.
-    struct Job {
-        std::string name, target, staged;
-        int item;
-    };
-    std::vector<Job> jobs;
+    R_StagedFiles files(kStagedSuffix);
+    std::vector<std::string> names;  // of each job
+    std::vector<int> items;          // of each job
     for (int i = 0; i < package.getCount(); ++i) {
         const std::string& name = package.getItemName(i).str();
         if (!isSafeRelativeName(name)) {
@@ -170,35 +166,36 @@ void Run::install(const R_BinaryObjectList& package, const std::string& dir) {
             error(format(text::kCopying, name));
             continue;
         }
-        auto same = std::find_if(jobs.begin(), jobs.end(), [&](const Job& j) { return j.target == target; });
-        if (same != jobs.end())
-            same->item = i;  // listed twice: the later copy wins
-        else
-            jobs.push_back({name, target, target + kStagedSuffix, i});
+        bool added = false;
+        size_t job = files.add(target, added);
+        if (added) {
+            names.push_back(name);
+            items.push_back(i);
+        } else {
+            items[job] = i;  // listed twice: the later copy wins
+        }
     }
     if (failed_) return;
-    size_t staged = 0;
-    for (; staged < jobs.size() && !cancel_; ++staged) {
-        const Job& job = jobs[staged];
-        if (!writeStaged(job.staged, job.target, package.getItem(job.item).getData())) {
-            error(format(text::kCopying, job.name));
-            ::unlink(job.staged.c_str());
-            break;
+    for (size_t job = 0; job < files.count(); ++job) {
+        if (cancel_) {
+            failed_ = true;
+            return;
+        }
+        const std::vector<unsigned char>& bytes = package.getItem(items[job]).getData();
+        std::string_view data(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        if (!files.stage(job, data, stagedMode(files.target(job))).empty()) {
+            error(format(text::kCopying, names[job]));
+            return;
         }
     }
-    if (staged < jobs.size()) {
-        failed_ = true;
-        for (size_t j = 0; j < staged; ++j) ::unlink(jobs[j].staged.c_str());
-        return;
-    }
-    for (const Job& job : jobs) {
-        if (std::rename(job.staged.c_str(), job.target.c_str()) == 0) {
-            info(Pelam_Updater::kIconCopied, format(text::kCopying, job.name));
-        } else {
-            error(format(text::kCopying, job.name));
-            ::unlink(job.staged.c_str());
-        }
-    }
+    // The first file that cannot take its place ends the update: the files
+    // not yet in place stay as they were and their staged files go.
+    size_t failedJob = files.count();
+    std::string reason;
+    bool renamed = files.renameAll(failedJob, reason);
+    for (size_t job = 0; job < failedJob && job < files.count(); ++job)
+        info(Pelam_Updater::kIconCopied, format(text::kCopying, names[job]));
+    if (!renamed) error(format(text::kCopying, names[failedJob]));
 }
 
 }  // namespace

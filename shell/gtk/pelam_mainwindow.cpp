@@ -18,13 +18,12 @@
 #include "r_instancechannel.h"
 #include "r_pathutil.h"
 #include "r_platformpaths.h"
+#include "r_setupfilelist.h"
 
 namespace {
 
 // The installer and the manual lie in the program folder.
 constexpr const char* kInstallerName = "setup";
-// The file list that an installation keeps beside its copy of the installer.
-constexpr const char* kInstallationList = "setup.ins";
 constexpr const char* kManualName = "help.pdf";
 constexpr const char* kIconName = "pelam2002.svg";
 constexpr int kFlagOwnContextMenu = 2;
@@ -135,7 +134,7 @@ Pelam_MainWindow::~Pelam_MainWindow() {
 // The installer's copy in an installation lies beside the installation's
 // file list and would uninstall: an installed program offers no installation.
 bool Pelam_MainWindow::installerPresent() const {
-    return fileExists(installerPath()) && !fileExists(app_.GetProgramDir() + kInstallationList);
+    return fileExists(installerPath()) && !fileExists(app_.GetProgramDir() + R_SetupFileList::kFileName);
 }
 
 std::string Pelam_MainWindow::installerPath() const { return app_.GetProgramDir() + kInstallerName; }

@@ -14,6 +14,7 @@
 #include "r_a_registry.h"
 #include "r_filekeystore.h"
 #include "r_platformpaths.h"
+#include "r_scopedumask.h"
 #include "r_testtemp.h"
 
 TEST(FileKeyStore, CreatesAReadableFileInAFolderNamedAfterTheKey) {
@@ -51,10 +52,7 @@ TEST(FileKeyStore, CreatesAReadableFileInAFolderNamedAfterTheKey) {
 // file creation mask.
 TEST(FileKeyStore, IsReadableByAllWhateverTheCreationMask) {
     R_TestTempDir dir;
-    struct Umask {
-        mode_t old = ::umask(077);
-        ~Umask() { ::umask(old); }
-    } umask;
+    R_ScopedUmask privateMask(077);
     R_FileKeyStore store(dir.path(), "j2002");
     ASSERT_TRUE(store.openOrCreate());
     ASSERT_TRUE(store.write("exe", "/opt/j2002/pelam2002"));

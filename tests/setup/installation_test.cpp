@@ -20,6 +20,7 @@
 #include "r_binaryobjectlist.h"
 #include "r_filekeystore.h"
 #include "r_processrunner.h"
+#include "r_scopedumask.h"
 #include "r_setupfilelist.h"
 #include "test_client.h"
 
@@ -185,10 +186,7 @@ TEST(Installation, OneMadeByRootStartsForAnotherUser) {
     R_TestEnv config("XDG_CONFIG_HOME", inst.dir("home") + "/.config");
     R_TestEnv dataDirs("XDG_DATA_DIRS", inst.dir("share"));
     // What root makes is private to root from here on.
-    struct Umask {
-        mode_t old = ::umask(077);
-        ~Umask() { ::umask(old); }
-    } umask;
+    R_ScopedUmask privateMask(077);
     fs::copy(PELAM_MEDIUM, inst.dir("medium"), fs::copy_options::recursive);
 
     Pelam_SetupPlaces places = Pelam_SetupPlaces::ofThisMachine();

@@ -13,6 +13,9 @@
 class R_SetupFileList {
 public:
     static constexpr int kTypeCode = 160;
+    // The list's file in the installation folder: its presence marks an
+    // installed program.
+    static constexpr const char* kFileName = "setup.ins";
     // The source text of a created directory.
     static constexpr const char* kDirectory = "/";
 
