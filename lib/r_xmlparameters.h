@@ -22,7 +22,10 @@ public:
     static int checkTag(std::string_view text);
     // The element name of a tag: from its first ASCII letter over letters,
     // digits, '_', '-' and '.'; end receives the position after the name.
-    static std::string elementName(std::string_view tag, size_t* end = nullptr);
+    static std::string_view nameOf(std::string_view tag, size_t* end = nullptr);
+    static std::string elementName(std::string_view tag, size_t* end = nullptr) {
+        return std::string(nameOf(tag, end));
+    }
 
     // Pushes the element of a begin or standalone tag with its attributes;
     // returns its name.

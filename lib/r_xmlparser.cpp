@@ -54,7 +54,18 @@ R_XMLParser::R_XMLParser(int, R_XMLErrorReporter* reporter) : reporter_(reporter
 
 bool R_XMLParser::parseFile(const std::string& file, R_XMLRecipient& recipient) {
     R_REQUIRE(!file.empty(), "file && strlen((char*)file) > 0");
-    R_XMLInputFile input(file);
+    R_XMLInputFile input(file, keepAsIs_);
+    fileEncoding_ = input.encoding();
+    if (!input.encodingError().empty()) {
+        // Nothing of the file is read; the message names the line of the
+        // first byte that could not be converted.
+        errorFlag_ = true;
+        text_ = {};
+        firstLine_ = 0;
+        line_ = input.encodingErrorLine();
+        error(input.encodingError());
+        return false;
+    }
     int firstLine = input.getLine();
     document_ = input.takeRest();
     return parseText(document_, firstLine, recipient);
@@ -205,10 +216,21 @@ bool R_XMLParser::parseText(std::string_view text, int firstLine, R_XMLRecipient
 }
 
 bool R_XMLParser::processTag(std::string_view tag, R_XMLRecipient& recipient) {
-    switch (R_XMLParameters::checkTag(tag)) {
+    int kind = R_XMLParameters::checkTag(tag);
+    if (kind == R_XMLParameters::elementBegin || kind == R_XMLParameters::elementEnd ||
+        kind == R_XMLParameters::elementStandalone) {
+        if (R_XMLParameters::nameOf(tag).size() > kMaxName) {
+            fail("too long element name (more than " + std::to_string(kMaxName) + " characters)");
+            return false;
+        }
+    }
+    switch (kind) {
         case R_XMLParameters::elementBegin: return beginTag(tag, recipient);
         case R_XMLParameters::elementEnd: return endTag(tag, recipient);
-        case R_XMLParameters::elementStandalone: standaloneTag(tag, recipient); return true;
+        case R_XMLParameters::elementStandalone:
+            if (!admits(R_XMLParameters::nameOf(tag), false)) return false;
+            standaloneTag(tag, recipient);
+            return true;
         case R_XMLParameters::ignored: return true;
         default: failf("wrong tag type [%s]%s", tag, ""); return false;
     }
@@ -246,14 +268,27 @@ const R_XMLParser::PathCodes& R_XMLParser::codesFor(std::vector<PathCodes>& know
     return codes;
 }
 
-bool R_XMLParser::beginTag(std::string_view tag, R_XMLRecipient& recipient) {
-    // Every open element is kept with its path: a bound on the nesting keeps
-    // a hostile file from taking memory with the square of its depth.
-    int depth = params_.getStack().getCount() + (content_ ? contentParams_.getStack().getCount() : 0);
-    if (depth >= kMaxDepth) {
+bool R_XMLParser::admits(std::string_view name, bool nests) {
+    // Every open element is kept with its path: bounds on the nesting and
+    // the path keep a hostile file from taking memory with the square of
+    // its depth or of its names.
+    const R_XMLStack& outer = params_.getStack();
+    const R_XMLStack& inner = contentParams_.getStack();
+    int depth = outer.getCount() + (content_ ? inner.getCount() : 0);
+    if (nests && depth >= kMaxDepth) {
         fail("elements nested too deeply (more than " + std::to_string(kMaxDepth) + " levels)");
         return false;
     }
+    size_t path = outer.joined().size() + (content_ ? inner.joined().size() + 1 : 0) + 1 + name.size();
+    if (path > kMaxPath) {
+        fail("too long element path (more than " + std::to_string(kMaxPath) + " characters)");
+        return false;
+    }
+    return true;
+}
+
+bool R_XMLParser::beginTag(std::string_view tag, R_XMLRecipient& recipient) {
+    if (!admits(R_XMLParameters::nameOf(tag), true)) return false;
     if (content_) {
         contentBegin(tag);
         return true;
