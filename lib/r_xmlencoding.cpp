@@ -34,24 +34,23 @@ const Named kNames[] = {
 
 const char* const kReadable = "(files in UTF-8, Windows-1250 or ISO-8859-2 can)";
 
-// Unicode code points of the ISO-8859-2 bytes 0xA0 to 0xFF; the bytes 0x80
-// to 0x9F are the control characters of their number.
+// Unicode code points of the ISO-8859-2 bytes 0xA0 to 0xBF.
 // clang-format off
-const uint16_t kIso8859_2High[96] = {
+const uint16_t kIso8859_2A0[32] = {
     0x00A0, 0x0104, 0x02D8, 0x0141, 0x00A4, 0x013D, 0x015A, 0x00A7,
     0x00A8, 0x0160, 0x015E, 0x0164, 0x0179, 0x00AD, 0x017D, 0x017B,
     0x00B0, 0x0105, 0x02DB, 0x0142, 0x00B4, 0x013E, 0x015B, 0x02C7,
     0x00B8, 0x0161, 0x015F, 0x0165, 0x017A, 0x02DD, 0x017E, 0x017C,
-    0x0154, 0x00C1, 0x00C2, 0x0102, 0x00C4, 0x0139, 0x0106, 0x00C7,
-    0x010C, 0x00C9, 0x0118, 0x00CB, 0x011A, 0x00CD, 0x00CE, 0x010E,
-    0x0110, 0x0143, 0x0147, 0x00D3, 0x00D4, 0x0150, 0x00D6, 0x00D7,
-    0x0158, 0x016E, 0x00DA, 0x0170, 0x00DC, 0x00DD, 0x0162, 0x00DF,
-    0x0155, 0x00E1, 0x00E2, 0x0103, 0x00E4, 0x013A, 0x0107, 0x00E7,
-    0x010D, 0x00E9, 0x0119, 0x00EB, 0x011B, 0x00ED, 0x00EE, 0x010F,
-    0x0111, 0x0144, 0x0148, 0x00F3, 0x00F4, 0x0151, 0x00F6, 0x00F7,
-    0x0159, 0x016F, 0x00FA, 0x0171, 0x00FC, 0x00FD, 0x0163, 0x02D9,
 };
 // clang-format on
+
+// The code point of an ISO-8859-2 byte: below 0xA0 the control character of
+// its number; from 0xC0 on the same letters as Windows-1250 has there.
+unsigned long iso8859_2ToUnicode(unsigned char b) {
+    if (b < 0xA0) return b;
+    if (b >= 0xC0) return cp1250ToUnicode(b);
+    return kIso8859_2A0[b - 0xA0];
+}
 
 constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 
@@ -93,21 +92,21 @@ Decoding fromUtf8(std::string_view text, std::string& out, Decoding result, size
 }
 
 // A code page of one byte per character to Windows-1250 in place, once every
-// byte was found to have a form; high holds the code points of the bytes 0xA0
-// to 0xFF, nullptr for US-ASCII.
-Decoding fromSingleByte(std::string& text, Decoding result, const uint16_t* high) {
-    // The control characters 0x80 to 0x9F have no Windows-1250 form.
+// byte was found to have a form; toUnicode gives the code point of a byte,
+// nullptr for US-ASCII, which has no byte from 0x80 on.
+Decoding fromSingleByte(std::string& text, Decoding result, unsigned long (*toUnicode)(unsigned char)) {
     unsigned char map[128];
-    for (int i = 0; i < 128; ++i) map[i] = high && i >= 32 ? unicodeToCP1250(high[i - 32]) : 0;
+    for (int i = 0; i < 128; ++i)
+        map[i] = toUnicode ? unicodeToCP1250(toUnicode(static_cast<unsigned char>(0x80 + i))) : 0;
     for (size_t i = 0; i < text.size(); ++i) {
         const unsigned char b = static_cast<unsigned char>(text[i]);
         if (b < 0x80 || map[b - 0x80]) continue;
-        if (!high) {
+        if (!toUnicode) {
             char message[64];
             std::snprintf(message, sizeof message, "byte 0x%02X is not US-ASCII, which the file declares", b);
             return failed(std::move(result), message, i);
         }
-        return failed(std::move(result), noFormMessage(b < 0xA0 ? b : high[b - 0xA0]), i);
+        return failed(std::move(result), noFormMessage(toUnicode(b)), i);
     }
     for (char& c : text)
         if (static_cast<unsigned char>(c) >= 0x80)
@@ -165,7 +164,7 @@ Decoding toWindows1250(std::string& document, bool (*keepAsIs)(std::string_view 
             if (result.error.empty()) document.swap(text);
             return result;
         }
-        case Kind::Iso8859_2: return fromSingleByte(document, std::move(result), kIso8859_2High);
+        case Kind::Iso8859_2: return fromSingleByte(document, std::move(result), iso8859_2ToUnicode);
         case Kind::Ascii: return fromSingleByte(document, std::move(result), nullptr);
         case Kind::Other: break;
     }
