@@ -113,8 +113,8 @@ public:
     // nullptr at once then. nullptr whenever no lock was taken, and refusal
     // (unless nullptr) says why. Two locks on one file exclude each other
     // also within one process.
-    virtual std::unique_ptr<Lock> lockExclusive(const std::string& path, bool wait, const std::string& guarded,
-                                                LockRefusal* refusal) = 0;
+    virtual std::unique_ptr<Lock> lockExclusive(const std::string& path, bool wait,
+                                                const std::string& guarded, LockRefusal* refusal) = 0;
 
     // The installed implementation; precondition: one was installed.
     static R_A_FileSystem& current();

@@ -48,7 +48,9 @@ private:
 };
 
 // Both stats are of one file.
-bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+bool sameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
 
 // The name path still leads to the file open as fd (not following a link
 // at the name, as the lock file is opened).
@@ -214,8 +216,8 @@ std::vector<std::string> R_PosixFileSystem::ownFilesIn(const std::string& folder
 }
 
 std::unique_ptr<R_A_FileSystem::Lock> R_PosixFileSystem::lockExclusive(const std::string& path, bool wait,
-                                                                      const std::string& guarded,
-                                                                      LockRefusal* refusal) {
+                                                                       const std::string& guarded,
+                                                                       LockRefusal* refusal) {
     LockRefusal why = LockRefusal::None;
     const mode_t mode = lockModeFor(guarded);
     for (;;) {

@@ -40,11 +40,12 @@ const char* accessText(Access access) {
         case Access::Writable: break;
         case Access::OpenElsewhere: return "another program has it open";
         case Access::LockNotPermitted:
-            return "its lock file cannot be used: this user may not open it (another user's program may have left "
-                   "it)";
+            return "its lock file cannot be used: this user may not open it "
+                   "(a program of another user may have left it)";
         case Access::LockNotPlainFile: return "its lock file cannot be used: it is not a plain file";
         case Access::NotSavable: return "no file can be written in its folder";
-        case Access::SecondName: return "the file has a second name (a hard link) that a save would split off";
+        case Access::SecondName:
+            return "the file has a second name (a hard link) that a save would split off";
         case Access::Lost:
             return "since this program opened it, its lock file was removed or replaced, or another program "
                    "changed the file";

@@ -255,7 +255,8 @@ void Pelam_Application::RemoveLeftovers() {
     std::string copy;
     if (settings_->getString("database-copy", copy) && !copy.empty()) {
         R_A_FileSystem& fs = R_A_FileSystem::current();
-        if (auto lock = fs.lockExclusive(R_A_SimpleDB::lockFileFor(copy), false, fs.linkedFile(copy), nullptr))
+        if (auto lock =
+                fs.lockExclusive(R_A_SimpleDB::lockFileFor(copy), false, fs.linkedFile(copy), nullptr))
             removeFor(copy);
     }
     std::string exported;

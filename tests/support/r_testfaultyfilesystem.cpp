@@ -134,8 +134,8 @@ std::vector<std::string> FaultyFileSystem::ownFilesIn(const std::string& folder,
 }
 
 std::unique_ptr<R_A_FileSystem::Lock> FaultyFileSystem::lockExclusive(const std::string& path, bool wait,
-                                                                     const std::string& guarded,
-                                                                     LockRefusal* refusal) {
+                                                                      const std::string& guarded,
+                                                                      LockRefusal* refusal) {
     return inner_.lockExclusive(path, wait, guarded, refusal);
 }
 
