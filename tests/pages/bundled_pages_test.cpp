@@ -4,6 +4,7 @@
 // an HTML parser accepts, with the expected content.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -56,6 +57,12 @@ protected:
     }
 
     std::string order() const { return std::to_string(advisor->getRequestCounter().getId()); }
+    // Enters a child through the new child's form (`fields`: the form's other
+    // fields as a query) and returns the child's page.
+    std::string enterChild(const std::string& name, const std::string& fields) {
+        request("/htm?_page=start&_cmd=new&_order=" + order() + "&_p_name=" + name + "&" + fields);
+        return request("/htm?_page=child&_p_id=" + idOf(name.c_str()));
+    }
     // The id that pages give the child of that name.
     std::string idOf(const char* name) const {
         char buffer[R_A_Security::kIdTextSize + 8] = {};
@@ -333,6 +340,112 @@ TEST_F(BundledPages, ChildPageDatesItsValuesAndKeepsExtremesAndFalls) {
 
     EXPECT_TRUE(contains(request("/htm?_page=child&_p_id=" + idOf("Pokles181")), "<b>Pokles v růstu:</b>"));
     EXPECT_FALSE(contains(request("/htm?_page=child&_p_id=" + idOf("Pokles180")), "<b>Pokles v růstu:</b>"));
+    checkMarkup();
+}
+
+// Boys of 110 cm and 23.28 kg entered through the pages, today 1.6.2024, on
+// both sides of 5 years as the system counts a visit's age (days / 365.25 to
+// three decimals: 1826 days are 4.999 years, 1827 days 5.002) and as an age
+// typed for an undated visit. Weight for height (+2.50 SD) is scored, tabled,
+// summarised and noted under 5 years only, beside the 0-5 year BMI notes (BMI
+// about +2.5 SD: overweight); from 5 years the boy gets the one label of the
+// 5-19 year BMI cut-offs (obesity), even when an earlier visit under 5 years
+// (106 cm, 21.38 kg: +2.47 SD) keeps its weight-for-height cells.
+TEST_F(BundledPages, WeightForHeightEndsAtFiveYearsWhereTheBmiCutOffsSwitch) {
+    struct Case {
+        const char* name;
+        const char* dob;
+        const char* time;
+        const char* earlier;  // a visit before, or none
+        const char* sdCells;  // the weight-for-height SD and percentile cells, visit by visit
+        const char* pCells;
+        bool under5;
+    } cases[] = {
+        {"Den1826", "2.6.2019", "_m_date=1.6.2024", nullptr, "<td>2.50</td>", "<td>99.4</td>", true},
+        {"Den1827", "1.6.2019", "_m_date=1.6.2024", nullptr, "<td>&nbsp;</td>", "<td>&nbsp;</td>", false},
+        {"Vek4999", "1.6.2019", "_m_date=&_m_age=4.999", nullptr, "<td>2.50</td>", "<td>99.4</td>", true},
+        {"Vek5", "1.6.2019", "_m_date=&_m_age=5", nullptr, "<td>&nbsp;</td>", "<td>&nbsp;</td>", false},
+        {"Dve", "1.6.2019", "_m_date=1.6.2024", "_m_date=1.12.2023&HEIGHT=106&WEIGHT=21.38",
+         "<td>2.47</td><td>&nbsp;</td>", "<td>99.3</td><td>&nbsp;</td>", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string page = enterChild(c.name, std::string("_p_sex=M&_p_dob=") + c.dob + "&" + c.time +
+                                                  "&HEIGHT=110&WEIGHT=23.28");
+        if (c.earlier) {
+            request("/htm?_page=child&_cmd=new&_p_id=" + idOf(c.name) + "&_order=" + order() + "&" + c.earlier);
+            page = request("/htm?_page=child&_p_id=" + idOf(c.name));
+        }
+        EXPECT_TRUE(contains(page, "<td class=\"header\">Hmotnost k délce/výšce SD</td>" + std::string(c.sdCells) +
+                                       "</tr>")) << page;
+        EXPECT_TRUE(contains(page, "<td class=\"header\">Hmotnost k délce/výšce percentil</td>" +
+                                       std::string(c.pCells) + "</tr>")) << page;
+        EXPECT_EQ(contains(page, "Hmotnost k délce/výšce (ve věku"), c.under5) << page;
+        EXPECT_EQ(contains(page, "<b>Vysoká hmotnost k délce/výšce"), c.under5) << page;
+        EXPECT_EQ(contains(page, "<b>Nadváha:</b>"), c.under5) << page;
+        EXPECT_EQ(contains(page, "<b>Obezita:</b>"), !c.under5) << page;
+    }
+    checkMarkup();
+}
+
+// The note on the target height compares the SD scores as the page shows
+// them. Parents of 165 and 180 cm give a boy the target 179.0 cm, SD 0.3366,
+// shown 0.34; at 1826 days (row: M 109.9593, S 0.04214) a height SD of -1.664
+// shows as -1.66, 2.00 below the target as shown, and gets no note although
+// the scores themselves lie 2.0006 apart; -1.668 shows as -1.67, 2.01 below.
+TEST_F(BundledPages, TargetHeightNoteComparesTheScoresAsShown) {
+    struct Case {
+        const char* name;
+        double z;
+        const char* shown;
+        bool note;
+    } cases[] = {
+        {"Cil166", -1.664, "-1.66", false},
+        {"Cil167", -1.668, "-1.67", true},
+    };
+    const std::string value = "<span class=\"value\">";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        char height[32];
+        std::snprintf(height, sizeof height, "%.4f", 109.9593 * (1 + 0.04214 * c.z));
+        std::string page = enterChild(
+            c.name, std::string("_p_sex=M&_p_dob=2.6.2019&MOTHER_HEIGHT=165&FATHER_HEIGHT=180&_m_date=1.6.2024&HEIGHT=") +
+                        height);
+        EXPECT_TRUE(contains(page, "cm</span> (ve věku " + value + "5.00 r.</span>), SD skóre " + value + c.shown +
+                                       "</span>")) << page;
+        EXPECT_TRUE(contains(page, "179.0 cm</span> (rozmezí ± 8.5 cm), SD skóre " + value + "0.34</span>"))
+            << page;
+        EXPECT_EQ(contains(page, "<b>Výška pod cílovou výškou:</b>"), c.note) << page;
+        // The orientation disclaimer stands before this note alone.
+        EXPECT_EQ(contains(page, "orientační"), c.note) << page;
+    }
+    checkMarkup();
+}
+
+// A head circumference beyond -5 SD asks to verify the measurement, as the
+// other measures do beyond WHO's limits, instead of calling the head small: a
+// boy of 200 days (row: M 43.715, S 0.02809) with 36.8 cm (-5.63 SD) and
+// 37.55 cm (-5.02), against 37.58 cm (-5.00, shown -5.00).
+TEST_F(BundledPages, HeadCircumferenceBeyondFiveSdAsksToVerifyTheMeasurement) {
+    struct Case {
+        const char* name;
+        const char* head;
+        const char* shown;
+        bool verify;
+    } cases[] = {
+        {"Hlava368", "36.8", "-5.63", true},
+        {"Hlava3755", "37.55", "-5.02", true},
+        {"Hlava3758", "37.58", "-5.00", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string page =
+            enterChild(c.name, std::string("_p_sex=M&_p_dob=1.6.2023&_m_date=18.12.2023&HEAD_CIRC=") + c.head);
+        EXPECT_TRUE(contains(page, "<td class=\"header\">Obvod hlavy SD</td><td>" + std::string(c.shown) + "</td>"))
+            << page;
+        EXPECT_EQ(contains(page, "<b>Ověřte měření:</b> SD skóre obvodu hlavy"), c.verify) << page;
+        EXPECT_EQ(contains(page, "<b>Malý obvod hlavy:</b>"), !c.verify) << page;
+    }
     checkMarkup();
 }
 
