@@ -43,6 +43,13 @@ protected:
         writePage("child", "child:$get-proband-name:$get-measure-count:$if-command-refused refused$end");
     }
 
+    // A new database file holding the three children of fillThree().
+    void freshChildren() {
+        std::filesystem::remove(dir.file("children.dat"));
+        openDatabase();
+        fillThree();
+    }
+
     std::string children() {
         std::string s;
         for (int i = 0; i < db->getN(); ++i)
@@ -135,9 +142,7 @@ TEST_F(PageAdvisor, CommandsChangeTheDatabaseAsRequested) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
-        std::filesystem::remove(dir.file("children.dat"));  // a fresh database for each case
-        openDatabase();
-        fillThree();
+        freshChildren();
         std::string page = request("/htm?_page=child&_order=" + order() + "&" + c.query);
         EXPECT_EQ(page, c.page);
         EXPECT_TRUE(out.errors.empty());
@@ -216,9 +221,7 @@ TEST_F(PageAdvisor, ATypingErrorNeverWipesAStoredValue) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.id);
-        std::filesystem::remove(dir.file("children.dat"));  // a fresh database for each case
-        openDatabase();
-        fillThree();
+        freshChildren();
         const std::string before = describe(*db->getProband(0), "Adam");
         std::string page = request("/htm?_page=typed&_cmd=set&_p_id=@0&" + c.query + "&_order=" + order());
         EXPECT_EQ(page, c.ignored ? "typed ignored" : "typed");
@@ -564,9 +567,7 @@ TEST_F(PageAdvisor, AFieldNotUnderstoodStoresNothingAndIsNamed) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
-        std::filesystem::remove(dir.file("children.dat"));
-        openDatabase();
-        fillThree();
+        freshChildren();
         const std::string before = children();
         std::string page = request("/htm?_page=child&_errorpage=form&" + c.query + "&_order=" + order());
         EXPECT_EQ(page, c.page);
@@ -616,9 +617,7 @@ TEST_F(PageAdvisor, EachLimitOfAFormIsTakenOnItsSide) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
-        std::filesystem::remove(dir.file("children.dat"));
-        openDatabase();
-        fillThree();
+        freshChildren();
         const std::string before = children();
         EXPECT_EQ(request("/htm?_page=typed&" + c.query + "&_order=" + order()), c.page);
         EXPECT_EQ(children() != before, c.page == "typed") << "stored exactly when accepted";
@@ -670,9 +669,7 @@ TEST_F(PageAdvisor, ANewMeasurementFillsTheStoredOneOfItsOccasionButNeverReplace
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
-        std::filesystem::remove(dir.file("children.dat"));
-        openDatabase();
-        fillThree();
+        freshChildren();
         const std::string before = describe(*db->getProband(0), "Adam");
         EXPECT_EQ(request("/htm?_page=child&_errorpage=occ&_cmd=new&_p_id=@0&" + c.query + "&_order=" + order()),
                   c.records ? "child:Adam:" + std::to_string(c.records) + ":" : c.page);
@@ -683,9 +680,7 @@ TEST_F(PageAdvisor, ANewMeasurementFillsTheStoredOneOfItsOccasionButNeverReplace
         }
     }
     // The weight filled in, nothing else changed.
-    std::filesystem::remove(dir.file("children.dat"));
-    openDatabase();
-    fillThree();
+    freshChildren();
     request("/htm?_page=child&_cmd=new&_p_id=@0&_m_date=1.12.2022&WEIGHT=13&HEIGHT=90&_order=" + order());
     EXPECT_EQ(describe(*db->getProband(0), "Adam"),
               "Adam|0|1.6.2020|165,1,?,\n1.6.2021 0.999 [] 75.25 9.5 ?\n1.12.2022 2.5 [kontrola] 90 13 1");
