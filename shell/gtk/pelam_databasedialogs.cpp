@@ -3,6 +3,7 @@
 #include "pelam_databasedialogs.h"
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <thread>
@@ -12,6 +13,7 @@
 #include "pelam_csvexport.h"
 #include "pelam_databasechoice.h"
 #include "pelam_databasestrings.h"
+#include "pelam_dialoghelpers.h"
 #include "pelam_graphoverride.h"
 #include "pelam_gtkhelpers.h"
 #include "pelam_guard.h"
@@ -100,24 +102,13 @@ struct RecordList {
 
     void fill(const R_A_Database* database) {
         gtk_list_store_clear(store);
-        entries.clear();
         for (int i = 0; database && i < database->getN(); ++i) {
-            entries.push_back(Pelam_TwoDatabases::listEntry(*database, i));
             GtkTreeIter row;
             gtk_list_store_append(store, &row);
-            gtk_list_store_set(store, &row, 0, toUtf8(entries.back()).c_str(), 1, i, -1);
+            gtk_list_store_set(store, &row, 0, toUtf8(Pelam_TwoDatabases::listEntry(*database, i)).c_str(), 1, i,
+                               -1);
         }
     }
-    // True when the list still shows the database as it is (a page may have
-    // changed it while the dialog waited without the request lock).
-    bool matches(const R_A_Database* database) const {
-        size_t n = database ? static_cast<size_t>(database->getN()) : 0;
-        if (n != entries.size()) return false;
-        for (size_t i = 0; i < n; ++i)
-            if (entries[i] != Pelam_TwoDatabases::listEntry(*database, static_cast<int>(i))) return false;
-        return true;
-    }
-    std::vector<std::string> entries;  // the records' entries as listed
 
     std::vector<int> selected() const {
         std::vector<int> indices;
@@ -213,13 +204,7 @@ bool RunBackupDialog(GtkWindow* parent, Pelam_Backup& backup, Pelam_CommandLock&
     std::string chosen = pathOf(gtk_entry_get_text(GTK_ENTRY(folder)));
     gtk_widget_destroy(dialog);
     switch (response) {
-        case kBackupButton:
-            // A database that pages emptied meanwhile does not replace the backup.
-            if (backup.canBackup())
-                backup.backup(chosen);
-            else
-                backup.storeFolder(chosen);
-            return false;
+        case kBackupButton: backup.backup(chosen); return false;
         case kRestoreButton: backup.restore(chosen); return true;
         default: backup.storeFolder(chosen); return false;
     }
@@ -296,12 +281,13 @@ void RunTwoDatabasesDialog(GtkWindow* parent, Pelam_TwoDatabases& databases, Pel
     auto refill = [&] {
         mainList.fill(&databases.main());
         secondList.fill(databases.second());
+        databases.listed();
     };
-    // The buttons work under the request lock, on lists that still show the
-    // databases as they are; a list that a page changed is only shown anew.
+    // The buttons work under the request lock (the logic refuses to act on
+    // lists that a page changed meanwhile), and the lists are shown anew.
     auto locked = [&](const std::function<void()>& work) {
         Pelam_CommandLock::Guard guard(lock);
-        if (mainList.matches(&databases.main()) && secondList.matches(databases.second())) work();
+        work();
         refill();
     };
     auto moveToSecond = [&] { locked([&] { databases.transfer(true, mainList.selected(), false); }); };
@@ -352,6 +338,7 @@ bool RunCsvExportDialog(GtkWindow* parent, R_A_Database& database, const R_File&
     GtkWidget* dialog = newDialog(parent, pelam_strings::kExportTitle);
     RecordList list;
     list.fill(&database);
+    std::uint64_t listed = database.getChangeCount();
     gtk_box_pack_start(contentOf(dialog), readOnlyEntry(displayPath(database.getFileName())), FALSE, FALSE, 0);
     gtk_box_pack_start(contentOf(dialog), list.scroller, TRUE, TRUE, 0);
     gtk_box_pack_start(contentOf(dialog), selectionButtons(list, pelam_strings::kSelectAll, pelam_strings::kSelectNone),
@@ -387,8 +374,9 @@ bool RunCsvExportDialog(GtkWindow* parent, R_A_Database& database, const R_File&
     bool written = false;
     while (runReleased(dialog, lock) == GTK_RESPONSE_OK) {
         // A list that a page changed meanwhile is shown anew, to be chosen from again.
-        if (!list.matches(&database)) {
+        if (!StillAsListed(database, listed, host)) {
             list.fill(&database);
+            listed = database.getChangeCount();
             continue;
         }
         std::vector<int> records = list.selected();

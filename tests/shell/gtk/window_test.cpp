@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <thread>
@@ -1290,6 +1291,61 @@ TEST_F(WindowTest, CsvExportWritesTheChosenRecordsToTheChosenFile) {
     const std::string csv = readWholeFile(dir_.file("d\xC4\x9Bti.csv"));
     EXPECT_EQ(csv.rfind("PROBAND_INDEX,NAME,", 0), 0u) << csv;
     EXPECT_NE(csv.find(",\"Adam Testovac\","), std::string::npos) << csv;
+}
+
+// The export dialog waits without the request lock: a page that adds a child
+// meanwhile shifts the list's positions. The export then says so and shows
+// the list anew, and what is chosen from it is written.
+TEST_F(WindowTest, CsvExportOfAListThatAPageChangedMeanwhileShowsTheListAnew) {
+    start();
+    ASSERT_TRUE(showsTitle("D\xC4\x9Bti")) << app_->GetLog().getText();
+    R_A_SimpleDB& db = app_->GetProbandDatabase();
+    const int children = db.getN();
+    auto pageAddsAChild = [&] {
+        std::thread page([&] {
+            std::lock_guard<std::mutex> lock(app_->GetRequestLock());
+            int i = db.addRecord(1);
+            db.setText(i, R_A_Database::kNameText, "Nov\xE1 Zdena");
+            EXPECT_TRUE(db.save());
+        });
+        page.join();
+    };
+    std::string said;
+    DialogScript script({
+        {toUtf8(pelam_strings::kExportTitle),
+         [&](GtkWindow* d) {
+             gtk_button_clicked(GTK_BUTTON(buttonLabelled(d, toUtf8(pelam_strings::kSelectAll).substr(1))));
+             clickLater(buttonLabelled(d, "..."));
+             return true;
+         }},
+        {toUtf8(pelam_strings::kExportChooseFile), [&](GtkWindow* c) { return chooseFile(c, dir_.path(), "deti"); }},
+        {toUtf8(pelam_strings::kExportTitle),
+         [&](GtkWindow* d) {
+             if (entryText(d, 1).empty()) return false;
+             pageAddsAChild();
+             clickLater(buttonLabelled(d, "OK"));
+             return true;
+         }},
+        {"Velbrana 2005",
+         [&](GtkWindow* box) {
+             said = messageText(GTK_MESSAGE_DIALOG(box));
+             gtk_dialog_response(GTK_DIALOG(box), GTK_RESPONSE_OK);
+             return true;
+         }},
+        {toUtf8(pelam_strings::kExportTitle),
+         [&](GtkWindow* d) {
+             if (rowsOf(widgetOfType(d, GTK_TYPE_TREE_VIEW)) != children + 1) return false;
+             EXPECT_FALSE(fs::exists(dir_.file("deti.csv"))) << "written from the old list";
+             gtk_button_clicked(GTK_BUTTON(buttonLabelled(d, toUtf8(pelam_strings::kSelectAll).substr(1))));
+             clickLater(buttonLabelled(d, "OK"));
+             return true;
+         }},
+    });
+    program_->window()->OnMenuCommand(Pelam_MainMenu::kExport);
+    EXPECT_TRUE(script.finished());
+    EXPECT_EQ(said, toUtf8(pelam_strings::kDatabaseChangedMeanwhile));
+    const std::string csv = readWholeFile(dir_.file("deti.csv"));
+    EXPECT_NE(csv.find(",\"Nov\xE1 Zdena\","), std::string::npos) << csv;
 }
 
 TEST_F(WindowTest, TwoDatabasesCopiesTheMarkedRecordsIntoTheChosenSecondDatabase) {
