@@ -394,7 +394,7 @@ bool RunCsvExportDialog(GtkWindow* parent, R_A_Database& database, const R_File&
 // ---- Page style (104) ----
 
 bool RunStyleDialog(GtkWindow* parent, const R_A_StyleList& styles, int current, R_A_Registry& settings,
-                    Pelam_CommandLock& lock) {
+                    R_A_UiHost& host, Pelam_CommandLock& lock) {
     GtkWidget* dialog = newDialog(parent, pelam_strings::kStyleTitle);
     GtkWidget* combo = gtk_combo_box_text_new();
     for (int i = 0; i < styles.getCount(); ++i)
@@ -406,14 +406,14 @@ bool RunStyleDialog(GtkWindow* parent, const R_A_StyleList& styles, int current,
     bool chosen = false;
     while (!chosen && runReleased(dialog, lock) == GTK_RESPONSE_OK)
         chosen = Pelam_StyleChoice::choose(settings, current, styles.getCount(),
-                                           gtk_combo_box_get_active(GTK_COMBO_BOX(combo)));
+                                           gtk_combo_box_get_active(GTK_COMBO_BOX(combo)), host);
     gtk_widget_destroy(dialog);
     return chosen;
 }
 
 // ---- Graph settings (117) ----
 
-bool RunGraphSettingsDialog(GtkWindow* parent, R_A_Registry& settings, Pelam_CommandLock& lock) {
+bool RunGraphSettingsDialog(GtkWindow* parent, R_A_Registry& settings, R_A_UiHost& host, Pelam_CommandLock& lock) {
     GtkWidget* dialog = newDialog(parent, pelam_strings::kGraphsTitle);
     GtkWidget* sd = gtk_radio_button_new_with_label(nullptr, toUtf8(pelam_strings::kGraphsSd).c_str());
     GtkWidget* percentiles =
@@ -430,12 +430,14 @@ bool RunGraphSettingsDialog(GtkWindow* parent, R_A_Registry& settings, Pelam_Com
     }
     addOkCancel(dialog);
     gtk_widget_show_all(dialog);
-    bool ok = runReleased(dialog, lock) == GTK_RESPONSE_OK;
-    if (ok) {
-        int value = gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(sd))            ? Pelam_GraphOverride::kSd
-                    : gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(percentiles)) ? Pelam_GraphOverride::kPercentiles
-                                                                                   : Pelam_GraphOverride::kNeither;
-        settings.setInt("graphs", value);
+    // A choice that could not be stored is said, and the dialog stays.
+    bool ok = false;
+    while (!ok && runReleased(dialog, lock) == GTK_RESPONSE_OK) {
+        Pelam_GraphOverride::Choice choice =
+            gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(sd))            ? Pelam_GraphOverride::kSd
+            : gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(percentiles)) ? Pelam_GraphOverride::kPercentiles
+                                                                           : Pelam_GraphOverride::kNeither;
+        ok = Pelam_GraphOverride::store(settings, choice, host);
     }
     gtk_widget_destroy(dialog);
     gtk_widget_destroy(neither);
