@@ -80,8 +80,8 @@ bool Pelam_Backup::backup(const std::string& folder) {
 Pelam_Backup::Restore Pelam_Backup::restore(const std::string& folder) {
     storeFolder(folder);
     // The records a page added meanwhile would be replaced by the backup's.
-    Restore result = changedSinceOpened() && !canRestore() ? Restore::NotEmpty
-                                                           : readBackup(database_, filePath(folder));
+    Restore result =
+        changedSinceOpened() && !canRestore() ? Restore::NotEmpty : readBackup(database_, filePath(folder));
     switch (result) {
         case Restore::Done: say(pelam_strings::kBackupRead, R_A_UiHost::Icon::Information); break;
         case Restore::NotSaved: say(pelam_strings::kBackupNotSaved, R_A_UiHost::Icon::Error); break;

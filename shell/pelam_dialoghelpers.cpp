@@ -15,8 +15,8 @@ void ShowError(R_A_UiHost& host, std::string_view text) {
 
 bool StillAsListed(const R_A_Database& database, std::uint64_t listed, R_A_UiHost& host) {
     if (database.getChangeCount() == listed) return true;
-    host.messageBox(pelam_strings::kDatabaseChangedMeanwhile, pelam_strings::kProgramTitle, R_A_UiHost::Buttons::Ok,
-                    R_A_UiHost::Icon::Warning, R_A_UiHost::Answer::Ok);
+    host.messageBox(pelam_strings::kDatabaseChangedMeanwhile, pelam_strings::kProgramTitle,
+                    R_A_UiHost::Buttons::Ok, R_A_UiHost::Icon::Warning, R_A_UiHost::Answer::Ok);
     return false;
 }
 

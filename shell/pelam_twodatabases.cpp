@@ -30,7 +30,8 @@ bool Pelam_TwoDatabases::sameFile(const std::string& a, const std::string& b) {
     return ca == cb;
 }
 
-Pelam_TwoDatabases::Pelam_TwoDatabases(const Context& context) : c_(context), listed_(context.main.getChangeCount()) {
+Pelam_TwoDatabases::Pelam_TwoDatabases(const Context& context)
+    : c_(context), listed_(context.main.getChangeCount()) {
     std::string path;
     if (c_.settings.getString("database-copy", path) && fileExists(path) && !sameFile(path, c_.main.getFileName())) {
         secondPath_ = path;

@@ -66,11 +66,12 @@ public:
     // closed, and the file is opened (a missing file gives an empty
     // database). The user's own file is refused with a message (false).
     bool chooseSecond(const std::string& path);
+    // transfer and remove refuse, with a message and nothing changed, once
+    // the user's database changed since listed().
     // Moves (copy false) or copies the records at these indices from one
     // database to the other; fromMain: the user's database is the source.
     // False, with a message and nothing changed, when there is no second
-    // database, the user's database changed since listed() or the target
-    // could not be saved.
+    // database or the target could not be saved.
     bool transfer(bool fromMain, const std::vector<int>& indices, bool copy);
     // Deletes the records at these indices from one of the databases, once
     // the user said yes to the question, and saves that database. False when

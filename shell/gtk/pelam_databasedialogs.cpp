@@ -105,8 +105,8 @@ struct RecordList {
         for (int i = 0; database && i < database->getN(); ++i) {
             GtkTreeIter row;
             gtk_list_store_append(store, &row);
-            gtk_list_store_set(store, &row, 0, toUtf8(Pelam_TwoDatabases::listEntry(*database, i)).c_str(), 1, i,
-                               -1);
+            gtk_list_store_set(store, &row, 0, toUtf8(Pelam_TwoDatabases::listEntry(*database, i)).c_str(), 1,
+                               i, -1);
         }
     }
 
@@ -413,7 +413,8 @@ bool RunStyleDialog(GtkWindow* parent, const R_A_StyleList& styles, int current,
 
 // ---- Graph settings (117) ----
 
-bool RunGraphSettingsDialog(GtkWindow* parent, R_A_Registry& settings, R_A_UiHost& host, Pelam_CommandLock& lock) {
+bool RunGraphSettingsDialog(GtkWindow* parent, R_A_Registry& settings, R_A_UiHost& host,
+                            Pelam_CommandLock& lock) {
     GtkWidget* dialog = newDialog(parent, pelam_strings::kGraphsTitle);
     GtkWidget* sd = gtk_radio_button_new_with_label(nullptr, toUtf8(pelam_strings::kGraphsSd).c_str());
     GtkWidget* percentiles =

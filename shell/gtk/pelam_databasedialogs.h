@@ -45,4 +45,5 @@ bool RunStyleDialog(GtkWindow* parent, const R_A_StyleList& styles, int current,
                     R_A_UiHost& host, Pelam_CommandLock& lock);
 // The graph labels; true when "OK" stored a choice in "graphs"; a store that
 // fails is said on the host.
-bool RunGraphSettingsDialog(GtkWindow* parent, R_A_Registry& settings, R_A_UiHost& host, Pelam_CommandLock& lock);
+bool RunGraphSettingsDialog(GtkWindow* parent, R_A_Registry& settings, R_A_UiHost& host,
+                            Pelam_CommandLock& lock);

@@ -352,7 +352,8 @@ void Pelam_MainWindow::ChooseStyle() {
 
 void Pelam_MainWindow::ChooseGraphSettings() {
     // Applied at once: pages shown from now on label their graphs so.
-    if (RunGraphSettingsDialog(window_, app_.GetSettings(), commandHost_, commandLock_)) app_.ApplyGraphOverride();
+    if (RunGraphSettingsDialog(window_, app_.GetSettings(), commandHost_, commandLock_))
+        app_.ApplyGraphOverride();
 }
 
 void Pelam_MainWindow::openOutside(const std::string& address) {

@@ -796,8 +796,18 @@ TEST_F(SimpleDBTest, EveryChangeOfTheContentMovesTheChangeCountAndSelectingDoesN
     };
     const Step steps[] = {
         {"add", [](R_A_SimpleDB& d) { d.addRecord(1); }, true},
-        {"rename", [](R_A_SimpleDB& d) { int i = 0; d.setText(i, 0, "Zdena"); }, true},
-        {"comment", [](R_A_SimpleDB& d) { int i = 0; d.setText(i, 1, "x"); }, true},
+        {"rename",
+         [](R_A_SimpleDB& d) {
+             int i = 0;
+             d.setText(i, 0, "Zdena");
+         },
+         true},
+        {"comment",
+         [](R_A_SimpleDB& d) {
+             int i = 0;
+             d.setText(i, 1, "x");
+         },
+         true},
         {"edit a child and save",
          [](R_A_SimpleDB& d) {
              d.getProband(0)->setDOB("2.2.2002");
@@ -811,11 +821,33 @@ TEST_F(SimpleDBTest, EveryChangeOfTheContentMovesTheChangeCountAndSelectingDoesN
              d.save();
          },
          true},
-        {"search and select", [](R_A_SimpleDB& d) { d.select("nikdo"); d.select(nullptr); d.setSelected(0, false); }, false},
-        {"read", [](R_A_SimpleDB& d) { d.getProband(0); d.getText(0, 0); d.findByName("Zdena"); }, false},
-        {"delete no selected", [](R_A_SimpleDB& d) { d.select(nullptr); d.removeBySelection(false); }, false},
+        {"search and select",
+         [](R_A_SimpleDB& d) {
+             d.select("nikdo");
+             d.select(nullptr);
+             d.setSelected(0, false);
+         },
+         false},
+        {"read",
+         [](R_A_SimpleDB& d) {
+             d.getProband(0);
+             d.getText(0, 0);
+             d.findByName("Zdena");
+         },
+         false},
+        {"delete no selected",
+         [](R_A_SimpleDB& d) {
+             d.select(nullptr);
+             d.removeBySelection(false);
+         },
+         false},
         {"delete one", [](R_A_SimpleDB& d) { d.removeRecord(0); }, true},
-        {"delete the selected", [](R_A_SimpleDB& d) { d.select(nullptr); d.removeBySelection(true); }, true},
+        {"delete the selected",
+         [](R_A_SimpleDB& d) {
+             d.select(nullptr);
+             d.removeBySelection(true);
+         },
+         true},
         {"restore of no records",
          [&empty](R_A_SimpleDB& d) {
              R_BufferInputStream in(empty.data().data(), empty.data().size());

@@ -203,18 +203,37 @@ TEST_F(BackupTest, AButtonPressedAfterAPageChangedTheDatabaseChecksTheOfferAnew)
         bool backupKept;
     };
     const std::vector<Case> cases = {
-        {"restore after a page added a child", 0, pageAdds, true, pelam_strings::kBackupNoLongerEmpty,
-         {"Nov\xFD"}, true},
-        {"restore after a page added and deleted a child", 0,
+        {"restore after a page added a child",
+         0,
+         pageAdds,
+         true,
+         pelam_strings::kBackupNoLongerEmpty,
+         {"Nov\xFD"},
+         true},
+        {"restore after a page added and deleted a child",
+         0,
          [&](R_A_SimpleDB& db) {
              pageAdds(db);
              ASSERT_TRUE(db.removeRecord(0));
          },
-         true, pelam_strings::kBackupRead, {"Anna", "Bert"}, true},
-        {"backup after a page deleted every child", 1, [](R_A_SimpleDB& db) { ASSERT_TRUE(db.removeRecord(0)); },
-         false, pelam_strings::kBackupNowEmpty, {}, true},
-        {"backup after a page added a child", 1, pageAdds, false, pelam_strings::kBackupWritten,
-         {"Nov\xFD", "Star\xFD"}, false},
+         true,
+         pelam_strings::kBackupRead,
+         {"Anna", "Bert"},
+         true},
+        {"backup after a page deleted every child",
+         1,
+         [](R_A_SimpleDB& db) { ASSERT_TRUE(db.removeRecord(0)); },
+         false,
+         pelam_strings::kBackupNowEmpty,
+         {},
+         true},
+        {"backup after a page added a child",
+         1,
+         pageAdds,
+         false,
+         pelam_strings::kBackupWritten,
+         {"Nov\xFD", "Star\xFD"},
+         false},
     };
     int n = 0;
     for (const Case& c : cases) {

@@ -20,7 +20,8 @@ TEST_F(CsvExportCommandTest, AFileTheSettingsCannotRecordIsNeverWrittenAndThatIs
     fs::create_directory(folder);
     const std::string path = folder + "/d\xECti.csv";
 
-    R_A_Registry unwritable(std::make_unique<R_FileKeyStore>(dir.path(), ""), dir.file("missing/fallback.ini"));
+    R_A_Registry unwritable(std::make_unique<R_FileKeyStore>(dir.path(), ""),
+                            dir.file("missing/fallback.ini"));
     EXPECT_FALSE(Pelam_CsvExport::run(*db, kb, {0}, path, true, unwritable, host));
     ASSERT_EQ(host.boxes.size(), 1u);
     EXPECT_EQ(host.boxes[0].text, pelam_strings::kExportNotRecorded);

@@ -367,17 +367,30 @@ TEST_F(ImportWizardTest, ACandidateWhoseSameNameRecordCameOrWentMeanwhileIsShown
         const char* before;  // a record in the database first, or nullptr
         std::function<void()> page;
         std::vector<bool> shownSimilar;  // each showing of the candidate
-        int novaks;                       // records of that name afterwards
+        int novaks;                      // records of that name afterwards
     };
     const std::vector<Case> cases = {
-        {"the same name added: shown again, then skipped", true, nullptr, [&] { pageAdds(kNovak); }, {false, true}, 1},
-        {"another child added: shown once and added", true, nullptr, [&] { pageAdds("Jin\xFD"); }, {false}, 1},
-        {"the same name deleted: no longer suspected, added", false, kNovak,
+        {"the same name added: shown again, then skipped",
+         true,
+         nullptr,
+         [&] { pageAdds(kNovak); },
+         {false, true},
+         1},
+        {"another child added: shown once and added",
+         true,
+         nullptr,
+         [&] { pageAdds("Jin\xFD"); },
+         {false},
+         1},
+        {"the same name deleted: no longer suspected, added",
+         false,
+         kNovak,
          [&] {
              std::lock_guard<std::mutex> guard(requestLock);
              ASSERT_TRUE(db->removeRecord(db->findByName(kNovak)));
          },
-         {true}, 1},
+         {true},
+         1},
     };
     int n = 0;
     for (const Case& c : cases) {

@@ -40,7 +40,8 @@ TEST(StyleChoice, StoresOnlyAChangedValidStyle) {
 // and the dialog stays open; a style that is already current needs no store.
 TEST(SettingsDialogs, AChoiceTheStoreCannotKeepIsSaidAndTheDialogStays) {
     R_TestTempDir dir;
-    R_A_Registry unwritable(std::make_unique<R_FileKeyStore>(dir.path(), ""), dir.file("missing/fallback.ini"));
+    R_A_Registry unwritable(std::make_unique<R_FileKeyStore>(dir.path(), ""),
+                            dir.file("missing/fallback.ini"));
     ASSERT_FALSE(unwritable.setInt("probe", 1));
     struct Case {
         const char* id;
@@ -49,15 +50,17 @@ TEST(SettingsDialogs, AChoiceTheStoreCannotKeepIsSaidAndTheDialogStays) {
         const char* said;  // nullptr: nothing
     };
     const Case cases[] = {
-        {"other style", [&](R_A_UiHost& h) { return Pelam_StyleChoice::choose(unwritable, 1, 3, 2, h); }, false,
-         pelam_strings::kStyleNotStored},
+        {"other style", [&](R_A_UiHost& h) { return Pelam_StyleChoice::choose(unwritable, 1, 3, 2, h); },
+         false, pelam_strings::kStyleNotStored},
         {"same style", [&](R_A_UiHost& h) { return Pelam_StyleChoice::choose(unwritable, 1, 3, 1, h); }, true,
          nullptr},
         {"graphs in SD",
-         [&](R_A_UiHost& h) { return Pelam_GraphOverride::store(unwritable, Pelam_GraphOverride::kSd, h); }, false,
-         pelam_strings::kGraphsNotStored},
+         [&](R_A_UiHost& h) { return Pelam_GraphOverride::store(unwritable, Pelam_GraphOverride::kSd, h); },
+         false, pelam_strings::kGraphsNotStored},
         {"graphs in neither",
-         [&](R_A_UiHost& h) { return Pelam_GraphOverride::store(unwritable, Pelam_GraphOverride::kNeither, h); },
+         [&](R_A_UiHost& h) {
+             return Pelam_GraphOverride::store(unwritable, Pelam_GraphOverride::kNeither, h);
+         },
          false, pelam_strings::kGraphsNotStored},
     };
     for (const Case& c : cases) {
