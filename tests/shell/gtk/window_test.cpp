@@ -1234,6 +1234,15 @@ int rowsOf(GtkWidget* treeView) {
     return gtk_tree_model_iter_n_children(gtk_tree_view_get_model(GTK_TREE_VIEW(treeView)), nullptr);
 }
 
+// The step that reads the program's message box into said and closes it.
+DialogScript::Step readBox(std::string& said) {
+    return {"Velbrana 2005", [&said](GtkWindow* box) {
+                said = messageText(GTK_MESSAGE_DIALOG(box));
+                gtk_dialog_response(GTK_DIALOG(box), GTK_RESPONSE_OK);
+                return true;
+            }};
+}
+
 // Marks every entry of the dialog's (first) list by its button.
 void markAll(GtkWindow* dialog) {
     gtk_button_clicked(GTK_BUTTON(buttonLabelled(dialog, toUtf8(pelam_strings::kSelectAll).substr(1))));
@@ -1271,12 +1280,7 @@ TEST_F(WindowTest, BackupButtonWritesTheBackupIntoTheFolderTyped) {
              if (write) clickLater(write);
              return true;
          }},
-        {"Velbrana 2005",
-         [&](GtkWindow* box) {
-             said = messageText(GTK_MESSAGE_DIALOG(box));
-             gtk_dialog_response(GTK_DIALOG(box), GTK_RESPONSE_OK);
-             return true;
-         }},
+        readBox(said),
     });
     program_->window()->OnMenuCommand(Pelam_MainMenu::kBackup);
     EXPECT_TRUE(script.finished());
@@ -1332,12 +1336,7 @@ TEST_F(WindowTest, CsvExportOfAListThatAPageChangedMeanwhileShowsTheListAnew) {
                                        clickLater(buttonLabelled(d, "OK"));
                                        return true;
                                    }},
-                                  {"Velbrana 2005",
-                                   [&](GtkWindow* box) {
-                                       said = messageText(GTK_MESSAGE_DIALOG(box));
-                                       gtk_dialog_response(GTK_DIALOG(box), GTK_RESPONSE_OK);
-                                       return true;
-                                   }},
+                                  readBox(said),
                                   {toUtf8(pelam_strings::kExportTitle),
                                    [&](GtkWindow* d) {
                                        if (rowsOf(widgetOfType(d, GTK_TYPE_TREE_VIEW)) != children + 1)
