@@ -248,8 +248,9 @@ Pelam_ImportWizard::Decision Pelam_ImportWizard::offer(View& view, int i, bool& 
         services_.underLock([&] {
             // The confirmation dialog waits without the lock: a page may add
             // or rename a child meanwhile. What it said still holds when the
-            // database did not change, or when its record of the same name
-            // is as it was then; otherwise it is shown again.
+            // database did not change, or when a record of the same name is
+            // there as it was then (or missing as then); otherwise the
+            // candidate is shown again.
             bool now = shown && db.getChangeCount() == count ? similar
                                                              : db.findByName(candidateName(i).c_str()) >= 0;
             bool needsAsking = options_.confirmEvery || (options_.confirmSuspected && now);
