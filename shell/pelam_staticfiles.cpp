@@ -14,6 +14,7 @@
 #include <cerrno>
 
 #include "pelam_httpreply.h"
+#include "pelam_output.h"
 #include "r_textutil.h"
 #include "r_urlutil.h"
 

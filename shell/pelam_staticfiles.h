@@ -11,8 +11,9 @@
 #include <string>
 #include <string_view>
 
-#include "pelam_output.h"
 #include "r_a_bytechannel.h"
+
+class Pelam_Output;
 
 class Pelam_StaticFiles {
 public:
