@@ -142,7 +142,7 @@ bool R_A_ProfileFile::set(std::string_view section, std::string_view name, std::
     static std::mutex inProcess;
     std::lock_guard<std::mutex> guard(inProcess);
     std::unique_ptr<R_A_FileSystem::Lock> acrossProcesses =
-        R_A_FileSystem::current().lockExclusive(path_ + ".lock", true);
+        R_A_FileSystem::current().lockExclusive(path_ + ".lock", true, path_, nullptr);
     std::vector<std::string> lines;
     // A missing file starts empty; a file that exists but cannot be read is
     // never replaced by one holding only the new entry.

@@ -176,8 +176,9 @@ bool Pelam_Advisor::runCommand(const R_A_Parameters& params) {
     bool orderOk = params.isNumber(P::kOrder) && counter_.matches(params.getInteger(P::kOrder));
     if (orderOk) counter_.next();
     bool changing = params.isCommand("new") || params.isCommand("del") || params.isCommand("set");
-    if (orderOk && changing && !database_.isWritable()) {
-        // Nothing may be accepted that could not be saved: the page says why.
+    if (orderOk && changing && !database_.checkWritable()) {
+        // Nothing may be accepted that could not be saved (also where this
+        // program no longer holds the file): the page says why.
         req_.commandNotApplied = true;
         selectFromRequest(params);
     } else if (orderOk && params.isCommand("new")) {

@@ -17,5 +17,6 @@ public:
     std::vector<std::string> ownFilesIn(const std::string& folder, const std::string& prefix) override;
     // flock on the file, opened for reading (a lock file shared by several
     // users needs to be readable by them only).
-    std::unique_ptr<Lock> lockExclusive(const std::string& path, bool wait) override;
+    std::unique_ptr<Lock> lockExclusive(const std::string& path, bool wait, const std::string& guarded,
+                                        LockRefusal* refusal) override;
 };

@@ -58,7 +58,7 @@ void Pelam_ImportWizard::message(const char* text) const {
 int Pelam_ImportWizard::run(View& view) {
     // Records added to a database that did not load whole or is read only
     // could never be saved: say so before the user chooses anything.
-    if (!services_.database.isWritable()) {
+    if (!services_.database.checkWritable()) {
         message(pelam_strings::kDatabaseNotSaved);
         return 0;
     }

@@ -62,7 +62,12 @@ public:
     }
     bool syncFolder(const std::string& folder) override { return step("sync folder " + folder); }
     std::vector<std::string> ownFilesIn(const std::string&, const std::string&) override { return {}; }
-    std::unique_ptr<Lock> lockExclusive(const std::string&, bool) override { return std::make_unique<Lock>(); }
+    struct HeldLock final : Lock {
+        bool isHeld() const override { return true; }
+    };
+    std::unique_ptr<Lock> lockExclusive(const std::string&, bool, const std::string&, LockRefusal*) override {
+        return std::make_unique<HeldLock>();
+    }
 
     // Records the call; false when it is the one to fail.
     bool step(const std::string& call) {

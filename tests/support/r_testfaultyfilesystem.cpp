@@ -133,8 +133,10 @@ std::vector<std::string> FaultyFileSystem::ownFilesIn(const std::string& folder,
     return inner_.ownFilesIn(folder, prefix);
 }
 
-std::unique_ptr<R_A_FileSystem::Lock> FaultyFileSystem::lockExclusive(const std::string& path, bool wait) {
-    return inner_.lockExclusive(path, wait);
+std::unique_ptr<R_A_FileSystem::Lock> FaultyFileSystem::lockExclusive(const std::string& path, bool wait,
+                                                                      const std::string& guarded,
+                                                                      LockRefusal* refusal) {
+    return inner_.lockExclusive(path, wait, guarded, refusal);
 }
 
 }  // namespace r_test

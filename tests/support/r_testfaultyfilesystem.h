@@ -51,7 +51,8 @@ public:
     bool copyPermissions(const std::string& from, const std::string& to) override;
     bool syncFolder(const std::string& folder) override;
     std::vector<std::string> ownFilesIn(const std::string& folder, const std::string& prefix) override;
-    std::unique_ptr<Lock> lockExclusive(const std::string& path, bool wait) override;
+    std::unique_ptr<Lock> lockExclusive(const std::string& path, bool wait, const std::string& guarded,
+                                        LockRefusal* refusal) override;
 
 private:
     class FaultyFile;
