@@ -367,34 +367,18 @@ void R_A_HTMLOutput::TextInkRows(int kind, const char* label, int& top, int& bot
 // ---------------------------------------------------------------------------
 // Pictures.
 
-const std::string& R_A_HTMLOutput::ShapingSettings() {
-    if (shapingKnown_) return shapingSettings_;
-    shapingKnown_ = true;
-    std::string& s = shapingSettings_;
-    auto add = [&s](std::string_view text) {
-        s += std::to_string(text.size());
-        s += ':';
-        s += text;
-    };
-    add(format_);
-    for (int kind = 0; kind <= 5; ++kind) add(std::to_string(HorizontalMetric(kind)));
-    for (int kind = 0; kind <= 3; ++kind) add(std::to_string(VerticalMetric(kind)));
-    add(GraphInSD() ? "sd" : "percentiles");
-    for (int code : {kTextDouble, kSmallMarkWidth, kMarkWidth, kArrowWidth, R_A_VectorCanvas::_fontHeightCode})
-        add(std::to_string(IntSetting(code, -1)));
-    for (const PaletteEntry& e : kPalette) add(text(StringSetting(e.code, e.def)));
-    add(text(DateFormat()));
-    add(text(SDAppend(0)));
-    return s;
-}
-
 bool R_A_HTMLOutput::ReusePicture(int kind, const char* caption, std::string_view key) {
     nextPictureName_.clear();
     if (key.empty() || formatKind_ == Format::kNone) return false;
+    // What the drawing reads besides the key: the settings (all of them, as
+    // the kept renderings take them, so that no value the drawing reads is
+    // left out) and the graph width that the request chose.
     R_Sha256 sha;
     sha.addText(key);
     sha.addInt(kind);
-    sha.addText(ShapingSettings());
+    const R_Sha256::Digest settingsDigest = settings_.digest();
+    sha.add(settingsDigest.data(), settingsDigest.size());
+    sha.addInt(HorizontalMetric(0));
     std::string base = R_Sha256::hex(sha.finish(), 16);
     std::string path = graphDirectory_ + base + "." + format_;
     if (!sink_.keepsTempFile(path)) {

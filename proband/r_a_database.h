@@ -7,6 +7,7 @@
 // codec adds what tells one run of the program from another.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "r_string.h"
@@ -66,6 +67,13 @@ public:
     // commented or deleted) or a save that failed has not been written since
     // the load or the last successful save.
     virtual bool isChanged() const = 0;
+    // Goes up with every change of the content: a record added, renamed,
+    // commented or deleted, records restored or loaded, and every save (which
+    // follows a change of a proband made through getProband). Selecting is
+    // no change. A command that lets go of the request lock while the user
+    // decides takes it before and compares it after, under the lock again:
+    // a different count means a page changed the database meanwhile.
+    virtual std::uint64_t getChangeCount() const = 0;
     // The first record whose name equals text byte for byte, else -1.
     virtual int findByName(const char* text) const = 0;
     // The file that holds the database.

@@ -191,6 +191,7 @@ bool R_A_SimpleDB::replaceFromBinary(R_InputStream& in) {
     bool ok = true;
     read.readBinary(in, ok);
     if (!ok || in.remaining() > 0) return false;
+    ++changeCount;
     records.removeAll();
     selectedCount = 0;
     while (read.getN() > 0) {
@@ -231,6 +232,7 @@ bool R_A_SimpleDB::save() {
     // The caller may have changed a proband: until a write succeeds there is
     // something to save.
     changed = true;
+    ++changeCount;
     if (!loadComplete) {
         report("Proband database " + fileName + " was not saved: it did not load completely.");
         return false;
@@ -277,6 +279,7 @@ bool R_A_SimpleDB::saveXML() {
 
 int R_A_SimpleDB::insertRecord(std::unique_ptr<R_A_SimpleDBRecord> record) {
     if (record->getKey() < 0) record->setKey(nextKey++);
+    ++changeCount;
     bool selected = record->isSelected();
     int index = records.insert(std::move(record));
     if (index >= 0 && selected) ++selectedCount;
@@ -286,6 +289,7 @@ int R_A_SimpleDB::insertRecord(std::unique_ptr<R_A_SimpleDBRecord> record) {
 void R_A_SimpleDB::removeAt(int index) {
     if (records.get(index)->isSelected()) --selectedCount;
     records.remove(index);
+    ++changeCount;
 }
 
 void R_A_SimpleDB::setSelectedFlag(R_A_SimpleDBRecord& record, bool flag) {
@@ -352,6 +356,7 @@ int R_A_SimpleDB::getIndex(const char* idText, const char* key) const {
 void R_A_SimpleDB::setText(int& index, int typ, const char* text) {
     if (index < 0 || index >= getN()) return;
     changed = true;
+    ++changeCount;
     if (typ != kNameText) {
         records.get(index)->setText(typ, text);
         return;

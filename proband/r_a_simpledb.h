@@ -73,6 +73,7 @@ public:
     // or the file could not be written.
     bool save() override;
     bool isChanged() const override { return changed; }
+    std::uint64_t getChangeCount() const override { return changeCount; }
     int findByName(const char* text) const override;
 
     const std::string& getFileName() const override { return fileName; }
@@ -141,6 +142,9 @@ private:
     bool recordRefused = false;
     // Something is not written yet (isChanged).
     bool changed = false;
+    // Every change of the content so far (getChangeCount): insertRecord,
+    // removeAt, setText, replaceFromBinary and save count one each.
+    std::uint64_t changeCount = 0;
     // How many records are selected, kept by every operation that selects,
     // adds or removes records, so that neither counting nor selecting all
     // (the list without a search) has to visit every record.

@@ -306,6 +306,7 @@ bool Pelam_Application::InitAdvisor() {
 
     parameters_ = std::make_unique<R_A_CGIParameters>();
     output_ = std::make_unique<Pelam_Output>(channel_, *log_);
+    files_.setTempFileKeeper(output_.get());  // the pictures are served as the sink registered them
     log_->print(Pelam_Log::kInformation, "Output and parameter objects created.");
     connection_ = std::make_unique<Pelam_ServerConnection>(
         Pelam_ServerConnection::Services{requestLock_, *parameters_, *output_, channel_, *this, files_,
@@ -404,6 +405,7 @@ void Pelam_Application::ExitInstance() {
     SaveProbandDatabase();
     tempRecord_.reset();
     if (served_ && runReportAtExit_) log_->showErrors(host_, true, pelam_strings::kRunReport);
+    files_.setTempFileKeeper(nullptr);
     output_.reset();  // deletes the temporary files that pages listed
     parameters_.reset();
     socket_.reset();

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <filesystem>
 #include <random>
 #include <string>
 
@@ -14,6 +15,7 @@
 #include "r_a_bitmapsavebmp.h"
 #include "r_a_bitmapsavepcx.h"
 #include "r_bufferoutputstream.h"
+#include "r_testfaultyfilesystem.h"
 #include "r_testtemp.h"
 
 namespace {
@@ -317,13 +319,18 @@ TEST(BitmapCanvas, SaveToAMissingFolderFailsWithoutCallingTheSaver) {
     EXPECT_EQ(saver.calls, 1);
 }
 
+// A full disk fails the save and leaves nothing at the picture's name.
 TEST(BitmapCanvas, SaveToAFullDiskFails) {
+    R_TestTempDir dir;
+    r_test::FaultyFileSystem files;
+    files.failWritesAfter(100);
     R_A_BitmapCanvas canvas(64, 64);
     canvas.line(0, 0, 63, 63, 1, 0xFFFF, 1);
     R_A_BitmapSaveBMP bmp;
     R_A_BitmapSavePCX pcx;
-    EXPECT_FALSE(canvas.save("/dev/full", bmp));
-    EXPECT_FALSE(canvas.save("/dev/full", pcx));
+    EXPECT_FALSE(canvas.save(dir.file("p.bmp"), bmp));
+    EXPECT_FALSE(canvas.save(dir.file("p.pcx"), pcx));
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 
 TEST(BitmapCanvas, SaveToMemoryAndToAFileGiveTheSameBytes) {

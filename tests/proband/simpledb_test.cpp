@@ -19,6 +19,7 @@
 #include "kb_fixture.h"
 #include "r_a_errorreporter.h"
 #include "r_a_simpledb.h"
+#include "r_bufferinputstream.h"
 #include "r_bufferoutputstream.h"
 #include "r_file.h"
 #include "r_integer.h"
@@ -777,6 +778,90 @@ TEST_F(SimpleDBTest, ChangedUntilASaveSucceeds) {
     db->select("nobody");
     db->removeBySelection(true);
     EXPECT_FALSE(db->isChanged());
+}
+
+// A command that waits for the user without the request lock compares the
+// count before and after: every change of the content must move it, a page
+// that only shows or searches must not.
+TEST_F(SimpleDBTest, EveryChangeOfTheContentMovesTheChangeCountAndSelectingDoesNot) {
+    auto db = open("count.dat", true);
+    fill(*db);
+    R_BufferOutputStream empty;  // the binary form of no records
+    empty.putByte(R_A_SimpleDB::kTypeCode);
+    R_Integer(0).write(empty);
+    struct Step {
+        const char* what;
+        std::function<void(R_A_SimpleDB&)> run;
+        bool changes;
+    };
+    const Step steps[] = {
+        {"add", [](R_A_SimpleDB& d) { d.addRecord(1); }, true},
+        {"rename",
+         [](R_A_SimpleDB& d) {
+             int i = 0;
+             d.setText(i, 0, "Zdena");
+         },
+         true},
+        {"comment",
+         [](R_A_SimpleDB& d) {
+             int i = 0;
+             d.setText(i, 1, "x");
+         },
+         true},
+        {"edit a child and save",
+         [](R_A_SimpleDB& d) {
+             d.getProband(0)->setDOB("2.2.2002");
+             d.save();
+         },
+         true},
+        {"save that fails",
+         [](R_A_SimpleDB& d) {
+             r_test::FaultyFileSystem fs;
+             fs.failWritesAfter(0);
+             d.save();
+         },
+         true},
+        {"search and select",
+         [](R_A_SimpleDB& d) {
+             d.select("nikdo");
+             d.select(nullptr);
+             d.setSelected(0, false);
+         },
+         false},
+        {"read",
+         [](R_A_SimpleDB& d) {
+             d.getProband(0);
+             d.getText(0, 0);
+             d.findByName("Zdena");
+         },
+         false},
+        {"delete no selected",
+         [](R_A_SimpleDB& d) {
+             d.select(nullptr);
+             d.removeBySelection(false);
+         },
+         false},
+        {"delete one", [](R_A_SimpleDB& d) { d.removeRecord(0); }, true},
+        {"delete the selected",
+         [](R_A_SimpleDB& d) {
+             d.select(nullptr);
+             d.removeBySelection(true);
+         },
+         true},
+        {"restore of no records",
+         [&empty](R_A_SimpleDB& d) {
+             R_BufferInputStream in(empty.data().data(), empty.data().size());
+             ASSERT_TRUE(d.replaceFromBinary(in));
+             ASSERT_EQ(d.getN(), 0);
+         },
+         true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        const std::uint64_t before = db->getChangeCount();
+        step.run(*db);
+        EXPECT_EQ(db->getChangeCount() != before, step.changes);
+    }
 }
 
 TEST_F(SimpleDBTest, SaveIntoAFolderThatIsAFileFailsAndIsReported) {
