@@ -21,6 +21,7 @@
 #include "r_outputinterface.h"
 
 class R_A_BitmapCanvas;
+class R_A_BitmapFont;
 class R_A_BitmapSave;
 class R_A_Output;
 class R_A_VectorCanvas;
@@ -85,6 +86,7 @@ public:
     const char* SDAppend(int ignored) override;
     int TextHeight(int kind) override;
     int TextWidth(int kind, const char* text) override;
+    void TextInkRows(int kind, const char* text, int& top, int& bottom) override;
     void FillRectangle(int x1, int y1, int x2, int y2, int fillKind, int ignored) override;
     void FrameRectangle(int x1, int y1, int x2, int y2, int flag, int ignored) override;
     void RasterLine(int x1, int y1, int x2, int y2, int style) override;
@@ -136,6 +138,8 @@ private:
     void PutRaw(std::string_view text);
     void FlushCaret();
     int IntSetting(int code, int def) const;
+    // The raster face of a text kind.
+    const R_A_BitmapFont& FaceOf(int kind) const;
     void SetBitmapPalette(R_A_BitmapSave& saver) const;
     void SetVectorPalette(R_A_VectorCanvas& canvas) const;
     // Draws a raster line when a raster canvas is open.
