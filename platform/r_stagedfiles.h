@@ -11,6 +11,8 @@
 // replaced target is kept under its aside name; staged and aside names are
 // taken by no file and by no target of the change. Every step that changes a
 // file goes through R_A_FileSystem, so that a test can fail each one.
+// A file system without hard links, or one that refuses a second name for
+// another user's file, fails the change before anything has moved.
 #pragma once
 
 #include <cstddef>
@@ -34,7 +36,8 @@ public:
     static std::string check(const std::string& target);
 
     // The job that writes target: a new one (added true), or the one already
-    // writing it (added false).
+    // writing it (added false). Every target is added before any is staged,
+    // so that no staged or aside name is one of them.
     size_t add(const std::string& target, bool& added);
     size_t count() const { return jobs_.size(); }
     const std::string& target(size_t job) const { return jobs_[job].target; }

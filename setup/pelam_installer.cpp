@@ -195,36 +195,35 @@ struct EntryFacts {
     std::string icon;
 };
 
-// A desktop entry in folder: planned and listed for the uninstaller.
-void planEntry(Pelam_InstallPlan& plan, R_SetupFileList& list, const std::string& folder, const std::string& file,
-               const R_DesktopEntry& entry, std::vector<std::string>& failures) {
+// A file of bytes made in folder, listed for the uninstaller with source.
+void planListed(Pelam_InstallPlan& plan, R_SetupFileList& list, const std::string& folder, const std::string& source,
+                const std::string& file, std::string bytes, unsigned mode, std::vector<std::string>& failures) {
     plan.folder(folder);
-    if (plan.text(file, desktopEntryText(entry), kDesktopEntryMode)) {
-        list.add(entry.program, file);
+    if (plan.text(file, std::move(bytes), mode)) {
+        list.add(source, file);
     } else {
         failures.push_back(file + ": two files of the installation go there");
     }
 }
 
-// A file of the medium named by the key, edited and planned into folder and
-// listed for the uninstaller.
+// A desktop entry in folder, listed with its program.
+void planEntry(Pelam_InstallPlan& plan, R_SetupFileList& list, const std::string& folder, const std::string& file,
+               const R_DesktopEntry& entry, std::vector<std::string>& failures) {
+    planListed(plan, list, folder, entry.program, file, desktopEntryText(entry), kDesktopEntryMode, failures);
+}
+
+// A file of the medium named by the key, edited, made in folder.
 void planEditedCopy(Pelam_InstallPlan& plan, R_SetupFileList& list, const EntryFacts& facts, const char* key,
                     const std::string& folder, const std::function<std::string(const std::string&)>& edit,
                     std::vector<std::string>& failures) {
     const std::string name = facts.ini.get(key, "");
     const std::string source = facts.places.programDir + name;
-    const std::string file = folder + name;
     std::string text;
     if (!isPlainFileName(name) || !readWholeFile(source, text)) {
-        failures.push_back(file + ": cannot be made from " + source);
+        failures.push_back(folder + name + ": cannot be made from " + source);
         return;
     }
-    plan.folder(folder);
-    if (plan.text(file, edit(text), 0644)) {
-        list.add(source, file);
-    } else {
-        failures.push_back(file + ": two files of the installation go there");
-    }
+    planListed(plan, list, folder, source, folder + name, edit(text), 0644, failures);
 }
 
 // The menu entry, the desktop shortcut, the entry for uninstalling, the
@@ -288,17 +287,20 @@ Pelam_SetupOutcome Pelam_Installer::install(const R_A_SetupIni& ini, const Pelam
                            ini.get("shortcut-name", "Tarn2002"),
                            installDir + ini.get("shortcut-target", ""),
                            installedIcon(ini.get("shortcut-icon", ""), installDir)};
-    if (!isPlainFileName(facts.title)) failures.push_back(facts.title + ": not a plain file name");
 
     // Everything is planned and every target checked before anything is
-    // written; the record lists what the plan makes.
+    // written; the record lists what the plan makes, itself last.
     Pelam_InstallPlan plan;
     const std::string setupCopy = installDir + fileNameOf(places.programFile);
     planFiles(plan, list, installDir, places.programFile, setupCopy);
-    planEntries(plan, list, facts, choice.desktopShortcut, setupCopy, failures);
+    if (isPlainFileName(facts.title)) {
+        planEntries(plan, list, facts, choice.desktopShortcut, setupCopy, failures);
+    } else {
+        failures.push_back(facts.title + ": not a plain file name");
+    }
     const std::string record = installDir + R_SetupFileList::kFileName;
     list.add(std::string(), record);
-    if (!plan.text(record, list.bytes(), 0644)) failures.push_back(record + ": two files of the installation go there");
+    if (!plan.text(record, list.bytes(), 0644)) failures.push_back(record + ": an item of the installation goes there");
     plan.check(failures);
     // Without these the program and its updater do not find the installation.
     plan.setting("exe", facts.command);

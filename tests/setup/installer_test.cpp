@@ -306,7 +306,9 @@ TEST(Installer, APlaceThatCannotTakeAFileIsFoundBeforeAnythingIsWritten) {
         mediumOfVersion(f, "new");
         fs::remove_all(f.file(c.obstacle));
         if (c.kind == 'd') fs::create_directories(f.file(c.obstacle + "/keep"));
-        if (c.kind == 'p') ASSERT_EQ(::mkfifo(f.file(c.obstacle).c_str(), 0600), 0);
+        if (c.kind == 'p') {
+            ASSERT_EQ(::mkfifo(f.file(c.obstacle).c_str(), 0600), 0);
+        }
         if (c.kind == 'f') writeWholeFile(f.file(c.obstacle), "in the way");
         const auto before = treeOf(f.root());
         Pelam_SetupOutcome outcome = installVersion(f, "new");
@@ -325,7 +327,9 @@ TEST(Installer, EveryFailedStepLeavesTheOldInstallationByteForByte) {
         SCOPED_TRACE(older ? "over an older installation" : "where none was");
         SetupFixture f;
         mediumOfVersion(f, "old");
-        if (older) ASSERT_TRUE(installVersion(f, "old").ok());
+        if (older) {
+            ASSERT_TRUE(installVersion(f, "old").ok());
+        }
         mediumOfVersion(f, "new");
         const auto before = treeOf(f.root());
         for (long long n = 1;; ++n) {

@@ -229,8 +229,11 @@ TEST_F(UpdaterTest, APlaceThatCannotTakeAFileIsNamedAndNothingIsWritten) {
     const std::string busy = inst() + "data/busy.txt";
     for (bool folder : {true, false}) {
         SCOPED_TRACE(folder ? "a folder" : "a pipe");
-        if (folder) fs::create_directory(busy);
-        else ASSERT_EQ(::mkfifo(busy.c_str(), 0600), 0);
+        if (folder) {
+            fs::create_directory(busy);
+        } else {
+            ASSERT_EQ(::mkfifo(busy.c_str(), 0600), 0);
+        }
         const R_TestTree before = treeOf(inst());
         sink_.lines.clear();
         EXPECT_FALSE(run(setup(url)));
