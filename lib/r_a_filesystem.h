@@ -1,6 +1,7 @@
 // R_A_FileSystem: the file operations beyond the C and C++ standard libraries
-// that the file writer needs (a private temporary file beside its target,
-// syncing a file and its folder to the disk, renaming over a file, links).
+// that the file writer and the staged files of an installation need (a
+// private temporary file beside its target, syncing a file and its folder to
+// the disk, renaming over a file, links, a second name for a file, a mode).
 // The library makes no system calls of its own: a program installs the
 // machine's implementation at start-up, and a test may install a fake.
 // Invariant: exactly one implementation is current from install() until the
@@ -93,6 +94,12 @@ public:
     virtual bool rename(const std::string& from, const std::string& to) = 0;
     // Removes a file; false when it did not happen.
     virtual bool remove(const std::string& path) = 0;
+    // Gives the entry at existing (a link itself, never followed) the second
+    // name name in the same folder tree; false when it did not happen: name
+    // is taken (it is never replaced) or the file system has no such names.
+    virtual bool link(const std::string& existing, const std::string& name) = 0;
+    // Sets the permission bits of the file at path; false when it did not happen.
+    virtual bool setMode(const std::string& path, unsigned mode) = 0;
     // Gives to the permissions of from, when from exists; false when from
     // exists and its permissions could not be read or given.
     virtual bool copyPermissions(const std::string& from, const std::string& to) = 0;

@@ -5,17 +5,11 @@
 #include <cstring>
 
 #include "r_assert.h"
+#include "r_pathutil.h"
 
 namespace {
 // A temporary file is named after its target plus this and six characters.
 const std::string kTempSuffix = ".tmp-";
-
-std::string folderOf(const std::string& path) {
-    size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
 }  // namespace
 
 R_FileOutputStream::R_FileOutputStream(const std::string& filename, Mode mode)
@@ -37,7 +31,7 @@ R_FileOutputStream::R_FileOutputStream(const std::string& filename, Mode mode)
 int R_FileOutputStream::removeStaleTemporaries(const std::string& filename) {
     R_A_FileSystem& fs = R_A_FileSystem::current();
     std::string target = fs.linkedFile(filename);
-    std::string folder = folderOf(target);
+    std::string folder = folderOfEntry(target);
     size_t slash = target.rfind('/');
     std::string prefix = (slash == std::string::npos ? target : target.substr(slash + 1)) + kTempSuffix;
     int removed = 0;
@@ -149,5 +143,5 @@ bool R_FileOutputStream::commit() {
     committed_ = true;
     // The new file is in place; a rename that may not survive a power loss
     // is still reported as a failure.
-    return !atomic || fs_.syncFolder(folderOf(target_));
+    return !atomic || fs_.syncFolder(folderOfEntry(target_));
 }

@@ -185,6 +185,15 @@ bool R_PosixFileSystem::rename(const std::string& from, const std::string& to) {
 
 bool R_PosixFileSystem::remove(const std::string& path) { return ::unlink(path.c_str()) == 0; }
 
+bool R_PosixFileSystem::link(const std::string& existing, const std::string& name) {
+    // No flags: a symbolic link at existing gets the second name itself.
+    return ::linkat(AT_FDCWD, existing.c_str(), AT_FDCWD, name.c_str(), 0) == 0;
+}
+
+bool R_PosixFileSystem::setMode(const std::string& path, unsigned mode) {
+    return ::chmod(path.c_str(), static_cast<mode_t>(mode)) == 0;
+}
+
 bool R_PosixFileSystem::copyPermissions(const std::string& from, const std::string& to) {
     struct stat st;
     if (::stat(from.c_str(), &st) != 0) return errno == ENOENT;  // nothing to keep

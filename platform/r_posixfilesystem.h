@@ -1,5 +1,6 @@
 // R_PosixFileSystem: the library's file operations on this machine (open,
-// mkstemp, fsync, rename and the folder's fsync), installed at start-up.
+// mkstemp, fsync, rename, link, chmod and the folder's fsync), installed at
+// start-up.
 #pragma once
 
 #include "r_a_filesystem.h"
@@ -12,6 +13,8 @@ public:
     std::string linkedFile(const std::string& path) override;
     bool rename(const std::string& from, const std::string& to) override;
     bool remove(const std::string& path) override;
+    bool link(const std::string& existing, const std::string& name) override;
+    bool setMode(const std::string& path, unsigned mode) override;
     bool copyPermissions(const std::string& from, const std::string& to) override;
     bool syncFolder(const std::string& folder) override;
     std::vector<std::string> ownFilesIn(const std::string& folder, const std::string& prefix) override;

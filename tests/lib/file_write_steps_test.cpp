@@ -57,6 +57,10 @@ public:
         contents.erase(path);
         return step("remove " + path);
     }
+    bool link(const std::string& existing, const std::string& name) override {
+        return step("link " + existing + " " + name);
+    }
+    bool setMode(const std::string& path, unsigned) override { return step("mode " + path); }
     bool copyPermissions(const std::string& from, const std::string& to) override {
         return step("permissions " + from + " " + to);
     }
