@@ -19,8 +19,11 @@
 #include "r_a_errorreporter.h"
 #include "r_a_htmloutput.h"
 #include "r_a_setupfile.h"
+#include "r_calcresults.h"
 #include "r_date.h"
+#include "r_equation.h"
 #include "r_file.h"
+#include "r_probability.h"
 #include "r_proband.h"
 #include "r_supertext.h"
 #include "r_supertextfactory.h"
@@ -205,6 +208,13 @@ TEST_F(BundledEvaluation, TableCellsAndNotesOfOneVisitFollowTheWhoRows) {
          {{"HEIGHT", heiGirl1826.at(0)}, {"WEIGHT", bmiGirl1826.at(3) * 1.094189 * 1.094189}},
          {{"BMI SD", "3.00"}, {"BMI percentil", "99.9"}, {"Délka/výška SD", "0.00"}},
          {"Nadváha:", "Velmi vysoká hmotnost k délce/výšce"}},
+        // A day later the girl is 5.002 years old: the 5-19 year BMI cut-offs
+        // alone, and no weight for height (scored under 5 years only).
+        {"5-years-and-a-day-bmi-above-plus-2", 1, 1827,
+         {{"HEIGHT", heiGirl1826.at(0)}, {"WEIGHT", bmiGirl1826.at(3) * 1.094189 * 1.094189}},
+         {{"Hmotnost k délce/výšce SD", ""}, {"Hmotnost k délce/výšce percentil", ""}, {"Věk (roky)", "5.00"},
+          {"Věk (měsíce, do 5 let)", ""}},
+         {"Obezita:"}},
         {"10-years-weight-at-minus-2", 0, 3653,
          {{"HEIGHT", hfaBoy120.at(0)}, {"WEIGHT", wfaBoy120.at(-2)}},
          {{"Hmotnost SD", "-2.00"}, {"Hmotnost percentil", "2.3"}, {"Obvod hlavy SD", ""},
@@ -255,7 +265,7 @@ TEST_F(BundledEvaluation, NotesFollowWhoCutOffsOnBothSides) {
         {kBmi,
          {"Riziko nadváhy:", "Nadváha:", "Obezita:", "Podvýživa (wasting):", "Těžká podvýživa (severe wasting):",
           "Hubenost", "Výrazná hubenost", "Ověřte měření: SD skóre BMI"}},
-        {kHead, {"Malý obvod hlavy:", "Velký obvod hlavy:"}},
+        {kHead, {"Malý obvod hlavy:", "Velký obvod hlavy:", "Ověřte měření: SD skóre obvodu hlavy"}},
         {kWfh,
          {"Nízká hmotnost k délce/výšce", "Velmi nízká hmotnost k délce/výšce", "Možné riziko nadváhy:",
           "Vysoká hmotnost k délce/výšce",
@@ -315,6 +325,10 @@ TEST_F(BundledEvaluation, NotesFollowWhoCutOffsOnBothSides) {
         {"head-2.02", kHead, -2.02, "Malý obvod hlavy:"},
         {"head+1.98", kHead, 1.98, nullptr},
         {"head+2.02", kHead, 2.02, "Velký obvod hlavy:"},
+        {"head-4.98", kHead, -4.98, "Malý obvod hlavy:"},
+        {"head-5.02", kHead, -5.02, "Ověřte měření: SD skóre obvodu hlavy"},
+        {"head+4.98", kHead, 4.98, "Velký obvod hlavy:"},
+        {"head+5.02", kHead, 5.02, "Ověřte měření: SD skóre obvodu hlavy"},
         {"wfh-1.98", kWfh, -1.98, nullptr},
         {"wfh-2.02", kWfh, -2.02, "Nízká hmotnost k délce/výšce"},
         {"wfh-2.98", kWfh, -2.98, "Nízká hmotnost k délce/výšce"},
@@ -443,6 +457,43 @@ TEST_F(BundledEvaluation, FallAndTargetNotesNeedTheirDistances) {
     EXPECT_FALSE(shown.hasParagraphStarting("Výška pod cílovou výškou:"));
 }
 
+// The target note compares the SD scores of the last height and of the
+// target in hundredths as the page writes them: for heights and parents'
+// heights that put both scores on either side of 0, each variable holds the
+// number that the SD format shows, times 100, in both forms.
+TEST_F(BundledEvaluation, ScoresAsShownHoldWhatThePageWrites) {
+    auto value = [](int form, const R_Proband& c, const char* source) {
+        R_Equation eq;
+        EXPECT_TRUE(eq.LoadText(source, kb[form]->getStatistics())) << source;
+        R_CalcResults results(eq);
+        EXPECT_TRUE(results.evaluate(*kb[form], c, R_Number(5.0), -1, 0)) << source;
+        return results.values().isScalar() ? results.values().getScalar() : R_Number();
+    };
+    double lowest = 0, highest = 0;
+    for (int form = 0; form < 2; ++form) {
+        for (int sex = 0; sex < 2; ++sex) {
+            for (int step = 0; step < 400; ++step) {
+                SCOPED_TRACE(std::to_string(form) + " " + std::to_string(sex) + " " + std::to_string(step));
+                auto c = child(form, sex);
+                c->setAnamnesticValue("MOTHER_HEIGHT", R_Number(150 + 0.0731 * step));
+                c->setAnamnesticValue("FATHER_HEIGHT", R_Number(162 + 0.0917 * step));
+                visit(*c, 1826, {{"HEIGHT", 100 + 0.0473 * step}});
+                for (auto [score, shown] : {std::pair{"HEIGHT_SD_LAST", "HEIGHT_SD_SHOWN"},
+                                            std::pair{"TARGET_HEIGHT_SD", "TARGET_HEIGHT_SD_SHOWN"}}) {
+                    R_Number sd = value(form, *c, score), hundredths = value(form, *c, shown);
+                    ASSERT_TRUE(sd.isDefined() && hundredths.isDefined()) << score;
+                    const std::string text = R_Probability::formatSd(sd);
+                    EXPECT_EQ(hundredths.get(), std::round(std::stod(text) * 100)) << score << " " << text;
+                    lowest = std::min(lowest, sd.get());
+                    highest = std::max(highest, sd.get());
+                }
+            }
+        }
+    }
+    EXPECT_LT(lowest, -1.5);
+    EXPECT_GT(highest, 1.5);
+}
+
 // Both forms of the knowledge base show the same evaluation, graphs and
 // auxogram for children of both sexes and all ages, and each of the three
 // texts draws its pictures: four graphs and one auxogram.
@@ -544,7 +595,9 @@ public:
         R_A_HTMLOutput::PictureBegin(kind, caption, width, height);
     }
     void DrawText(int x, int y, int valign, int halign, int kind, const char* text) override {
-        if (!pictures.empty() && (kind == 0 || kind == 1)) ++pictures.back().numbers;
+        // A number counts when it is drawn with its text (an empty text
+        // leaves its tick unnumbered).
+        if (!pictures.empty() && (kind == 0 || kind == 1) && text && *text) ++pictures.back().numbers;
         if (!pictures.empty() && kind == 0) {
             int w = TextWidth(kind, text);
             pictures.back().xNumbers.emplace_back(x - w / 2, x + w - w / 2);  // centred

@@ -4,6 +4,7 @@
 // an HTML parser accepts, with the expected content.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -56,6 +57,12 @@ protected:
     }
 
     std::string order() const { return std::to_string(advisor->getRequestCounter().getId()); }
+    // Enters a child through the new child's form (`fields`: the form's other
+    // fields as a query) and returns the child's page.
+    std::string enterChild(const std::string& name, const std::string& fields) {
+        request("/htm?_page=start&_cmd=new&_order=" + order() + "&_p_name=" + name + "&" + fields);
+        return request("/htm?_page=child&_p_id=" + idOf(name.c_str()));
+    }
     // The id that pages give the child of that name.
     std::string idOf(const char* name) const {
         char buffer[R_A_Security::kIdTextSize + 8] = {};
@@ -244,6 +251,85 @@ TEST_F(BundledPages, AFormWithAFieldNotUnderstoodComesBackAsTypedWithTheFieldNam
     checkMarkup();
 }
 
+// Children entered through the pages, today 1.6.2024. A new visit on the day
+// of a stored one fills what that one left empty but never replaces a value
+// or comment: it is refused with the visit named and a link to its
+// correction, the form kept as typed; the next day is another visit.
+TEST_F(BundledPages, ANewVisitOnTheDayOfAStoredOneNeverReplacesIt) {
+    request("/htm?_page=child&_errorpage=new&_cmd=new&_order=" + order() +
+            "&_p_name=Rann%FD&_p_sex=M&_p_dob=1.6.2023&_m_date=1.3.2024&HEIGHT=75&_m_cmt=r%E1no");
+    ASSERT_EQ(db->getN(), 1);
+    const std::string child = "/htm?_page=child&_cmd=new&_p_id=" + idOf("Rann\xFD") + "&_m_date=";
+    std::string page = request(child + "1.3.2024&HEIGHT=80&WEIGHT=&HEAD_CIRC=&_m_cmt=odpoledne&_order=" + order());
+    EXPECT_TRUE(contains(page, "nové měření připadá na den měření č. 1 ze dne 1.3.2024, které už má uloženo: "
+                               "Výška (délka), Poznámka k měření.")) << page;
+    EXPECT_TRUE(contains(page, "<a href=\"/htm?_page=measure&amp;_p_id=@0&amp;_m_id=0\">opravte měření č. 1</a>"))
+        << page;
+    EXPECT_TRUE(contains(page, "name=\"HEIGHT\" value=\"80\"")) << page;
+    EXPECT_TRUE(contains(page, "name=\"_m_cmt\" value=\"odpoledne\"")) << page;
+    const R_Proband& p = *db->getProband(0);
+    ASSERT_EQ(p.getRecordCount(), 1);
+    R_Number value;
+    p.getFollowedValue(0, "HEIGHT", value);
+    EXPECT_EQ(value.get(), 75);
+    EXPECT_EQ(pagetest::toUtf8(p.getRecordComment(0).str()), "ráno");
+
+    // The head circumference added later the same day fills the visit.
+    page = request(child + "1.3.2024&HEIGHT=&WEIGHT=&HEAD_CIRC=44&_m_cmt=&_order=" + order());
+    EXPECT_FALSE(contains(page, "Nic nebylo uloženo")) << page;
+    ASSERT_EQ(p.getRecordCount(), 1);
+    p.getFollowedValue(0, "HEAD_CIRC", value);
+    EXPECT_EQ(value.get(), 44);
+    // The next day is a visit of its own.
+    request(child + "2.3.2024&HEIGHT=80&_m_cmt=odpoledne&_order=" + order());
+    EXPECT_EQ(p.getRecordCount(), 2);
+    checkMarkup();
+}
+
+// A form of the pages refuses, with the field named and the form kept as
+// typed: an age ahead of the child's age today, 29 February of 1900, a name
+// longer than 2048 characters, and characters outside Windows-1250 (here a
+// Unicode minus), which come back as typed. The other side of each limit is
+// stored.
+TEST_F(BundledPages, AFormRefusesWhatCannotBeStoredAsTyped) {
+    // Born 1.7.2022: 1.919 years old today.
+    request("/htm?_page=child&_errorpage=new&_cmd=new&_order=" + order() +
+            "&_p_name=Mal%E1&_p_sex=F&_p_dob=1.7.2022&_m_age=1.919&WEIGHT=11");
+    ASSERT_EQ(db->getN(), 1);
+    ASSERT_EQ(db->getProband(0)->getRecordCount(), 1);
+    const std::string child = "/htm?_page=child&_cmd=new&_p_id=" + idOf("Mal\xE1");
+    for (const char* age : {"1.92", "5"}) {
+        SCOPED_TRACE(age);
+        std::string page = request(child + "&_m_date=&_m_age=" + age + "&WEIGHT=12&_order=" + order());
+        EXPECT_TRUE(contains(page, "není přípustný: Věk.")) << page;
+        EXPECT_TRUE(contains(page, "name=\"_m_age\" value=\"" + std::string(age) + "\"")) << page;
+        EXPECT_EQ(db->getProband(0)->getRecordCount(), 1);
+    }
+
+    std::string page = request("/htm?_page=child&_errorpage=new&_cmd=new&_order=" + order() +
+                               "&_p_name=Star%E1&_p_sex=F&_p_dob=29.2.1900");
+    EXPECT_TRUE(contains(page, "není přípustný: Datum narození.")) << page;
+    EXPECT_TRUE(contains(page, "name=\"_p_dob\" value=\"29.2.1900\"")) << page;
+    page = request("/htm?_page=child&_errorpage=new&_cmd=new&_order=" + order() +
+                   "&_p_name=Star%E1&_p_sex=F&_p_dob=29.2.2000");
+    EXPECT_TRUE(contains(page, "<h1>Stará</h1>")) << page;
+
+    const std::string name(2049, 'N');
+    page = request("/htm?_page=child&_errorpage=new&_cmd=new&_order=" + order() + "&_p_sex=M&_p_name=" + name);
+    EXPECT_TRUE(contains(page, "není přípustný: Jméno (delší než 2048 znaků).")) << page;
+    EXPECT_TRUE(contains(page, "name=\"_p_name\" value=\"" + name + "\"")) << page;
+    EXPECT_EQ(db->getN(), 2);
+    request("/htm?_page=child&_errorpage=new&_cmd=new&_order=" + order() + "&_p_sex=M&_p_name=" + name.substr(1));
+    EXPECT_GE(db->findByName(name.substr(1).c_str()), 0);
+
+    // "−80" with a Unicode minus, as the browser sends it.
+    page = request(child + "&_m_age=1&HEIGHT=%26%238722%3B80&_order=" + order());
+    EXPECT_TRUE(contains(page, "není přípustný: Výška (délka) (znaky, které nelze uložit: &#8722;).")) << page;
+    EXPECT_TRUE(contains(page, "name=\"HEIGHT\" value=\"&#8722;80\"")) << page;
+    EXPECT_EQ(db->getProband(db->findByName("Mal\xE1"))->getRecordCount(), 1);
+    checkMarkup();
+}
+
 TEST_F(BundledPages, ChildPageShowsTheEvaluationUnderItsConditions) {
     // A boy of 4 years today: one short (about -4.3 SD), one of median height.
     request("/htm?_page=start&_cmd=new&_order=" + order() +
@@ -333,6 +419,112 @@ TEST_F(BundledPages, ChildPageDatesItsValuesAndKeepsExtremesAndFalls) {
 
     EXPECT_TRUE(contains(request("/htm?_page=child&_p_id=" + idOf("Pokles181")), "<b>Pokles v růstu:</b>"));
     EXPECT_FALSE(contains(request("/htm?_page=child&_p_id=" + idOf("Pokles180")), "<b>Pokles v růstu:</b>"));
+    checkMarkup();
+}
+
+// Boys of 110 cm and 23.28 kg entered through the pages, today 1.6.2024, on
+// both sides of 5 years as the system counts a visit's age (days / 365.25 to
+// three decimals: 1826 days are 4.999 years, 1827 days 5.002) and as an age
+// typed for an undated visit. Weight for height (+2.50 SD) is scored, tabled,
+// summarised and noted under 5 years only, beside the 0-5 year BMI notes (BMI
+// about +2.5 SD: overweight); from 5 years the boy gets the one label of the
+// 5-19 year BMI cut-offs (obesity), even when an earlier visit under 5 years
+// (106 cm, 21.38 kg: +2.47 SD) keeps its weight-for-height cells.
+TEST_F(BundledPages, WeightForHeightEndsAtFiveYearsWhereTheBmiCutOffsSwitch) {
+    struct Case {
+        const char* name;
+        const char* dob;
+        const char* time;
+        const char* earlier;  // a visit before, or none
+        const char* sdCells;  // the weight-for-height SD and percentile cells, visit by visit
+        const char* pCells;
+        bool under5;
+    } cases[] = {
+        {"Den1826", "2.6.2019", "_m_date=1.6.2024", nullptr, "<td>2.50</td>", "<td>99.4</td>", true},
+        {"Den1827", "1.6.2019", "_m_date=1.6.2024", nullptr, "<td>&nbsp;</td>", "<td>&nbsp;</td>", false},
+        {"Vek4999", "1.6.2019", "_m_date=&_m_age=4.999", nullptr, "<td>2.50</td>", "<td>99.4</td>", true},
+        {"Vek5", "1.6.2019", "_m_date=&_m_age=5", nullptr, "<td>&nbsp;</td>", "<td>&nbsp;</td>", false},
+        {"Dve", "1.6.2019", "_m_date=1.6.2024", "_m_date=1.12.2023&HEIGHT=106&WEIGHT=21.38",
+         "<td>2.47</td><td>&nbsp;</td>", "<td>99.3</td><td>&nbsp;</td>", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string page = enterChild(c.name, std::string("_p_sex=M&_p_dob=") + c.dob + "&" + c.time +
+                                                  "&HEIGHT=110&WEIGHT=23.28");
+        if (c.earlier) {
+            request("/htm?_page=child&_cmd=new&_p_id=" + idOf(c.name) + "&_order=" + order() + "&" + c.earlier);
+            page = request("/htm?_page=child&_p_id=" + idOf(c.name));
+        }
+        EXPECT_TRUE(contains(page, "<td class=\"header\">Hmotnost k délce/výšce SD</td>" + std::string(c.sdCells) +
+                                       "</tr>")) << page;
+        EXPECT_TRUE(contains(page, "<td class=\"header\">Hmotnost k délce/výšce percentil</td>" +
+                                       std::string(c.pCells) + "</tr>")) << page;
+        EXPECT_EQ(contains(page, "Hmotnost k délce/výšce (ve věku"), c.under5) << page;
+        EXPECT_EQ(contains(page, "<b>Vysoká hmotnost k délce/výšce"), c.under5) << page;
+        EXPECT_EQ(contains(page, "<b>Nadváha:</b>"), c.under5) << page;
+        EXPECT_EQ(contains(page, "<b>Obezita:</b>"), !c.under5) << page;
+    }
+    checkMarkup();
+}
+
+// The note on the target height compares the SD scores as the page shows
+// them. Parents of 165 and 180 cm give a boy the target 179.0 cm, SD 0.3366,
+// shown 0.34; at 1826 days (row: M 109.9593, S 0.04214) a height SD of -1.664
+// shows as -1.66, 2.00 below the target as shown, and gets no note although
+// the scores themselves lie 2.0006 apart; -1.668 shows as -1.67, 2.01 below.
+TEST_F(BundledPages, TargetHeightNoteComparesTheScoresAsShown) {
+    struct Case {
+        const char* name;
+        double z;
+        const char* shown;
+        bool note;
+    } cases[] = {
+        {"Cil166", -1.664, "-1.66", false},
+        {"Cil167", -1.668, "-1.67", true},
+    };
+    const std::string value = "<span class=\"value\">";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        char height[32];
+        std::snprintf(height, sizeof height, "%.4f", 109.9593 * (1 + 0.04214 * c.z));
+        std::string page = enterChild(
+            c.name, std::string("_p_sex=M&_p_dob=2.6.2019&MOTHER_HEIGHT=165&FATHER_HEIGHT=180&_m_date=1.6.2024&HEIGHT=") +
+                        height);
+        EXPECT_TRUE(contains(page, "cm</span> (ve věku " + value + "5.00 r.</span>), SD skóre " + value + c.shown +
+                                       "</span>")) << page;
+        EXPECT_TRUE(contains(page, "179.0 cm</span> (rozmezí ± 8.5 cm), SD skóre " + value + "0.34</span>"))
+            << page;
+        EXPECT_EQ(contains(page, "<b>Výška pod cílovou výškou:</b>"), c.note) << page;
+        // The orientation disclaimer stands before this note alone.
+        EXPECT_EQ(contains(page, "orientační"), c.note) << page;
+    }
+    checkMarkup();
+}
+
+// A head circumference beyond -5 SD asks to verify the measurement, as the
+// other measures do beyond WHO's limits, instead of calling the head small: a
+// boy of 200 days (row: M 43.715, S 0.02809) with 36.8 cm (-5.63 SD) and
+// 37.55 cm (-5.02), against 37.58 cm (-5.00, shown -5.00).
+TEST_F(BundledPages, HeadCircumferenceBeyondFiveSdAsksToVerifyTheMeasurement) {
+    struct Case {
+        const char* name;
+        const char* head;
+        const char* shown;
+        bool verify;
+    } cases[] = {
+        {"Hlava368", "36.8", "-5.63", true},
+        {"Hlava3755", "37.55", "-5.02", true},
+        {"Hlava3758", "37.58", "-5.00", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string page =
+            enterChild(c.name, std::string("_p_sex=M&_p_dob=1.6.2023&_m_date=18.12.2023&HEAD_CIRC=") + c.head);
+        EXPECT_TRUE(contains(page, "<td class=\"header\">Obvod hlavy SD</td><td>" + std::string(c.shown) + "</td>"))
+            << page;
+        EXPECT_EQ(contains(page, "<b>Ověřte měření:</b> SD skóre obvodu hlavy"), c.verify) << page;
+        EXPECT_EQ(contains(page, "<b>Malý obvod hlavy:</b>"), !c.verify) << page;
+    }
     checkMarkup();
 }
 
