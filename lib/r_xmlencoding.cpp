@@ -68,13 +68,6 @@ Decoding failed(Decoding result, std::string error, size_t at) {
     return result;
 }
 
-std::string noFormMessage(unsigned long codePoint) {
-    char text[80];
-    std::snprintf(text, sizeof text,
-                  "character U+%04lX has no form in Windows-1250, the code page of the system", codePoint);
-    return text;
-}
-
 // UTF-8 to Windows-1250 into out; base is the offset of the text in the file.
 Decoding fromUtf8(std::string_view text, std::string& out, Decoding result, size_t base) {
     out.clear();

@@ -50,6 +50,10 @@ public:
     bool isParam(std::string_view paramName, std::string_view value) const;
     bool isParam(std::string_view paramName, std::string_view elemName, std::string_view value) const;
 
+    // The first character referenced in an attribute value pushed since the
+    // last call that Windows-1250 lacks; 0 when none (R_XMLAttributes).
+    unsigned long takeLacking() { return attributes_.takeLacking(); }
+
     const R_XMLStack& getStack() const { return stack_; }
     const R_XMLAttributes& getAttributes() const { return attributes_; }
 

@@ -228,9 +228,7 @@ bool R_XMLParser::processTag(std::string_view tag, R_XMLRecipient& recipient) {
         case R_XMLParameters::elementBegin: return beginTag(tag, recipient);
         case R_XMLParameters::elementEnd: return endTag(tag, recipient);
         case R_XMLParameters::elementStandalone:
-            if (!admits(R_XMLParameters::nameOf(tag), false)) return false;
-            standaloneTag(tag, recipient);
-            return true;
+            return admits(R_XMLParameters::nameOf(tag), false) && standaloneTag(tag, recipient);
         case R_XMLParameters::ignored: return true;
         default: failf("wrong tag type [%s]%s", tag, ""); return false;
     }
@@ -242,15 +240,26 @@ void R_XMLParser::dispatch(R_XMLRecipient& recipient, int code, const std::strin
     if (problem) failf(format, name, problem);
 }
 
-const std::string& R_XMLParser::collectedText(size_t start, std::string& into) const {
+const std::string* R_XMLParser::collectedText(size_t start, std::string& into) {
     std::string_view raw = text_.substr(start, tagStart_ - start);
     // A text without inner markup is final and is decoded here; raw inner
     // markup is decoded by the reader that reads it again.
-    if (raw.find('&') != std::string_view::npos && raw.find('<') == std::string_view::npos)
-        into = r_xml::decodeEntities(raw);
-    else
+    if (raw.find('&') == std::string_view::npos || raw.find('<') != std::string_view::npos) {
         into.assign(raw);
-    return into;
+        return &into;
+    }
+    unsigned long lacking = 0;
+    into = r_xml::decodeEntities(raw, &lacking);
+    if (lacking == 0) return &into;
+    fail(r_xml::noFormMessage(lacking));
+    return nullptr;
+}
+
+bool R_XMLParser::attributesHaveForms(R_XMLParameters& params) {
+    unsigned long lacking = params.takeLacking();
+    if (lacking == 0) return true;
+    fail(r_xml::noFormMessage(lacking));
+    return false;
 }
 
 const R_XMLParser::PathCodes& R_XMLParser::codesFor(std::vector<PathCodes>& known, const R_XMLStack& stack,
@@ -289,11 +298,9 @@ bool R_XMLParser::admits(std::string_view name, bool nests) {
 
 bool R_XMLParser::beginTag(std::string_view tag, R_XMLRecipient& recipient) {
     if (!admits(R_XMLParameters::nameOf(tag), true)) return false;
-    if (content_) {
-        contentBegin(tag);
-        return true;
-    }
+    if (content_) return contentBegin(tag);
     std::string name = params_.pushElement(tag);
+    if (!attributesHaveForms(params_)) return false;
     // Inside a collected text inner markup is only text.
     if (collecting_) return true;
     const R_XMLStack& stack = params_.getStack();
@@ -329,33 +336,34 @@ bool R_XMLParser::endTag(std::string_view tag, R_XMLRecipient& recipient) {
         content_ = nullptr;
         contentParams_.clear();
         contentCollecting_ = false;
-        dispatch(recipient, collectCode_, collectedText(collectStart_, textBuffer_), "data error closing block </%s>: %s",
-                 name);
+        const std::string* text = collectedText(collectStart_, textBuffer_);
+        if (!text) return false;
+        dispatch(recipient, collectCode_, *text, "data error closing block </%s>: %s", name);
     }
     if (closeCode >= 0) dispatch(recipient, closeCode, kNoText, "data error processing block <%s>: %s", name);
     params_.popElement();
     return true;
 }
 
-void R_XMLParser::standaloneTag(std::string_view tag, R_XMLRecipient& recipient) {
-    if (content_) {
-        contentStandalone(tag);
-        return;
-    }
+bool R_XMLParser::standaloneTag(std::string_view tag, R_XMLRecipient& recipient) {
+    if (content_) return contentStandalone(tag);
     std::string name = params_.pushElement(tag);
+    if (!attributesHaveForms(params_)) return false;
     int code = codesFor(pathCodes_, params_.getStack(), recipient).text;
     if (code >= 0)
         dispatch(recipient, code, kNoText, "data error processing standalone tag <%s../>: %s", name);
     params_.popElement();
+    return true;
 }
 
 // ---- the content of an element read by a content reader ----
 // As a second reader of the collected text would: its own stack from the
 // element's content on, its own collection, and its errors unreported.
 
-void R_XMLParser::contentBegin(std::string_view tag) {
+bool R_XMLParser::contentBegin(std::string_view tag) {
     contentParams_.pushElement(tag);
-    if (contentCollecting_) return;
+    if (!attributesHaveForms(contentParams_)) return false;
+    if (contentCollecting_) return true;
     const R_XMLStack& stack = contentParams_.getStack();
     const PathCodes& codes = codesFor(contentPathCodes_, stack, *content_);
     int openCode = codes.open;
@@ -367,6 +375,7 @@ void R_XMLParser::contentBegin(std::string_view tag) {
         contentCollectDepth_ = stack.getCount();
         contentCollectStart_ = pos_ + 1;
     }
+    return true;
 }
 
 bool R_XMLParser::contentEnd(const std::string& name) {
@@ -378,17 +387,20 @@ bool R_XMLParser::contentEnd(const std::string& name) {
     int closeCode = codesFor(contentPathCodes_, stack, *content_).close;
     if (contentCollecting_ && stack.getCount() == contentCollectDepth_) {
         contentCollecting_ = false;
-        content_->process(contentCollectCode_, collectedText(contentCollectStart_, contentTextBuffer_),
-                          contentParams_);
+        const std::string* text = collectedText(contentCollectStart_, contentTextBuffer_);
+        if (!text) return false;
+        content_->process(contentCollectCode_, *text, contentParams_);
     }
     if (closeCode >= 0) content_->process(closeCode, kNoText, contentParams_);
     contentParams_.popElement();
     return true;
 }
 
-void R_XMLParser::contentStandalone(std::string_view tag) {
+bool R_XMLParser::contentStandalone(std::string_view tag) {
     contentParams_.pushElement(tag);
+    if (!attributesHaveForms(contentParams_)) return false;
     int code = codesFor(contentPathCodes_, contentParams_.getStack(), *content_).text;
     if (code >= 0) content_->process(code, kNoText, contentParams_);
     contentParams_.popElement();
+    return true;
 }

@@ -97,14 +97,19 @@ private:
     bool admits(std::string_view name, bool nests);
     bool beginTag(std::string_view tag, R_XMLRecipient& recipient);
     bool endTag(std::string_view tag, R_XMLRecipient& recipient);
-    void standaloneTag(std::string_view tag, R_XMLRecipient& recipient);
+    bool standaloneTag(std::string_view tag, R_XMLRecipient& recipient);
     // The same inside an element whose content a content reader reads.
-    void contentBegin(std::string_view tag);
+    bool contentBegin(std::string_view tag);
     bool contentEnd(const std::string& name);
-    void contentStandalone(std::string_view tag);
+    bool contentStandalone(std::string_view tag);
     // The collected text from start to the current tag, put into `into`:
-    // decoded when it holds no inner markup, raw otherwise.
-    const std::string& collectedText(size_t start, std::string& into) const;
+    // decoded when it holds no inner markup, raw otherwise. nullptr, the
+    // parse failed, when it references a character that Windows-1250 lacks:
+    // a text is never handed over with '?' in its place.
+    const std::string* collectedText(size_t start, std::string& into);
+    // False, the parse failed, when the attributes just pushed reference a
+    // character that Windows-1250 lacks.
+    bool attributesHaveForms(R_XMLParameters& params);
     // The codes of the path of the stack's top element (opening, text and
     // closing event; -1 each where none is registered), looked up once for
     // each path met at that level and kept while the recipient's table stands.

@@ -206,16 +206,38 @@ TEST(XMLReader, ClassifiesTags) {
 
 TEST(XMLReader, DecodesReferencesInFinalTextButNotInRawInnerText) {
     Parsed a = parse(
-        "<r a=\"x&amp;y\"><v>&amp;&lt;&gt;&quot;&apos; &#233;&#xE9;&#x10D;&#8364; &#x4E2D; &nbsp; &#0; & "
+        "<r a=\"x&amp;y\"><v>&amp;&lt;&gt;&quot;&apos; &#233;&#xE9;&#x10D;&#8364; &nbsp; &#0; & "
         "a</v>"
         "<w>a &amp;amp; <b>c &lt;</b></w></r>",
         {"r:v", "r:w"});
     EXPECT_TRUE(a.ok);
     ASSERT_EQ(a.events.size(), 2u);
-    // A character without a Windows-1250 byte becomes '?'; unknown or
-    // malformed references stay as written.
-    EXPECT_EQ(a.events[0], "r:v=&<>\"' \xE9\xE9\xE8\x80 ? &nbsp; &#0; & a");
+    // Unknown or malformed references stay as written.
+    EXPECT_EQ(a.events[0], "r:v=&<>\"' \xE9\xE9\xE8\x80 &nbsp; &#0; & a");
     EXPECT_EQ(a.events[1], "r:w=a &amp;amp; <b>c &lt;</b>");
+}
+
+// A reference to a character that Windows-1250 lacks ("Nguy&#7877;n") is
+// refused where it stands, never handed over with '?' in its place.
+TEST(XMLReader, RefusesReferencesToCharactersWithoutAWindows1250Form) {
+    const std::string refused = "character U+1EC5 has no form in Windows-1250, the code page of the system";
+    struct Case {
+        const char* id;
+        std::string doc;
+        Events events;
+    } cases[] = {
+        {"text", "<r><v>Nguy&#7877;n</v></r>", {}},
+        {"attribute", "<r><v a=\"Nguy&#x1EC5;n\">1</v></r>", {}},
+        {"standalone attribute", "<r><v>1</v><s a=\"&#7877;\"/></r>", {"r:v=1"}},
+        {"inside a collected text", "<r><w><b a=\"&#7877;\"/></w></r>", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        Parsed p = parse(c.doc, {"r:v", "r:w", "r:s"});
+        EXPECT_FALSE(p.ok);
+        EXPECT_EQ(p.messages, std::vector<std::string>{refused});
+        EXPECT_EQ(p.events, c.events);
+    }
 }
 
 TEST(XMLReader, RawInnerTextDecodesOnceWhenReadAgain) {

@@ -536,8 +536,10 @@ TEST_F(SimpleDBTest, BothFormsKeepEveryDigitOfEveryValue) {
 }
 
 // A database written in UTF-8 (by hand or another tool) reads into the
-// system's texts and is saved again in its usual Windows-1250 form.
-TEST_F(SimpleDBTest, XmlFileInUtf8ReadsItsCzechNamesAndIsSavedInWindows1250) {
+// system's texts and is saved again in its usual Windows-1250 form; one in
+// an encoding that cannot be read, or naming a character that Windows-1250
+// lacks, loads nothing garbled and is never saved over.
+TEST_F(SimpleDBTest, XmlFileInUtf8ReadsItsCzechNamesAndWhatCannotBeKeptIsRefused) {
     writeWholeFile(dir.file("utf8.xml"),
                    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE p_database SYSTEM \"proband.dtd\">\n"
                    "<p_database><p_record><p_name>\xC5\xA0ilhav\xC3\xBD</p_name><p_comment>\xC5\xBD"
@@ -555,14 +557,31 @@ TEST_F(SimpleDBTest, XmlFileInUtf8ReadsItsCzechNamesAndIsSavedInWindows1250) {
 
     // A database in an encoding that cannot be read loads nothing and is
     // never saved over.
-    const std::string ebcdic = "<?xml version=\"1.0\" encoding=\"EBCDIC-CZ\"?>\n<p_database/>\n";
-    writeWholeFile(dir.file("ebcdic.xml"), ebcdic);
-    auto refused = open("ebcdic.xml", false);
-    EXPECT_FALSE(refused->isLoadComplete());
-    EXPECT_NE(reporter.getText().find("encoding \"EBCDIC-CZ\" cannot be read"), std::string::npos)
-        << reporter.getText();
-    EXPECT_FALSE(refused->save());
-    EXPECT_EQ(readWholeFile(dir.file("ebcdic.xml")), ebcdic);
+    const std::string header = "<?xml version='1.0' encoding=\"Windows-1250\" standalone=\"no\"?>\n"
+                               "<!DOCTYPE p_database SYSTEM \"proband.dtd\">\n";
+    struct Case {
+        const char* id;
+        std::string bytes;
+        const char* message;
+    } cases[] = {
+        {"encoding", "<?xml version=\"1.0\" encoding=\"EBCDIC-CZ\"?>\n<p_database/>\n",
+         "encoding \"EBCDIC-CZ\" cannot be read"},
+        {"reference in a visit's comment",
+         header + "<p_database><p_record><p_name>Nguyen</p_name><proband><info sex=\"male\"/><data>"
+                  "<record age=\"1\" comment=\"Nguy&#7877;n\"/></data></proband></p_record></p_database>\n",
+         "character U+1EC5 has no form in Windows-1250"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        writeWholeFile(dir.file("refused.xml"), c.bytes);
+        R_A_ErrorReporter messages;
+        R_A_SimpleDB refused(security, kb, dir.file("refused.xml"), false, &messages);
+        EXPECT_FALSE(refused.isLoadComplete());
+        EXPECT_EQ(refused.getN(), 0);
+        EXPECT_NE(messages.getText().find(c.message), std::string::npos) << messages.getText();
+        EXPECT_FALSE(refused.save());
+        EXPECT_EQ(readWholeFile(dir.file("refused.xml")), c.bytes);
+    }
 }
 
 // A value without its variable names nothing it could be kept under: the
