@@ -628,16 +628,16 @@ bool Pelam_Advisor::writeCGI(const R_Proband& proband, std::string_view name, st
         const R_MeasuredVariables& anamnestic = file.getAnamnesticVars();
         for (int i = 0; i < anamnestic.getCount(); ++i) {
             const R_Number& v = proband.getAnamnesticValue(i);
-            if (v.isDefined()) cgi.addPair(anamnestic.getVariable(i).str(), v.format());
+            if (v.isDefined()) cgi.addPair(anamnestic.getVariable(i).str(), v.formatExact());
         }
         const R_MeasuredVariables& followed = file.getFollowedVars();
         for (int r = 0; r < proband.getRecordCount(); ++r) {
-            if (proband.getRecordAge(r).isDefined()) cgi.addPair("_AGE", proband.getRecordAge(r).format());
+            if (proband.getRecordAge(r).isDefined()) cgi.addPair("_AGE", proband.getRecordAge(r).formatExact());
             if (proband.getRecordDate(r).isDefined())
                 cgi.addPair("_DATE", proband.getRecordDate(r).format("%d.%m.%Y"));
             for (int i = 0; i < followed.getCount(); ++i) {
                 const R_Number& v = proband.getFollowedValue(r, i);
-                if (v.isDefined()) cgi.addPair(followed.getVariable(i).str(), v.format());
+                if (v.isDefined()) cgi.addPair(followed.getVariable(i).str(), v.formatExact());
             }
         }
     }

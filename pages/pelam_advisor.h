@@ -89,9 +89,10 @@ public:
 
     // The proband as a query text that "/temp" reads back: "_p_name",
     // "_p_cmt", "_p_sex", "_p_dob", the defined anamnestic values and, per
-    // measurement, "_AGE", "_DATE" and its defined followed values. With a
-    // page the link is "/temp?..." and ends with "_page". False (link empty)
-    // when the proband has no sex.
+    // measurement, "_AGE", "_DATE" and its defined followed values, numbers
+    // with every digit (R_Number::formatExact). With a page the link is
+    // "/temp?..." and ends with "_page". False (link empty) when the proband
+    // has no sex.
     static bool writeCGI(const R_Proband& proband, std::string_view name, std::string_view comment,
                          const char* page, std::string& link);
 

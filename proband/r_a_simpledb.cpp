@@ -232,6 +232,9 @@ const char* R_A_SimpleDB::process(int code, const std::string& text, const R_XML
                 recordRefused = true;
                 return nullptr;
             }
+            // A value that names no variable cannot be kept: said before any
+            // save leaves it out.
+            record->reportUnnamed(*parsing);
             if (insertRecord(std::move(record)) < 0) return "no room for record";
             return nullptr;
         }

@@ -108,15 +108,15 @@ protected:
         EXPECT_EQ(a.getDOB().format(), b.getDOB().format());
         EXPECT_EQ(a.getSex(), b.getSex());
         for (int i = 0; i < a.getAnamnesticCount(); ++i)
-            EXPECT_EQ(a.getAnamnesticValue(i).format(), b.getAnamnesticValue(i).format());
+            EXPECT_EQ(a.getAnamnesticValue(i).formatExact(), b.getAnamnesticValue(i).formatExact());
         ASSERT_EQ(a.getRecordCount(), b.getRecordCount());
         for (int r = 0; r < a.getRecordCount(); ++r) {
             SCOPED_TRACE(r);
-            EXPECT_EQ(a.getRecordAge(r).format(), b.getRecordAge(r).format());
+            EXPECT_EQ(a.getRecordAge(r).formatExact(), b.getRecordAge(r).formatExact());
             EXPECT_EQ(a.getRecordDate(r).format(), b.getRecordDate(r).format());
             EXPECT_EQ(a.getRecordComment(r).str(), b.getRecordComment(r).str());
             for (int v = 0; v < 2; ++v)
-                EXPECT_EQ(a.getFollowedValue(r, v).format(), b.getFollowedValue(r, v).format());
+                EXPECT_EQ(a.getFollowedValue(r, v).formatExact(), b.getFollowedValue(r, v).formatExact());
         }
     }
 
@@ -496,6 +496,124 @@ TEST_F(SimpleDBTest, XmlFileStartsWithTheDeclarationAndTheDocumentType) {
     std::string child = text.substr(at, text.find("</p_record>", at) - at);
     EXPECT_NE(child.find("dob=\"1.1.2010\""), std::string::npos) << child;
     EXPECT_NE(child.find("<record"), std::string::npos) << child;
+}
+
+// The XML form kept six significant digits: values with seven decimals came
+// back changed after a save and a restart (and so did their SD scores).
+TEST_F(SimpleDBTest, BothFormsKeepEveryDigitOfEveryValue) {
+    for (bool binary : bothForms) {
+        SCOPED_TRACE(formName(binary));
+        std::string file = binary ? "digits.dat" : "digits.xml";
+        auto db = open(file, binary);
+        R_Proband& child = *db->getProband(add(*db, "Presna", 1));
+        child.setAnamnesticValue("MOTHER_HEIGHT", R_Number(165.1234567));
+        int first = child.addRecord(R_Number(5.0123457), R_Date());
+        child.setFollowedValue(first, "HEIGHT", R_Number(110.1234567));
+        child.setFollowedValue(first, "WEIGHT", R_Number(23.2812345));
+        int second = child.addRecord(R_Number(6.25), R_Date());
+        child.setFollowedValue(second, "HEIGHT", R_Number(100.0 / 3.0));
+        child.setFollowedValue(second, "WEIGHT", R_Number(0.1 + 0.2));
+        ASSERT_TRUE(db->save());
+        db.reset();
+
+        auto back = open(file, binary);
+        ASSERT_EQ(back->getN(), 1);
+        const R_Proband& read = *back->getProband(0);
+        R_Number mother, height, weight;
+        read.getAnamnesticValue("MOTHER_HEIGHT", mother);
+        EXPECT_EQ(mother.get(), 165.1234567);
+        ASSERT_EQ(read.getRecordCount(), 2);
+        EXPECT_EQ(read.getRecordAge(0).get(), 5.0123457);
+        read.getFollowedValue(0, "HEIGHT", height);
+        read.getFollowedValue(0, "WEIGHT", weight);
+        EXPECT_EQ(height.get(), 110.1234567);
+        EXPECT_EQ(weight.get(), 23.2812345);
+        read.getFollowedValue(1, "HEIGHT", height);
+        read.getFollowedValue(1, "WEIGHT", weight);
+        EXPECT_EQ(height.get(), 100.0 / 3.0);
+        EXPECT_EQ(weight.get(), 0.1 + 0.2);
+    }
+}
+
+// A database written in UTF-8 (by hand or another tool) reads into the
+// system's texts and is saved again in its usual Windows-1250 form; one in
+// an encoding that cannot be read, or naming a character that Windows-1250
+// lacks, loads nothing garbled and is never saved over.
+TEST_F(SimpleDBTest, XmlFileInUtf8ReadsItsCzechNamesAndWhatCannotBeKeptIsRefused) {
+    writeWholeFile(dir.file("utf8.xml"),
+                   "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE p_database SYSTEM \"proband.dtd\">\n"
+                   "<p_database><p_record><p_name>\xC5\xA0ilhav\xC3\xBD</p_name><p_comment>\xC5\xBD"
+                   "ofie \xC4\x8C\xC3\xAD\xC5\xBEkov\xC3\xA1</p_comment><proband><info sex=\"male\"/><data/>"
+                   "</proband></p_record></p_database>\n");
+    auto db = open("utf8.xml", false);
+    ASSERT_TRUE(db->isLoadComplete()) << reporter.getText();
+    ASSERT_EQ(db->getN(), 1);
+    EXPECT_EQ(db->getText(0, 0).str(), kCzechName);
+    EXPECT_EQ(db->getText(0, 1).str(), kCzechName2);
+    ASSERT_TRUE(db->save());
+    std::string saved = readWholeFile(dir.file("utf8.xml"));
+    EXPECT_EQ(saved.rfind("<?xml version='1.0' encoding=\"Windows-1250\"", 0), 0u) << saved;
+    EXPECT_NE(saved.find(kCzechName), std::string::npos) << saved;
+
+    // A database in an encoding that cannot be read loads nothing and is
+    // never saved over.
+    const std::string header = "<?xml version='1.0' encoding=\"Windows-1250\" standalone=\"no\"?>\n"
+                               "<!DOCTYPE p_database SYSTEM \"proband.dtd\">\n";
+    struct Case {
+        const char* id;
+        std::string bytes;
+        const char* message;
+    } cases[] = {
+        {"encoding", "<?xml version=\"1.0\" encoding=\"EBCDIC-CZ\"?>\n<p_database/>\n",
+         "encoding \"EBCDIC-CZ\" cannot be read"},
+        {"reference in a visit's comment",
+         header + "<p_database><p_record><p_name>Nguyen</p_name><proband><info sex=\"male\"/><data>"
+                  "<record age=\"1\" comment=\"Nguy&#7877;n\"/></data></proband></p_record></p_database>\n",
+         "character U+1EC5 has no form in Windows-1250"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        writeWholeFile(dir.file("refused.xml"), c.bytes);
+        R_A_ErrorReporter messages;
+        R_A_SimpleDB refused(security, kb, dir.file("refused.xml"), false, &messages);
+        EXPECT_FALSE(refused.isLoadComplete());
+        EXPECT_EQ(refused.getN(), 0);
+        EXPECT_NE(messages.getText().find(c.message), std::string::npos) << messages.getText();
+        EXPECT_FALSE(refused.save());
+        EXPECT_EQ(readWholeFile(dir.file("refused.xml")), c.bytes);
+    }
+}
+
+// A value without its variable names nothing it could be kept under: the
+// load says so, naming the child, before any save leaves it out; a child
+// whose values all name their variable gets no such line.
+TEST_F(SimpleDBTest, AValueWithoutItsVariableIsSaidAtLoad) {
+    writeWholeFile(dir.file("unnamed.xml"),
+                   "<?xml version='1.0' encoding=\"Windows-1250\" standalone=\"no\"?>\n"
+                   "<!DOCTYPE p_database SYSTEM \"proband.dtd\">\n<p_database>\n"
+                   "<p_record><p_name>Anna</p_name><p_comment/><proband><info sex=\"female\"/><data>"
+                   "<val var=\"MOTHER_HEIGHT\">165</val><record age=\"1\"><val var=\"HEIGHT\">75</val></record>"
+                   "</data></proband></p_record>\n"
+                   "<p_record><p_name>Bert</p_name><p_comment/><proband><info sex=\"male\"/><data><val>12</val>"
+                   "<record age=\"1\"><val>3</val><val var=\"HEIGHT\">75</val></record></data></proband></p_record>\n"
+                   "</p_database>\n");
+    auto db = open("unnamed.xml", false);
+    EXPECT_TRUE(db->isLoadComplete());
+    EXPECT_EQ(db->getN(), 2);
+    EXPECT_EQ(reporter.getText(),
+              "(5) record \"Bert\": 2 stored values without a variable name (\"val\" without \"var\") are left out "
+              "and will not be saved\n");
+
+    // So does a child's file.
+    R_A_SimpleDBRecord record(kb);
+    R_A_ErrorReporter fileReporter;
+    writeWholeFile(dir.file("child.xml"),
+                   "<p_record><p_name>Cyril</p_name><proband><info sex=\"male\"/><data><val>12</val></data>"
+                   "</proband></p_record>");
+    ASSERT_TRUE(record.loadXMLFile(dir.file("child.xml"), &fileReporter));
+    EXPECT_EQ(fileReporter.getText(),
+              "record \"Cyril\": 1 stored values without a variable name (\"val\" without \"var\") are left out "
+              "and will not be saved\n");
 }
 
 TEST_F(SimpleDBTest, XmlFileIsWellFormedForXmllint) {
@@ -1245,22 +1363,39 @@ TEST_F(SimpleDBTest, ALockFileThisUserMayNotOpenIsNamedAsSuch) {
         << reporter.getText();
 }
 
-// A deeply nested record (the proband's content is read by its own reader)
-// fails the load cleanly: the records before it stay, nothing is saved over.
-TEST_F(SimpleDBTest, DeeplyNestedRecordFailsTheLoadCleanly) {
-    std::string deep;
+// A hostile record (the proband's content is read by its own reader): deeply
+// nested, 250 unclosed names of 50 KB (a 12.8 MB file that took 1.6 GB), or
+// a path too long. Each fails the load cleanly at once: the records before
+// it stay, nothing is saved over.
+TEST_F(SimpleDBTest, HostileRecordFailsTheLoadCleanly) {
+    std::string deep, longNames, longPath;
     for (int i = 0; i < 100000; ++i) deep += "<x>";
-    writeWholeFile(dir.file("deep.xml"),
-                   "<?xml version='1.0' encoding=\"Windows-1250\" standalone=\"no\"?>\n"
-                   "<!DOCTYPE p_database SYSTEM \"proband.dtd\">\n<p_database><p_record><p_name>Anna</p_name>"
-                   "<p_comment></p_comment><proband><info sex=\"female\"/><data/></proband></p_record>"
-                   "<p_record><p_name>Bert</p_name><proband><info sex=\"male\"/><data>" +
-                       deep);
-    const std::string bytes = readWholeFile(dir.file("deep.xml"));
-    auto db = open("deep.xml", false);
-    EXPECT_FALSE(db->isLoadComplete());
-    EXPECT_EQ(db->getN(), 1);
-    EXPECT_NE(reporter.getText().find("nested too deeply"), std::string::npos) << reporter.getText();
-    EXPECT_FALSE(db->save());
-    EXPECT_EQ(readWholeFile(dir.file("deep.xml")), bytes);
+    for (int i = 0; i < 250; ++i) longNames += "<" + std::string(50000, 'n') + ">";
+    for (int i = 0; i < 30; ++i) longPath += "<" + std::string(200, 'p') + ">";
+    struct Case {
+        const char* id;
+        std::string content;
+        const char* message;
+    } cases[] = {
+        {"deep", deep, "nested too deeply"},
+        {"long names", longNames, "too long element name"},
+        {"long path", longPath, "too long element path"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        writeWholeFile(dir.file("hostile.xml"),
+                       "<?xml version='1.0' encoding=\"Windows-1250\" standalone=\"no\"?>\n"
+                       "<!DOCTYPE p_database SYSTEM \"proband.dtd\">\n<p_database><p_record><p_name>Anna</p_name>"
+                       "<p_comment></p_comment><proband><info sex=\"female\"/><data/></proband></p_record>"
+                       "<p_record><p_name>Bert</p_name><proband><info sex=\"male\"/><data>" +
+                           c.content);
+        const std::string bytes = readWholeFile(dir.file("hostile.xml"));
+        R_A_ErrorReporter messages;
+        auto db = std::make_unique<R_A_SimpleDB>(security, kb, dir.file("hostile.xml"), false, &messages);
+        EXPECT_FALSE(db->isLoadComplete());
+        EXPECT_EQ(db->getN(), 1);
+        EXPECT_NE(messages.getText().find(c.message), std::string::npos) << messages.getText();
+        EXPECT_FALSE(db->save());
+        EXPECT_EQ(readWholeFile(dir.file("hostile.xml")), bytes);
+    }
 }

@@ -621,6 +621,38 @@ TEST(Program, ProbandFileOfASecondStartIsShownThroughTheTempPage) {
     EXPECT_EQ(first.terminate(), 0) << first.errors();
 }
 
+// A child's file is read in the encoding it declares: the page of a UTF-8
+// file shows the child's Czech name (it showed "Ĺ ĹĄastnĂˇ RĹŻĹľena"); a file
+// in an encoding that cannot be read gets the error page, and the run's
+// report says why.
+TEST(Program, ChildFileIsShownInTheEncodingItDeclaresOrRefusedWithTheReason) {
+    TempInstallation inst;
+    installBundled(inst);
+    const std::string child =
+        "<p_record><p_name>\xC5\xA0\xC5\xA5" "astn\xC3\xA1 R\xC5\xAF\xC5\xBE" "ena</p_name><p_comment/>"
+        "<proband><info sex=\"female\" dob=\"1.2.2020\"/><data/></proband></p_record>\n";
+    writeWholeFile(inst.file("utf8.xml"), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + child);
+    writeWholeFile(inst.file("ebcdic.xml"), "<?xml version=\"1.0\" encoding=\"EBCDIC-CZ\"?>\n" + child);
+    ProgramRun first(inst, "first");
+    ASSERT_GT(first.waitForPort(), 0) << first.errors();
+
+    ProgramRun second(inst, "second", {"utf8.xml"});
+    EXPECT_EQ(second.waitForExit(), 0) << second.errors();
+    std::string url = first.waitForLine(1);
+    ASSERT_EQ(url.rfind(first.base() + "/temp?", 0), 0u) << url;
+    std::string page = get(first, url.substr(first.base().size()));
+    EXPECT_TRUE(contains(page, "D\xEDt\xEC ze souboru: \x8A\x9D" "astn\xE1 R\xF9\x9E" "ena")) << page;
+
+    ProgramRun third(inst, "third", {"ebcdic.xml"});
+    EXPECT_EQ(third.waitForExit(), 0) << third.errors();
+    EXPECT_EQ(first.waitForLine(2), first.base() + "/temp?_page=temperr");
+    page = get(first, "/temp?_page=temperr");
+    EXPECT_TRUE(contains(page, "Soubor nelze otev\xF8\xEDt")) << page;
+    EXPECT_EQ(first.terminate(), 0);
+    EXPECT_TRUE(contains(first.errors(), "XML Error (encoding \"EBCDIC-CZ\" cannot be read (files in UTF-8, "
+                                         "Windows-1250 or ISO-8859-2 can)).")) << first.errors();
+}
+
 TEST(Program, BundledInstallationServesItsStartPageAndStyleSheet) {
     TempInstallation inst;
     installBundled(inst);
