@@ -21,7 +21,7 @@ RUN_PACKAGES=(
 )
 TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
-  libxml2-utils imagemagick netpbm libwmf-bin poppler-utils
+  libxml2-utils imagemagick netpbm libwmf-bin fonts-urw-base35 poppler-utils
   xvfb xauth x11-utils libglib2.0-bin util-linux
 )
 FUZZ_PACKAGES=(clang libclang-rt-dev)
