@@ -16,6 +16,7 @@
 #include "r_debuglog.h"
 #include "r_pathutil.h"
 #include "r_platformpaths.h"
+#include "r_setupfilelist.h"
 #include "r_supertextfactory.h"
 
 Pelam_Application::Pelam_Application(R_A_UiHost& host) : host_(host) {
@@ -88,8 +89,14 @@ bool Pelam_Application::InitDirectoriesAndSetup() {
     std::string key = settingText("registry-key", "j2002");
     log_->print(Pelam_Log::kInformation, "Using registry key %s.", key.c_str());
     settings_ = std::make_unique<R_A_Registry>(newMachineKeyStore(key), getUserFallbackFile());
-    settings_->setString("dir", programDir_);
-    settings_->setString("exe", programDir_ + programName_);
+    // Only an installation (its list of what setup made lies beside the
+    // program) registers where the program is: a build tree or a medium run
+    // by root must not become the program that the launcher starts for every
+    // user.
+    if (fileExists(programDir_ + R_SetupFileList::kFileName)) {
+        settings_->setString("dir", programDir_);
+        settings_->setString("exe", programDir_ + programName_);
+    }
 
     // The temporary folder: as the settings give it, else a private folder of
     // this run (picture names are predictable, so a shared folder will not do).

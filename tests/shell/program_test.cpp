@@ -13,6 +13,8 @@
 #include "program_process.h"
 #include "r_a_registry.h"
 #include "r_filekeystore.h"
+#include "r_platformpaths.h"
+#include "r_setupfilelist.h"
 #include "test_client.h"
 #include "r_testdata.h"
 
@@ -163,6 +165,30 @@ TEST(Program, ServesOnTheBoundPortAndEndsInOrderOnASignal) {
         EXPECT_TRUE(fs::is_empty(inst.dir("tmp"))) << "the private temporary folder is left behind";
         EXPECT_TRUE(fs::is_empty(inst.dir("run"))) << "the instance socket is left behind";
         EXPECT_EQ(get(run, "/_pg/look.css"), "");
+    }
+}
+
+// Only an installed program (setup's list beside it) tells the settings store
+// where it lies; a build tree or a medium leaves the store's "exe" alone, so
+// that the launcher keeps starting the installed program.
+TEST(Program, OnlyAnInstalledProgramRegistersItsPath) {
+    for (bool installed : {false, true}) {
+        SCOPED_TRACE(installed ? "installed" : "build tree");
+        TempInstallation inst;
+        installFixture(inst);
+        if (installed) {
+            R_SetupFileList list;
+            list.add(std::string(), inst.file(R_SetupFileList::kFileName));
+            ASSERT_TRUE(list.write(inst.file(R_SetupFileList::kFileName)));
+        }
+        ProgramRun run(inst, "first");
+        ASSERT_GT(run.waitForPort(), 0) << run.errors();
+        EXPECT_EQ(run.terminate(), 0) << run.errors();
+
+        R_TestEnv machine("PELAM_MACHINE_SETTINGS_DIR", inst.dir("etc"));
+        R_TestEnv docs("PELAM_DOCUMENTS_DIR", inst.dir("docs"));
+        R_A_Registry store(newMachineKeyStore("j2002test"), getUserFallbackFile());
+        EXPECT_EQ(store.getStringDefault("exe", ""), installed ? inst.file("pelam2002") : "");
     }
 }
 
