@@ -236,21 +236,29 @@ std::string nearestText(unsigned long codePoint) {
     return "?";
 }
 
+long numericReferenceAt(std::string_view text, size_t at, size_t& length) {
+    if (at + 1 >= text.size() || text[at] != '&' || text[at + 1] != '#') return -1;
+    size_t semi = text.find(';', at + 2);
+    if (semi == std::string_view::npos || semi - at > 12) return -1;
+    long cp = r_xml::referencedCodePoint(text.substr(at + 2, semi - at - 2));
+    if (cp <= 0) return -1;
+    length = semi + 1 - at;
+    return cp;
+}
+
+bool inCodePage(unsigned long codePoint) { return codePoint != 0 && r_xml::unicodeToCP1250(codePoint) != 0; }
+
 std::string decodeNumericReferences(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     size_t i = 0;
     while (i < text.size()) {
-        if (text[i] == '&' && i + 1 < text.size() && text[i + 1] == '#') {
-            size_t semi = text.find(';', i + 2);
-            if (semi != std::string_view::npos && semi - i <= 12) {
-                long cp = r_xml::referencedCodePoint(text.substr(i + 2, semi - i - 2));
-                if (cp > 0) {
-                    out += nearestText(static_cast<unsigned long>(cp));
-                    i = semi + 1;
-                    continue;
-                }
-            }
+        size_t length = 0;
+        long cp = numericReferenceAt(text, i, length);
+        if (cp > 0) {
+            out += nearestText(static_cast<unsigned long>(cp));
+            i += length;
+            continue;
         }
         out += text[i++];
     }

@@ -35,6 +35,14 @@ int compare(std::string_view a, std::string_view b);
 // else "?".
 std::string nearestText(unsigned long codePoint);
 
+// The code point of the numeric character reference (&#NNN; or &#xHH;) that
+// begins at text[at], with its length in bytes in length; -1 when none
+// begins there (also for &#0;, a surrogate or a code point beyond Unicode).
+long numericReferenceAt(std::string_view text, size_t at, size_t& length);
+
+// Whether Windows-1250 has a byte for the code point (0 excluded).
+bool inCodePage(unsigned long codePoint);
+
 // Replaces every numeric character reference (&#NNN; or &#xHH;), which
 // browsers send for characters outside the page's code page, with its
 // nearest text. Anything else stays as written.

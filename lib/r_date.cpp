@@ -132,7 +132,10 @@ bool R_Date::parseFormText(std::string_view text) {
     day_ = fields[0];
     month_ = fields[1];
     year_ = widths[2] == 4 ? fields[2] : widenYear(fields[2]);
-    if (!isDefined()) {
+    // Stored dates count 1900 and 2100 as leap years; a form takes only days
+    // of the Gregorian calendar, in which 29 February of those years is none.
+    const bool gregorianLeap = year_ % 4 == 0 && (year_ % 100 != 0 || year_ % 400 == 0);
+    if (!isDefined() || (month_ == 2 && day_ == 29 && !gregorianLeap)) {
         setUndefined();
         return false;
     }

@@ -47,7 +47,8 @@ public:
     // '.', '/', '-' or blanks (as in 5.3.2004, 5. 3. 2004, 05/03/04), and
     // nothing else. A year typed with four digits is taken as typed ("0001"
     // is the year 1, not 2001, so it is refused); two digits are widened as
-    // parse does. False and undefined when it is no valid date.
+    // parse does. 29 February is taken only in a Gregorian leap year (not in
+    // 1900 or 2100). False and undefined when it is no valid date.
     bool parseFormText(std::string_view text);
     // %D %M %Y padded, %d %m unpadded, %y two-digit year; "" when undefined.
     std::string format(std::string_view fmt = kDefaultFormat) const;

@@ -52,15 +52,49 @@ const FieldLabel kFieldLabels[] = {
     {P::kMAge, "V\xECk"},
     {P::kMCmt, "Pozn\xE1mka k m\xEC\xF8" "en\xED"},
 };
+
+// Why a field was refused, after its label (Windows-1250).
+constexpr const char* kTooLong = "del\x9A\xED ne\x9E 2048 znak\xF9";
+constexpr const char* kForeignCharacters = "znaky, kter\xE9 nelze ulo\x9Eit: ";
+
+// The characters of a field's text that Windows-1250 lacks (sent by the
+// browser as numeric references), each once, as references joined by blanks;
+// empty when there are none.
+std::string foreignCharacters(std::string_view raw) {
+    std::string found;
+    for (size_t i = 0; i < raw.size(); ++i) {
+        size_t length = 0;
+        long cp = r_czech::numericReferenceAt(raw, i, length);
+        if (cp <= 0 || r_czech::inCodePage(static_cast<unsigned long>(cp))) continue;
+        std::string reference = "&#" + std::to_string(cp) + ";";
+        if (found.find(reference) == std::string::npos) found += (found.empty() ? "" : " ") + reference;
+        i += length - 1;
+    }
+    return found;
+}
+
+// The age in years, on the day of the request, of a child born on dob;
+// undefined when either date is.
+R_Number ageOnRequestDay(const R_A_Parameters& params, const R_Date& dob) {
+    R_Number age;
+    params.getToday().decimalYearsSince(dob, age);
+    return age;
+}
 }  // namespace
 
 // A text field of the request as typed: characters that the browser sent as
-// numeric references (outside the code page) become their nearest text,
-// white space is normalised (as the XML form stores texts), at most 2048
-// bytes are kept. Nothing else is changed: output is escaped where written.
-std::string Pelam_Advisor::requestText(const R_A_Parameters& params, int type) {
+// numeric references become their nearest text (a form whose stored texts
+// hold characters outside the code page is refused before they are stored),
+// white space is normalised (as the XML form stores texts). Nothing else is
+// changed: output is escaped where written.
+std::string Pelam_Advisor::fieldText(const R_A_Parameters& params, int type) {
     if (!params.isDefined(type)) return std::string();
-    std::string text = r_text::normalizedSpace(r_czech::decodeNumericReferences(params.get(type)));
+    return r_text::normalizedSpace(r_czech::decodeNumericReferences(params.get(type)));
+}
+
+// The same, at most 2048 bytes (a longer stored text is refused before).
+std::string Pelam_Advisor::requestText(const R_A_Parameters& params, int type) {
+    std::string text = fieldText(params, type);
     if (text.size() > kMaxRequestText) {
         text.resize(kMaxRequestText);
         r_text::normalizeSpace(text);
@@ -142,8 +176,9 @@ bool Pelam_Advisor::runCommand(const R_A_Parameters& params) {
     bool orderOk = params.isNumber(P::kOrder) && counter_.matches(params.getInteger(P::kOrder));
     if (orderOk) counter_.next();
     bool changing = params.isCommand("new") || params.isCommand("del") || params.isCommand("set");
-    if (orderOk && changing && !database_.isWritable()) {
-        // Nothing may be accepted that could not be saved: the page says why.
+    if (orderOk && changing && !database_.checkWritable()) {
+        // Nothing may be accepted that could not be saved (also where this
+        // program no longer holds the file): the page says why.
         req_.commandNotApplied = true;
         selectFromRequest(params);
     } else if (orderOk && params.isCommand("new")) {
@@ -179,6 +214,7 @@ void Pelam_Advisor::commandNew(const R_A_Parameters& params) {
     bool newChild = req_.probandIndex < 0;
     int sex = sexFromRequest(params);
     if (newChild && sex == r_sex::kUndefined) return;
+    charactersFromRequest(params);
     textsFromRequest(params, newChild);
     R_Proband trial(file_);
     if (newChild)
@@ -187,8 +223,12 @@ void Pelam_Advisor::commandNew(const R_A_Parameters& params) {
         trial.assign(*database_.getProband(req_.probandIndex));
     int measure = -1;
     newToProband(params, trial, measure);
-    if (req_.inputIgnored) {
+    if (req_.inputIgnored || !req_.occupiedFields.empty()) {
         req_.commandNotApplied = true;
+        // The measurement occupied, as the stored child numbers it.
+        if (!req_.occupiedFields.empty() && !newChild && measure >= 0)
+            req_.occupiedMeasure = database_.getProband(req_.probandIndex)
+                                       ->findOccasion(trial.getRecordAge(measure), trial.getRecordDate(measure));
         return;
     }
     if (newChild) req_.probandIndex = database_.addRecord(sex);
@@ -204,20 +244,32 @@ void Pelam_Advisor::newToProband(const R_A_Parameters& params, R_Proband& proban
     R_Date date;
     R_Number age;
     timeFromRequest(params, proband.getDOB(), date, age);
-    if (!params.isDefined(P::kMId) && (date.isDefined() || age.isDefined()))
+    if (!params.isDefined(P::kMId) && (date.isDefined() || age.isDefined())) {
         measure = proband.addRecord(age, date);
-    // The new measurement may be merged with one of the same day: the blank
-    // fields of the form must not erase what that one holds.
-    std::string comment = requestText(params, P::kMCmt);
-    if (measure >= 0 && !comment.empty())
-        proband.setRecordComment(measure, comment.c_str());
-    else if (!comment.empty() && !timeIgnored())
-        ignoreField(R_A_CGIParameters::getTypeName(P::kMCmt));  // no measurement to hold it
+        // Merged with a stored measurement of the same occasion that had no
+        // date: the date fills it.
+        if (measure >= 0 && date.isDefined() && !proband.getRecordDate(measure).isDefined())
+            measure = proband.setRecordTime(measure, age, date);
+    }
+    // The new measurement may be merged with one of the same occasion: the
+    // blank fields of the form must not erase what that one holds, and a
+    // value or comment fills only an empty one.
     valuesFromRequest(params, proband, measure, false);
+    std::string comment = requestText(params, P::kMCmt);
+    if (measure >= 0 && !comment.empty()) {
+        const std::string& stored = proband.getRecordComment(measure).str();
+        if (stored.empty())
+            proband.setRecordComment(measure, comment.c_str());
+        else if (stored != comment)
+            occupyField(R_A_CGIParameters::getTypeName(P::kMCmt));
+    } else if (!comment.empty() && !timeIgnored()) {
+        ignoreField(R_A_CGIParameters::getTypeName(P::kMCmt));  // no measurement to hold it
+    }
 }
 
 void Pelam_Advisor::commandSet(const R_A_Parameters& params) {
     if (!probandFromRequest(params) || req_.probandIndex < 0) return;
+    charactersFromRequest(params);
     textsFromRequest(params, false);
     R_Proband trial(file_);
     trial.assign(*database_.getProband(req_.probandIndex));
@@ -284,11 +336,30 @@ int Pelam_Advisor::sexFromRequest(const R_A_Parameters& params) {
 }
 
 // Names are trimmed, and a name of blanks only is no name: such a child
-// would have no link in the list.
+// would have no link in the list. Names and comments are stored whole or not
+// at all.
 void Pelam_Advisor::textsFromRequest(const R_A_Parameters& params, bool nameRequired) {
     bool given = params.isDefined(P::kPName);
-    if ((given || nameRequired) && requestText(params, P::kPName).empty())
+    if ((given || nameRequired) && fieldText(params, P::kPName).empty())
         ignoreField(R_A_CGIParameters::getTypeName(P::kPName));
+    for (int type : {P::kPName, P::kPCmt, P::kMCmt})
+        if (fieldText(params, type).size() > kMaxRequestText)
+            ignoreField(R_A_CGIParameters::getTypeName(type), kTooLong);
+}
+
+void Pelam_Advisor::charactersFromRequest(const R_A_Parameters& params) {
+    auto check = [this](std::string_view name, std::string_view raw) {
+        std::string found = foreignCharacters(raw);
+        if (!found.empty()) ignoreField(name, kForeignCharacters + found);
+    };
+    for (int type : {P::kPName, P::kPDob, P::kPCmt, P::kMDate, P::kMAge, P::kMCmt})
+        if (params.isDefined(type)) check(R_A_CGIParameters::getTypeName(type), params.get(type));
+    if (!file_.isOk()) return;
+    for (int i = 0; i < params.getCount(); ++i) {
+        const std::string& name = params.getName(i);
+        if (file_.getAnamnesticVars().findPosition(name) >= 0 || file_.getFollowedVars().findPosition(name) >= 0)
+            check(name, params.getValue(i));
+    }
 }
 
 void Pelam_Advisor::applyTexts(const R_A_Parameters& params) {
@@ -320,16 +391,21 @@ void Pelam_Advisor::timeFromRequest(const R_A_Parameters& params, const R_Date& 
         R_Number parsed;
         bool blank = r_text::normalizedSpace(params.get(P::kMAge)).empty();
         bool number = parsed.parseFormText(params.get(P::kMAge));
+        // With the date of birth known, an age above the child's age today is
+        // a measurement in the future, refused as its date would be.
+        const R_Number today = ageOnRequestDay(params, dob);
+        bool future = parsed.isDefined() && today.isDefined() && parsed.get() > today.get();
         // "?" (unknown) erases like a blank field does.
-        if ((number && (!parsed.isDefined() || (parsed.get() >= 0 && parsed.get() <= kMaxAge))) || blank)
+        if ((number && !future && (!parsed.isDefined() || (parsed.get() >= 0 && parsed.get() <= kMaxAge))) || blank)
             age = parsed;
         else
             ignoreField(R_A_CGIParameters::getTypeName(P::kMAge));
     }
 }
 
-// A date of birth after the day of the request, or after a dated
-// measurement of the child, is not understood.
+// A date of birth after the day of the request, after a dated measurement of
+// the child, or such that the child is younger today than the age of an
+// undated measurement, is not understood.
 void Pelam_Advisor::dobFromRequest(const R_A_Parameters& params, R_Proband& proband) {
     if (!params.isDefined(P::kPDob)) return;
     R_Date dob = proband.getDOB();
@@ -337,9 +413,12 @@ void Pelam_Advisor::dobFromRequest(const R_A_Parameters& params, R_Proband& prob
     bool ok = dateFromField(params.get(P::kPDob), dob);
     if (ok && dob.isDefined()) {
         if (today.isDefined() && dob.dayNumber() > today.dayNumber()) ok = false;
+        const R_Number oldest = ageOnRequestDay(params, dob);
         for (int r = 0; ok && r < proband.getRecordCount(); ++r) {
             const R_Date& measured = proband.getRecordDate(r);
+            const R_Number& age = proband.getRecordAge(r);
             if (measured.isDefined() && measured.dayNumber() < dob.dayNumber()) ok = false;
+            if (!measured.isDefined() && age.isDefined() && oldest.isDefined() && age.get() > oldest.get()) ok = false;
         }
     }
     if (!ok) {
@@ -362,22 +441,38 @@ bool Pelam_Advisor::dateFromField(std::string_view raw, R_Date& date) const {
 }
 
 bool Pelam_Advisor::timeIgnored() const {
-    for (const std::string& f : req_.ignoredFields)
-        if (f == R_A_CGIParameters::getTypeName(P::kMDate) || f == R_A_CGIParameters::getTypeName(P::kMAge))
+    for (const RequestState::IgnoredField& f : req_.ignoredFields)
+        if (f.name == R_A_CGIParameters::getTypeName(P::kMDate) || f.name == R_A_CGIParameters::getTypeName(P::kMAge))
             return true;
     return false;
 }
 
-void Pelam_Advisor::ignoreField(std::string_view name) {
+void Pelam_Advisor::ignoreField(std::string_view name, std::string_view why) {
     req_.inputIgnored = true;
-    for (const std::string& f : req_.ignoredFields)
+    for (const RequestState::IgnoredField& f : req_.ignoredFields)
+        if (f.name == name) return;
+    req_.ignoredFields.push_back({std::string(name), std::string(why)});
+}
+
+void Pelam_Advisor::occupyField(std::string_view name) {
+    for (const std::string& f : req_.occupiedFields)
         if (f == name) return;
-    req_.ignoredFields.emplace_back(name);
+    req_.occupiedFields.emplace_back(name);
 }
 
 std::string Pelam_Advisor::ignoredFieldLabels() const {
     std::string labels;
-    for (const std::string& name : req_.ignoredFields) {
+    for (const RequestState::IgnoredField& f : req_.ignoredFields) {
+        if (!labels.empty()) labels += ", ";
+        labels += fieldLabel(f.name);
+        if (!f.why.empty()) labels += " (" + f.why + ")";
+    }
+    return labels;
+}
+
+std::string Pelam_Advisor::occupiedFieldLabels() const {
+    std::string labels;
+    for (const std::string& name : req_.occupiedFields) {
         if (!labels.empty()) labels += ", ";
         labels += fieldLabel(name);
     }
@@ -400,15 +495,14 @@ std::string Pelam_Advisor::fieldLabel(const std::string& name) const {
 bool Pelam_Advisor::typedField(const R_A_Parameters& params, std::string_view name, std::string& text) const {
     if (!req_.commandNotApplied) return false;
     int type = R_A_CGIParameters::findType(name);
-    // As typed, but for the characters that the browser sent as references.
     if (type >= 0) {
         if (!params.isDefined(type)) return false;
-        text = r_czech::decodeNumericReferences(params.get(type));
+        text = params.get(type);
         return true;
     }
     for (int i = 0; i < params.getCount(); ++i) {
         if (params.getName(i) == name) {
-            text = r_czech::decodeNumericReferences(params.getValue(i));
+            text = params.getValue(i);
             return true;
         }
     }
@@ -445,7 +539,11 @@ void Pelam_Advisor::valuesFromRequest(const R_A_Parameters& params, R_Proband& p
         int var = anamnestic ? file_.getAnamnesticVars().getIndex(proband.findAnamnesticVar(name))
                              : file_.getFollowedVars().getIndex(proband.findFollowedVar(name));
         R_Number shown(file_.getVariable(var).formatValue(old, false));
-        if (old.isDefined() && value.isDefined() && shown.equals(value.get())) continue;
+        if (old.isDefined() && value.isDefined() && (old.equals(value.get()) || shown.equals(value.get()))) continue;
+        if (!blankErases && followed && old.isDefined()) {
+            occupyField(name);  // a new measurement never replaces a stored value
+            continue;
+        }
         if (anamnestic) {
             proband.setAnamnesticValue(name, value);
             proband.getAnamnesticValue(name, stored);

@@ -9,6 +9,9 @@
 // made afresh at the start of handleRequest. A command whose form holds a field that is not understood
 // changes nothing: it is tried on a copy of the child first and applied only
 // when every field was understood; the page then shows the form as typed.
+// A new measurement on the occasion of a stored one may fill its empty
+// fields but never replaces a stored value or comment: such a form is
+// refused the same way, naming that measurement.
 // Callers hold the request lock; nothing here locks by itself.
 #pragma once
 
@@ -118,40 +121,58 @@ private:
     bool probandFromRequest(const R_A_Parameters& params);
     // "_m_id" as a measurement of proband, -1 when it is not one.
     static int measureFromRequest(const R_A_Parameters& params, const R_Proband* proband);
-    // Checks the name and comment of the form (a blank name is not
-    // understood; nameRequired: a missing one neither); applyTexts stores them.
+    // Checks the texts of the form: a blank name is not understood
+    // (nameRequired: a missing one neither); a name or comment longer than
+    // 2048 bytes is refused. applyTexts stores the name and comment.
     void textsFromRequest(const R_A_Parameters& params, bool nameRequired);
+    // Notes every field of the form (texts, dates, age, values) that holds
+    // characters outside Windows-1250, which the browser sends as numeric
+    // references: they cannot be stored as typed.
+    void charactersFromRequest(const R_A_Parameters& params);
     void applyTexts(const R_A_Parameters& params);
     // The form of "new" and of "set" applied to proband; measure receives the
     // measurement concerned (-1 none). Fields not understood are noted.
     void newToProband(const R_A_Parameters& params, R_Proband& proband, int& measure);
     void setToProband(const R_A_Parameters& params, R_Proband& proband, int& measure);
-    // The request's values of proband and measurement. An empty field (or
-    // "?") erases only with blankErases; a text that is no number, or a value
-    // outside the variable's valid values, changes nothing and is noted.
+    // The request's values of proband and measurement. A correction
+    // (blankErases) replaces stored values and an empty field (or "?") erases
+    // one; a new measurement only fills empty fields, and a value that would
+    // replace a stored one is noted (occupyField) and not set. A text that is
+    // no number, or a value outside the variable's valid values, changes
+    // nothing and is noted.
     void valuesFromRequest(const R_A_Parameters& params, R_Proband& proband, int measure, bool blankErases);
     void serveTemp(const R_A_Parameters& params);
     void serveXml(const R_A_Parameters& params);
     static int sexFromRequest(const R_A_Parameters& params);
     // Date and age of a measurement from the form; a date after the day of
-    // the request or before the date of birth, or an age below 0, is not
-    // understood.
+    // the request or before the date of birth, an age below 0 or, with the
+    // date of birth known, above the child's age on the day of the request,
+    // is not understood.
     void timeFromRequest(const R_A_Parameters& params, const R_Date& dob, R_Date& date, R_Number& age);
     void dobFromRequest(const R_A_Parameters& params, R_Proband& proband);
     // The date of a form field into date; false when the text is no date.
     bool dateFromField(std::string_view raw, R_Date& date) const;
-    // Notes a field (its parameter name) that was not understood.
-    void ignoreField(std::string_view name);
+    // Notes a field (its parameter name) that was not understood, with why
+    // when the label alone does not say it (the first note of a field wins).
+    void ignoreField(std::string_view name, std::string_view why = {});
+    // Notes a field of a new measurement whose stored value or comment it
+    // would replace.
+    void occupyField(std::string_view name);
     // The date or the age of the measurement was not understood.
     bool timeIgnored() const;
-    // The labels of the fields not understood, joined by ", "; the label of
-    // one field (its variable's name for a value).
+    // The labels of the fields not understood, each with its why, joined by
+    // ", "; those of the fields occupied; the label of one field (its
+    // variable's name for a value). Labels may hold numeric references to
+    // characters outside the code page (write them with putTyped).
     std::string ignoredFieldLabels() const;
+    std::string occupiedFieldLabels() const;
     std::string fieldLabel(const std::string& name) const;
-    // A text field of the request as it is stored (see the definition).
+    // A text field of the request as it is stored (see the definition):
+    // fieldText whole, requestText cut to kMaxRequestText bytes.
+    static std::string fieldText(const R_A_Parameters& params, int type);
     static std::string requestText(const R_A_Parameters& params, int type);
-    // The text of a form field as the user typed it, when the page shows the
-    // form again after its command was not applied; false when the page
+    // The text of a form field as the browser sent it, when the page shows
+    // the form again after its command was not applied; false when the page
     // shows stored values.
     bool typedField(const R_A_Parameters& params, std::string_view name, std::string& text) const;
 
@@ -171,6 +192,10 @@ private:
     // The command table's entry of a name, for parsing templates.
     static R_A_Template::Resolved resolveCommand(std::string_view name);
     void putFiltered(Frame& f, std::string_view text);
+    // A text as the browser sent it: numeric references to characters outside
+    // the code page stay references, so the browser shows those characters
+    // again; everything else is filtered.
+    void putTyped(Frame& f, std::string_view text);
     void knowWindow(Frame& f) const;
     void putNumber(Frame& f, const R_Number& n);
     // The current proband's age at the request's date; undefined without a
@@ -210,11 +235,23 @@ private:
         // completely): the page must not look as if the change were stored.
         bool saveFailed = false;
         // Some field of the command's form was not understood (no date, no
-        // number, outside the variable's valid values, a blank name): the
-        // command changed nothing. ignoredFields holds their parameter names
-        // in form order.
+        // number, outside the variable's valid values, a blank or too long
+        // name, characters outside the code page): the command changed
+        // nothing. ignoredFields holds their parameter names, each with why
+        // when its label does not say it, in form order.
+        struct IgnoredField {
+            std::string name;
+            std::string why;
+        };
         bool inputIgnored = false;
-        std::vector<std::string> ignoredFields;
+        std::vector<IgnoredField> ignoredFields;
+        // A new measurement fell on the occasion of a stored one (same date,
+        // or an age less than a day apart) and would have replaced its values
+        // or comment: the command changed nothing. occupiedFields holds the
+        // parameter names of those fields; occupiedMeasure is that
+        // measurement of the current proband (-1 when it was not found).
+        std::vector<std::string> occupiedFields;
+        int occupiedMeasure = -1;
         // The request named a child ("_p_id") that does not exist (deleted,
         // or an id of an earlier run): the list is shown instead.
         bool probandNotFound = false;

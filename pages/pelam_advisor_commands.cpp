@@ -20,6 +20,7 @@
 #include "r_a_parameters.h"
 #include "r_a_setup.h"
 #include "r_a_setupfile.h"
+#include "r_czechtext.h"
 #include "r_file.h"
 #include "r_pagefilter.h"
 #include "r_supertext.h"
@@ -159,6 +160,20 @@ void Pelam_Advisor::putFiltered(Frame& f, std::string_view text) {
     r_page::putFilteredRuns(text, [&f](std::string_view run) { f.sink.putText(run); });
 }
 
+void Pelam_Advisor::putTyped(Frame& f, std::string_view text) {
+    size_t from = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        size_t length = 0;
+        long cp = r_czech::numericReferenceAt(text, i, length);
+        if (cp <= 0 || r_czech::inCodePage(static_cast<unsigned long>(cp))) continue;
+        putFiltered(f, text.substr(from, i - from));
+        f.sink.putText("&#" + std::to_string(cp) + ";");
+        from = i + length;
+        i = from - 1;
+    }
+    putFiltered(f, text.substr(from));
+}
+
 R_Number Pelam_Advisor::ageToday(const Frame& f) const {
     R_Number age;
     if (req_.currentProband && req_.currentProband->getDOB().isDefined() && f.params.getToday().isDefined())
@@ -224,7 +239,7 @@ void Pelam_Advisor::Commands::loop(A& a, Frame& f, int count, int& index) {
 void Pelam_Advisor::Commands::typedOr(A& a, Frame& f, std::string_view field, CommandFn stored) {
     std::string typed;
     if (a.typedField(f.params, field, typed))
-        a.putFiltered(f, typed);
+        a.putTyped(f, typed);
     else
         stored(a, f);
 }
@@ -346,6 +361,7 @@ const Pelam_Advisor::Command* Pelam_Advisor::Commands::find(std::string_view nam
         {"get-measure-date", getMeasureDate},
         {"get-measure-id", getMeasureId},
         {"get-measure-order", getMeasureOrder},
+        {"get-occupied-fields", getOccupiedFields},
         {"get-page-base-url", getPageBaseUrl},
         {"get-proband-cgi", getProbandCgi},
         {"get-proband-comment", getProbandComment},
@@ -399,6 +415,7 @@ const Pelam_Advisor::Command* Pelam_Advisor::Commands::find(std::string_view nam
         {"if-input-ignored", ifInputIgnored},
         {"if-list-item-selected", ifListItemSelected},
         {"if-measure-date-defined", ifMeasureDateDefined},
+        {"if-measure-occupied", ifMeasureOccupied},
         {"if-proband-defined", ifProbandDefined},
         {"if-proband-dob-defined", ifProbandDobDefined},
         {"if-proband-is-selected", ifProbandIsSelected},

@@ -177,6 +177,10 @@ struct Pelam_Advisor::Commands {
     static void ifCommandNotApplied(A& a, Frame& f);
     static void getDatabaseFile(A& a, Frame& f);
     static void getIgnoredFields(A& a, Frame& f);
+    // A new measurement refused for the stored measurement whose fields it
+    // would replace: the then-part runs with that measurement current.
+    static void ifMeasureOccupied(A& a, Frame& f);
+    static void getOccupiedFields(A& a, Frame& f);
 
     // A form shown again after its command was not applied: each field as
     // typed, else what its stored value command shows.

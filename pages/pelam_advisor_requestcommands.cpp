@@ -101,7 +101,19 @@ void Pelam_Advisor::Commands::ifDatabaseReadOnly(A& a, Frame& f) { a.runBlock(f,
 void Pelam_Advisor::Commands::ifCommandNotApplied(A& a, Frame& f) { a.runBlock(f, a.req_.commandNotApplied); }
 // The path enters the page as Windows-1250 text.
 void Pelam_Advisor::Commands::getDatabaseFile(A& a, Frame& f) { a.putFiltered(f, pathText(a.database_.getFileName())); }
-void Pelam_Advisor::Commands::getIgnoredFields(A& a, Frame& f) { a.putFiltered(f, a.ignoredFieldLabels()); }
+void Pelam_Advisor::Commands::getIgnoredFields(A& a, Frame& f) { a.putTyped(f, a.ignoredFieldLabels()); }
+void Pelam_Advisor::Commands::getOccupiedFields(A& a, Frame& f) { a.putFiltered(f, a.occupiedFieldLabels()); }
+
+void Pelam_Advisor::Commands::ifMeasureOccupied(A& a, Frame& f) {
+    if (a.req_.occupiedFields.empty()) {
+        a.runBlock(f, false);
+        return;
+    }
+    const int kept = a.req_.measureIndex;
+    a.req_.measureIndex = a.req_.occupiedMeasure;
+    a.runBlock(f, true);
+    a.req_.measureIndex = kept;
+}
 
 // ---------------------------------------------------------------------------
 // Form shown again as typed.

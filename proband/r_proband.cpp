@@ -293,22 +293,30 @@ int R_Proband::insertRecord(std::unique_ptr<R_ProbandRecord> record) {
     return static_cast<int>(at);
 }
 
-int R_Proband::addRecord(const R_Number& age, const R_Date& date) {
-    touch();
-    if (!hasRecordArray) return -1;
-    auto record = std::make_unique<R_ProbandRecord>(F.getFollowedVars().getCount());
-    setTime(*record, age, date);
-    const R_Number& a = record->getAge();
-    const R_Date& d = record->getDate();
+int R_Proband::findOccasion(const R_Number& age, const R_Date& date) const {
+    // The age that setTime gives a record of this time.
+    R_Number a = age;
+    if (date.isDefined() && dob.isDefined()) date.decimalYearsSince(dob, a);
+    if (!a.isDefined()) return -1;
     for (size_t i = 0; i < records.size(); ++i) {
         const R_ProbandRecord& other = *records[i];
-        if (!a.isDefined() || !other.getAge().isDefined()) continue;
+        if (!other.getAge().isDefined()) continue;
         if (std::fabs(a.get() - other.getAge().get()) >= kSameOccasionYears) continue;
         // Ages are rounded to three decimals, so visits on consecutive days can
         // come out closer than a day: dated records merge only on one date.
-        if (d.isDefined() && other.getDate().isDefined() && d != other.getDate()) continue;
+        if (date.isDefined() && other.getDate().isDefined() && date != other.getDate()) continue;
         return static_cast<int>(i);
     }
+    return -1;
+}
+
+int R_Proband::addRecord(const R_Number& age, const R_Date& date) {
+    touch();
+    if (!hasRecordArray) return -1;
+    int existing = findOccasion(age, date);
+    if (existing >= 0) return existing;
+    auto record = std::make_unique<R_ProbandRecord>(F.getFollowedVars().getCount());
+    setTime(*record, age, date);
     return insertRecord(std::move(record));
 }
 

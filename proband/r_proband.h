@@ -108,6 +108,9 @@ public:
     // are dated, the same date. -1 when the knowledge base has no followed
     // variables.
     int addRecord(const R_Number& age, const R_Date& date);
+    // The existing record that addRecord (age, date) would return, or -1
+    // when it would add one.
+    int findOccasion(const R_Number& age, const R_Date& date) const;
     // Moves record rec_index to the occasion (age, date); returns its new index.
     int setRecordTime(int rec_index, const R_Number& age, const R_Date& date);
     void removeRecord(int index);

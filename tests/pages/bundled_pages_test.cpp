@@ -251,6 +251,85 @@ TEST_F(BundledPages, AFormWithAFieldNotUnderstoodComesBackAsTypedWithTheFieldNam
     checkMarkup();
 }
 
+// Children entered through the pages, today 1.6.2024. A new visit on the day
+// of a stored one fills what that one left empty but never replaces a value
+// or comment: it is refused with the visit named and a link to its
+// correction, the form kept as typed; the next day is another visit.
+TEST_F(BundledPages, ANewVisitOnTheDayOfAStoredOneNeverReplacesIt) {
+    request("/htm?_page=child&_errorpage=new&_cmd=new&_order=" + order() +
+            "&_p_name=Rann%FD&_p_sex=M&_p_dob=1.6.2023&_m_date=1.3.2024&HEIGHT=75&_m_cmt=r%E1no");
+    ASSERT_EQ(db->getN(), 1);
+    const std::string child = "/htm?_page=child&_cmd=new&_p_id=" + idOf("Rann\xFD") + "&_m_date=";
+    std::string page = request(child + "1.3.2024&HEIGHT=80&WEIGHT=&HEAD_CIRC=&_m_cmt=odpoledne&_order=" + order());
+    EXPECT_TRUE(contains(page, "nové měření připadá na den měření č. 1 ze dne 1.3.2024, které už má uloženo: "
+                               "Výška (délka), Poznámka k měření.")) << page;
+    EXPECT_TRUE(contains(page, "<a href=\"/htm?_page=measure&amp;_p_id=@0&amp;_m_id=0\">opravte měření č. 1</a>"))
+        << page;
+    EXPECT_TRUE(contains(page, "name=\"HEIGHT\" value=\"80\"")) << page;
+    EXPECT_TRUE(contains(page, "name=\"_m_cmt\" value=\"odpoledne\"")) << page;
+    const R_Proband& p = *db->getProband(0);
+    ASSERT_EQ(p.getRecordCount(), 1);
+    R_Number value;
+    p.getFollowedValue(0, "HEIGHT", value);
+    EXPECT_EQ(value.get(), 75);
+    EXPECT_EQ(pagetest::toUtf8(p.getRecordComment(0).str()), "ráno");
+
+    // The head circumference added later the same day fills the visit.
+    page = request(child + "1.3.2024&HEIGHT=&WEIGHT=&HEAD_CIRC=44&_m_cmt=&_order=" + order());
+    EXPECT_FALSE(contains(page, "Nic nebylo uloženo")) << page;
+    ASSERT_EQ(p.getRecordCount(), 1);
+    p.getFollowedValue(0, "HEAD_CIRC", value);
+    EXPECT_EQ(value.get(), 44);
+    // The next day is a visit of its own.
+    request(child + "2.3.2024&HEIGHT=80&_m_cmt=odpoledne&_order=" + order());
+    EXPECT_EQ(p.getRecordCount(), 2);
+    checkMarkup();
+}
+
+// A form of the pages refuses, with the field named and the form kept as
+// typed: an age ahead of the child's age today, 29 February of 1900, a name
+// longer than 2048 characters, and characters outside Windows-1250 (here a
+// Unicode minus), which come back as typed. The other side of each limit is
+// stored.
+TEST_F(BundledPages, AFormRefusesWhatCannotBeStoredAsTyped) {
+    // Born 1.7.2022: 1.919 years old today.
+    request("/htm?_page=child&_errorpage=new&_cmd=new&_order=" + order() +
+            "&_p_name=Mal%E1&_p_sex=F&_p_dob=1.7.2022&_m_age=1.919&WEIGHT=11");
+    ASSERT_EQ(db->getN(), 1);
+    ASSERT_EQ(db->getProband(0)->getRecordCount(), 1);
+    const std::string child = "/htm?_page=child&_cmd=new&_p_id=" + idOf("Mal\xE1");
+    for (const char* age : {"1.92", "5"}) {
+        SCOPED_TRACE(age);
+        std::string page = request(child + "&_m_date=&_m_age=" + age + "&WEIGHT=12&_order=" + order());
+        EXPECT_TRUE(contains(page, "není přípustný: Věk.")) << page;
+        EXPECT_TRUE(contains(page, "name=\"_m_age\" value=\"" + std::string(age) + "\"")) << page;
+        EXPECT_EQ(db->getProband(0)->getRecordCount(), 1);
+    }
+
+    std::string page = request("/htm?_page=child&_errorpage=new&_cmd=new&_order=" + order() +
+                               "&_p_name=Star%E1&_p_sex=F&_p_dob=29.2.1900");
+    EXPECT_TRUE(contains(page, "není přípustný: Datum narození.")) << page;
+    EXPECT_TRUE(contains(page, "name=\"_p_dob\" value=\"29.2.1900\"")) << page;
+    page = request("/htm?_page=child&_errorpage=new&_cmd=new&_order=" + order() +
+                   "&_p_name=Star%E1&_p_sex=F&_p_dob=29.2.2000");
+    EXPECT_TRUE(contains(page, "<h1>Stará</h1>")) << page;
+
+    const std::string name(2049, 'N');
+    page = request("/htm?_page=child&_errorpage=new&_cmd=new&_order=" + order() + "&_p_sex=M&_p_name=" + name);
+    EXPECT_TRUE(contains(page, "není přípustný: Jméno (delší než 2048 znaků).")) << page;
+    EXPECT_TRUE(contains(page, "name=\"_p_name\" value=\"" + name + "\"")) << page;
+    EXPECT_EQ(db->getN(), 2);
+    request("/htm?_page=child&_errorpage=new&_cmd=new&_order=" + order() + "&_p_sex=M&_p_name=" + name.substr(1));
+    EXPECT_GE(db->findByName(name.substr(1).c_str()), 0);
+
+    // "−80" with a Unicode minus, as the browser sends it.
+    page = request(child + "&_m_age=1&HEIGHT=%26%238722%3B80&_order=" + order());
+    EXPECT_TRUE(contains(page, "není přípustný: Výška (délka) (znaky, které nelze uložit: &#8722;).")) << page;
+    EXPECT_TRUE(contains(page, "name=\"HEIGHT\" value=\"&#8722;80\"")) << page;
+    EXPECT_EQ(db->getProband(db->findByName("Mal\xE1"))->getRecordCount(), 1);
+    checkMarkup();
+}
+
 TEST_F(BundledPages, ChildPageShowsTheEvaluationUnderItsConditions) {
     // A boy of 4 years today: one short (about -4.3 SD), one of median height.
     request("/htm?_page=start&_cmd=new&_order=" + order() +

@@ -91,7 +91,8 @@ def check(path):
     if '<meta charset="windows-1250">' not in text:
         c.fault("no charset declaration")
     for n, line in enumerate(text.split("\n"), 1):
-        if re.search(r"&(?!(amp|quot|#39|lt|gt|nbsp);)", line):
+        # Numeric references carry the characters that the code page lacks.
+        if re.search(r"&(?!(amp|quot|lt|gt|nbsp|#[0-9]+);)", line):
             c.faults.append("%s:%d: bare &" % (path, n))
     c.feed(text)
     c.close()

@@ -43,6 +43,13 @@ protected:
         writePage("child", "child:$get-proband-name:$get-measure-count:$if-command-refused refused$end");
     }
 
+    // A new database file holding the three children of fillThree().
+    void freshChildren() {
+        std::filesystem::remove(dir.file("children.dat"));
+        openDatabase();
+        fillThree();
+    }
+
     std::string children() {
         std::string s;
         for (int i = 0; i < db->getN(); ++i)
@@ -135,9 +142,7 @@ TEST_F(PageAdvisor, CommandsChangeTheDatabaseAsRequested) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
-        std::filesystem::remove(dir.file("children.dat"));  // a fresh database for each case
-        openDatabase();
-        fillThree();
+        freshChildren();
         std::string page = request("/htm?_page=child&_order=" + order() + "&" + c.query);
         EXPECT_EQ(page, c.page);
         EXPECT_TRUE(out.errors.empty());
@@ -216,9 +221,7 @@ TEST_F(PageAdvisor, ATypingErrorNeverWipesAStoredValue) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.id);
-        std::filesystem::remove(dir.file("children.dat"));  // a fresh database for each case
-        openDatabase();
-        fillThree();
+        freshChildren();
         const std::string before = describe(*db->getProband(0), "Adam");
         std::string page = request("/htm?_page=typed&_cmd=set&_p_id=@0&" + c.query + "&_order=" + order());
         EXPECT_EQ(page, c.ignored ? "typed ignored" : "typed");
@@ -476,8 +479,6 @@ TEST_F(PageAdvisor, NamesAndCommentsAreStoredAsTypedAndComeBackInTheForm) {
     } cases[] = {
         {"quotes-tags-ampersand", "_p_name=O%27Neil+%22Pepa%22+%3Cb%3E+%26+syn&_p_cmt=a%3Cb%3Ec%26d%27e",
          "O'Neil \"Pepa\" <b> & syn", "a<b>c&d'e"},
-        {"outside-the-code-page", "_p_name=Nguy%26%237877%3Bn+%26%23x4E2D%3B&_p_cmt=%26%23345%3B",
-         "Nguyen ?", "\xF8"},
         {"trimmed", "_p_name=+++Eva++Nov%E1+&_p_cmt=%09x%0Ay", "Eva Nov\xE1", "x y"},
     };
     for (const Case& c : cases) {
@@ -536,8 +537,20 @@ TEST_F(PageAdvisor, AFieldNotUnderstoodStoresNothingAndIsNamed) {
          "[Datum m\xEC\xF8" "en\xED]Adam|1.6.2020|1.1.2030||95,,,"},
         {"birth-after-a-measurement", "_cmd=set&_p_id=@0&_p_dob=2.6.2021&_p_name=Adam+B",
          "[Datum narozen\xED]Adam B|2.6.2021|||,,,"},
-        {"typed-reference-comes-back-as-text", "_cmd=new&_p_sex=F&_p_name=Nguy%26%237877%3Bn&_p_dob=x",
-         "[Datum narozen\xED]Nguyen|x|||,,,"},
+        // A character outside the code page comes back as the reference the
+        // browser sent, so the browser shows it as typed.
+        {"typed-reference-comes-back-as-typed", "_cmd=new&_p_sex=F&_p_name=Nguy%26%237877%3Bn&_p_dob=x",
+         "[Jm\xE9no (znaky, kter\xE9 nelze ulo\x9Eit: &#7877;), Datum narozen\xED]Nguy&#7877;n|x|||,,,"},
+        {"february-29-of-1900", "_cmd=new&_p_sex=F&_p_name=Eva&_p_dob=29.2.1900",
+         "[Datum narozen\xED]Eva|29.2.1900|||,,,"},
+        {"february-29-of-2100", "_cmd=new&_p_id=@0&_m_date=29.2.2100&HEIGHT=95",
+         "[Datum m\xEC\xF8" "en\xED]Adam|1.6.2020|29.2.2100||95,,,"},
+        // Adam is 4.000 years old today.
+        {"age-above-the-age-today", "_cmd=new&_p_id=@0&_m_age=4.001&WEIGHT=16", "[V\xECk]Adam|1.6.2020||4.001|,16,,"},
+        {"correction-to-an-age-above-the-age-today", "_cmd=set&_p_id=@0&_m_id=1&_m_date=&_m_age=40",
+         "[V\xECk]Adam|1.6.2020||40|90.0,,nemocne,"},
+        {"age-above-the-age-today-by-the-birth-date-of-the-form",
+         "_cmd=new&_p_id=@0&_m_age=3.5&WEIGHT=14&_p_dob=2.12.2020", "[V\xECk]Adam|2.12.2020||3.5|,14,,"},
         {"set-before-birth", "_cmd=set&_p_id=@0&_m_id=0&_m_date=1.1.2019&_p_name=Adam+B",
          "[Datum m\xEC\xF8" "en\xED]Adam B|1.6.2020|1.1.2019|0.999|75.3,9.5,,"},
         // A field holds one whole number or date: a typo is never read as
@@ -554,9 +567,7 @@ TEST_F(PageAdvisor, AFieldNotUnderstoodStoresNothingAndIsNamed) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
-        std::filesystem::remove(dir.file("children.dat"));
-        openDatabase();
-        fillThree();
+        freshChildren();
         const std::string before = children();
         std::string page = request("/htm?_page=child&_errorpage=form&" + c.query + "&_order=" + order());
         EXPECT_EQ(page, c.page);
@@ -573,6 +584,149 @@ TEST_F(PageAdvisor, AFieldNotUnderstoodStoresNothingAndIsNamed) {
     db->getProband(0)->getFollowedValue(2, "HEIGHT", height);  // records in order of age
     EXPECT_EQ(height.get(), 95.5);
     EXPECT_EQ(db->getProband(0)->getRecordDate(2), R_Date(2, 1, 2024));
+}
+
+// Both sides of each limit of a form, today 1.6.2024: Adam, born 1.6.2020,
+// is 4.000 years old; dates are days of the Gregorian calendar; names and
+// comments hold at most 2048 characters.
+TEST_F(PageAdvisor, EachLimitOfAFormIsTakenOnItsSide) {
+    writePage("typed", "typed$if-input-ignored ignored [$get-ignored-fields]$end");
+    const std::string longest(2048, 'x');
+    struct Case {
+        const char* id;
+        std::string query;  // without _order
+        std::string page;
+    } cases[] = {
+        {"age-of-today", "_cmd=new&_p_id=@0&_m_age=4&WEIGHT=16", "typed"},
+        {"age-a-day-ahead", "_cmd=new&_p_id=@0&_m_age=4.003&WEIGHT=16", "typed ignored [V\xECk]"},
+        {"age-far-ahead", "_cmd=new&_p_id=@0&_m_age=150&WEIGHT=16", "typed ignored [V\xECk]"},
+        {"age-without-birth-date", "_cmd=new&_p_id=@1&_m_age=40&WEIGHT=60", "typed"},
+        {"february-29-of-a-leap-year", "_cmd=new&_p_id=@0&_m_date=29.2.2024&WEIGHT=16", "typed"},
+        {"february-28-of-1900", "_cmd=new&_p_sex=F&_p_name=Eva&_p_dob=28.2.1900", "typed"},
+        {"february-29-of-1900", "_cmd=new&_p_sex=F&_p_name=Eva&_p_dob=29.2.1900",
+         "typed ignored [Datum narozen\xED]"},
+        {"february-29-of-2000", "_cmd=new&_p_sex=F&_p_name=Eva&_p_dob=29.2.2000", "typed"},
+        {"longest-name", "_cmd=new&_p_sex=F&_p_name=" + longest, "typed"},
+        {"name-too-long", "_cmd=set&_p_id=@0&_p_name=" + longest + "y",
+         "typed ignored [Jm\xE9no (del\x9A\xED ne\x9E 2048 znak\xF9)]"},
+        {"longest-comment", "_cmd=new&_p_sex=F&_p_name=Eva&_p_cmt=" + longest, "typed"},
+        {"comment-too-long", "_cmd=new&_p_sex=F&_p_name=Eva&_p_cmt=%20" + longest + "y",
+         "typed ignored [Pozn\xE1mka (del\x9A\xED ne\x9E 2048 znak\xF9)]"},
+        {"measurement-comment-too-long", "_cmd=new&_p_id=@0&_m_age=3&_m_cmt=" + longest + "y",
+         "typed ignored [Pozn\xE1mka k m\xEC\xF8" "en\xED (del\x9A\xED ne\x9E 2048 znak\xF9)]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        freshChildren();
+        const std::string before = children();
+        EXPECT_EQ(request("/htm?_page=typed&" + c.query + "&_order=" + order()), c.page);
+        EXPECT_EQ(children() != before, c.page == "typed") << "stored exactly when accepted";
+    }
+    // Stored whole.
+    EXPECT_EQ(db->getText(0, R_A_Database::kCommentText).str(), "prvni");
+    request("/htm?_page=typed&_cmd=set&_p_id=@0&_p_cmt=" + longest + "&_order=" + order());
+    EXPECT_EQ(db->getText(0, R_A_Database::kCommentText).str(), longest);
+}
+
+// A date of birth that makes the child younger today than an undated
+// measurement's age puts that measurement in the future: it is refused.
+TEST_F(PageAdvisor, ABirthDateThatPutsAnUndatedMeasurementAheadIsRefused) {
+    writePage("typed", "typed$if-input-ignored ignored [$get-ignored-fields]$end");
+    // Bara, without a birth date, measured at 3.001 years.
+    ASSERT_EQ(request("/htm?_page=typed&_cmd=new&_p_id=@1&_m_age=3.001&WEIGHT=14&_order=" + order()), "typed");
+    // Born 2.6.2021 she is 2.998 today; born 1.6.2021, 3.001.
+    EXPECT_EQ(request("/htm?_page=typed&_cmd=set&_p_id=@1&_p_dob=2.6.2021&_order=" + order()),
+              "typed ignored [Datum narozen\xED]");
+    EXPECT_FALSE(db->getProband(1)->getDOB().isDefined());
+    EXPECT_EQ(request("/htm?_page=typed&_cmd=set&_p_id=@1&_p_dob=1.6.2021&_order=" + order()), "typed");
+    EXPECT_EQ(db->getProband(1)->getDOB(), R_Date(1, 6, 2021));
+}
+
+// Adam's visits: 1.6.2021 (75.25 cm, 9.5 kg) and 1.12.2022 at 2.5 years (90
+// cm, healthy, "kontrola"). A new visit on the occasion of one of them may
+// fill its empty fields; one that would replace a stored value or comment is
+// refused, names the visit and its fields and keeps the form as typed.
+TEST_F(PageAdvisor, ANewMeasurementFillsTheStoredOneOfItsOccasionButNeverReplacesIt) {
+    writePage("occ", "[$get-occupied-fields]$if-measure-occupied #$get-measure-order $get-measure-date "
+                     "$get-measure-id$end|$if-command-not-applied$get-typed-measure-comment$end|"
+                     "$if-command-not-applied$for-each-followed$get-typed-followed-value,$end$end");
+    struct Case {
+        const char* id;
+        std::string query;  // a "new" of Adam, without _order
+        std::string page;
+        int records;  // Adam's visits afterwards; 0: nothing stored
+    } cases[] = {
+        {"other-value-on-the-date", "_m_date=1.12.2022&HEIGHT=91&WEIGHT=13",
+         "[Vyska] #2 1.12.2022 1||91,13,,", 0},
+        {"other-comment-on-the-date", "_m_date=1.12.2022&_m_cmt=odpoledne&HEIGHT=",
+         "[Pozn\xE1mka k m\xEC\xF8" "en\xED] #2 1.12.2022 1|odpoledne|,,,", 0},
+        {"other-value-by-age", "_m_age=2.502&HEIGHT=91", "[Vyska] #2 1.12.2022 1||91,,,", 0},
+        {"empty-fields-filled", "_m_date=1.12.2022&WEIGHT=13&HEIGHT=", "[]||", 2},
+        {"stored-values-typed-again", "_m_date=1.12.2022&HEIGHT=90&_m_cmt=kontrola&WEIGHT=13", "[]||", 2},
+        {"value-sent-back-as-shown", "_m_date=1.6.2021&HEIGHT=75.3", "[]||", 2},
+        {"the-next-day", "_m_date=2.12.2022&HEIGHT=91&_m_cmt=odpoledne", "[]||", 3},
+        {"a-day-older-by-age", "_m_age=2.503&HEIGHT=91", "[]||", 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        freshChildren();
+        const std::string before = describe(*db->getProband(0), "Adam");
+        EXPECT_EQ(request("/htm?_page=child&_errorpage=occ&_cmd=new&_p_id=@0&" + c.query + "&_order=" + order()),
+                  c.records ? "child:Adam:" + std::to_string(c.records) + ":" : c.page);
+        if (c.records == 0) {
+            EXPECT_EQ(describe(*db->getProband(0), "Adam"), before);
+        } else {
+            EXPECT_EQ(db->getProband(0)->getRecordCount(), c.records);
+        }
+    }
+    // The weight filled in, nothing else changed.
+    freshChildren();
+    request("/htm?_page=child&_cmd=new&_p_id=@0&_m_date=1.12.2022&WEIGHT=13&HEIGHT=90&_order=" + order());
+    EXPECT_EQ(describe(*db->getProband(0), "Adam"),
+              "Adam|0|1.6.2020|165,1,?,\n1.6.2021 0.999 [] 75.25 9.5 ?\n1.12.2022 2.5 [kontrola] 90 13 1");
+    // An undated visit at 3 years takes the date of a visit of its occasion.
+    request("/htm?_page=child&_cmd=new&_p_id=@0&_m_age=3&WEIGHT=14&_order=" + order());
+    request("/htm?_page=child&_cmd=new&_p_id=@0&_m_date=1.6.2023&HEIGHT=95&_order=" + order());
+    ASSERT_EQ(db->getProband(0)->getRecordCount(), 3);
+    EXPECT_EQ(db->getProband(0)->getRecordDate(2), R_Date(1, 6, 2023));
+    EXPECT_EQ(describe(*db->getProband(0), "").substr(describe(*db->getProband(0), "").rfind('\n') + 1),
+              "1.6.2023 2.998 [] 95 14 ?");
+}
+
+// Characters that Windows-1250 lacks reach the program as numeric references
+// (the pages are Windows-1250): a field holding them is refused with the
+// characters named, and the form shows them again as typed.
+TEST_F(PageAdvisor, CharactersOutsideTheCodePageAreNamedAndComeBackAsTyped) {
+    writePage("form", "[$get-ignored-fields]<input value=\"$get-typed-proband-name\">"
+                      "<input value=\"$if-command-not-applied$get-typed-measure-comment$end\">"
+                      "$if-command-not-applied$for-each-followed$get-typed-followed-value,$end$end");
+    const std::string cannot = "znaky, kter\xE9 nelze ulo\x9Eit: ";
+    struct Case {
+        const char* id;
+        std::string query;  // without _order
+        std::string page;
+    } cases[] = {
+        {"unicode-minus", "_cmd=new&_p_id=@0&_m_age=3&HEIGHT=%26%238722%3B80",
+         "[Vyska (" + cannot + "&#8722;)]<input value=\"Adam\"><input value=\"\">&#8722;80,,,"},
+        {"arabic-digits", "_cmd=new&_p_id=@0&_m_age=3&WEIGHT=%26%231640%3B%26%231632%3B",
+         "[Hmotnost (" + cannot + "&#1640; &#1632;)]<input value=\"Adam\"><input value=\"\">,&#1640;&#1632;,,"},
+        {"name-and-comment", "_cmd=new&_p_sex=F&_p_name=Nguy%26%237877%3Bn+%26%23x4E2D%3B+%22a%22&_m_age=1"
+                             "&_m_cmt=%26%2320013%3B%26%2320013%3B",
+         "[Jm\xE9no (" + cannot + "&#7877; &#20013;), Pozn\xE1mka k m\xEC\xF8" "en\xED (" + cannot +
+             "&#20013;)]<input value=\"Nguy&#7877;n &#20013; &quot;a&quot;\"><input value=\"&#20013;&#20013;\">,,,"},
+        // A reference to a character of the code page is text the user typed.
+        {"typed-reference", "_cmd=new&_p_id=@0&_m_age=3&HEIGHT=%26%23345%3B",
+         "[Vyska]<input value=\"Adam\"><input value=\"\">&amp;#345;,,,"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        const std::string before = children();
+        EXPECT_EQ(request("/htm?_page=child&_errorpage=form&" + c.query + "&_order=" + order()), c.page);
+        EXPECT_EQ(children(), before) << "nothing stored";
+    }
+    // Without them the same name is stored.
+    request("/htm?_page=child&_cmd=new&_p_sex=F&_p_name=Nguyen+%22a%22&_order=" + order());
+    EXPECT_GE(db->findByName("Nguyen \"a\""), 0);
 }
 
 TEST_F(PageAdvisor, SearchIgnoresTheCaseOfCzechLetters) {

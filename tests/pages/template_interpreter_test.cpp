@@ -267,7 +267,7 @@ TEST_F(TemplateInterpreter, EveryCommandNameIsKnown) {
         "get-ignored-fields get-typed-proband-name get-typed-proband-comment get-typed-proband-dob "
         "get-typed-measure-date get-typed-measure-age get-typed-measure-comment "
         "get-typed-anamnestic-value get-typed-followed-value if-typed-sex-male if-typed-sex-female "
-        "if-typed-list-item-selected force-proband-reset");
+        "if-typed-list-item-selected force-proband-reset if-measure-occupied get-occupied-fields");
     for (std::string name; names >> name;) {
         SCOPED_TRACE(name);
         std::string text = "$" + name;
