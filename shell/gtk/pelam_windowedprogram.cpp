@@ -72,9 +72,14 @@ bool Pelam_WindowedProgram::handOver(const std::string& argument) {
         if (handOversClosed_) return false;
     }
     // The job reaches the program only while it exists; it exists as long as
-    // anyone waits here (finish() ends the waiting first).
+    // anyone waits here (finish() ends the waiting first). finish() runs on
+    // the GTK thread too: a file it has refused is never shown afterwards.
     postToGui<Target>(target_, [argument, answer](Target& t) {
         Pelam_WindowedProgram& program = *t.program;
+        {
+            std::lock_guard<std::mutex> lock(program.handOverMutex_);
+            if (program.handOversClosed_) return;
+        }
         bool taken = false;
         pelam_guard::run(&program.app_.GetLog(), "a second start", [&] {
             taken = program.window_ && program.window_->ShowSecondStart(argument);
