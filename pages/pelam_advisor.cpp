@@ -204,8 +204,9 @@ bool Pelam_Advisor::takeOrder(const R_A_Parameters& params) {
 bool Pelam_Advisor::runCommand(const R_A_Parameters& params) {
     bool orderOk = takeOrder(params);
     bool changing = params.isCommand("new") || params.isCommand("del") || params.isCommand("set");
-    if (orderOk && changing && !database_.isWritable()) {
-        // Nothing may be accepted that could not be saved: the page says why.
+    if (orderOk && changing && !database_.checkWritable()) {
+        // Nothing may be accepted that could not be saved (also where this
+        // program no longer holds the file): the page says why.
         req_.commandNotApplied = true;
         selectFromRequest(params);
     } else if (orderOk && params.isCommand("new")) {

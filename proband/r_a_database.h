@@ -7,6 +7,7 @@
 // codec adds what tells one run of the program from another.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "r_string.h"
@@ -66,6 +67,13 @@ public:
     // commented or deleted) or a save that failed has not been written since
     // the load or the last successful save.
     virtual bool isChanged() const = 0;
+    // Goes up with every change of the content: a record added, renamed,
+    // commented or deleted, records restored or loaded, and every save (which
+    // follows a change of a proband made through getProband). Selecting is
+    // no change. A command that lets go of the request lock while the user
+    // decides takes it before and compares it after, under the lock again:
+    // a different count means a page changed the database meanwhile.
+    virtual std::uint64_t getChangeCount() const = 0;
     // The first record whose name equals text byte for byte, else -1.
     virtual int findByName(const char* text) const = 0;
     // The file that holds the database.
@@ -73,12 +81,29 @@ public:
     // False when the file existed but did not load whole: then no change can
     // be saved, and save() refuses.
     virtual bool isLoadComplete() const = 0;
-    // True when another program holds the database open for writing: this
-    // one shows it, but no change can be saved, and save() refuses.
-    virtual bool isReadOnly() const = 0;
+    // Whether this program may write the database file, and why not: it
+    // then shows the database, but no change can be saved, and save()
+    // refuses.
+    enum class Access {
+        Writable,
+        OpenElsewhere,     // another program holds the database's lock
+        LockNotPermitted,  // the lock file exists, but this user may not open it
+        LockNotPlainFile,  // something other than a plain file has the lock file's name
+        NotSavable,        // no file can be made in the database's folder
+        SecondName,        // the file has another name (a hard link) that a save would split off
+        Lost,              // since this program opened it, its lock file was removed or replaced,
+                           // or another program changed the file
+    };
+    virtual Access access() const = 0;
+    bool isReadOnly() const { return access() != Access::Writable; }
     // False when no change may be saved: the file did not load whole or is
     // read only.
     bool isWritable() const { return isLoadComplete() && !isReadOnly(); }
+    // isWritable, looked at again before a change is made: when this program
+    // no longer holds the file (Access::Lost, Access::SecondName) the
+    // database turns read only for good, with a report, and false is
+    // returned. save() looks the same way before it writes.
+    virtual bool checkWritable() = 0;
 
 protected:
     const R_A_Security& security() const { return security_; }

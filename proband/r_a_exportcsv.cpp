@@ -21,6 +21,20 @@ const char* const kDefaults[R_A_ExportCSV::_nameTypeCount] = {
 void put(R_OutputStream& out, std::string_view text) {
     for (char c : text) out.putByte(static_cast<unsigned char>(c));
 }
+
+// A spreadsheet passes over blanks and control characters (the no-break
+// space too) at the start of a cell: one whose first other character is
+// "=", "+", "-" or "@" it reads as a formula (" =1+1", "\v=1+1"). A cell that
+// begins with a tab or a line end is taken as one too.
+bool readAsFormula(std::string_view text) {
+    if (!text.empty() && (text[0] == '\t' || text[0] == '\r')) return true;
+    for (char ch : text) {
+        unsigned char c = static_cast<unsigned char>(ch);
+        if (c <= 32 || c == 0x7F || c == 0xA0) continue;
+        return std::string_view("=+-@").find(ch) != std::string_view::npos;
+    }
+    return false;
+}
 }  // namespace
 
 R_A_ExportCSV::R_A_ExportCSV(const std::string& fileName) {
@@ -66,7 +80,7 @@ std::string R_A_ExportCSV::textCell(std::string_view text) const {
     std::string out = quote;
     // A spreadsheet reads a cell that begins so as a formula ("=HYPERLINK(...)"
     // in a child's name would become a live link): an apostrophe keeps it text.
-    if (!text.empty() && std::string_view("=+-@\t\r").find(text[0]) != std::string_view::npos) out += '\'';
+    if (readAsFormula(text)) out += '\'';
     for (size_t i = 0; i < text.size(); ++i) {
         if (!quote.empty() && text.compare(i, quote.size(), quote) == 0) {
             out += quote;

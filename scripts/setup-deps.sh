@@ -8,9 +8,10 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libxml2-utils python3
   imagemagick netpbm libwmf-bin
-  console-setup-linux x11-common
+  x11-common
   pkg-config libgtk-3-dev libwebkit2gtk-4.1-dev xvfb xauth
   weasyprint fonts-dejavu-core poppler-utils
+  libfreetype-dev
   libcurl4-openssl-dev
   desktop-file-utils shared-mime-info libglib2.0-bin x11-utils
   clang libclang-rt-dev

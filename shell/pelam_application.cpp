@@ -204,7 +204,7 @@ bool Pelam_Application::InitProbandDatabase() {
                     kept);
     log_->print(Pelam_Log::kInformation, "Proband database created OK");
     if (database_->isReadOnly()) {
-        log_->print(Pelam_Log::kError, pelam_strings::kDatabaseReadOnly, pathText(userDatabasePath_).c_str());
+        LogReadOnlyDatabase();
     } else {
         // A save that was killed left its temporary file beside the database;
         // nothing else writes it while this program holds the database's lock.
@@ -216,6 +216,25 @@ bool Pelam_Application::InitProbandDatabase() {
         log_->print(Pelam_Log::kError, "%s", pelam_strings::kDatabaseNotSaved);
     }
     return true;
+}
+
+void Pelam_Application::LogReadOnlyDatabase() {
+    using Access = R_A_Database::Access;
+    loggedAccess_ = database_->access();
+    const char* text = pelam_strings::kDatabaseReadOnly;
+    std::string path = userDatabasePath_;
+    switch (loggedAccess_) {
+        case Access::Writable: return;
+        case Access::OpenElsewhere: break;
+        case Access::LockNotPermitted: text = pelam_strings::kDatabaseLockNotPermitted; break;
+        case Access::LockNotPlainFile: text = pelam_strings::kDatabaseLockNotPlainFile; break;
+        case Access::NotSavable: text = pelam_strings::kDatabaseNotSavable; break;
+        case Access::SecondName: text = pelam_strings::kDatabaseSecondName; break;
+        case Access::Lost: text = pelam_strings::kDatabaseLost; break;
+    }
+    if (loggedAccess_ == Access::LockNotPermitted || loggedAccess_ == Access::LockNotPlainFile)
+        path = R_A_SimpleDB::lockFileFor(userDatabasePath_);
+    log_->print(Pelam_Log::kError, text, pathText(path).c_str());
 }
 
 void Pelam_Application::RemoveLeftovers() {
@@ -235,7 +254,9 @@ void Pelam_Application::RemoveLeftovers() {
     removeFor(Pelam_Backup::filePath(folder));
     std::string copy;
     if (settings_->getString("database-copy", copy) && !copy.empty()) {
-        if (auto lock = R_A_FileSystem::current().lockExclusive(R_A_SimpleDB::lockFileFor(copy), false))
+        R_A_FileSystem& fs = R_A_FileSystem::current();
+        if (auto lock =
+                fs.lockExclusive(R_A_SimpleDB::lockFileFor(copy), false, fs.linkedFile(copy), nullptr))
             removeFor(copy);
     }
     std::string exported;
@@ -306,6 +327,7 @@ bool Pelam_Application::InitAdvisor() {
 
     parameters_ = std::make_unique<R_A_CGIParameters>();
     output_ = std::make_unique<Pelam_Output>(channel_, *log_);
+    files_.setTempFileKeeper(output_.get());  // the pictures are served as the sink registered them
     log_->print(Pelam_Log::kInformation, "Output and parameter objects created.");
     connection_ = std::make_unique<Pelam_ServerConnection>(
         Pelam_ServerConnection::Services{requestLock_, *parameters_, *output_, channel_, *this, files_,
@@ -389,6 +411,9 @@ void Pelam_Application::SaveProbandDatabase() {
     // ran, or every change was saved): its copy would only cost time and
     // replace what another run may have saved meanwhile.
     if (served_ && database_->isWritable() && database_->isChanged()) database_->save();
+    // Turned read only while running (its lock or file was lost): said in the
+    // report at exit.
+    if (database_->access() != loggedAccess_) LogReadOnlyDatabase();
     database_.reset();
 }
 
@@ -404,6 +429,7 @@ void Pelam_Application::ExitInstance() {
     SaveProbandDatabase();
     tempRecord_.reset();
     if (served_ && runReportAtExit_) log_->showErrors(host_, true, pelam_strings::kRunReport);
+    files_.setTempFileKeeper(nullptr);
     output_.reset();  // deletes the temporary files that pages listed
     parameters_.reset();
     socket_.reset();

@@ -42,7 +42,7 @@ Pelam_Backup::Restore Pelam_Backup::readBackup(R_A_SimpleDB& database, const std
     // A database that cannot be saved (another program has it, or its file
     // did not load whole) takes nothing: its window would show children that
     // no file holds.
-    if (!database.isWritable()) return Restore::NotSaved;
+    if (!database.checkWritable()) return Restore::NotSaved;
     R_FileInputStream in(path);
     if (!in.isOpen()) return Restore::CannotOpen;
     if (!database.replaceFromBinary(in)) return Restore::Damaged;
@@ -50,7 +50,7 @@ Pelam_Backup::Restore Pelam_Backup::readBackup(R_A_SimpleDB& database, const std
 }
 
 Pelam_Backup::Pelam_Backup(R_A_SimpleDB& database, R_A_Registry& settings, R_A_UiHost& host)
-    : database_(database), settings_(settings), host_(host) {
+    : database_(database), settings_(settings), host_(host), opened_(database.getChangeCount()) {
     settings_.getString("backup-dir", folder_);
 }
 
@@ -60,6 +60,11 @@ void Pelam_Backup::say(const char* text, R_A_UiHost::Icon icon) {
 
 bool Pelam_Backup::backup(const std::string& folder) {
     storeFolder(folder);
+    // An empty database would replace the last good backup.
+    if (changedSinceOpened() && !canBackup()) {
+        say(pelam_strings::kBackupNowEmpty, R_A_UiHost::Icon::Warning);
+        return false;
+    }
     if (!database_.isLoadComplete()) {
         say(pelam_strings::kBackupFromDamaged, R_A_UiHost::Icon::Error);
         return false;
@@ -74,11 +79,13 @@ bool Pelam_Backup::backup(const std::string& folder) {
 
 Pelam_Backup::Restore Pelam_Backup::restore(const std::string& folder) {
     storeFolder(folder);
-    Restore result = readBackup(database_, filePath(folder));
+    // The records a page added meanwhile would be replaced by the backup's.
+    Restore result =
+        changedSinceOpened() && !canRestore() ? Restore::NotEmpty : readBackup(database_, filePath(folder));
     switch (result) {
         case Restore::Done: say(pelam_strings::kBackupRead, R_A_UiHost::Icon::Information); break;
         case Restore::NotSaved: say(pelam_strings::kBackupNotSaved, R_A_UiHost::Icon::Error); break;
-        case Restore::NotEmpty: break;  // the dialog offers no restore then
+        case Restore::NotEmpty: say(pelam_strings::kBackupNoLongerEmpty, R_A_UiHost::Icon::Warning); break;
         case Restore::CannotOpen:
         case Restore::Damaged: say(pelam_strings::kBackupReadFailed, R_A_UiHost::Icon::Error); break;
     }

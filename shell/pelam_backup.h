@@ -6,9 +6,14 @@
 // only then renamed over the old backup. A restore, possible only into an
 // empty database, replaces the records only when the whole backup read; the
 // database is then saved in its own form. Each outcome is a message box.
+// The dialog offers a backup or a restore for the database as it is when it
+// opens (its change count then); pages may change the database while the
+// user decides, so a changed count has the offer checked anew: no backup of a
+// database that is empty now, no restore into one that is no longer empty.
 // Callers hold the request lock.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "r_a_registry.h"
@@ -31,6 +36,7 @@ public:
     // Replaces the records of an empty database by the backup's and saves it.
     static Restore readBackup(R_A_SimpleDB& database, const std::string& path);
 
+    // Takes the database's change count as the dialog opens.
     Pelam_Backup(R_A_SimpleDB& database, R_A_Registry& settings, R_A_UiHost& host);
 
     // The folder that the dialog shows first ("backup-dir").
@@ -40,18 +46,23 @@ public:
     bool canRestore() const { return database_.getN() == 0; }
 
     // "Zálohuj data": writes the backup into folder and says how it went.
-    // True when written.
+    // True when written; false, the earlier backup left as it was, also when
+    // pages emptied the database since the dialog opened.
     bool backup(const std::string& folder);
-    // "Obnov databázi": reads the backup of folder and says how it went.
+    // "Obnov databázi": reads the backup of folder and says how it went;
+    // NotEmpty, said too, when the database has records (pages added them
+    // since the dialog opened).
     Restore restore(const std::string& folder);
     // Every way out of the dialog stores the folder as "backup-dir".
     void storeFolder(const std::string& folder);
 
 private:
     void say(const char* text, R_A_UiHost::Icon icon);
+    bool changedSinceOpened() const { return database_.getChangeCount() != opened_; }
 
     R_A_SimpleDB& database_;
     R_A_Registry& settings_;
     R_A_UiHost& host_;
     std::string folder_;
+    std::uint64_t opened_;  // the change count as the dialog opened
 };

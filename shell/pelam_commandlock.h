@@ -3,7 +3,11 @@
 // that reads or changes the database or the knowledge base holds it around
 // that work, so a page and a command never touch them at once. While the
 // command waits for the user (a dialog, a message box) it lets go of the
-// lock (Released), so pages and pictures go on loading. The window's thread
+// lock (Released), so pages and pictures go on loading; what it read before
+// may then be stale, so it takes the database's change count
+// (R_A_Database::getChangeCount) before and compares it after, under the lock
+// again: a different count means a page changed the database meanwhile, and
+// the command checks anew what the user chose from. The window's thread
 // may take it again while it holds it (a handler that runs in the nested
 // loop of a command's modal dialog), so it never waits for itself.
 // Used by one thread only: the thread of the window (or of a test).

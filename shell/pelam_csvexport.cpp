@@ -2,6 +2,7 @@
 #include "pelam_csvexport.h"
 
 #include "pelam_databasestrings.h"
+#include "pelam_dialoghelpers.h"
 #include "pelam_strings.h"
 #include "r_a_exportcsv.h"
 #include "r_pathutil.h"
@@ -10,6 +11,13 @@ bool Pelam_CsvExport::czechChosen(const R_A_Registry& settings) { return (settin
 
 bool Pelam_CsvExport::run(R_A_Database& database, const R_File& knowledge, const std::vector<int>& records,
                           const std::string& file, bool czech, R_A_Registry& settings, R_A_UiHost& host) {
+    // Remembered before the write: a crash leaves the file's temporary copy of
+    // patient data, which the next start removes (Pelam_Application). Without
+    // that record no copy is made.
+    if (!settings.setString(kFileSetting, file)) {
+        ShowError(host, pelam_strings::kExportNotRecorded);
+        return false;
+    }
     // The pages' search selection is kept aside while the export selects.
     std::vector<bool> kept(static_cast<size_t>(database.getN()));
     for (int i = 0; i < database.getN(); ++i) {
@@ -19,9 +27,6 @@ bool Pelam_CsvExport::run(R_A_Database& database, const R_File& knowledge, const
     for (int i : records)
         if (i >= 0 && i < database.getN()) database.setSelected(i, true);
 
-    // Remembered before the write: a crash leaves the file's temporary copy of
-    // patient data, which the next start removes (Pelam_Application).
-    settings.setString(kFileSetting, file);
     R_A_ExportCSV csv(file);
     if (czech) csv.setCzech();
     bool written = csv.write(database, knowledge);
@@ -29,8 +34,6 @@ bool Pelam_CsvExport::run(R_A_Database& database, const R_File& knowledge, const
     for (int i = 0; i < database.getN(); ++i) database.setSelected(i, kept[static_cast<size_t>(i)]);
 
     settings.setInt("export", czech ? 1 : 0);
-    if (!written)
-        host.messageBox(std::string(pelam_strings::kExportFailed) + pathText(file), pelam_strings::kProgramTitle,
-                        R_A_UiHost::Buttons::Ok, R_A_UiHost::Icon::Error, R_A_UiHost::Answer::Ok);
+    if (!written) ShowError(host, std::string(pelam_strings::kExportFailed) + pathText(file));
     return written;
 }

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "pelam_databasestrings.h"
+#include "pelam_dialoghelpers.h"
 #include "pelam_strings.h"
 #include "r_a_simpledb.h"
 
@@ -24,8 +25,7 @@ bool Pelam_DatabaseChoice::accept(const std::string& path, R_A_Registry& setting
     }
     // The restart finds the new file only when the setting was written.
     if (!settings.setString("database", path)) {
-        host.messageBox(pelam_strings::kChoiceNotStored, pelam_strings::kProgramTitle, R_A_UiHost::Buttons::Ok,
-                        R_A_UiHost::Icon::Error, R_A_UiHost::Answer::Ok);
+        ShowError(host, pelam_strings::kChoiceNotStored);
         return false;
     }
     host.messageBox(pelam_strings::kChoiceRestart, pelam_strings::kProgramTitle, R_A_UiHost::Buttons::Ok,

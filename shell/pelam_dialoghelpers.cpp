@@ -5,11 +5,23 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "pelam_databasestrings.h"
 #include "pelam_strings.h"
 
-void FatalError(R_A_UiHost& host, std::string_view text) {
+void ShowError(R_A_UiHost& host, std::string_view text) {
     host.messageBox(text, pelam_strings::kProgramTitle, R_A_UiHost::Buttons::Ok, R_A_UiHost::Icon::Error,
                     R_A_UiHost::Answer::Ok);
+}
+
+bool StillAsListed(const R_A_Database& database, std::uint64_t listed, R_A_UiHost& host) {
+    if (database.getChangeCount() == listed) return true;
+    host.messageBox(pelam_strings::kDatabaseChangedMeanwhile, pelam_strings::kProgramTitle,
+                    R_A_UiHost::Buttons::Ok, R_A_UiHost::Icon::Warning, R_A_UiHost::Answer::Ok);
+    return false;
+}
+
+void FatalError(R_A_UiHost& host, std::string_view text) {
+    ShowError(host, text);
     std::fflush(nullptr);
     std::_Exit(0);
 }

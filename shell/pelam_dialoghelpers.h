@@ -1,13 +1,26 @@
 // Small helpers that several commands and dialogs of the main program share:
-// the fatal error box that ends the program, the installed test of the
+// the error box and the fatal error box that ends the program, the test
+// that lists of records still show their database, the installed test of the
 // settings store and the filter text of a file-choice dialog.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "r_a_database.h"
 #include "r_a_registry.h"
 #include "r_a_uihost.h"
+
+// Shows text in an error box titled "Velbrana 2005" with its OK button.
+void ShowError(R_A_UiHost& host, std::string_view text);
+
+// A dialog lists the database's records while the user chooses, without the
+// request lock, so its list positions hold only while the change count is
+// the one taken when the list was filled (listed). True when it still is;
+// otherwise says that the database changed meanwhile and nothing was done,
+// and the caller fills its list anew. Callers hold the request lock.
+bool StillAsListed(const R_A_Database& database, std::uint64_t listed, R_A_UiHost& host);
 
 // Shows text in an error box titled "Velbrana 2005" and ends the process
 // with exit code 0, without running any further clean-up.

@@ -1,6 +1,9 @@
 // The graph override of the settings store (see pelam_graphoverride.h).
 #include "pelam_graphoverride.h"
 
+#include "pelam_databasestrings.h"
+#include "pelam_dialoghelpers.h"
+
 namespace {
 constexpr int kUnset = -1000000;
 }
@@ -11,6 +14,12 @@ Pelam_GraphOverride::Choice Pelam_GraphOverride::choiceOf(int graphs) {
         case 1: return kSd;
         default: return kNeither;
     }
+}
+
+bool Pelam_GraphOverride::store(R_A_Registry& settings, Choice choice, R_A_UiHost& host) {
+    if (settings.setInt("graphs", choice)) return true;
+    ShowError(host, pelam_strings::kGraphsNotStored);
+    return false;
 }
 
 Pelam_GraphOverride::Pelam_GraphOverride(R_A_SetupFile& texts)

@@ -3,12 +3,16 @@
 // deviations, 0 in percentiles, any other value (only the two lowest bits
 // count) the settings file's own choice. The file's own value is remembered
 // at construction, so that a choice of neither applies at once too. The page
-// settings are read by the pages: callers hold the request lock.
+// settings are read by the pages: callers hold the request lock. The graph
+// settings dialog stores the user's choice as "graphs" (store), from where
+// it is applied.
 #pragma once
 
 #include <optional>
 
+#include "r_a_registry.h"
 #include "r_a_setupfile.h"
+#include "r_a_uihost.h"
 
 class Pelam_GraphOverride {
 public:
@@ -17,6 +21,10 @@ public:
 
     // The choice a "graphs" value shows (its two lowest bits; 3 is neither).
     static Choice choiceOf(int graphs);
+    // "OK" of the graph settings dialog: stores the choice as "graphs". False,
+    // said in a message box, when the store failed: the graphs stay labelled
+    // as before, since only a stored choice is applied.
+    static bool store(R_A_Registry& settings, Choice choice, R_A_UiHost& host);
 
     // Remembers the settings file's own "graph-in-sd".
     explicit Pelam_GraphOverride(R_A_SetupFile& texts);

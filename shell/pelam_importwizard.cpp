@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -57,7 +58,7 @@ void Pelam_ImportWizard::message(const char* text) const {
 int Pelam_ImportWizard::run(View& view) {
     // Records added to a database that did not load whole or is read only
     // could never be saved: say so before the user chooses anything.
-    if (!services_.database.isWritable()) {
+    if (!services_.database.checkWritable()) {
         message(pelam_strings::kDatabaseNotSaved);
         return 0;
     }
@@ -229,21 +230,43 @@ int Pelam_ImportWizard::addSelected(View& view) {
     int added = 0;
     for (int i = 0; i < list_.getCount(); ++i) {
         if (!list_.isSelected(i)) continue;
-        bool similar = false;
-        services_.underLock([&] {
-            similar = services_.database.findByName(candidateName(i).c_str()) >= 0;
-        });
-        if (options_.confirmEvery || (options_.confirmSuspected && similar)) {
-            Decision decision = view.confirm(describe(i, similar));
-            if (decision == Decision::End) break;
-            if (decision == Decision::Skip) continue;
-        }
         bool ok = false;
-        services_.underLock([&] { ok = addCandidate(i); });
+        Decision decision = offer(view, i, ok);
+        if (decision == Decision::End) break;
         if (ok) ++added;
     }
     if (saveFailed_) message(pelam_strings::kTarn2NotSaved);
     return added;
+}
+
+Pelam_ImportWizard::Decision Pelam_ImportWizard::offer(View& view, int i, bool& added) {
+    R_A_Database& db = services_.database;
+    bool shown = false, similar = false;
+    std::uint64_t count = 0;  // the change count when the candidate was shown
+    for (;;) {
+        bool ask = false;
+        services_.underLock([&] {
+            // The confirmation dialog waits without the lock: a page may add
+            // or rename a child meanwhile. What it said still holds when the
+            // database did not change, or when a record of the same name is
+            // there as it was then (or missing as then); otherwise the
+            // candidate is shown again.
+            bool now = shown && db.getChangeCount() == count ? similar
+                                                             : db.findByName(candidateName(i).c_str()) >= 0;
+            bool needsAsking = options_.confirmEvery || (options_.confirmSuspected && now);
+            if (needsAsking && (!shown || now != similar)) {
+                ask = true;
+                similar = now;
+                count = db.getChangeCount();
+                return;
+            }
+            added = addCandidate(i);
+        });
+        if (!ask) return Decision::Add;
+        shown = true;
+        Decision decision = view.confirm(describe(i, similar));
+        if (decision != Decision::Add) return decision;
+    }
 }
 
 bool Pelam_ImportWizard::addCandidate(int i) {

@@ -11,7 +11,9 @@
 // converted from its DOS code page, probands and options are chosen, and each
 // chosen candidate becomes a new record.
 // Each record is added and saved under the request lock, and the page
-// advisor's order is advanced with it (Services::databaseChanged).
+// advisor's order is advanced with it (Services::databaseChanged). A
+// candidate confirmed while a page changed the database is shown again when
+// its record of the same name came or went meanwhile.
 #pragma once
 
 #include <functional>
@@ -144,6 +146,10 @@ private:
     bool toolExists() const;
     void message(const char* text) const;
     int addSelected(View& view);
+    // Shows candidate i for confirmation where the options ask for it and
+    // adds it on the user's yes (added tells whether that worked); the
+    // user's decision.
+    Decision offer(View& view, int i, bool& added);
     bool addCandidate(int index);
 
     Services services_;

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "pelam_databasestrings.h"
+#include "pelam_dialoghelpers.h"
 #include "pelam_strings.h"
 #include "r_pathutil.h"
 #include "r_proband.h"
@@ -29,7 +30,8 @@ bool Pelam_TwoDatabases::sameFile(const std::string& a, const std::string& b) {
     return ca == cb;
 }
 
-Pelam_TwoDatabases::Pelam_TwoDatabases(const Context& context) : c_(context) {
+Pelam_TwoDatabases::Pelam_TwoDatabases(const Context& context)
+    : c_(context), listed_(context.main.getChangeCount()) {
     std::string path;
     if (c_.settings.getString("database-copy", path) && fileExists(path) && !sameFile(path, c_.main.getFileName())) {
         secondPath_ = path;
@@ -60,9 +62,7 @@ bool Pelam_TwoDatabases::chooseSecond(const std::string& path) {
 }
 
 void Pelam_TwoDatabases::notSaved(const R_A_SimpleDB& database) {
-    std::string text = std::string(pelam_strings::kTwoNotSaved) + pathText(database.getFileName());
-    c_.host.messageBox(text, pelam_strings::kProgramTitle, R_A_UiHost::Buttons::Ok, R_A_UiHost::Icon::Error,
-                       R_A_UiHost::Answer::Ok);
+    ShowError(c_.host, std::string(pelam_strings::kTwoNotSaved) + pathText(database.getFileName()));
 }
 
 void Pelam_TwoDatabases::selectOnly(R_A_SimpleDB& database, const std::vector<int>& indices) {
@@ -72,9 +72,17 @@ void Pelam_TwoDatabases::selectOnly(R_A_SimpleDB& database, const std::vector<in
 }
 
 bool Pelam_TwoDatabases::transfer(bool fromMain, const std::vector<int>& indices, bool copy) {
-    if (!second_) return false;
+    if (!second_ || !StillAsListed(c_.main, listed_, c_.host)) return false;
     R_A_SimpleDB& source = fromMain ? c_.main : *second_;
     R_A_SimpleDB& target = fromMain ? *second_ : c_.main;
+    // Records moved out of a database that cannot be saved would stay in its
+    // file as well: say so before anything moves. A target that cannot be
+    // saved takes nothing either.
+    for (R_A_SimpleDB* database : {&target, copy ? nullptr : &source})
+        if (database && !database->checkWritable()) {
+            notSaved(*database);
+            return false;
+        }
     selectOnly(source, indices);
     selectOnly(target, {});
     // The new target records stay selected until the target is saved, so
@@ -115,34 +123,29 @@ bool Pelam_TwoDatabases::transfer(bool fromMain, const std::vector<int>& indices
 
 bool Pelam_TwoDatabases::remove(bool inMain, const std::vector<int>& indices) {
     R_A_SimpleDB* database = inMain ? &c_.main : second_.get();
-    if (!database) return false;
-    // The records asked about, each with its list entry.
+    if (!database || !StillAsListed(c_.main, listed_, c_.host)) return false;
+    // The records asked about.
     selectOnly(*database, indices);
     std::vector<int> chosen;
-    std::vector<std::string> entries;
-    for (int i = 0; i < database->getN(); ++i) {
-        if (!database->isSelected(i)) continue;
-        chosen.push_back(i);
-        entries.push_back(listEntry(*database, i));
-    }
+    for (int i = 0; i < database->getN(); ++i)
+        if (database->isSelected(i)) chosen.push_back(i);
     selectOnly(*database, {});
     if (chosen.empty()) return false;
     // A deletion that could not be saved would come back at the next start:
     // say so before anything is deleted.
-    if (!database->isWritable()) {
+    if (!database->checkWritable()) {
         notSaved(*database);
         return false;
     }
-    const int before = database->getN();
+    const std::uint64_t asked = database->getChangeCount();
     std::string question = std::string(pelam_strings::kTwoDeleteQuestion) + std::to_string(chosen.size());
     if (c_.host.messageBox(question, pelam_strings::kProgramTitle, R_A_UiHost::Buttons::YesNo,
                            R_A_UiHost::Icon::Question, R_A_UiHost::Answer::No) != R_A_UiHost::Answer::Yes)
         return false;
     // Pages may change the database while the question is open (the request
-    // lock is let go while the user decides): what changed is not deleted.
-    if (database->getN() != before) return false;
-    for (size_t k = 0; k < chosen.size(); ++k)
-        if (listEntry(*database, chosen[k]) != entries[k]) return false;
+    // lock is let go while the user decides): then the positions asked about
+    // may name other children, and nothing is deleted.
+    if (!StillAsListed(*database, asked, c_.host)) return false;
     selectOnly(*database, chosen);
     database->removeBySelection(true);
     return saveReporting(*database);

@@ -6,10 +6,16 @@
 // user's own (compared as the same file on disk). The second database lives
 // from construction (setting "database-copy") or the user's choice until
 // finish(), which saves both and stores the second path. Nothing is deleted
-// without the user's yes, and every failed save is reported.
+// without the user's yes, and every failed save is reported. The dialog's
+// lists show the databases as they were at listed(); pages may change the
+// user's database while the user chooses, so a move, copy or deletion is
+// done only while its change count is still the one listed (or, for a
+// deletion, the one before the question), and otherwise said and refused.
+// The second database is the dialog's own: no page uses it.
 // Callers hold the request lock.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,7 +48,8 @@ public:
         R_A_Registry& settings;
         R_A_UiHost& host;
     };
-    // Opens the second database of "database-copy" when that file exists.
+    // Opens the second database of "database-copy" when that file exists;
+    // the databases count as listed.
     explicit Pelam_TwoDatabases(const Context& context);
     ~Pelam_TwoDatabases();
 
@@ -51,20 +58,27 @@ public:
     R_A_SimpleDB* second() const { return second_.get(); }
     const std::string& secondPath() const { return secondPath_; }
 
+    // The dialog filled its lists from the databases as they are now: the
+    // indices that transfer and remove take refer to these lists.
+    void listed() { listed_ = c_.main.getChangeCount(); }
+
     // A file chosen as the second database: the open one is saved and
     // closed, and the file is opened (a missing file gives an empty
     // database). The user's own file is refused with a message (false).
     bool chooseSecond(const std::string& path);
+    // transfer and remove refuse, with a message and nothing changed, once
+    // the user's database changed since listed().
     // Moves (copy false) or copies the records at these indices from one
     // database to the other; fromMain: the user's database is the source.
     // False, with a message and nothing changed, when there is no second
-    // database or the target could not be saved.
+    // database, when the target (or, for a move, the source) cannot be saved
+    // (refused before anything moves) or the target could not be saved.
     bool transfer(bool fromMain, const std::vector<int>& indices, bool copy);
     // Deletes the records at these indices from one of the databases, once
     // the user said yes to the question, and saves that database. False when
-    // nothing was deleted (no answer yes, a database that cannot be saved:
-    // then with a message, or records that a page changed while the question
-    // was open), or when the save failed (with a message).
+    // nothing was deleted (no answer yes; with a message: a database that
+    // cannot be saved, or one that a page changed since listed() or while the
+    // question was open), or when the save failed (with a message).
     bool remove(bool inMain, const std::vector<int>& indices);
     // The end of the dialog: both databases saved where they changed (a
     // failed save is reported), the second closed, and its path stored as
@@ -82,4 +96,5 @@ private:
     Context c_;
     std::unique_ptr<R_A_SimpleDB> second_;
     std::string secondPath_;
+    std::uint64_t listed_;  // the user's database's change count at listed()
 };

@@ -3,6 +3,7 @@
 #include "pelam_databasedialogs.h"
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <thread>
@@ -12,6 +13,7 @@
 #include "pelam_csvexport.h"
 #include "pelam_databasechoice.h"
 #include "pelam_databasestrings.h"
+#include "pelam_dialoghelpers.h"
 #include "pelam_graphoverride.h"
 #include "pelam_gtkhelpers.h"
 #include "pelam_guard.h"
@@ -100,24 +102,13 @@ struct RecordList {
 
     void fill(const R_A_Database* database) {
         gtk_list_store_clear(store);
-        entries.clear();
         for (int i = 0; database && i < database->getN(); ++i) {
-            entries.push_back(Pelam_TwoDatabases::listEntry(*database, i));
             GtkTreeIter row;
             gtk_list_store_append(store, &row);
-            gtk_list_store_set(store, &row, 0, toUtf8(entries.back()).c_str(), 1, i, -1);
+            gtk_list_store_set(store, &row, 0, toUtf8(Pelam_TwoDatabases::listEntry(*database, i)).c_str(), 1,
+                               i, -1);
         }
     }
-    // True when the list still shows the database as it is (a page may have
-    // changed it while the dialog waited without the request lock).
-    bool matches(const R_A_Database* database) const {
-        size_t n = database ? static_cast<size_t>(database->getN()) : 0;
-        if (n != entries.size()) return false;
-        for (size_t i = 0; i < n; ++i)
-            if (entries[i] != Pelam_TwoDatabases::listEntry(*database, static_cast<int>(i))) return false;
-        return true;
-    }
-    std::vector<std::string> entries;  // the records' entries as listed
 
     std::vector<int> selected() const {
         std::vector<int> indices;
@@ -213,13 +204,7 @@ bool RunBackupDialog(GtkWindow* parent, Pelam_Backup& backup, Pelam_CommandLock&
     std::string chosen = pathOf(gtk_entry_get_text(GTK_ENTRY(folder)));
     gtk_widget_destroy(dialog);
     switch (response) {
-        case kBackupButton:
-            // A database that pages emptied meanwhile does not replace the backup.
-            if (backup.canBackup())
-                backup.backup(chosen);
-            else
-                backup.storeFolder(chosen);
-            return false;
+        case kBackupButton: backup.backup(chosen); return false;
         case kRestoreButton: backup.restore(chosen); return true;
         default: backup.storeFolder(chosen); return false;
     }
@@ -296,12 +281,13 @@ void RunTwoDatabasesDialog(GtkWindow* parent, Pelam_TwoDatabases& databases, Pel
     auto refill = [&] {
         mainList.fill(&databases.main());
         secondList.fill(databases.second());
+        databases.listed();
     };
-    // The buttons work under the request lock, on lists that still show the
-    // databases as they are; a list that a page changed is only shown anew.
+    // The buttons work under the request lock (the logic refuses to act on
+    // lists that a page changed meanwhile), and the lists are shown anew.
     auto locked = [&](const std::function<void()>& work) {
         Pelam_CommandLock::Guard guard(lock);
-        if (mainList.matches(&databases.main()) && secondList.matches(databases.second())) work();
+        work();
         refill();
     };
     auto moveToSecond = [&] { locked([&] { databases.transfer(true, mainList.selected(), false); }); };
@@ -352,6 +338,7 @@ bool RunCsvExportDialog(GtkWindow* parent, R_A_Database& database, const R_File&
     GtkWidget* dialog = newDialog(parent, pelam_strings::kExportTitle);
     RecordList list;
     list.fill(&database);
+    std::uint64_t listed = database.getChangeCount();
     gtk_box_pack_start(contentOf(dialog), readOnlyEntry(displayPath(database.getFileName())), FALSE, FALSE, 0);
     gtk_box_pack_start(contentOf(dialog), list.scroller, TRUE, TRUE, 0);
     gtk_box_pack_start(contentOf(dialog), selectionButtons(list, pelam_strings::kSelectAll, pelam_strings::kSelectNone),
@@ -387,8 +374,9 @@ bool RunCsvExportDialog(GtkWindow* parent, R_A_Database& database, const R_File&
     bool written = false;
     while (runReleased(dialog, lock) == GTK_RESPONSE_OK) {
         // A list that a page changed meanwhile is shown anew, to be chosen from again.
-        if (!list.matches(&database)) {
+        if (!StillAsListed(database, listed, host)) {
             list.fill(&database);
+            listed = database.getChangeCount();
             continue;
         }
         std::vector<int> records = list.selected();
@@ -406,7 +394,7 @@ bool RunCsvExportDialog(GtkWindow* parent, R_A_Database& database, const R_File&
 // ---- Page style (104) ----
 
 bool RunStyleDialog(GtkWindow* parent, const R_A_StyleList& styles, int current, R_A_Registry& settings,
-                    Pelam_CommandLock& lock) {
+                    R_A_UiHost& host, Pelam_CommandLock& lock) {
     GtkWidget* dialog = newDialog(parent, pelam_strings::kStyleTitle);
     GtkWidget* combo = gtk_combo_box_text_new();
     for (int i = 0; i < styles.getCount(); ++i)
@@ -418,14 +406,15 @@ bool RunStyleDialog(GtkWindow* parent, const R_A_StyleList& styles, int current,
     bool chosen = false;
     while (!chosen && runReleased(dialog, lock) == GTK_RESPONSE_OK)
         chosen = Pelam_StyleChoice::choose(settings, current, styles.getCount(),
-                                           gtk_combo_box_get_active(GTK_COMBO_BOX(combo)));
+                                           gtk_combo_box_get_active(GTK_COMBO_BOX(combo)), host);
     gtk_widget_destroy(dialog);
     return chosen;
 }
 
 // ---- Graph settings (117) ----
 
-bool RunGraphSettingsDialog(GtkWindow* parent, R_A_Registry& settings, Pelam_CommandLock& lock) {
+bool RunGraphSettingsDialog(GtkWindow* parent, R_A_Registry& settings, R_A_UiHost& host,
+                            Pelam_CommandLock& lock) {
     GtkWidget* dialog = newDialog(parent, pelam_strings::kGraphsTitle);
     GtkWidget* sd = gtk_radio_button_new_with_label(nullptr, toUtf8(pelam_strings::kGraphsSd).c_str());
     GtkWidget* percentiles =
@@ -442,12 +431,14 @@ bool RunGraphSettingsDialog(GtkWindow* parent, R_A_Registry& settings, Pelam_Com
     }
     addOkCancel(dialog);
     gtk_widget_show_all(dialog);
-    bool ok = runReleased(dialog, lock) == GTK_RESPONSE_OK;
-    if (ok) {
-        int value = gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(sd))            ? Pelam_GraphOverride::kSd
-                    : gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(percentiles)) ? Pelam_GraphOverride::kPercentiles
-                                                                                   : Pelam_GraphOverride::kNeither;
-        settings.setInt("graphs", value);
+    // A choice that could not be stored is said, and the dialog stays.
+    bool ok = false;
+    while (!ok && runReleased(dialog, lock) == GTK_RESPONSE_OK) {
+        Pelam_GraphOverride::Choice choice =
+            gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(sd))            ? Pelam_GraphOverride::kSd
+            : gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(percentiles)) ? Pelam_GraphOverride::kPercentiles
+                                                                           : Pelam_GraphOverride::kNeither;
+        ok = Pelam_GraphOverride::store(settings, choice, host);
     }
     gtk_widget_destroy(dialog);
     gtk_widget_destroy(neither);

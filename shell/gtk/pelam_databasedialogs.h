@@ -39,8 +39,11 @@ void RunTwoDatabasesDialog(GtkWindow* parent, Pelam_TwoDatabases& databases, Pel
 // The CSV export of chosen records; true when a file was written.
 bool RunCsvExportDialog(GtkWindow* parent, R_A_Database& database, const R_File& knowledge, R_A_Registry& settings,
                         R_A_UiHost& host, Pelam_CommandLock& lock);
-// The page style; true when closed by "OK" with a style chosen.
+// The page style; true when closed by "OK" with a style chosen (and stored
+// where it changed); a store that fails is said on the host.
 bool RunStyleDialog(GtkWindow* parent, const R_A_StyleList& styles, int current, R_A_Registry& settings,
-                    Pelam_CommandLock& lock);
-// The graph labels; true when "OK" stored a choice in "graphs".
-bool RunGraphSettingsDialog(GtkWindow* parent, R_A_Registry& settings, Pelam_CommandLock& lock);
+                    R_A_UiHost& host, Pelam_CommandLock& lock);
+// The graph labels; true when "OK" stored a choice in "graphs"; a store that
+// fails is said on the host.
+bool RunGraphSettingsDialog(GtkWindow* parent, R_A_Registry& settings, R_A_UiHost& host,
+                            Pelam_CommandLock& lock);

@@ -345,13 +345,15 @@ void Pelam_MainWindow::ExportCsv() {
 }
 
 void Pelam_MainWindow::ChooseStyle() {
-    if (RunStyleDialog(window_, app_.GetStyleList(), app_.GetCurrentStyle(), app_.GetSettings(), commandLock_))
+    if (RunStyleDialog(window_, app_.GetStyleList(), app_.GetCurrentStyle(), app_.GetSettings(), commandHost_,
+                       commandLock_))
         NavigateToPage();
 }
 
 void Pelam_MainWindow::ChooseGraphSettings() {
     // Applied at once: pages shown from now on label their graphs so.
-    if (RunGraphSettingsDialog(window_, app_.GetSettings(), commandLock_)) app_.ApplyGraphOverride();
+    if (RunGraphSettingsDialog(window_, app_.GetSettings(), commandHost_, commandLock_))
+        app_.ApplyGraphOverride();
 }
 
 void Pelam_MainWindow::openOutside(const std::string& address) {

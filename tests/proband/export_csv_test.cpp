@@ -164,8 +164,8 @@ TEST_F(ExportCsvTest, FailuresAreReportedAndLeaveNoFile) {
     EXPECT_EQ(readWholeFile(path), "old") << "an export never closed replaced the file";
 }
 
-// Names and comments that a spreadsheet would run as formulas get a leading
-// apostrophe; other texts stay as they are.
+// Names and comments that a spreadsheet would run as formulas, read as it
+// reads them, get a leading apostrophe; other texts stay as they are.
 TEST_F(ExportCsvTest, TextsThatLookLikeFormulasAreWrittenAsText) {
     const struct {
         const char* text;
@@ -177,6 +177,14 @@ TEST_F(ExportCsvTest, TextsThatLookLikeFormulasAreWrittenAsText) {
         {"@SUM(A1)", "\"'@SUM(A1)\""},
         {"\tx", "\"' x\""},
         {"\rx", "\"' x\""},
+        // Blanks and control characters before the formula: a spreadsheet
+        // passes over them.
+        {" =1+1", "\"' =1+1\""},
+        {"\v=1+1", "\"' =1+1\""},
+        {" \t\n-1", "\"'   -1\""},
+        {"\x1F+420", "\"' +420\""},
+        {"\xA0\xA0@SUM(A1)", "\"'\xA0\xA0@SUM(A1)\""},
+        {"   Jan", "\"   Jan\""},
         {"Jan = syn", "\"Jan = syn\""},
         {"'quoted", "\"'quoted\""},
     };

@@ -2,6 +2,7 @@
 // that fails leaves the old backup, a damaged backup restores nothing, and
 // what the dialog says and stores.
 #include <filesystem>
+#include <functional>
 
 #include "database_commands_fixture.h"
 #include "pelam_backup.h"
@@ -174,4 +175,85 @@ TEST_F(BackupTest, RestoredChildrenGetIdsThatNoEarlierLinkNames) {
     ASSERT_EQ(Pelam_Backup::readBackup(*db, dir.file("JOV2005.DAT")), Pelam_Backup::Restore::Done);
     ASSERT_EQ(db->getN(), 1);
     EXPECT_EQ(db->getIndex(oldId, ""), -1);
+}
+
+// The dialog waits without the request lock, so pages may add or delete
+// children before the user presses a button: the offer made as it opened (a
+// restore into an empty database, a backup of records) is checked anew, and
+// a refusal is said, never passed over as success.
+TEST_F(BackupTest, AButtonPressedAfterAPageChangedTheDatabaseChecksTheOfferAnew) {
+    {
+        auto source = open("source.dat");
+        add(*source, "Anna", 3);
+        add(*source, "Bert", 2);
+        ASSERT_TRUE(Pelam_Backup::writeBackup(*source, dir.file("JOV2005.DAT")));
+    }
+    const std::string good = readWholeFile(dir.file("JOV2005.DAT"));
+    auto pageAdds = [](R_A_SimpleDB& db) {
+        add(db, "Nov\xFD", 1);
+        ASSERT_TRUE(db.save());
+    };
+    struct Case {
+        const char* id;
+        int children;  // when the dialog opens
+        std::function<void(R_A_SimpleDB&)> page;
+        bool restore;  // the button: restore, else backup
+        const char* said;
+        std::vector<std::string> after;  // the database's children afterwards
+        bool backupKept;
+    };
+    const std::vector<Case> cases = {
+        {"restore after a page added a child",
+         0,
+         pageAdds,
+         true,
+         pelam_strings::kBackupNoLongerEmpty,
+         {"Nov\xFD"},
+         true},
+        {"restore after a page added and deleted a child",
+         0,
+         [&](R_A_SimpleDB& db) {
+             pageAdds(db);
+             ASSERT_TRUE(db.removeRecord(0));
+         },
+         true,
+         pelam_strings::kBackupRead,
+         {"Anna", "Bert"},
+         true},
+        {"backup after a page deleted every child",
+         1,
+         [](R_A_SimpleDB& db) { ASSERT_TRUE(db.removeRecord(0)); },
+         false,
+         pelam_strings::kBackupNowEmpty,
+         {},
+         true},
+        {"backup after a page added a child",
+         1,
+         pageAdds,
+         false,
+         pelam_strings::kBackupWritten,
+         {"Nov\xFD", "Star\xFD"},
+         false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        writeWholeFile(dir.file("JOV2005.DAT"), good);
+        auto db = open("db" + std::to_string(n++) + ".dat");
+        for (int i = 0; i < c.children; ++i) add(*db, "Star\xFD", 1);
+        ASSERT_TRUE(db->save());
+        host.boxes.clear();
+        Pelam_Backup dialog(*db, *settings, host);
+        c.page(*db);  // while the user decides
+        if (c.restore)
+            dialog.restore(dir.path());
+        else
+            dialog.backup(dir.path());
+        ASSERT_EQ(host.boxes.size(), 1u);
+        EXPECT_EQ(host.boxes[0].text, c.said);
+        std::vector<std::string> names;
+        for (int i = 0; i < db->getN(); ++i) names.push_back(db->getText(i, 0).str());
+        EXPECT_EQ(names, c.after);
+        EXPECT_EQ(readWholeFile(dir.file("JOV2005.DAT")) == good, c.backupKept);
+    }
 }

@@ -1,7 +1,8 @@
 // The import wizard's logic without a window: the whole road with a
 // conversion tool run as a program, the checks of the predecessor's files, a
-// tool that fails, the road without a tool, the confirmation of candidates,
-// an export without candidates, and the record comment.
+// tool that fails, the road without a tool, the confirmation of candidates
+// (also while a page changes the database), an export without candidates,
+// and the record comment.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -76,6 +77,7 @@ public:
     }
     Wizard::Decision confirm(const Wizard::Candidate& candidate) override {
         shown.push_back(candidate);
+        if (whileShown) whileShown();
         if (decisions.empty()) return Wizard::Decision::Add;
         Wizard::Decision d = decisions.front();
         decisions.erase(decisions.begin());
@@ -86,6 +88,8 @@ public:
     std::vector<int> selection;
     Wizard::Options options;
     std::vector<Wizard::Decision> decisions;
+    // Runs while a candidate is shown (a page served meanwhile).
+    std::function<void()> whileShown;
     // What the wizard showed.
     int findCalls = 0;
     std::string shownProgramPath, shownDir;
@@ -344,6 +348,75 @@ TEST_F(ImportWizardTest, ConfirmationDecidesEachCandidate) {
     none.selection = {};
     Wizard nothing(services(""));
     EXPECT_EQ(nothing.run(none), 0);
+}
+
+// A candidate waits for the user's decision without the request lock: what
+// it showed (a record of the same name, or none) may stop being true while a
+// page changes the database. Then it is shown again, and the user decides on
+// what holds; a change that leaves it true shows it only once.
+TEST_F(ImportWizardTest, ACandidateWhoseSameNameRecordCameOrWentMeanwhileIsShownAgain) {
+    auto pageAdds = [this](const char* name) {
+        std::lock_guard<std::mutex> guard(requestLock);
+        int i = db->addRecord(1);
+        db->setText(i, 0, name);
+        ASSERT_TRUE(db->save());
+    };
+    struct Case {
+        const char* id;
+        bool confirmEvery;
+        const char* before;  // a record in the database first, or nullptr
+        std::function<void()> page;
+        std::vector<bool> shownSimilar;  // each showing of the candidate
+        int novaks;                      // records of that name afterwards
+    };
+    const std::vector<Case> cases = {
+        {"the same name added: shown again, then skipped",
+         true,
+         nullptr,
+         [&] { pageAdds(kNovak); },
+         {false, true},
+         1},
+        {"another child added: shown once and added",
+         true,
+         nullptr,
+         [&] { pageAdds("Jin\xFD"); },
+         {false},
+         1},
+        {"the same name deleted: no longer suspected, added",
+         false,
+         kNovak,
+         [&] {
+             std::lock_guard<std::mutex> guard(requestLock);
+             ASSERT_TRUE(db->removeRecord(db->findByName(kNovak)));
+         },
+         {true},
+         1},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        db.reset();
+        db = std::make_unique<R_A_SimpleDB>(security, kb, dir.file("db" + std::to_string(n++) + ".dat"), true,
+                                            &reporter);
+        if (c.before) pageAdds(c.before);
+        ScriptedView v = view;
+        v.exportChoice = fixture;
+        v.selection = {0};
+        v.options.confirmEvery = c.confirmEvery;
+        v.options.confirmSuspected = true;
+        v.decisions = {Wizard::Decision::Add, Wizard::Decision::Skip};
+        v.whileShown = [&] {
+            if (v.shown.size() == 1) c.page();
+        };
+        Wizard wizard(services(""));
+        wizard.run(v);
+        std::vector<bool> similar;
+        for (const Wizard::Candidate& shown : v.shown) similar.push_back(shown.similar);
+        EXPECT_EQ(similar, c.shownSimilar);
+        int novaks = 0;
+        for (int i = 0; i < db->getN(); ++i) novaks += db->getText(i, 0).str() == kNovak;
+        EXPECT_EQ(novaks, c.novaks);
+    }
 }
 
 TEST_F(ImportWizardTest, AnExportWithoutCandidatesSaysHowManyWereSkipped) {

@@ -331,13 +331,29 @@ std::string field(const std::string& page, const std::string& name) {
     return page.substr(at, page.find(']', at) - at);
 }
 
+// The parents' copy of the program beside it, "parents" (another settings
+// key, so another single-instance channel), which finds the same database.
+void installParentsCopy(const TempInstallation& inst) {
+    fs::copy_file(inst.file("pelam2002"), inst.file("parents"));
+    std::vector<std::string> settings = baseSettings();
+    settings.back() = "registry-key=j2002parents";
+    std::string text;
+    for (const std::string& line : settings) text += line + "\r\n";
+    writeWholeFile(inst.file("parents.ini"), text);
+}
+
+// The page after the page command "new" for a child, guarded by the order
+// that the previous page carried.
+std::string postNewChild(const ProgramRun& run, const std::string& name, const std::string& sex) {
+    std::string order = field(get(run, "/htm?_page=echo"), "order");
+    return post(run, "/htm",
+                "_cmd=new&_order=" + order + "&_p_sex=" + sex + "&_p_name=" + name + "&_page=echo");
+}
+
 // A child entered through the page command "new", guarded by the order that
 // the previous page carried.
 void addChild(const ProgramRun& run, const std::string& name, const std::string& sex) {
-    std::string order = field(get(run, "/htm?_page=echo"), "order");
-    ASSERT_FALSE(order.empty());
-    std::string reply = post(
-        run, "/htm", "_cmd=new&_order=" + order + "&_p_sex=" + sex + "&_p_name=" + name + "&_page=echo");
+    std::string reply = postNewChild(run, name, sex);
     ASSERT_TRUE(contains(reply, "name=[" + name + "]")) << reply;
 }
 
@@ -489,12 +505,7 @@ TEST(Program, SigtermSavesTheDatabaseAndARestartShowsTheSameChildren) {
 TEST(Program, ASecondProgramOnTheSameDatabaseIsReadOnlyAndLosesNothingOfTheFirst) {
     TempInstallation inst;
     installFixture(inst);
-    fs::copy_file(inst.file("pelam2002"), inst.file("parents"));
-    std::vector<std::string> settings = baseSettings();
-    settings.back() = "registry-key=j2002parents";
-    std::string text;
-    for (const std::string& line : settings) text += line + "\r\n";
-    writeWholeFile(inst.file("parents.ini"), text);
+    installParentsCopy(inst);
     std::string database = inst.dir("docs") + "/j2002probands.dat";
     ProgramRun first(inst, "first");
     ASSERT_GT(first.waitForPort(), 0) << first.errors();
@@ -521,6 +532,73 @@ TEST(Program, ASecondProgramOnTheSameDatabaseIsReadOnlyAndLosesNothingOfTheFirst
     EXPECT_TRUE(contains(page, "name=[Anna]") && contains(page, "name=[Bert]")) << page;
     EXPECT_EQ(field(page, "readonly"), "") << page;
     EXPECT_EQ(again.terminate(), 0) << again.errors();
+}
+
+// A lock file removed while the program runs (a clean-up tool, a sync
+// client) lets the next program in as the writer: from then on the first
+// accepts no change and saves nothing, and at its end it leaves the new
+// writer's lock file, so that a third program finds it. Every change that
+// one of them acknowledged is in the file after all have ended.
+TEST(Program, ARemovedLockFileNeverGivesTwoWriters) {
+    TempInstallation inst;
+    installFixture(inst);
+    installParentsCopy(inst);
+    std::string database = inst.dir("docs") + "/j2002probands.dat";
+    ProgramRun first(inst, "first");
+    ASSERT_GT(first.waitForPort(), 0) << first.errors();
+    addChild(first, "Anna", "F");
+    ASSERT_TRUE(fs::remove(database + ".lock"));
+
+    ProgramRun second(inst, "second", {}, inst.file("parents"));
+    ASSERT_GT(second.waitForPort(), 0) << second.errors();
+    EXPECT_EQ(field(get(second, "/htm?_page=echo"), "readonly"), "");
+    std::string refused = postNewChild(first, "Bert", "M");
+    EXPECT_EQ(field(refused, "readonly"), database) << refused;
+    EXPECT_EQ(field(refused, "count"), "1") << refused;
+    addChild(second, "Cyril", "M");
+    EXPECT_EQ(first.terminate(), 0) << first.errors();
+    EXPECT_TRUE(contains(first.errors(),
+                         "z\xC3\xA1mkov\xC3\xBD soubor datab\xC3\xA1ze d\xC4\x9Bt\xC3\xAD smaz\xC3\xA1n"))
+        << first.errors();
+    EXPECT_TRUE(fs::exists(database + ".lock"));
+
+    ProgramRun third(inst, "third");
+    ASSERT_GT(third.waitForPort(), 0) << third.errors();
+    EXPECT_EQ(field(get(third, "/htm?_page=echo"), "readonly"), database);
+    EXPECT_EQ(third.terminate(), 0) << third.errors();
+    addChild(second, "Dana", "F");
+    EXPECT_EQ(second.terminate(), 0) << second.errors();
+
+    ProgramRun again(inst, "again");
+    ASSERT_GT(again.waitForPort(), 0) << again.errors();
+    std::string page = get(again, "/htm?_page=echo");
+    EXPECT_EQ(field(page, "count"), "3") << page;
+    for (const char* name : {"Anna", "Cyril", "Dana"})
+        EXPECT_TRUE(contains(page, std::string("name=[") + name + "]")) << page;
+    EXPECT_EQ(again.terminate(), 0) << again.errors();
+}
+
+// A FIFO at the lock file's name neither holds up the start nor passes for
+// another program: the program serves the database read only and says what
+// stands in the way.
+TEST(Program, AFifoAtTheLockFilesNameIsNamedAtStartAndNothingIsAccepted) {
+    TempInstallation inst;
+    installFixture(inst);
+    std::string database = inst.dir("docs") + "/j2002probands.dat";
+    ASSERT_EQ(::mkfifo((database + ".lock").c_str(), 0600), 0);
+    ProgramRun run(inst, "first");
+    ASSERT_GT(run.waitForPort(), 0) << run.errors();
+    EXPECT_TRUE(contains(run.errors(),
+                         "n\xC4\x9B"
+                         "co jin\xC3\xA9ho ne\xC5\xBE oby\xC4\x8D"
+                         "ejn\xC3\xBD soubor"))
+        << run.errors();
+    EXPECT_FALSE(contains(run.errors(), "jin\xC3\xBD program;")) << run.errors();
+    std::string refused = postNewChild(run, "Anna", "F");
+    EXPECT_EQ(field(refused, "readonly"), database) << refused;
+    EXPECT_EQ(field(refused, "count"), "0") << refused;
+    EXPECT_EQ(run.terminate(), 0) << run.errors();
+    EXPECT_FALSE(fs::exists(database));
 }
 
 TEST(Program, ProbandFileOfASecondStartIsShownThroughTheTempPage) {

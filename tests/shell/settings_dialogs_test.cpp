@@ -1,14 +1,19 @@
 // The page style and graph settings dialogs' logic: which style is stored,
-// which button a stored graph value checks, and that a graph choice applies
-// to the pages' settings at once, neither included.
+// which button a stored graph value checks, that a graph choice applies to
+// the pages' settings at once, neither included, and that a choice the
+// settings store cannot keep is said and keeps the dialog open.
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include "pelam_databasestrings.h"
 #include "pelam_graphoverride.h"
 #include "pelam_stylechoice.h"
 #include "r_a_registry.h"
 #include "r_a_setupfile.h"
 #include "r_filekeystore.h"
 #include "r_testtemp.h"
+#include "scripted_ui_host.h"
 
 TEST(StyleChoice, StoresOnlyAChangedValidStyle) {
     struct Case {
@@ -23,9 +28,66 @@ TEST(StyleChoice, StoresOnlyAChangedValidStyle) {
         SCOPED_TRACE(c.id);
         R_TestTempDir dir;
         R_A_Registry settings(std::make_unique<R_FileKeyStore>(dir.path(), "key"), dir.file("fallback.ini"));
-        EXPECT_EQ(Pelam_StyleChoice::choose(settings, 1, 3, c.index), c.closes);
+        ScriptedUiHost host;
+        EXPECT_EQ(Pelam_StyleChoice::choose(settings, 1, 3, c.index, host), c.closes);
         EXPECT_EQ(settings.getInt("style", -1), c.stored);
+        EXPECT_TRUE(host.boxes.empty());
     }
+}
+
+// The pages take their style and graph labels from the store: a choice it
+// could not keep would silently not apply. It is said where the user chose,
+// and the dialog stays open; a style that is already current needs no store.
+TEST(SettingsDialogs, AChoiceTheStoreCannotKeepIsSaidAndTheDialogStays) {
+    R_TestTempDir dir;
+    R_A_Registry unwritable(std::make_unique<R_FileKeyStore>(dir.path(), ""),
+                            dir.file("missing/fallback.ini"));
+    ASSERT_FALSE(unwritable.setInt("probe", 1));
+    struct Case {
+        const char* id;
+        std::function<bool(R_A_UiHost&)> ok;  // "OK" pressed: true when the dialog closes
+        bool closes;
+        const char* said;  // nullptr: nothing
+    };
+    const Case cases[] = {
+        {"other style", [&](R_A_UiHost& h) { return Pelam_StyleChoice::choose(unwritable, 1, 3, 2, h); },
+         false, pelam_strings::kStyleNotStored},
+        {"same style", [&](R_A_UiHost& h) { return Pelam_StyleChoice::choose(unwritable, 1, 3, 1, h); }, true,
+         nullptr},
+        {"graphs in SD",
+         [&](R_A_UiHost& h) { return Pelam_GraphOverride::store(unwritable, Pelam_GraphOverride::kSd, h); },
+         false, pelam_strings::kGraphsNotStored},
+        {"graphs in neither",
+         [&](R_A_UiHost& h) {
+             return Pelam_GraphOverride::store(unwritable, Pelam_GraphOverride::kNeither, h);
+         },
+         false, pelam_strings::kGraphsNotStored},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        ScriptedUiHost host;
+        EXPECT_EQ(c.ok(host), c.closes);
+        if (!c.said) {
+            EXPECT_TRUE(host.boxes.empty());
+            continue;
+        }
+        ASSERT_EQ(host.boxes.size(), 1u);
+        EXPECT_EQ(host.boxes[0].text, c.said);
+        EXPECT_EQ(host.boxes[0].icon, R_A_UiHost::Icon::Error);
+    }
+}
+
+TEST(GraphOverride, StoresEachChoiceAsTheValueThatShowsIt) {
+    R_TestTempDir dir;
+    R_A_Registry settings(std::make_unique<R_FileKeyStore>(dir.path(), "key"), dir.file("fallback.ini"));
+    ScriptedUiHost host;
+    for (Pelam_GraphOverride::Choice choice :
+         {Pelam_GraphOverride::kSd, Pelam_GraphOverride::kPercentiles, Pelam_GraphOverride::kNeither}) {
+        SCOPED_TRACE(choice);
+        ASSERT_TRUE(Pelam_GraphOverride::store(settings, choice, host));
+        EXPECT_EQ(Pelam_GraphOverride::choiceOf(settings.getInt("graphs", -1)), choice);
+    }
+    EXPECT_TRUE(host.boxes.empty());
 }
 
 TEST(GraphOverride, LowestTwoBitsChooseTheButton) {

@@ -1,7 +1,10 @@
 // The work with two databases: moves and copies both ways, a large child
-// moved whole, the user's own file refused as the second one, and a move
-// whose target cannot be saved changes nothing.
+// moved whole, the user's own file refused as the second one, a move whose
+// target cannot be saved changes nothing, and lists that a page changed
+// meanwhile move and delete nothing. The dialog fills its lists anew after
+// each action (listed()), and so do the tests.
 #include <filesystem>
+#include <functional>
 
 #include "database_commands_fixture.h"
 #include "pelam_databasestrings.h"
@@ -54,6 +57,7 @@ TEST_F(TwoDatabasesTest, MovesAndCopiesBothWays) {
 
     // Copy Anna and Štefan: both stay in the main database.
     ASSERT_TRUE(d->transfer(true, {0, 1}, true));
+    d->listed();
     EXPECT_EQ(names(*main), (Names{"Anna", "\x8Atefan", "Zuzana"}));
     EXPECT_EQ(names(second), (Names{"Anna", "\x8Atefan"}));
     EXPECT_EQ(contents(second), contents(*main).substr(0, contents(second).size()));
@@ -61,6 +65,7 @@ TEST_F(TwoDatabasesTest, MovesAndCopiesBothWays) {
 
     // Move Zuzana over: gone from the main database, in both files.
     ASSERT_TRUE(d->transfer(true, {2}, false));
+    d->listed();
     EXPECT_EQ(names(*main), (Names{"Anna", "\x8Atefan"}));
     EXPECT_EQ(names(second), (Names{"Anna", "\x8Atefan", "Zuzana"}));
     EXPECT_EQ(namesOnDisk("second.dat"), (Names{"Anna", "\x8Atefan", "Zuzana"}));
@@ -68,6 +73,7 @@ TEST_F(TwoDatabasesTest, MovesAndCopiesBothWays) {
 
     // And back again: a second record of an existing name is added.
     ASSERT_TRUE(d->transfer(false, {0, 2}, false));
+    d->listed();
     EXPECT_EQ(names(*main), (Names{"Anna", "Anna", "\x8Atefan", "Zuzana"}));
     EXPECT_EQ(names(second), (Names{"\x8Atefan"}));
 
@@ -175,6 +181,7 @@ TEST_F(TwoDatabasesTest, DeletingAsksFirstAndAFailedSaveIsReported) {
         d->finish();  // the unsaved deletion is tried again and said again
         EXPECT_EQ(host.boxes.size(), boxes + 1);
     }
+    d->listed();
 
     host.answers = {R_A_UiHost::Answer::Yes};
     EXPECT_TRUE(d->remove(true, {0}));
@@ -182,25 +189,46 @@ TEST_F(TwoDatabasesTest, DeletingAsksFirstAndAFailedSaveIsReported) {
 }
 
 // Pages may change the database while the question is open; then nothing is
-// deleted, so that no child goes but the one asked about.
+// deleted, so that no child goes but the one asked about, and that is said.
 TEST_F(TwoDatabasesTest, RecordsThatAPageChangedWhileTheQuestionWasOpenAreNotDeleted) {
     auto d = dialog();
-    host.answers = {R_A_UiHost::Answer::Yes};
-    host.onBox = [&] { add(*main, "Nov\xFD", 1); };
-    EXPECT_FALSE(d->remove(true, {1}));
-    // The new child sorts in where the one asked about was.
-    EXPECT_EQ(names(*main), (Names{"Anna", "Nov\xFD", "\x8Atefan", "Zuzana"}));
-
-    host.answers = {R_A_UiHost::Answer::Yes};
-    host.onBox = [&] {
-        int child = 1;
-        main->setText(child, 0, "Jin\xFD");
+    struct Case {
+        const char* id;
+        std::function<void()> page;
+        Names after;
     };
-    EXPECT_FALSE(d->remove(true, {1}));
-    EXPECT_EQ(names(*main), (Names{"Anna", "Jin\xFD", "\x8Atefan", "Zuzana"}));
+    const std::vector<Case> cases = {
+        // The new child sorts in where the one asked about was.
+        {"a child added", [&] { add(*main, "Nov\xFD", 1); }, {"Anna", "Nov\xFD", "\x8Atefan", "Zuzana"}},
+        {"a child renamed",
+         [&] {
+             int child = 1;
+             main->setText(child, 0, "Jin\xFD");
+         },
+         {"Anna", "Jin\xFD", "\x8Atefan", "Zuzana"}},
+        {"a visit of a child changed",
+         [&] {
+             main->getProband(1)->setDOB("2.2.2002");
+             ASSERT_TRUE(main->save());
+         },
+         {"Anna", "Jin\xFD", "\x8Atefan", "Zuzana"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        host.boxes.clear();
+        host.answers = {R_A_UiHost::Answer::Yes};
+        host.onBox = [&] {
+            if (host.boxes.size() == 1) c.page();
+        };
+        EXPECT_FALSE(d->remove(true, {1}));
+        EXPECT_EQ(names(*main), c.after);
+        ASSERT_EQ(host.boxes.size(), 2u);
+        EXPECT_EQ(host.boxes[1].text, pelam_strings::kDatabaseChangedMeanwhile);
+        d->listed();
+    }
 
-    // A search of the start page marks every child meanwhile: only the one
-    // asked about goes.
+    // A search of the start page marks every child meanwhile: no change, and
+    // only the one asked about goes.
     host.answers = {R_A_UiHost::Answer::Yes};
     host.onBox = [&] {
         for (int i = 0; i < main->getN(); ++i) main->setSelected(i, true);
@@ -208,6 +236,45 @@ TEST_F(TwoDatabasesTest, RecordsThatAPageChangedWhileTheQuestionWasOpenAreNotDel
     EXPECT_TRUE(d->remove(true, {1}));
     EXPECT_EQ(names(*main), (Names{"Anna", "\x8Atefan", "Zuzana"}));
     host.onBox = nullptr;
+}
+
+// The dialog's lists wait without the request lock; a page that changed the
+// user's database since they were filled makes their positions name other
+// children: nothing is moved, copied or deleted, and that is said.
+TEST_F(TwoDatabasesTest, ListsThatAPageChangedSinceTheyWereFilledMoveAndDeleteNothing) {
+    auto d = dialog();
+    ASSERT_TRUE(d->chooseSecond(dir.file("second.dat")));
+    ASSERT_TRUE(d->transfer(true, {0}, true));  // Anna in the second database too
+    d->listed();
+    // A child that sorts in before Štefan: position 1 names it now.
+    add(*main, "Nov\xFD", 1);
+    ASSERT_TRUE(main->save());
+    const Names before{"Anna", "Nov\xFD", "\x8Atefan", "Zuzana"};
+    struct Case {
+        const char* id;
+        std::function<bool()> press;
+    };
+    const std::vector<Case> cases = {
+        {"-->", [&] { return d->transfer(true, {1}, false); }},
+        {"+ -->", [&] { return d->transfer(true, {1}, true); }},
+        {"<--", [&] { return d->transfer(false, {0}, false); }},
+        {"delete in the main list", [&] { return d->remove(true, {1}); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        host.boxes.clear();
+        host.answers = {R_A_UiHost::Answer::Yes};
+        EXPECT_FALSE(c.press());
+        ASSERT_EQ(host.boxes.size(), 1u) << "asked before refusing";
+        EXPECT_EQ(host.boxes[0].text, pelam_strings::kDatabaseChangedMeanwhile);
+        EXPECT_EQ(names(*main), before);
+        EXPECT_EQ(names(*d->second()), Names{"Anna"});
+        EXPECT_EQ(namesOnDisk("main.dat"), before);
+    }
+    // Shown anew, the lists act again.
+    d->listed();
+    ASSERT_TRUE(d->transfer(true, {1}, false));
+    EXPECT_EQ(names(*d->second()), (Names{"Anna", "Nov\xFD"}));
 }
 
 // A database that another program has open deletes nothing.
@@ -219,4 +286,46 @@ TEST_F(TwoDatabasesTest, ADatabaseOpenElsewhereDeletesNothing) {
     EXPECT_FALSE(other.remove(true, {0}));
     EXPECT_EQ(elsewhere.getN(), 3);
     EXPECT_EQ(host.boxes.back().text, std::string(pelam_strings::kTwoNotSaved) + dir.file("main.dat"));
+}
+
+// Records moved out of a database that cannot be saved would stay in its
+// file and come back at the next start, beside their copies in the other
+// file: a move out of it is refused before anything moves, either way, and
+// said; a copy out of it still works.
+TEST_F(TwoDatabasesTest, MovingOutOfADatabaseThatCannotBeSavedIsRefusedBeforeAnythingMoves) {
+    auto other = open("second.dat");
+    add(*other, "Xaver", 1);
+    ASSERT_TRUE(other->save());
+    other.reset();
+    for (bool fromMain : {true, false}) {
+        SCOPED_TRACE(fromMain ? "out of the user's database" : "out of the second database");
+        std::string source = dir.file(fromMain ? "main.dat" : "second.dat");
+        std::string target = dir.file(fromMain ? "second.dat" : "main.dat");
+        // Another program holds the source's file: the fixture's database
+        // holds the user's file, a holder here the second one.
+        std::unique_ptr<R_A_SimpleDB> elsewhere, holder;
+        if (fromMain)
+            elsewhere = open("main.dat");
+        else
+            holder = open("second.dat");
+        R_A_SimpleDB* mainDb = fromMain ? elsewhere.get() : main.get();
+        Pelam_TwoDatabases d(
+            Pelam_TwoDatabases::Context{*mainDb, security, kb, nullptr, true, *settings, host});
+        ASSERT_TRUE(d.chooseSecond(dir.file("second.dat")));
+        R_A_SimpleDB& from = fromMain ? *mainDb : *d.second();
+        R_A_SimpleDB& to = fromMain ? *d.second() : *mainDb;
+        ASSERT_TRUE(from.isReadOnly());
+        const Names fromNames = names(from), toNames = names(to);
+        const std::string toBytes = readWholeFile(target);
+
+        EXPECT_FALSE(d.transfer(fromMain, {0}, false));
+        EXPECT_EQ(host.boxes.back().text, std::string(pelam_strings::kTwoNotSaved) + source);
+        EXPECT_EQ(names(from), fromNames);
+        EXPECT_EQ(names(to), toNames);
+        EXPECT_EQ(readWholeFile(target), toBytes);
+
+        ASSERT_TRUE(d.transfer(fromMain, {0}, true));
+        EXPECT_EQ(names(from), fromNames);
+        EXPECT_EQ(namesOnDisk(fromMain ? "second.dat" : "main.dat").size(), toNames.size() + 1);
+    }
 }

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <thread>
@@ -1233,6 +1234,35 @@ int rowsOf(GtkWidget* treeView) {
     return gtk_tree_model_iter_n_children(gtk_tree_view_get_model(GTK_TREE_VIEW(treeView)), nullptr);
 }
 
+// The step that reads the program's message box into said and closes it.
+DialogScript::Step readBox(std::string& said) {
+    return {"Velbrana 2005", [&said](GtkWindow* box) {
+                said = messageText(GTK_MESSAGE_DIALOG(box));
+                gtk_dialog_response(GTK_DIALOG(box), GTK_RESPONSE_OK);
+                return true;
+            }};
+}
+
+// Marks every entry of the dialog's (first) list by its button.
+void markAll(GtkWindow* dialog) {
+    gtk_button_clicked(GTK_BUTTON(buttonLabelled(dialog, toUtf8(pelam_strings::kSelectAll).substr(1))));
+}
+
+// The CSV export's first steps: every child marked, then the file named in
+// the chooser; the test adds what follows.
+std::vector<DialogScript::Step> exportToFile(const std::string& folder, const std::string& name) {
+    return {
+        {toUtf8(pelam_strings::kExportTitle),
+         [](GtkWindow* d) {
+             markAll(d);
+             clickLater(buttonLabelled(d, "..."));
+             return true;
+         }},
+        {toUtf8(pelam_strings::kExportChooseFile),
+         [folder, name](GtkWindow* c) { return chooseFile(c, folder, name); }},
+    };
+}
+
 }  // namespace
 
 TEST_F(WindowTest, BackupButtonWritesTheBackupIntoTheFolderTyped) {
@@ -1250,12 +1280,7 @@ TEST_F(WindowTest, BackupButtonWritesTheBackupIntoTheFolderTyped) {
              if (write) clickLater(write);
              return true;
          }},
-        {"Velbrana 2005",
-         [&](GtkWindow* box) {
-             said = messageText(GTK_MESSAGE_DIALOG(box));
-             gtk_dialog_response(GTK_DIALOG(box), GTK_RESPONSE_OK);
-             return true;
-         }},
+        readBox(said),
     });
     program_->window()->OnMenuCommand(Pelam_MainMenu::kBackup);
     EXPECT_TRUE(script.finished());
@@ -1268,28 +1293,67 @@ TEST_F(WindowTest, CsvExportWritesTheChosenRecordsToTheChosenFile) {
     ASSERT_TRUE(showsTitle("D\xC4\x9Bti")) << app_->GetLog().getText();
     const int children = app_->GetProbandDatabase().getN();
     ASSERT_GT(children, 0);
-    DialogScript script({
-        {toUtf8(pelam_strings::kExportTitle),
-         [&](GtkWindow* d) {
-             gtk_button_clicked(GTK_BUTTON(buttonLabelled(d, toUtf8(pelam_strings::kSelectAll).substr(1))));
-             clickLater(buttonLabelled(d, "..."));
-             return true;
-         }},
-        {toUtf8(pelam_strings::kExportChooseFile), [&](GtkWindow* c) { return chooseFile(c, dir_.path(), "d\xC4\x9Bti"); }},
-        {toUtf8(pelam_strings::kExportTitle),
-         [&](GtkWindow* d) {
-             // The chosen file (with the default extension) shows first.
-             if (entryText(d, 1).empty()) return false;
-             EXPECT_EQ(entryText(d, 1), dir_.file("d\xC4\x9Bti.csv"));
-             clickLater(buttonLabelled(d, "OK"));
-             return true;
-         }},
-    });
+    std::vector<DialogScript::Step> steps = exportToFile(dir_.path(), "d\xC4\x9Bti");
+    steps.push_back({toUtf8(pelam_strings::kExportTitle), [&](GtkWindow* d) {
+                         // The chosen file (with the default extension) shows first.
+                         if (entryText(d, 1).empty()) return false;
+                         EXPECT_EQ(entryText(d, 1), dir_.file("d\xC4\x9Bti.csv"));
+                         clickLater(buttonLabelled(d, "OK"));
+                         return true;
+                     }});
+    DialogScript script(steps);
     program_->window()->OnMenuCommand(Pelam_MainMenu::kExport);
     EXPECT_TRUE(script.finished());
     const std::string csv = readWholeFile(dir_.file("d\xC4\x9Bti.csv"));
     EXPECT_EQ(csv.rfind("PROBAND_INDEX,NAME,", 0), 0u) << csv;
     EXPECT_NE(csv.find(",\"Adam Testovac\","), std::string::npos) << csv;
+}
+
+// The export dialog waits without the request lock: a page that adds a child
+// meanwhile shifts the list's positions. The export then says so and shows
+// the list anew, and what is chosen from it is written.
+TEST_F(WindowTest, CsvExportOfAListThatAPageChangedMeanwhileShowsTheListAnew) {
+    start();
+    ASSERT_TRUE(showsTitle("D\xC4\x9Bti")) << app_->GetLog().getText();
+    R_A_SimpleDB& db = app_->GetProbandDatabase();
+    const int children = db.getN();
+    auto pageAddsAChild = [&] {
+        std::thread page([&] {
+            std::lock_guard<std::mutex> lock(app_->GetRequestLock());
+            int i = db.addRecord(1);
+            db.setText(i, R_A_Database::kNameText, "Nov\xE1 Zdena");
+            EXPECT_TRUE(db.save());
+        });
+        page.join();
+    };
+    std::string said;
+    std::vector<DialogScript::Step> steps = exportToFile(dir_.path(), "deti");
+    steps.insert(steps.end(), {
+                                  {toUtf8(pelam_strings::kExportTitle),
+                                   [&](GtkWindow* d) {
+                                       if (entryText(d, 1).empty()) return false;
+                                       pageAddsAChild();
+                                       clickLater(buttonLabelled(d, "OK"));
+                                       return true;
+                                   }},
+                                  readBox(said),
+                                  {toUtf8(pelam_strings::kExportTitle),
+                                   [&](GtkWindow* d) {
+                                       if (rowsOf(widgetOfType(d, GTK_TYPE_TREE_VIEW)) != children + 1)
+                                           return false;
+                                       EXPECT_FALSE(fs::exists(dir_.file("deti.csv")))
+                                           << "written from the old list";
+                                       markAll(d);
+                                       clickLater(buttonLabelled(d, "OK"));
+                                       return true;
+                                   }},
+                              });
+    DialogScript script(steps);
+    program_->window()->OnMenuCommand(Pelam_MainMenu::kExport);
+    EXPECT_TRUE(script.finished());
+    EXPECT_EQ(said, toUtf8(pelam_strings::kDatabaseChangedMeanwhile));
+    const std::string csv = readWholeFile(dir_.file("deti.csv"));
+    EXPECT_NE(csv.find(",\"Nov\xE1 Zdena\","), std::string::npos) << csv;
 }
 
 TEST_F(WindowTest, TwoDatabasesCopiesTheMarkedRecordsIntoTheChosenSecondDatabase) {
@@ -1304,7 +1368,7 @@ TEST_F(WindowTest, TwoDatabasesCopiesTheMarkedRecordsIntoTheChosenSecondDatabase
         {toUtf8(pelam_strings::kTwoTitle),
          [&](GtkWindow* d) {
              if (entryText(d, 1).empty()) return false;  // the second database is open
-             gtk_button_clicked(GTK_BUTTON(buttonLabelled(d, toUtf8(pelam_strings::kSelectAll).substr(1))));
+             markAll(d);
              gtk_button_clicked(GTK_BUTTON(buttonLabelled(d, "+ -->")));
              copied = rowsOf(widgetOfType(d, GTK_TYPE_TREE_VIEW, 1));
              gtk_dialog_response(GTK_DIALOG(d), GTK_RESPONSE_CANCEL);
