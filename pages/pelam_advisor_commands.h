@@ -177,6 +177,9 @@ struct Pelam_Advisor::Commands {
     static void ifCommandNotApplied(A& a, Frame& f);
     static void getDatabaseFile(A& a, Frame& f);
     static void getIgnoredFields(A& a, Frame& f);
+    // The then-part with measure as the current measurement when holds, else
+    // the else-part.
+    static void runWithMeasure(A& a, Frame& f, bool holds, int measure);
     // A new measurement refused for the stored measurement whose fields it
     // would replace: the then-part runs with that measurement current.
     static void ifMeasureOccupied(A& a, Frame& f);

@@ -106,26 +106,23 @@ void Pelam_Advisor::Commands::getDatabaseFile(A& a, Frame& f) { a.putFiltered(f,
 void Pelam_Advisor::Commands::getIgnoredFields(A& a, Frame& f) { a.putTyped(f, a.ignoredFieldLabels()); }
 void Pelam_Advisor::Commands::getOccupiedFields(A& a, Frame& f) { a.putFiltered(f, a.occupiedFieldLabels()); }
 
-void Pelam_Advisor::Commands::ifMeasureOccupied(A& a, Frame& f) {
-    if (a.req_.occupiedFields.empty()) {
+void Pelam_Advisor::Commands::runWithMeasure(A& a, Frame& f, bool holds, int measure) {
+    if (!holds) {
         a.runBlock(f, false);
         return;
     }
     const int kept = a.req_.measureIndex;
-    a.req_.measureIndex = a.req_.occupiedMeasure;
+    a.req_.measureIndex = measure;
     a.runBlock(f, true);
     a.req_.measureIndex = kept;
 }
 
+void Pelam_Advisor::Commands::ifMeasureOccupied(A& a, Frame& f) {
+    runWithMeasure(a, f, !a.req_.occupiedFields.empty(), a.req_.occupiedMeasure);
+}
+
 void Pelam_Advisor::Commands::ifMeasureAdded(A& a, Frame& f) {
-    if (a.req_.addedMeasure < 0) {
-        a.runBlock(f, false);
-        return;
-    }
-    const int kept = a.req_.measureIndex;
-    a.req_.measureIndex = a.req_.addedMeasure;
-    a.runBlock(f, true);
-    a.req_.measureIndex = kept;
+    runWithMeasure(a, f, a.req_.addedMeasure >= 0, a.req_.addedMeasure);
 }
 
 // ---------------------------------------------------------------------------

@@ -20,6 +20,7 @@
 #include "r_testclock.h"
 #include "r_testtemp.h"
 #include "advisor_fixture.h"
+#include "r_testpagelink.h"
 
 namespace {
 using pagetest::RecordingOutput;
@@ -105,14 +106,6 @@ std::string between(const std::string& page, const std::string& from, const std:
     if (start == std::string::npos) return std::string();
     size_t end = page.find(to, start + from.size());
     return page.substr(start, end == std::string::npos ? std::string::npos : end - start);
-}
-
-// A link of the page as the browser follows it: "&amp;" read as "&".
-std::string hrefOf(const std::string& page, const std::string& start) {
-    std::string href = between(page, "href=\"" + start, "\"").substr(6);
-    for (size_t at = href.find("&amp;"); at != std::string::npos; at = href.find("&amp;", at + 1))
-        href.replace(at, 5, "&");
-    return href;
 }
 
 // The paragraph of the page that begins with `start`, up to its end.
@@ -492,7 +485,7 @@ TEST_F(BundledPages, AChildFromAFileIsEvaluatedAndAddedToTheDatabase) {
     EXPECT_TRUE(contains(page, "<b>Obezita:</b>")) << page;
     EXPECT_TRUE(contains(page, "<h2>Růstové grafy</h2><figure class=\"graph\"><img src=\"/_tmp/")) << page;
     EXPECT_TRUE(contains(page, "<h2>Auxogram</h2>")) << page;
-    const std::string add = hrefOf(page, "/temp?_cmd=new&amp;");
+    const std::string add = linkOf(page, "/temp?_cmd=new&amp;");
     EXPECT_EQ(add.rfind("/temp?_cmd=new&_order=" + order() +
                             "&_page=child&_errorpage=temp&_p_name=Eva+Dvo%F8%E1kov%E1&",
                         0),

@@ -15,6 +15,7 @@
 #include "r_filekeystore.h"
 #include "test_client.h"
 #include "r_testdata.h"
+#include "r_testpagelink.h"
 
 namespace {
 
@@ -645,12 +646,8 @@ TEST(Program, BundledFileOfASecondStartIsEvaluatedAndAddedToTheDatabase) {
     EXPECT_TRUE(contains(page, "<h2>Hodnocen\xED r\xF9stu</h2>")) << page;
     expectPicturesServedAndDecoded(first, inst, page, 5, 880);
 
-    const std::string start = "href=\"/temp?_cmd=new&amp;";
-    size_t at = page.find(start);
-    ASSERT_NE(at, std::string::npos) << page;
-    std::string add = page.substr(at + 6, page.find('"', at + 6) - at - 6);
-    for (size_t amp = add.find("&amp;"); amp != std::string::npos; amp = add.find("&amp;", amp + 1))
-        add.replace(amp, 5, "&");
+    const std::string add = linkOf(page, "/temp?_cmd=new&amp;");
+    ASSERT_FALSE(add.empty()) << page;
     page = get(first, add);
     EXPECT_TRUE(contains(page, "<h1>Eva</h1>")) << page;
     EXPECT_TRUE(contains(page, "<td class=\"number\">80.5</td>")) << page;
