@@ -11,6 +11,7 @@
 #include "advisor_fixture.h"
 #include "r_a_output.h"
 #include "r_testfaultyfilesystem.h"
+#include "r_testpagelink.h"
 
 namespace {
 using pagetest::AdvisorFixture;
@@ -26,11 +27,6 @@ std::string describe(const R_Proband& p, const std::string& name) {
         for (int v = 0; v < p.getFile().getFollowedVars().getCount(); ++v)
             s += " " + p.getFollowedValue(r, v).formatExact();
     }
-    return s;
-}
-
-std::string unescapeAmp(std::string s) {
-    for (size_t at; (at = s.find("&amp;")) != std::string::npos;) s.replace(at, 5, "&");
     return s;
 }
 

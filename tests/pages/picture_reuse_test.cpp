@@ -53,7 +53,7 @@ public:
 // The page's knowledge texts: from the first text's division to the last's end.
 std::string texts(const std::string& page) {
     size_t from = page.find("<div class=\"text\">");
-    size_t to = page.rfind("</div>");
+    size_t to = page.find("</div>", page.rfind("<div class=\"text\">"));
     if (from == std::string::npos || to == std::string::npos || to < from) return std::string();
     return page.substr(from, to + 6 - from);
 }

@@ -17,6 +17,7 @@
 #include "r_setupfilelist.h"
 #include "test_client.h"
 #include "r_testdata.h"
+#include "r_testpagelink.h"
 
 namespace {
 
@@ -677,6 +678,39 @@ TEST(Program, ChildFileIsShownInTheEncodingItDeclaresOrRefusedWithTheReason) {
     EXPECT_EQ(first.terminate(), 0);
     EXPECT_TRUE(contains(first.errors(), "XML Error (encoding \"EBCDIC-CZ\" cannot be read (files in UTF-8, "
                                          "Windows-1250 or ISO-8859-2 can)).")) << first.errors();
+}
+
+// The bundled pages show the file of a second start as they show a child
+// of the database, graphs and auxogram included, and its link adds it to the
+// database over the server as a browser follows it.
+TEST(Program, BundledFileOfASecondStartIsEvaluatedAndAddedToTheDatabase) {
+    TempInstallation inst;
+    installBundled(inst);
+    writeWholeFile(inst.file("eva.xml"),
+                   "<p_record><p_name>Eva</p_name><p_comment>z disku</p_comment><proband>"
+                   "<info sex=\"female\" dob=\"12.5.2021\"/><data><val var=\"MOTHER_HEIGHT\">160</val>"
+                   "<record date=\"14.5.2022\"><val var=\"HEIGHT\">72.5</val><val var=\"WEIGHT\">8.1</val>"
+                   "<val var=\"HEAD_CIRC\">44</val></record>"
+                   "<record date=\"15.5.2023\"><val var=\"HEIGHT\">80.5</val><val var=\"WEIGHT\">9.6</val></record>"
+                   "</data></proband></p_record>");
+    ProgramRun first(inst, "first");
+    ASSERT_GT(first.waitForPort(), 0) << first.errors();
+    ProgramRun second(inst, "second", {"eva.xml"});
+    EXPECT_EQ(second.waitForExit(), 0) << second.errors();
+    std::string url = first.waitForLine(1);
+    ASSERT_EQ(url.rfind(first.base() + "/temp?", 0), 0u) << url;
+    std::string page = get(first, url.substr(first.base().size()));
+    EXPECT_TRUE(contains(page, "<h1>D\xEDt\xEC ze souboru: Eva</h1>")) << page;
+    EXPECT_TRUE(contains(page, "<h2>Hodnocen\xED r\xF9stu</h2>")) << page;
+    expectPicturesServedAndDecoded(first, inst, page, 5, 880);
+
+    const std::string add = linkOf(page, "/temp?_cmd=new&amp;");
+    ASSERT_FALSE(add.empty()) << page;
+    page = get(first, add);
+    EXPECT_TRUE(contains(page, "<h1>Eva</h1>")) << page;
+    EXPECT_TRUE(contains(page, "<td class=\"number\">80.5</td>")) << page;
+    EXPECT_TRUE(contains(get(first, "/htm?_page=start"), ">Eva</a>"));
+    EXPECT_EQ(first.terminate(), 0) << first.errors();
 }
 
 TEST(Program, BundledInstallationServesItsStartPageAndStyleSheet) {
