@@ -608,7 +608,9 @@ bool Pelam_Advisor::runTempCommand(const R_A_Parameters& params) {
         return true;
     }
     const bool orderOk = takeOrder(params);
-    const bool adding = orderOk && database_.isWritable();
+    // As every changing command: nothing is added that no save could keep,
+    // also where this program no longer holds the file.
+    const bool adding = orderOk && database_.checkWritable();
     serveTemp(params, adding);
     if (!orderOk) {
         req_.commandRefused = true;

@@ -469,6 +469,30 @@ TEST_F(PageAdvisor, ADatabaseOpenInAnotherProgramIsShownReadOnlyAndRefusesEveryC
     EXPECT_EQ(request("/htm?_page=any"), "[]" + std::to_string(db->getN()));
 }
 
+// A database whose lock file was removed behind the program's back (another
+// program may hold one of its own by then) takes no change from any form, the
+// child from a file included: nothing is added in memory that no save could
+// keep, and every page says from then on that the database is read only.
+TEST_F(PageAdvisor, ADatabaseThatLostItsLockTakesNoChangeFromAnyForm) {
+    writePage("any",
+              "[$if-database-read-only read only$end$if-command-not-applied not applied$end]$get-proband-count");
+    const std::string file = readWholeFile(dir.file("children.dat"));
+    const std::string before = children();
+    for (const char* command :
+         {"/htm?_cmd=new&_p_sex=F&_p_name=Eva", "/htm?_cmd=new&_p_id=@0&_m_age=2&HEIGHT=80",
+          "/temp?_cmd=new&_p_sex=F&_p_name=Eva&_p_dob=1.1.2020&_DATE=1.1.2021&HEIGHT=75"}) {
+        SCOPED_TRACE(command);
+        openDatabase();
+        ASSERT_TRUE(db->isWritable());
+        std::filesystem::remove(R_A_SimpleDB::lockFileFor(dir.file("children.dat")));
+        EXPECT_EQ(request(std::string(command) + "&_page=any&_errorpage=any&_order=" + order()),
+                  "[ read only not applied]3");
+        EXPECT_EQ(children(), before);
+        EXPECT_EQ(db->access(), R_A_Database::Access::Lost);
+    }
+    EXPECT_EQ(readWholeFile(dir.file("children.dat")), file);
+}
+
 TEST_F(PageAdvisor, NamesAndCommentsAreStoredAsTypedAndComeBackInTheForm) {
     writePage("child", "$get-proband-name|$get-proband-comment|<input value=\"$get-typed-proband-name\">");
     struct Case {
