@@ -295,6 +295,7 @@ Pelam_SetupOutcome Pelam_Installer::install(const R_A_SetupIni& ini, const Pelam
     const std::string command = installDir + ini.get("shortcut-target", "");
     const std::string description = ini.get("shortcut-description", "");
     const std::string icon = installedIcon(ini.get("shortcut-icon", ""), installDir);
+    const std::string categories = ini.get("shortcut-categories", "");
     const std::string shortcutName = shortcutTitle + kDesktopExtension;
     std::string applications = applicationsFolder(places, choice.forAllUsers);
     std::vector<std::string> unusedCreated;
@@ -306,13 +307,15 @@ Pelam_SetupOutcome Pelam_Installer::install(const R_A_SetupIni& ini, const Pelam
         }
         progress(++position, range, std::string());
     };
-    shortcut(applications, applications + shortcutName, {shortcutTitle, description, command, icon});
+    shortcut(applications, applications + shortcutName, {shortcutTitle, description, command, icon, categories});
     if (choice.desktopShortcut && !places.desktop.empty())
-        shortcut(places.desktop, places.desktop + shortcutName, {shortcutTitle, description, command, icon});
+        shortcut(places.desktop, places.desktop + shortcutName,
+                 {shortcutTitle, description, command, icon, categories});
     progress(++position, range, std::string());
+    // The entry for uninstalling stands beside the program's in the menu.
     shortcut(applications, uninstallEntryIn(applications),
              {ini.get("uninstall-name", "Tarn 2002"), std::string(), setupCopy,
-              installedIcon(ini.get("uninstall-icon", ""), installDir)});
+              installedIcon(ini.get("uninstall-icon", ""), installDir), categories});
 
     // The entry that opens proband files with the launcher, and their file
     // type for the desktop's database of types.
