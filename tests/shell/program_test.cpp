@@ -278,13 +278,16 @@ TEST(Program, SecondStartHandsItsArgumentToTheFirstAndEnds) {
     ASSERT_GT(port, 0) << first.errors();
 
     // A relative argument reaches the first instance as an absolute path; a
-    // file that cannot be read shows the error page.
+    // file that cannot be read shows the error page, which names that path.
     ProgramRun second(inst, "second", {"missing-child.xml"});
     EXPECT_EQ(second.waitForExit(), 0) << second.errors();
     EXPECT_EQ(second.output(), "");
-    std::string errorPage = "/temp?_page=temperr";
-    EXPECT_EQ(first.waitForLine(1), first.base() + errorPage);
-    EXPECT_TRUE(contains(get(first, errorPage), "temp-error-page"));
+    const std::string tried = inst.root() + "/missing-child.xml";  // the program runs in the root
+    std::string errorPage = first.waitForLine(1);
+    ASSERT_EQ(errorPage.rfind(first.base() + "/temp?", 0), 0u) << errorPage;
+    errorPage.erase(0, first.base().size());
+    EXPECT_NE(errorPage.find("_page=temperr&"), std::string::npos) << errorPage;
+    EXPECT_TRUE(contains(get(first, errorPage), "temp-error-page " + tried)) << errorPage;
     EXPECT_TRUE(first.running());
     EXPECT_EQ(first.terminate(), 0);
 }
