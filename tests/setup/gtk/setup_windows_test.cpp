@@ -100,6 +100,12 @@ bool sensitive(GtkDialog* dialog, int response) {
     return button && gtk_widget_get_sensitive(button);
 }
 
+// The licence page: the terms accepted, then "Další >>" once it may be pressed.
+bool acceptTerms(GtkDialog* dialog) {
+    gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(findOfType(GTK_WIDGET(dialog), GTK_TYPE_CHECK_BUTTON)), TRUE);
+    return sensitive(dialog, GTK_RESPONSE_OK) && respond(dialog, GTK_RESPONSE_OK);
+}
+
 // "on", "off" or "off, greyed" for the dialog's check box of that label;
 // "none" when it has none.
 std::string checkState(GtkDialog* dialog, const char* cp1250Label) {
@@ -107,6 +113,21 @@ std::string checkState(GtkDialog* dialog, const char* cp1250Label) {
     if (!check) return "none";
     std::string state = gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(check)) ? "on" : "off";
     return gtk_widget_get_sensitive(check) ? state : state + ", greyed";
+}
+
+// The copying page, left once the copying is done.
+Step copyingDone() {
+    return {text::kCopying, [](GtkDialog* d) { return sensitive(d, GTK_RESPONSE_OK) && respond(d, GTK_RESPONSE_OK); }};
+}
+
+// The finish page, left without running the program (not in a test); the
+// state of its update check box goes to updates.
+Step finishNoting(std::string& updates) {
+    return {text::kFinished, [&updates](GtkDialog* d) {
+                gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(findOfType(GTK_WIDGET(d), GTK_TYPE_CHECK_BUTTON)), FALSE);
+                updates = checkState(d, text::kAllowUpdates);
+                return respond(d, GTK_RESPONSE_OK);
+            }};
 }
 
 }  // namespace
@@ -143,17 +164,10 @@ TEST(SetupWindows, WizardInstallsAndTheInstalledCopyUninstalls) {
         {text::kEulaHeading,
          [&](GtkDialog* d) {
              nextWasOffLicence = !sensitive(d, GTK_RESPONSE_OK);
-             gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(findOfType(GTK_WIDGET(d), GTK_TYPE_CHECK_BUTTON)), TRUE);
-             return sensitive(d, GTK_RESPONSE_OK) && respond(d, GTK_RESPONSE_OK);
+             return acceptTerms(d);
          }},
-        {text::kCopying, [](GtkDialog* d) { return sensitive(d, GTK_RESPONSE_OK) && respond(d, GTK_RESPONSE_OK); }},
-        {text::kFinished,
-         [&](GtkDialog* d) {
-             // The first check box runs the program: not in a test.
-             gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(findOfType(GTK_WIDGET(d), GTK_TYPE_CHECK_BUTTON)), FALSE);
-             updatesOffered = checkState(d, text::kAllowUpdates);
-             return respond(d, GTK_RESPONSE_OK);
-         }},
+        copyingDone(),
+        finishNoting(updatesOffered),
     });
     Pelam_SetupFlow installing(f.places, ini, *f.store, f.file("docs"), window.window(), host);
     Pelam_SetupPages::RunChoice end = installing.run();
@@ -212,18 +226,9 @@ TEST(SetupWindows, NoDesktopShortcutWithoutADesktopAndNoUpdatesWithoutAnUpdateSe
              return respond(d, GTK_RESPONSE_OK);
          }},
         {text::kString3, [](GtkDialog* d) { return respond(d, GTK_RESPONSE_YES); }},
-        {text::kEulaHeading,
-         [](GtkDialog* d) {
-             gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(findOfType(GTK_WIDGET(d), GTK_TYPE_CHECK_BUTTON)), TRUE);
-             return sensitive(d, GTK_RESPONSE_OK) && respond(d, GTK_RESPONSE_OK);
-         }},
-        {text::kCopying, [](GtkDialog* d) { return sensitive(d, GTK_RESPONSE_OK) && respond(d, GTK_RESPONSE_OK); }},
-        {text::kFinished,
-         [&](GtkDialog* d) {
-             gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(findOfType(GTK_WIDGET(d), GTK_TYPE_CHECK_BUTTON)), FALSE);
-             updatesOffered = checkState(d, text::kAllowUpdates);
-             return respond(d, GTK_RESPONSE_OK);
-         }},
+        {text::kEulaHeading, acceptTerms},
+        copyingDone(),
+        finishNoting(updatesOffered),
     });
     Pelam_GtkUiHost host;
     Pelam_SetupFlow(f.places, ini, *f.store, f.file("docs"), nullptr, host).run();

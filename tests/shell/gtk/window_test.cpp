@@ -1264,6 +1264,22 @@ std::vector<DialogScript::Step> exportToFile(const std::string& folder, const st
     };
 }
 
+// The whole CSV export into the file named (no extension: the default one
+// is added): the file shows in the dialog, "OK", and what the box then says
+// goes to said.
+std::vector<DialogScript::Step> exportConfirmed(const std::string& folder, const std::string& name,
+                                                std::string& said) {
+    std::vector<DialogScript::Step> steps = exportToFile(folder, name);
+    steps.push_back({toUtf8(pelam_strings::kExportTitle), [file = folder + "/" + name + ".csv"](GtkWindow* d) {
+                         if (entryText(d, 1).empty()) return false;
+                         EXPECT_EQ(entryText(d, 1), file);
+                         clickLater(buttonLabelled(d, "OK"));
+                         return true;
+                     }});
+    steps.push_back(readBox(said));
+    return steps;
+}
+
 }  // namespace
 
 TEST_F(WindowTest, BackupButtonWritesTheBackupIntoTheFolderTyped) {
@@ -1296,16 +1312,7 @@ TEST_F(WindowTest, CsvExportWritesTheChosenRecordsToTheChosenFile) {
     const int children = app_->GetProbandDatabase().getN();
     ASSERT_GT(children, 0);
     std::string said;
-    std::vector<DialogScript::Step> steps = exportToFile(dir_.path(), "d\xC4\x9Bti");
-    steps.push_back({toUtf8(pelam_strings::kExportTitle), [&](GtkWindow* d) {
-                         // The chosen file (with the default extension) shows first.
-                         if (entryText(d, 1).empty()) return false;
-                         EXPECT_EQ(entryText(d, 1), dir_.file("d\xC4\x9Bti.csv"));
-                         clickLater(buttonLabelled(d, "OK"));
-                         return true;
-                     }});
-    steps.push_back(readBox(said));
-    DialogScript script(steps);
+    DialogScript script(exportConfirmed(dir_.path(), "d\xC4\x9Bti", said));
     program_->window()->OnMenuCommand(Pelam_MainMenu::kExport);
     EXPECT_TRUE(script.finished());
     EXPECT_EQ(said, toUtf8(pelam_strings::kExportWritten) + dir_.file("d\xC4\x9Bti.csv"));
@@ -1413,26 +1420,12 @@ TEST_F(WindowTest, FileChoosersOpenInTheDatabasesFolderThenWhereTheUserChoseLast
     const std::string elsewhere = dir_.file("jinde");
     fs::create_directory(elsewhere);
     std::string exportOpenedIn, backupOpenedIn, said;
-    DialogScript exporting({
-        {toUtf8(pelam_strings::kExportTitle),
-         [](GtkWindow* d) {
-             markAll(d);
-             clickLater(buttonLabelled(d, "..."));
-             return true;
-         }},
-        {toUtf8(pelam_strings::kExportChooseFile),
-         [&](GtkWindow* c) {
-             if (exportOpenedIn.empty() && !currentFolderOf(c, exportOpenedIn)) return false;
-             return chooseFile(c, elsewhere, "export");
-         }},
-        {toUtf8(pelam_strings::kExportTitle),
-         [](GtkWindow* d) {
-             if (entryText(d, 1).empty()) return false;
-             clickLater(buttonLabelled(d, "OK"));
-             return true;
-         }},
-        readBox(said),
-    });
+    std::vector<DialogScript::Step> steps = exportConfirmed(elsewhere, "export", said);
+    // The chooser is looked at before a file is named in it.
+    steps[1].act = [&exportOpenedIn, name = steps[1].act](GtkWindow* c) {
+        return (!exportOpenedIn.empty() || currentFolderOf(c, exportOpenedIn)) && name(c);
+    };
+    DialogScript exporting(steps);
     program_->window()->OnMenuCommand(Pelam_MainMenu::kExport);
     EXPECT_TRUE(exporting.finished());
     EXPECT_EQ(exportOpenedIn, dir_.file("docs"));
