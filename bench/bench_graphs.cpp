@@ -7,6 +7,7 @@
 #include <string>
 
 #include "r_a_bitmapcanvas.h"
+#include "r_a_bitmapfont.h"
 #include "r_a_bitmapsavebmp.h"
 #include "r_a_bitmapsavepcx.h"
 #include "r_bufferoutputstream.h"
@@ -34,7 +35,7 @@ void drawGraph(R_A_BitmapCanvas& c) {
     std::string text(30, 'x');
     for (int t = 0; t < 10; ++t) {
         for (int i = 0; i < 30; ++i) text[static_cast<size_t>(i)] = static_cast<char>('A' + (t + i) % 26);
-        c.text(24, 14 + t * 26, 1, false, 0, text);
+        c.text(24, 14 + t * 26, 1, R_A_BitmapFont::face(R_A_BitmapFont::kRegular), 0, text);
     }
 }
 

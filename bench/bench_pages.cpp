@@ -1,15 +1,17 @@
 // Page generation speed: the bundled child's page of a child with 30 visits
 // (first view: its pictures removed after each page, so that they are drawn
 // every time; repeat view: the pictures of the first page kept and shown
-// again), the bundled start page over 10,000 children and the bundled
+// again, right after they were drawn and later), the bundled start page over 10,000 children and the bundled
 // knowledge text for a child with 30 visits, each rendered into a memory sink
 // (the pictures into a private folder).
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <sys/stat.h>
@@ -18,6 +20,8 @@
 #include "pelam_advisor.h"
 #include "pelam_security.h"
 #include "r_a_cgiparameters.h"
+#include "r_a_circularfilelist.h"
+#include "r_a_filesystem.h"
 #include "r_a_htmloutput.h"
 #include "r_a_output.h"
 #include "r_a_setupfile.h"
@@ -38,19 +42,22 @@ public:
     void putChar(char c) override { page.push_back(c); }
     void putText(std::string_view text) override { page.append(text); }
     void end() override {}
-    void addTempFile(std::string_view name) override { tempFiles.emplace(name); }
-    // As the program's sink: a picture registered before and still on disk.
-    bool keepsTempFile(std::string_view name) const override {
-        struct stat st;
-        return tempFiles.count(std::string(name)) && ::stat(std::string(name).c_str(), &st) == 0;
+    // As the program's sink: a ring that records each picture as registered
+    // and keeps it while the file is still that one.
+    void addTempFile(std::string_view name) override {
+        tempFiles.emplace(name);
+        ring->add(name);
     }
+    bool keepsTempFile(std::string_view name) const override { return ring->keeps(name); }
     // Removes the pictures written so far.
     void removeTempFiles() {
-        for (const std::string& f : tempFiles) std::remove(f.c_str());
+        ring = std::make_unique<R_A_CircularFileList>(kRing);
         tempFiles.clear();
     }
+    static constexpr int kRing = 100;
     std::string page;
     std::set<std::string> tempFiles;
+    std::unique_ptr<R_A_CircularFileList> ring = std::make_unique<R_A_CircularFileList>(kRing);
     int errors = 0;
 };
 
@@ -135,6 +142,28 @@ void BM_ChildPageWith30VisitsRepeatView(benchmark::State& state) {
     if (w.sink.tempFiles.size() != 5) state.SkipWithError("the pictures were not shown again");
 }
 BENCHMARK(BM_ChildPageWith30VisitsRepeatView)->Unit(benchmark::kMicrosecond);
+
+// The repeat view once the pictures are older than the file clock's
+// granularity: their stamps alone tell that they are unchanged, so their bytes
+// are no longer read (the view above, right after drawing, reads them).
+void BM_ChildPageWith30VisitsRepeatViewLater(benchmark::State& state) {
+    World w(1, 30);
+    char id[R_A_Security::kIdTextSize];
+    w.db->getIdText(0, "ctx", id);
+    const std::string query = std::string("/htm?_page=child&_p_id=") + id;
+    w.serve(query.c_str());
+    for (const std::string& f : w.sink.tempFiles)
+        while (R_A_FileSystem::current().stamp(f).recentlyChanged())
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    w.serve(query.c_str());  // the bytes are read once more, then the stamps tell
+    for (auto _ : state) {
+        w.serve(query.c_str());
+        benchmark::DoNotOptimize(w.sink.page.data());
+    }
+    if (w.sink.errors) state.SkipWithError("the page reported errors");
+    if (w.sink.tempFiles.size() != 5) state.SkipWithError("the pictures were not shown again");
+}
+BENCHMARK(BM_ChildPageWith30VisitsRepeatViewLater)->Unit(benchmark::kMicrosecond);
 
 void BM_StartPageOver10000Children(benchmark::State& state) {
     World w(10000, 0);

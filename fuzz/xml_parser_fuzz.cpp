@@ -1,7 +1,9 @@
 // Fuzzes the XML reader over a recipient that registers opening, closing and
 // text events and reads every collected text again with a reader of its own,
-// as the loaders do: any bytes must parse or fail with messages.
+// as the loaders do: any bytes must parse or fail with messages, and must
+// convert from the encoding they declare or be refused.
 #include "fuzz_support.h"
+#include "r_xmlencoding.h"
 #include "r_xmlparameters.h"
 #include "r_xmlparser.h"
 
@@ -27,9 +29,18 @@ public:
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    std::string text = fuzz::text(data, size);
     Recipient recipient(0);
     R_XMLParser parser(8192, &recipient.reporter_);
     parser.setTextLimit(1 << 16);
-    parser.parseString(fuzz::text(data, size), recipient);
+    parser.parseString(text, recipient);
+    // The same bytes as a file's: converted from the encoding they declare
+    // (never longer), or refused with a reason and left as they were.
+    std::string converted = text;
+    r_xml::Decoding decoding = r_xml::toWindows1250(converted);
+    bool sound = decoding.error.empty() ? converted.size() <= text.size()
+                                        : converted == text && decoding.errorAt <= text.size();
+    if (!sound) std::abort();
+    if (decoding.error.empty()) parser.parseString(converted, recipient);
     return 0;
 }

@@ -1,5 +1,5 @@
 // The raster canvas: pixels, rectangles, clipped Bresenham lines with dash
-// patterns and pens, 16-sided circles, text in the built-in font, saving.
+// patterns and pens, 16-sided circles, text in a bitmap face, saving.
 #include "r_a_bitmapcanvas.h"
 
 #include <algorithm>
@@ -7,6 +7,7 @@
 #include <limits>
 #include <numbers>
 
+#include "r_a_bitmapfont.h"
 #include "r_a_bitmapsave.h"
 #include "r_fileoutputstream.h"
 
@@ -252,44 +253,28 @@ void R_A_BitmapCanvas::circle(int x, int y, int radius, int colour) {
     }
 }
 
-void R_A_BitmapCanvas::textRow(int x, int y, int colour, int background, unsigned glyphBits) {
-    if (y < 0 || y >= height_) return;
-    if (background >= 0 && x >= 0 && x % 2 == 0 && x + 8 <= width_) {
-        // A whole cell on byte bounds: four bytes of two pixels each.
-        unsigned char* r = &pixels_[static_cast<size_t>(y) * static_cast<size_t>(bytesPerLine_) + static_cast<size_t>(x / 2)];
-        unsigned fg = static_cast<unsigned>(colour) & 15, bg = static_cast<unsigned>(background) & 15;
-        for (int k = 0; k < 4; ++k) {
-            unsigned hi = glyphBits & (0x80u >> (2 * k)) ? fg : bg;
-            unsigned lo = glyphBits & (0x40u >> (2 * k)) ? fg : bg;
-            r[k] = static_cast<unsigned char>(hi << 4 | lo);
-        }
-        return;
+void R_A_BitmapCanvas::text(int x, int y, int colour, const R_A_BitmapFont& font, int background,
+                            std::string_view text) {
+    // Positions in 64 bits: a text far off the picture never wraps into it.
+    if (background >= 0) {
+        int inkTop = 0, inkBottom = 0;
+        font.inkRows(text, inkTop, inkBottom);
+        int64_t top = int64_t{y} + inkTop, bottom = int64_t{y} + inkBottom - 1;
+        int64_t right = int64_t{x} + font.width(text) - 1;
+        if (right >= x && right >= 0 && x < width_ && bottom >= 0 && top < height_)
+            fillRect(x, static_cast<int>(std::max<int64_t>(top, -1)), static_cast<int>(std::min<int64_t>(right, width_)),
+                     static_cast<int>(std::min<int64_t>(bottom, height_)), background);
     }
-    for (int bit = 0; bit < 8; ++bit) {
-        if (glyphBits & (0x80u >> bit))
-            setPixel(x + bit, y, colour);
-        else if (background >= 0)
-            setPixel(x + bit, y, background);
-    }
-}
-
-void R_A_BitmapCanvas::text(int x, int y, int colour, bool doubleHeight, int background, std::string_view text) {
-    int repeat = doubleHeight ? 2 : 1;
-    for (size_t i = 0; i < text.size(); ++i) {
-        int64_t cellX = static_cast<int64_t>(x) + 8 * static_cast<int64_t>(i);
-        if (cellX >= width_) break;  // this cell and all after it lie right of the picture
-        if (cellX + 8 <= 0) continue;
-        int cx = static_cast<int>(cellX);
-        const unsigned char* glyph = &_font[static_cast<unsigned char>(text[i]) * 8];
-        int64_t rowY = y;
-        auto put = [&](unsigned bits) {
-            if (rowY >= 0 && rowY < height_) textRow(cx, static_cast<int>(rowY), colour, background, bits);
-            ++rowY;
-        };
-        put(0);
-        for (int r = 0; r < 8; ++r)
-            for (int k = 0; k < repeat; ++k) put(glyph[r]);
-        put(0);
+    int64_t pen = x;
+    for (char c : text) {
+        const R_A_BitmapFont::Glyph& g = font.glyph(static_cast<unsigned char>(c));
+        int64_t left = pen + g.left, top = int64_t{y} + g.top;
+        pen += g.advance;
+        if (left >= width_ || left + g.width <= 0 || top >= height_ || top + g.height <= 0) continue;
+        for (int row = 0; row < g.height; ++row)
+            for (int column = 0; column < g.width; ++column)
+                if (font.isSet(g, column, row))
+                    setPixel(static_cast<int>(left + column), static_cast<int>(top + row), colour);
     }
 }
 

@@ -1,6 +1,6 @@
 // R_A_BitmapCanvas: a 16-colour picture in memory (4 bits per pixel) with its
-// own pixel, rectangle, line, circle and text routines and a built-in 8x8
-// font, saved through a picture writer (R_A_BitmapSave).
+// own pixel, rectangle, line, circle and text routines (text in the faces of
+// R_A_BitmapFont), saved through a picture writer (R_A_BitmapSave).
 // Layout: row y is bytesPerLine() bytes; pixel (x, y) is in byte x / 2 of the
 // row, the even x in the high nibble. Row 0 is the top. Every pixel starts as
 // colour 0. Drawing outside the picture is clipped, never an error.
@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+class R_A_BitmapFont;
 class R_A_BitmapSave;
 class R_OutputStream;
 
@@ -39,13 +40,13 @@ public:
     void line(int x0, int y0, int x1, int y1, int colour, unsigned pattern, int width);
     // A 16-sided circle: 17 solid chords turning by pi/8 from (x + radius, y).
     void circle(int x, int y, int radius, int colour);
-    // Draws text with its top-left corner at (x, y): a cell of 8 x 10 pixels
-    // per byte (8 x 18 with double height), one blank row above and below the
-    // glyph. Pixels outside the glyph get background, or stay as they are when
-    // background is negative.
-    void text(int x, int y, int colour, bool doubleHeight, int background, std::string_view text);
-    static int textHeight(bool doubleHeight) { return doubleHeight ? 18 : 10; }
-    static int textWidth(std::string_view text) { return 8 * static_cast<int>(text.size()); }
+    // Draws text in font with the top-left corner of its line at (x, y): each
+    // byte's glyph at the pen position, which then moves by the glyph's
+    // advance. The text's box (font.width(text) wide, the rows of the line
+    // that its glyphs reach with a blank row around them, font.inkRows) is
+    // first filled with background, unless background is negative; so texts
+    // set close one above another never blank each other's pixels.
+    void text(int x, int y, int colour, const R_A_BitmapFont& font, int background, std::string_view text);
 
     // Writes the picture through saver into out; false when the sink failed.
     bool save(R_OutputStream& out, R_A_BitmapSave& saver) const;
@@ -53,15 +54,10 @@ public:
     // cannot be created (the saver is then not called) or any write fails.
     bool save(const std::string& fileName, R_A_BitmapSave& saver) const;
 
-    // The font: 8 bytes per glyph, indexed by the Windows-1250 byte, one byte
-    // per row from the top, the most significant bit the leftmost pixel.
-    static const unsigned char _font[256 * 8];
-
 private:
     void plotPen(int x, int y, int colour, int width);
     // A thin dashed line along an axis (x0 == x1 or y0 == y1, not both).
     void dashedAxisLine(int x0, int y0, int x1, int y1, int colour, unsigned pattern);
-    void textRow(int x, int y, int colour, int background, unsigned glyphBits);
 
     int width_;
     int height_;

@@ -30,13 +30,14 @@ R_AuxogramLayout::R_AuxogramLayout(const R_AuxogramData& data, R_OutputInterface
     lineAreaBottom = lineAreaTop + lines * lineHeight + (lines + 1) * gap;
     height = lineAreaBottom + gap + out.TextHeight(kColumnText) + 2;
 
-    int nameWidth = 0;
     for (int l = 0; l < lines; ++l)
         nameWidth = std::max(nameWidth, out.TextWidth(kNameText, AD.getLineName(file, l).c_str()));
     width = out.HorizontalMetric(kPictureWidth);
-    columnAreaWidth = width - nameWidth - out.HorizontalMetric(kIndent);
+    // The columns take the whole width right of the names, each as wide as
+    // they allow, with a separator after each.
+    columnsLeft = nameWidth + out.HorizontalMetric(kIndent);
     separator = out.HorizontalMetric(kAuxogramSpacerWidth);
-    scaleWidth = (columnAreaWidth - columns * separator) / columns;
+    scaleWidth = (width - columnsLeft - columns * separator) / columns;
 
     // A picture without room for its columns is never drawn.
     textsFit = scaleWidth > 0 && width > 0 && height > 0 && scaleWidth >= out.TextWidth(kColumnText, kNarrowScale);
@@ -44,7 +45,6 @@ R_AuxogramLayout::R_AuxogramLayout(const R_AuxogramData& data, R_OutputInterface
         std::string header = AD.getColumnHeader(file, proband, out, c);
         if (separator / 2 + scaleWidth < out.TextWidth(kColumnText, header.c_str())) textsFit = false;
     }
-    scaleWidth = std::min(scaleWidth, out.TextWidth(kColumnText, kWideScale));
 }
 
 int R_AuxogramLayout::getLineCentre(int line) const {
@@ -58,7 +58,7 @@ void R_AuxogramLayout::checkColumn(int col) const {
 
 int R_AuxogramLayout::getColumnLeft(int col) const {
     checkColumn(col);
-    return col * (scaleWidth + separator);
+    return columnsLeft + col * (scaleWidth + separator);
 }
 
 int R_AuxogramLayout::getColumnRight(int col) const { return getColumnLeft(col) + scaleWidth; }

@@ -1,7 +1,8 @@
 // R_AuxogramLayout: the pixel geometry of an auxogram picture, from the data,
 // the output's metrics and text sizes: the line area with one row per line,
-// the columns side by side left of the line names, and whether the column
-// headers and the scale texts fit into the columns.
+// each line's name at the left beside its bars, the columns side by side
+// sharing the rest of the picture's width, and whether the column headers and
+// the scale texts fit into the columns.
 // Invariant: fixed at construction; a layout that does not fit is not drawn.
 #pragma once
 
@@ -23,16 +24,16 @@ public:
     // Precondition "col >= 0 && col < AD.getColumnCount()".
     int getColumnLeft(int col) const;
     int getColumnRight(int col) const;
-    // Where the line names start.
-    int getNameX() const { return columnAreaWidth + separator; }
+    // Where the line names end (they are right-aligned there, an indent left
+    // of the first column).
+    int getNameRight() const { return nameWidth; }
     // The frames of the columns span from the lower to the upper edge.
     int getLowerEdge() const { return lineAreaBottom + gap; }
     int getUpperEdge() const { return lineAreaTop - gap; }
     int getColumnScaleWidth() const { return scaleWidth; }
 
-    // The scale text the columns must hold, and the widest scale drawn.
+    // The scale text the columns must hold.
     static constexpr const char* kNarrowScale = "-1SD 0 1SD";
-    static constexpr const char* kWideScale = "-1SD       0       1SD";
 
 private:
     void checkColumn(int col) const;
@@ -40,7 +41,8 @@ private:
     const R_AuxogramData& AD;
     int width = 0;
     int height = 0;
-    int columnAreaWidth = 0;
+    int nameWidth = 0;
+    int columnsLeft = 0;
     int lineAreaTop = 0;
     int lineAreaBottom = 0;
     int lineHeight = 0;

@@ -13,7 +13,6 @@
 #include "r_graphreference.h"
 #include "r_number.h"
 #include "r_outputinterface.h"
-#include "r_probability.h"
 #include "r_reference.h"
 #include "r_variable.h"
 
@@ -47,12 +46,10 @@ bool R_GraphLayout::horizontal(R_OutputInterface& output) {
     int leftWidth = 0, targetWidth = 0, refWidth = 0;
     for (int b = 0; b < GC->getCount(); ++b) {
         const R_GraphBlockData& block = GC->getBlock(b);
-        std::string text;
-        if (block.isAnalysedInSD())
-            text = R_Probability::formatSd(GR->getYminNumber(b));
-        else if (GR->isVarY(b))
-            text = GR->getVarY(b).formatValue(GR->getYmaxNumber(b), false);
-        leftWidth = std::max(leftWidth, textWidth(output, 1, text));
+        // Room for the widest y number that the block shows.
+        int steps = GR->getBlockVariable(b).isAnamnestic() ? -1 : GR->getYstepCount(b);
+        for (int i = 0; i <= steps; ++i)
+            leftWidth = std::max(leftWidth, textWidth(output, 1, GR->yAxisText(b, GR->getYmin(b) + i * GR->getYstep(b))));
         for (int t = 0; t < R_graphBlockTargetCount; ++t)
             if (CALC->getTarget(b, t).isDefined())
                 targetWidth = std::max(targetWidth, textWidth(output, 8, block.getTarget(t).getName().str()));
@@ -67,7 +64,10 @@ bool R_GraphLayout::horizontal(R_OutputInterface& output) {
     frameLeft = leftWidth + output.HorizontalMetric(2) / 2;
     frameRight = targetWidth >= 1 ? pictureRight - (targetWidth + output.HorizontalMetric(3)) : pictureRight;
     plotLeft = frameLeft + output.HorizontalMetric(1);
-    plotRight = frameRight - std::max(refWidth, output.HorizontalMetric(1));
+    // Reference-line labels stand a gap right of the lines' ends.
+    markRadius = std::max(output.HorizontalMetric(6), 0) / 2;
+    int labels = refWidth > 0 ? refWidth + getLabelGap() : 0;
+    plotRight = frameRight - std::max(labels, output.HorizontalMetric(1));
     return int64_t{plotRight} - plotLeft >= kMinPlotWidth;
 }
 

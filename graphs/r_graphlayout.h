@@ -37,6 +37,11 @@ public:
     int getFrameRight() const { return frameRight; }
     int getPlotLeft() const { return plotLeft; }
     int getPlotRight() const { return plotRight; }
+    // Half the width of the child's marks (HorizontalMetric 6), and the gap
+    // between the end of a reference line and its label: a label beside the
+    // plot area never touches a mark on its edge.
+    int getMarkRadius() const { return markRadius; }
+    int getLabelGap() const { return markRadius + 2; }
     // Per block: precondition "block >= 0 && block < GC.getCount()".
     int getBlockTop(int block) const;
     int getBlockBottom(int block) const;
@@ -86,6 +91,7 @@ private:
     double xMin = 0.0, xSpan = 0.0;
     int frameLeft = 0, plotLeft = 0, plotRight = 0, frameRight = 0, pictureRight = 0;
     int pictureWidth = 0, pictureHeight = 0;
+    int markRadius = 0;
     bool isOk = false;
     std::vector<BlockPlace> blocks;
     const R_GraphContainer* GC = nullptr;

@@ -16,7 +16,6 @@
 #include "r_graphreference.h"
 #include "r_labelareas.h"
 #include "r_outputinterface.h"
-#include "r_probability.h"
 #include "r_reference.h"
 #include "r_variable.h"
 
@@ -289,6 +288,8 @@ void R_GraphPainter::drawReferenceLines(int b) {
     const R_Variable& v = GR.getBlockVariable(b);
     int count = data.getLineCount(FORMAT);
     R_LabelAreas labels(count);
+    // No label lies over the child's lines and marks, drawn later.
+    avoidPlots(b, labels);
     for (int style = 0; style <= 2; ++style) {
         bool emphasised = style == 2;
         for (int line = 0; line < count; ++line) {
@@ -333,8 +334,26 @@ void R_GraphPainter::drawFollowedLine(int b, const R_RefData& data, int line, bo
     int top = LAYOUT.getBlockTop(b), bottom = LAYOUT.getBlockBottom(b);
     int valign = ay >= bottom ? kEnd : ay <= top ? kStart : kCentre;
     int kind = emphasised ? kRefLabelEmphasised : kRefLabel;
-    const char* label = data.getLineLabel(line, FORMAT);
-    if (labels.tryAdd(ax, ay, label, OUT, kind, kStart, valign)) OUT.DrawText(ax, ay, valign, kStart, kind, label);
+    placeLineLabel(b, ax + LAYOUT.getLabelGap(), ay, valign, kind, data.getLineLabel(line, FORMAT), labels);
+}
+
+void R_GraphPainter::placeLineLabel(int b, int x, int y, int valign, int kind, const char* label,
+                                    R_LabelAreas& labels) {
+    // A label that would cover an earlier label is left out; one that would
+    // cover the child's plot (a line ending within the plot area) moves up or
+    // down by up to two thirds of a line, as long as it stays in the block.
+    int step = std::max(OUT.TextHeight(kind) / 3, 1), h = OUT.TextHeight(kind) / 2;
+    int top = LAYOUT.getBlockTop(b), bottom = LAYOUT.getBlockBottom(b);
+    for (int shift : {0, -step, step, -2 * step, 2 * step}) {
+        int at = y + shift;
+        if (shift != 0 && (valign != kCentre || at - h < top || at + h > bottom)) continue;
+        R_LabelAreas::Place place = labels.check(x, at, label, OUT, kind, kStart, valign);
+        if (place == R_LabelAreas::Place::kOverLabel && shift == 0) return;
+        if (place != R_LabelAreas::Place::kFree) continue;
+        labels.tryAdd(x, at, label, OUT, kind, kStart, valign);
+        OUT.DrawText(x, at, valign, kStart, kind, label);
+        return;
+    }
 }
 
 void R_GraphPainter::drawAnamnesticLine(int b, const R_RefData& data, int line, bool emphasised,
@@ -382,7 +401,7 @@ void R_GraphPainter::drawXAxis() {
     R_LabelAreas labels(GR.getXstepCount() + 1);
     eachStep(GR.getXmin(), GR.getXmax(), GR.getXstep(), [&](double x) {
         int px = LAYOUT.xToPixel(x);
-        std::string text = xv.formatValue(R_Number(x), false);
+        std::string text = GR.xAxisText(x);
         if (labels.tryAdd(px, y0 + t, text.c_str(), OUT, kXNumbers, kCentre, kStart))
             OUT.DrawText(px, y0 + t, kStart, kCentre, kXNumbers, text.c_str());
         OUT.RasterLine(px, y0 - t, px, y0 + t, kTick);
@@ -401,9 +420,7 @@ void R_GraphPainter::drawYAxis(int b) {
     eachStep(GR.getYmin(b), GR.getYmax(b), GR.getYstep(b), [&](double y) {
         if (anamnestic) return;
         int py = LAYOUT.yToPixel(b, y);
-        std::string text = sd ? R_Probability::formatSd(R_Number(y))
-                           : GR.isVarY(b) ? GR.getVarY(b).formatValue(R_Number(y), false)
-                                          : std::string();
+        std::string text = GR.yAxisText(b, y);
         if (labels.tryAdd(left - t, py, text.c_str(), OUT, kYNumbers, kEnd, kCentre))
             OUT.DrawText(left - t, py, kCentre, kEnd, kYNumbers, text.c_str());
         OUT.RasterLine(left - t, py, left + t, py, kTick);
@@ -445,13 +462,12 @@ void R_GraphPainter::pointOf(int b, const R_CalcValue& value, int index, R_Numbe
     if (isReversed(b)) std::swap(x, y);
 }
 
-void R_GraphPainter::drawPlot(int b, const R_GraphPlotCalculated& plot, int secondary) {
-    int small = plot.getDefinition().isSmall() ? 1 : 0;
+void R_GraphPainter::tracePlot(int b, const R_GraphPlotCalculated& plot, PlotMarks& marks) const {
     if (!plot.isDefined()) return;
     if (plot.isScalar()) {
         const R_Number& x = plot.getScalar();
         if (GR.getBlockVariable(b).isAnamnestic() && LAYOUT.isInside(b, x, R_Number(1.0)))
-            OUT.Marker(LAYOUT.xToPixel(x.get()), LAYOUT.yToPixel(b, 1.0), secondary, small);
+            marks.marker(LAYOUT.xToPixel(x.get()), LAYOUT.yToPixel(b, 1.0));
         return;
     }
     int n = plot.getN();
@@ -461,7 +477,7 @@ void R_GraphPainter::drawPlot(int b, const R_GraphPlotCalculated& plot, int seco
             R_Number x, y;
             pointOf(b, plot, i, x, y);
             int x0, y0, x1, y1;
-            if (LAYOUT.clipLine(b, px, py, x, y, x0, y0, x1, y1)) OUT.DataLine(x0, y0, x1, y1, secondary);
+            if (LAYOUT.clipLine(b, px, py, x, y, x0, y0, x1, y1)) marks.line(x0, y0, x1, y1);
             px = x, py = y;
         }
     }
@@ -480,12 +496,41 @@ void R_GraphPainter::drawPlot(int b, const R_GraphPlotCalculated& plot, int seco
             if (LAYOUT.isInside(b, ax, ay) && LAYOUT.clipLine(b, x, y, ax, ay, x0, y0, x1, y1)) {
                 int hx = LAYOUT.xToPixel(ax.get()), hy = LAYOUT.yToPixel(b, ay.get());
                 if ((x0 != hx || y0 != hy) && x1 == hx && y1 == hy)
-                    OUT.Arrow(x0, y0, x1, y1, secondary);
+                    marks.arrow(x0, y0, x1, y1);
                 else
-                    OUT.Arrow(x1, y1, x0, y0, secondary);
+                    marks.arrow(x1, y1, x0, y0);
             }
         }
-        if (LAYOUT.isInside(b, x, y))
-            OUT.Marker(LAYOUT.xToPixel(x.get()), LAYOUT.yToPixel(b, y.get()), secondary, small);
+        if (LAYOUT.isInside(b, x, y)) marks.marker(LAYOUT.xToPixel(x.get()), LAYOUT.yToPixel(b, y.get()));
     }
+}
+
+void R_GraphPainter::drawPlot(int b, const R_GraphPlotCalculated& plot, int secondary) {
+    struct Draw : PlotMarks {
+        R_OutputInterface& out;
+        int which, small;
+        Draw(R_OutputInterface& o, int w, int s) : out(o), which(w), small(s) {}
+        void line(int x0, int y0, int x1, int y1) override { out.DataLine(x0, y0, x1, y1, which); }
+        void arrow(int x0, int y0, int x1, int y1) override { out.Arrow(x0, y0, x1, y1, which); }
+        void marker(int x, int y) override { out.Marker(x, y, which, small); }
+    } draw(OUT, secondary, plot.getDefinition().isSmall() ? 1 : 0);
+    tracePlot(b, plot, draw);
+}
+
+void R_GraphPainter::avoidPlots(int b, R_LabelAreas& labels) const {
+    // A mark reaches half its width round its point; an arrow's head lies
+    // within as much of its tip.
+    struct Avoid : PlotMarks {
+        R_LabelAreas& labels;
+        int r;
+        Avoid(R_LabelAreas& l, int radius) : labels(l), r(radius) {}
+        void line(int x0, int y0, int x1, int y1) override { labels.avoidSegment(x0, y0, x1, y1); }
+        void arrow(int x0, int y0, int x1, int y1) override {
+            labels.avoidSegment(x0, y0, x1, y1);
+            marker(x1, y1);
+        }
+        void marker(int x, int y) override { labels.avoidBox(x - r, y - r, x + r, y + r); }
+    } avoid(labels, LAYOUT.getMarkRadius());
+    for (int i = 0; i < CALC.getSecondaryCount(b); ++i) tracePlot(b, CALC.getSecondary(b, i), avoid);
+    if (CALC.isPrimaryDefined(b)) tracePlot(b, CALC.getPrimary(b), avoid);
 }

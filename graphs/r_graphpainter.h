@@ -68,7 +68,21 @@ private:
     void drawXAxis();
     void drawYAxis(int block);
     void drawTargets(int block);
+    // What a plot puts into the picture, in pixels, in drawing order: the
+    // visible parts of its connecting lines, its arrows and its marks.
+    struct PlotMarks {
+        virtual ~PlotMarks() = default;
+        virtual void line(int x0, int y0, int x1, int y1) = 0;
+        virtual void arrow(int x0, int y0, int x1, int y1) = 0;
+        virtual void marker(int x, int y) = 0;
+    };
+    void tracePlot(int block, const R_GraphPlotCalculated& plot, PlotMarks& marks) const;
     void drawPlot(int block, const R_GraphPlotCalculated& plot, int secondary);
+    // Marks the child's plots of the block as areas that labels avoid.
+    void avoidPlots(int block, R_LabelAreas& labels) const;
+    // Draws a reference line's label at (x, y) when the list accepts it; where
+    // only the child's plot is in the way, a little above or below.
+    void placeLineLabel(int block, int x, int y, int valign, int kind, const char* label, R_LabelAreas& labels);
     // Point i of a list value as (x, y) in the block's orientation.
     void pointOf(int block, const R_CalcValue& value, int index, R_Number& x, R_Number& y) const;
     void horizontalLine(int block, double y, int style);

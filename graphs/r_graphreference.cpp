@@ -45,6 +45,34 @@ int R_GraphReference::stepCount(double min, double max, double step) {
     return static_cast<int>(std::floor(ratio + 1e-7));
 }
 
+std::string R_GraphReference::axisText(double value, double min, double step) {
+    int decimals = 0;
+    auto whole = [&decimals](double v) {
+        double scaled = v * std::pow(10.0, decimals);
+        return std::fabs(scaled - std::round(scaled)) < 1e-6;
+    };
+    while (decimals < 4 && !(whole(min) && whole(step))) ++decimals;
+    double scale = std::pow(10.0, decimals);
+    // Rounded to the decimals shown, so that no "-0" is written.
+    double rounded = std::round(value * scale) / scale;
+    if (rounded == 0.0) rounded = 0.0;
+    return R_Number(rounded).formatDigits(decimals);
+}
+
+std::string R_GraphReference::xAxisText(double x) const {
+    const R_Variable& v = getXvariable();
+    if (v.isList()) return v.formatValue(R_Number(x), false);
+    return axisText(x, getXmin(), getXstep());
+}
+
+std::string R_GraphReference::yAxisText(int b, double y) const {
+    if (block(b).isAnalysedInSD()) return axisText(y, getYmin(b), getYstep(b));
+    if (!isVarY(b)) return std::string();
+    const R_Variable& v = getVarY(b);
+    if (v.isList()) return v.formatValue(R_Number(y), false);
+    return axisText(y, getYmin(b), getYstep(b));
+}
+
 R_GraphReference::R_GraphReference(const R_GraphContainer& container, const R_GraphCalculator& calc,
                                    const R_File& kb, const R_Proband& proband)
     : GC(container), file(kb) {

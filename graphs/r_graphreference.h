@@ -10,6 +10,7 @@
 // them, max > min).
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "r_number.h"
@@ -75,6 +76,14 @@ public:
     // The number of whole steps from min to max, forgiving rounding of the
     // last one (so 0 to 1 by 0.1 has 10).
     static int stepCount(double min, double max, double step);
+    // The text of an axis number: value with as many decimals as the scale's
+    // min and step need, at most 4 (0, 2, 4 by 2; 0.0, 0.5 by 0.5).
+    static std::string axisText(double value, double min, double step);
+    // The numbers of the axes (precondition as for their scales): a list
+    // variable's text for its value, else axisText on the axis's scale; an
+    // empty text for a block that has no y variable and is not in SD units.
+    std::string xAxisText(double x) const;
+    std::string yAxisText(int block, double y) const;
     // The automatic scale of lo..hi in round steps (1, 2 or 5 times a power
     // of ten) for variable index k (its precision sets the least span).
     Scale automaticScale(double lo, double hi, int k) const;

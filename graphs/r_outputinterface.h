@@ -39,9 +39,10 @@ public:
     virtual void Image(const char* name) = 0;
     virtual bool GraphInSD() = 0;
     // Graph geometry by kind: horizontal 0 picture width, 1 gap between frame
-    // and plot, 2 axis tick, 3 target column, 4 divisor of the step height;
-    // vertical 0 spacing and x tick, 1 multiplier of the step height, 2 gap
-    // under a caption.
+    // and plot, 2 axis tick, 3 target column, 4 divisor of the step height,
+    // 5 auxogram column separator, 6 width of the child's marks; vertical 0
+    // spacing and x tick, 1 multiplier of the step height, 2 gap under a
+    // caption, 3 auxogram spacing.
     virtual int HorizontalMetric(int kind) = 0;
     virtual int VerticalMetric(int kind) = 0;
     virtual void PictureBegin(int kind, const char* caption, int width, int height) = 0;
@@ -60,10 +61,21 @@ public:
     virtual const char* SDAppend(int ignored) = 0;
     virtual int TextHeight(int kind) = 0;
     virtual int TextWidth(int kind, const char* text) = 0;
+    // The rows of the text's box (TextHeight high) that the text's glyphs
+    // reach, with room around them: from top (included) to bottom (excluded).
+    // Labels may lie closer than their boxes as long as these rows stay apart.
+    // By default the whole box.
+    virtual void TextInkRows(int kind, const char* text, int& top, int& bottom) {
+        (void)text;
+        top = 0;
+        bottom = TextHeight(kind);
+    }
     virtual void FillRectangle(int x1, int y1, int x2, int y2, int kind, int ignored) = 0;
     virtual void FrameRectangle(int x1, int y1, int x2, int y2, int flag, int ignored) = 0;
     virtual void RasterLine(int x1, int y1, int x2, int y2, int style) = 0;
     virtual void RefLine(int x1, int y1, int x2, int y2, int other) = 0;
+    // A band between two vertical edges; kind 0 and 1 reference areas, 2 an
+    // auxogram bar within +-2 SD, 3 one beyond.
     virtual void FillBand(int x1, int top1, int bottom1, int x2, int top2, int bottom2, int kind) = 0;
     virtual void SetClip(int x1, int y1, int x2, int y2) = 0;
     virtual void ErrorBar(int x, int y1, int y2, int mode) = 0;

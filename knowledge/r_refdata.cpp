@@ -273,7 +273,7 @@ void R_RefData::writeXML(R_XMLTextOutput& out) const {
         out.openTag("line");
         // Exact, so that a file converted from the binary form interpolates
         // between the same x values (ages in months are not short decimals).
-        out.putAttribute("x", xval[static_cast<size_t>(i)].formatExact());
+        out.putAttributeNumber("x", xval[static_cast<size_t>(i)]);
         out.endOpenTag();
         data[static_cast<size_t>(i)]->writeXML(out);
         out.closeTag("line");

@@ -274,7 +274,7 @@ void R_RefDataLine::writeXML(R_XMLTextOutput& out) const {
         out.endOpenTag();
         for (const R_Number& v : values) {
             out.putText(" ");
-            out.putText(v.formatExact());
+            out.putNumber(v);
             out.putText(" ");
         }
         out.closeTag("perc");

@@ -247,7 +247,7 @@ void R_Variable::WriteXML(R_XMLTextOutput& out, const R_FileStatistics& statisti
         out.putElement("unit", unit.str());
     }
     if (realValue && precision.isDefined()) {
-        out.putElement("precision", precision.format());
+        out.putElement("precision", precision.formatExact());
     }
     if (!isAge() && xyref.isDefined()) {
         R_XMLTextOutput::Element xyrefElement(out, "xyref");

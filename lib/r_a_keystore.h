@@ -18,6 +18,8 @@ public:
     // True when the value exists; value receives its text.
     virtual bool read(std::string_view name, std::string& value) const = 0;
     virtual bool write(std::string_view name, std::string_view value) = 0;
+    // Removes the value; true when it is gone (also when there was none).
+    virtual bool removeValue(std::string_view name) = 0;
     // The names of the key's values; false when the key does not open.
     virtual bool valueNames(std::vector<std::string>& names) const = 0;
     // Deletes the key with all its values.

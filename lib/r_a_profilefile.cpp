@@ -2,6 +2,7 @@
 #include "r_a_profilefile.h"
 
 #include <filesystem>
+#include <functional>
 #include <mutex>
 
 #include "r_a_filesystem.h"
@@ -134,7 +135,7 @@ bool R_A_ProfileFile::names(std::string_view section, std::vector<std::string>& 
     return true;
 }
 
-bool R_A_ProfileFile::set(std::string_view section, std::string_view name, std::string_view value) const {
+bool R_A_ProfileFile::rewrite(const std::function<bool(std::vector<std::string>&)>& change) const {
     // Every write reads and rewrites the whole file: writes from the threads
     // of this process and from the other programs take turns, so that none
     // undoes another. A lock file that cannot be made (a folder without
@@ -142,7 +143,7 @@ bool R_A_ProfileFile::set(std::string_view section, std::string_view name, std::
     static std::mutex inProcess;
     std::lock_guard<std::mutex> guard(inProcess);
     std::unique_ptr<R_A_FileSystem::Lock> acrossProcesses =
-        R_A_FileSystem::current().lockExclusive(path_ + ".lock", true);
+        R_A_FileSystem::current().lockExclusive(path_ + ".lock", true, path_, nullptr);
     std::vector<std::string> lines;
     // A missing file starts empty; a file that exists but cannot be read is
     // never replaced by one holding only the new entry.
@@ -150,40 +151,62 @@ bool R_A_ProfileFile::set(std::string_view section, std::string_view name, std::
         std::error_code ec;
         if (std::filesystem::exists(path_, ec) || ec) return false;
     }
-    std::string entry = std::string(name) + "=" + encodeValue(value);
-    // Find the entry, or else the end of its section (after its last entry).
-    bool inSection = section.empty();
-    bool sectionSeen = inSection;
-    size_t insertAt = inSection ? 0 : lines.size();
-    bool replaced = false;
-    for (size_t i = 0; i < lines.size() && !replaced; ++i) {
-        std::string_view header, n, v;
-        if (headerOf(lines[i], header)) {
-            inSection = r_text::equalsNoCase(header, section);
-            if (inSection) {
-                sectionSeen = true;
-                insertAt = i + 1;
-            }
-            continue;
-        }
-        if (!inSection || !entryOf(lines[i], n, v)) continue;
-        insertAt = i + 1;
-        if (r_text::equalsNoCase(n, name)) {
-            lines[i] = entry;
-            replaced = true;
-        }
-    }
-    if (!replaced) {
-        if (!sectionSeen) {
-            lines.push_back("[" + std::string(section) + "]");
-            insertAt = lines.size();
-        }
-        lines.insert(lines.begin() + static_cast<long>(insertAt), entry);
-    }
+    if (!change(lines)) return true;
     R_FileOutputStream out(path_, R_FileOutputStream::Mode::Atomic);
     for (const std::string& line : lines) {
         out.writeBlock(line);
         out.putByte('\n');
     }
     return out.commit();
+}
+
+bool R_A_ProfileFile::set(std::string_view section, std::string_view name, std::string_view value) const {
+    return rewrite([&](std::vector<std::string>& lines) {
+        std::string entry = std::string(name) + "=" + encodeValue(value);
+        // Find the entry, or else the end of its section (after its last entry).
+        bool inSection = section.empty();
+        bool sectionSeen = inSection;
+        size_t insertAt = inSection ? 0 : lines.size();
+        for (size_t i = 0; i < lines.size(); ++i) {
+            std::string_view header, n, v;
+            if (headerOf(lines[i], header)) {
+                inSection = r_text::equalsNoCase(header, section);
+                if (inSection) {
+                    sectionSeen = true;
+                    insertAt = i + 1;
+                }
+                continue;
+            }
+            if (!inSection || !entryOf(lines[i], n, v)) continue;
+            insertAt = i + 1;
+            if (r_text::equalsNoCase(n, name)) {
+                lines[i] = entry;
+                return true;
+            }
+        }
+        if (!sectionSeen) {
+            lines.push_back("[" + std::string(section) + "]");
+            insertAt = lines.size();
+        }
+        lines.insert(lines.begin() + static_cast<long>(insertAt), entry);
+        return true;
+    });
+}
+
+bool R_A_ProfileFile::erase(std::string_view section, std::string_view name) const {
+    return rewrite([&](std::vector<std::string>& lines) {
+        bool inSection = section.empty();
+        bool erased = false;
+        for (size_t i = 0; i < lines.size();) {
+            std::string_view header, n, v;
+            if (headerOf(lines[i], header)) inSection = r_text::equalsNoCase(header, section);
+            if (inSection && entryOf(lines[i], n, v) && r_text::equalsNoCase(n, name)) {
+                lines.erase(lines.begin() + static_cast<long>(i));
+                erased = true;
+            } else {
+                ++i;
+            }
+        }
+        return erased;
+    });
 }

@@ -11,6 +11,7 @@
 // the file; a copy of the object shares them.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -29,11 +30,19 @@ public:
     // Sets or adds the entry, creating the file and the section when missing.
     // False (the file unchanged) when the file cannot be written.
     bool set(std::string_view section, std::string_view name, std::string_view value) const;
+    // Removes the entry; true when the file holds it no more (a missing file
+    // or entry is left as it is), false (the file unchanged) when the file
+    // cannot be read or written.
+    bool erase(std::string_view section, std::string_view name) const;
     // The names of the section's entries in file order; false when the file
     // cannot be read.
     bool names(std::string_view section, std::vector<std::string>& out) const;
 
 private:
+    // Reads the file's lines, lets change edit them and writes them back
+    // atomically when change returns true; false when the file cannot be
+    // read or written.
+    bool rewrite(const std::function<bool(std::vector<std::string>&)>& change) const;
     // The file's lines, the kept ones while the file is unchanged; null when
     // the file cannot be read.
     std::shared_ptr<const std::vector<std::string>> lines() const;

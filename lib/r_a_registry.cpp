@@ -46,6 +46,11 @@ bool R_A_Registry::setString(std::string_view name, std::string_view value) {
     return fallback_.set(kSection, name, value);
 }
 
+bool R_A_Registry::deleteValue(std::string_view name) {
+    if (useStore()) return store_->removeValue(name);
+    return fallback_.erase(kSection, name);
+}
+
 bool R_A_Registry::setInt(std::string_view name, int value) { return setString(name, std::to_string(value)); }
 
 bool R_A_Registry::enumValue(bool restart, std::string& name) {

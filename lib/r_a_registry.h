@@ -38,6 +38,9 @@ public:
     // the fallback file. False when the write failed (callers may ignore it).
     bool setString(std::string_view name, std::string_view value);
     bool setInt(std::string_view name, int value);
+    // Removes the value where setString would write it; true when it is gone
+    // (also when there was none).
+    bool deleteValue(std::string_view name);
     // The value names of a usable store one by one: restart begins anew; false
     // at the end, when no enumeration is open, or when the store is not usable.
     bool enumValue(bool restart, std::string& name);

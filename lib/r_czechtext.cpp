@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 
+#include "r_utf8.h"
 #include "r_xmlentities.h"
 
 namespace r_czech {
@@ -270,32 +271,11 @@ std::string fromUtf8(std::string_view utf8) {
     out.reserve(utf8.size());
     size_t i = 0;
     while (i < utf8.size()) {
-        const unsigned char lead = static_cast<unsigned char>(utf8[i]);
-        if (lead < 0x80) {
-            out += static_cast<char>(lead);
-            ++i;
-            continue;
-        }
-        // The length of the sequence and the smallest code point it may
-        // carry (longer forms of smaller ones are not UTF-8).
-        size_t length = lead >= 0xF0 && lead <= 0xF4 ? 4 : lead >= 0xE0 && lead <= 0xEF ? 3 : lead >= 0xC2 && lead <= 0xDF ? 2 : 0;
-        const unsigned long least = length == 4 ? 0x10000 : length == 3 ? 0x800 : 0x80;
-        unsigned long cp = length == 4 ? lead & 0x07u : length == 3 ? lead & 0x0Fu : lead & 0x1Fu;
-        bool valid = length > 0 && i + length <= utf8.size();
-        for (size_t k = 1; valid && k < length; ++k) {
-            const unsigned char next = static_cast<unsigned char>(utf8[i + k]);
-            valid = (next & 0xC0) == 0x80;
-            cp = (cp << 6) | (next & 0x3Fu);
-        }
-        valid = valid && cp >= least && cp <= 0x10FFFF && (cp < 0xD800 || cp > 0xDFFF);
-        if (!valid) {
-            // Not UTF-8: the byte as it stands.
-            out += static_cast<char>(lead);
-            ++i;
-            continue;
-        }
-        out += nearestText(cp);
-        i += length;
+        unsigned long cp;
+        if (r_utf8::next(utf8, i, cp))
+            out += nearestText(cp);
+        else
+            out += utf8[i++];  // not UTF-8: the byte as it stands
     }
     return out;
 }

@@ -5,17 +5,11 @@
 #include <cstring>
 
 #include "r_assert.h"
+#include "r_pathutil.h"
 
 namespace {
 // A temporary file is named after its target plus this and six characters.
 const std::string kTempSuffix = ".tmp-";
-
-std::string folderOf(const std::string& path) {
-    size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
 }  // namespace
 
 R_FileOutputStream::R_FileOutputStream(const std::string& filename, Mode mode)
@@ -23,10 +17,10 @@ R_FileOutputStream::R_FileOutputStream(const std::string& filename, Mode mode)
     R_REQUIRE(!filename.empty(), "filename && strlen((char*)filename) > 0");
     buffer_.reset(new unsigned char[kBufferSize]);
     setWindow(buffer_.get(), buffer_.get());
-    if (mode_ != Mode::Atomic) {
+    if (mode_ == Mode::Direct) {
         file_ = fs_.create(filename);
     } else {
-        target_ = fs_.linkedFile(filename);
+        if (mode_ == Mode::Atomic) target_ = fs_.linkedFile(filename);
         std::string temp;
         file_ = fs_.createTemporary(target_ + kTempSuffix, temp);
         if (file_) temp_ = temp;
@@ -37,7 +31,7 @@ R_FileOutputStream::R_FileOutputStream(const std::string& filename, Mode mode)
 int R_FileOutputStream::removeStaleTemporaries(const std::string& filename) {
     R_A_FileSystem& fs = R_A_FileSystem::current();
     std::string target = fs.linkedFile(filename);
-    std::string folder = folderOf(target);
+    std::string folder = folderOfEntry(target);
     size_t slash = target.rfind('/');
     std::string prefix = (slash == std::string::npos ? target : target.substr(slash + 1)) + kTempSuffix;
     int removed = 0;
@@ -50,7 +44,7 @@ int R_FileOutputStream::removeStaleTemporaries(const std::string& filename) {
 
 R_FileOutputStream::~R_FileOutputStream() {
     if (committed_) return;
-    if (mode_ == Mode::Atomic) {
+    if (mode_ != Mode::Direct) {
         discard();
     } else if (file_) {
         // A direct write that is not committed still gets what was written.
@@ -119,7 +113,7 @@ void R_FileOutputStream::discard() {
 bool R_FileOutputStream::commit() {
     if (committed_ || !file_) return false;
     bool ok = isOk() && flush() && (mode_ == Mode::Scratch || file_->sync());
-    if (mode_ != Mode::Atomic) {
+    if (mode_ == Mode::Direct) {
         closeFile();
         committed_ = true;
         return ok && !writeError_;
@@ -135,8 +129,9 @@ bool R_FileOutputStream::commit() {
     }
     // Keep the permissions of the file being replaced (a file that could not
     // keep them does not replace it); the check comes after, so that it may
-    // set a mode of its own.
-    if (!fs_.copyPermissions(target_, temp_) || (check_ && !check_(temp_))) {
+    // set a mode of its own. A scratch file keeps its own (this user's only).
+    bool atomic = mode_ == Mode::Atomic;
+    if ((atomic && !fs_.copyPermissions(target_, temp_)) || (check_ && !check_(temp_))) {
         discard();
         return false;
     }
@@ -148,5 +143,5 @@ bool R_FileOutputStream::commit() {
     committed_ = true;
     // The new file is in place; a rename that may not survive a power loss
     // is still reported as a failure.
-    return fs_.syncFolder(folderOf(target_));
+    return !atomic || fs_.syncFolder(folderOfEntry(target_));
 }

@@ -1,11 +1,14 @@
 // Byte sink into a file opened for binary writing.
-// Direct mode creates or truncates the target at once. Scratch mode does the
-// same for a file that is thrown away later (the pictures of a page): commit
-// closes it without syncing it to the disk. Atomic mode writes a
+// Direct mode creates or truncates the target at once. Atomic mode writes a
 // temporary file in the target's folder and renames it over the target only in
 // commit(), after everything was written, flushed and synced; until then, and
 // whenever anything fails, the previous target stays exactly as it was. A
 // target that is a symbolic link stays one: the file it leads to is replaced.
+// Scratch mode is for a file that is thrown away later (the pictures of a
+// page): written under a temporary name and renamed into place like an atomic
+// write, but never synced, and the name itself is replaced: a link at the
+// target is replaced by the new file, never written through. So the name
+// shows either the file before or the new one whole, never one half written.
 // Bytes are gathered in a buffer of kBufferSize bytes and handed to the file
 // a block at a time; values are written into the buffer inline (see
 // R_OutputStream::setWindow). The file operations go through the installed
@@ -33,12 +36,12 @@ public:
 
     bool isOk() const override;
     // Flushes and closes; in atomic mode renames the temporary file over the
-    // target and syncs its folder. Returns false on any failure: in atomic
-    // mode the target is untouched, unless only the folder's sync after the
-    // rename failed (the new file is then in place but may not survive a
-    // crash).
+    // target and syncs its folder, in scratch mode renames it over the name.
+    // Returns false on any failure: in atomic and scratch mode the target is
+    // untouched, unless only the folder's sync after the rename failed (the
+    // new file is then in place but may not survive a crash).
     bool commit();
-    // Atomic mode: commit() gives the written and closed temporary file to
+    // Atomic and scratch mode: commit() gives the written and closed temporary file to
     // check before renaming it; a false result discards it (target untouched).
     void setCommitCheck(std::function<bool(const std::string& writtenFile)> check) { check_ = std::move(check); }
 

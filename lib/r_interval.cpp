@@ -77,7 +77,7 @@ void R_Interval::writeXML(R_XMLTextOutput& out) const {
         out.putAttribute("boundary", closed ? "closed" : "open");
         out.endOpenTag();
         // Every digit, so that a file converted from the binary form holds the same range.
-        out.putText(value.formatExact());
+        out.putNumber(value);
         out.closeTag(name);
     };
     end("min", min_, isMinClosed());

@@ -91,7 +91,7 @@ void R_List::writeXML(R_XMLTextOutput& out) const {
     for (int i = 0; i < getCount(); ++i) {
         out.openTag("item");
         // Every digit, so that a file converted from the binary form holds the same values.
-        out.putAttribute("value", values_[static_cast<size_t>(i)].formatExact());
+        out.putAttributeNumber("value", values_[static_cast<size_t>(i)]);
         out.endOpenTag();
         out.putTextObject(texts_[static_cast<size_t>(i)]);
         out.closeTag("item");

@@ -26,6 +26,13 @@ void splitPath(std::string_view path, std::string& dir, std::string& name) {
     name.assign(path.substr(sep + 1));
 }
 
+std::string folderOfEntry(const std::string& path) {
+    size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
 void addBackslash(std::string& path) {
     if (path.empty() || !isPathSeparator(path.back())) path.push_back(kPathSeparator);
 }

@@ -15,6 +15,9 @@ inline bool isPathSeparator(char c) { return c == '/' || c == '\\'; }
 // name the rest. Without a separator the directory is the whole path and the
 // name is empty.
 void splitPath(std::string_view path, std::string& dir, std::string& name);
+// The folder that holds the entry path names, as the system reads the path
+// (only '/' separates): "." for a bare name, "/" for an entry of the root.
+std::string folderOfEntry(const std::string& path);
 // Appends the native separator unless the path already ends with a separator.
 void addBackslash(std::string& path);
 // Replaces what follows the last '.' of the file name (the part after the last

@@ -2,6 +2,7 @@
 #include "r_setupfilelist.h"
 
 #include "r_assert.h"
+#include "r_bufferoutputstream.h"
 #include "r_fileinputstream.h"
 #include "r_fileoutputstream.h"
 #include "r_integer.h"
@@ -22,16 +23,26 @@ const std::string& R_SetupFileList::getTarget(int i) const {
     return targets_[static_cast<size_t>(i)];
 }
 
-bool R_SetupFileList::write(const std::string& filename) const {
-    if (filename.empty()) return false;
-    R_FileOutputStream out(filename, R_FileOutputStream::Mode::Atomic);
+void R_SetupFileList::writeTo(R_OutputStream& out) const {
     out.putByte(kTypeCode);
     R_Integer(getCount()).write(out);
     for (int i = 0; i < getCount(); ++i) {
         R_String(getSource(i)).write(out);
         R_String(getTarget(i)).write(out);
     }
+}
+
+bool R_SetupFileList::write(const std::string& filename) const {
+    if (filename.empty()) return false;
+    R_FileOutputStream out(filename, R_FileOutputStream::Mode::Atomic);
+    writeTo(out);
     return out.commit();
+}
+
+std::string R_SetupFileList::bytes() const {
+    R_BufferOutputStream out;
+    writeTo(out);
+    return out.data();
 }
 
 bool R_SetupFileList::read(const std::string& filename) {

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+class R_OutputStream;
+
 class R_SetupFileList {
 public:
     static constexpr int kTypeCode = 160;
@@ -28,12 +30,17 @@ public:
     // Writes the list atomically; false (file untouched) when it cannot be
     // written.
     bool write(const std::string& filename) const;
+    // The bytes that write puts into the file (for a file written together
+    // with others).
+    std::string bytes() const;
     // Reads into an empty list (precondition "getCount() == 0"); true only
     // when the code is 160, every value was read and the count is above 0.
     // On false the list is left empty.
     bool read(const std::string& filename);
 
 private:
+    void writeTo(R_OutputStream& out) const;
+
     std::vector<std::string> sources_;
     std::vector<std::string> targets_;
 };

@@ -51,10 +51,13 @@ bool R_XMLAttributes::parse(std::string_view text, size_t& position, int element
     position = i;
     Attribute& a = items_.emplace_back();
     a.name.assign(name);
-    if (std::find(value.begin(), value.end(), '&') == value.end())
+    if (std::find(value.begin(), value.end(), '&') == value.end()) {
         a.value.assign(value);
-    else
-        a.value = r_xml::decodeEntities(value);
+    } else {
+        unsigned long lacking = 0;
+        a.value = r_xml::decodeEntities(value, &lacking);
+        if (lacking_ == 0) lacking_ = lacking;
+    }
     a.element = element;
     cursor_ = 0;
     return true;
@@ -69,6 +72,7 @@ void R_XMLAttributes::removeLevel(int element) {
     cursor_ = 0;
     if (element < 0) {
         items_.clear();
+        lacking_ = 0;
         return;
     }
     // The attributes of the innermost element, the usual case, are the last ones.

@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace r_xml_names {
@@ -59,10 +60,14 @@ public:
     const Attribute* findNewest(std::string_view name, int level = -1) const;
     // Every attribute, oldest first.
     const std::vector<Attribute>& items() const { return items_; }
+    // The first character referenced in a value parsed since the last call
+    // that Windows-1250 lacks (the value holds '?' for it); 0 when none.
+    unsigned long takeLacking() { return std::exchange(lacking_, 0); }
 
 private:
     const Attribute& selected() const;
 
     std::vector<Attribute> items_;  // oldest first: the newest is at the back
     mutable size_t cursor_ = 0;     // 0 = nothing selected, else index + 1 from the back
+    unsigned long lacking_ = 0;
 };

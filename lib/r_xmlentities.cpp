@@ -2,6 +2,7 @@
 #include "r_xmlentities.h"
 
 #include <cstdint>
+#include <cstdio>
 
 #include "r_textutil.h"
 
@@ -42,12 +43,15 @@ int digitValue(char c, bool hex) {
 }
 
 // The byte for the numeric reference body (after "&#", before ';'), or -1
-// when the body is malformed or names no character.
-int numericReference(std::string_view body) {
+// when the body is malformed or names no character; '?' for a character
+// without a Windows-1250 form, which goes to lacking when it is the first.
+int numericReference(std::string_view body, unsigned long* lacking) {
     long cp = referencedCodePoint(body);
     if (cp < 0) return -1;
     unsigned char b = unicodeToCP1250(static_cast<unsigned long>(cp));
-    return b ? b : '?';
+    if (b) return b;
+    if (lacking && *lacking == 0) *lacking = static_cast<unsigned long>(cp);
+    return '?';
 }
 }  // namespace
 
@@ -84,7 +88,15 @@ unsigned char unicodeToCP1250(unsigned long codePoint) {
     return 0;
 }
 
-std::string decodeEntities(std::string_view text) {
+std::string noFormMessage(unsigned long codePoint) {
+    char text[96];
+    std::snprintf(text, sizeof text, "character U+%04lX has no form in Windows-1250, the code page of the system",
+                  codePoint);
+    return text;
+}
+
+std::string decodeEntities(std::string_view text, unsigned long* lacking) {
+    if (lacking) *lacking = 0;
     size_t amp = text.find('&');
     // Most texts hold no reference: copied whole.
     if (amp == std::string_view::npos) return std::string(text);
@@ -112,7 +124,7 @@ std::string decodeEntities(std::string_view text) {
         std::string_view body = text.substr(i + 1, semi - i - 1);
         int decoded = -1;
         if (!body.empty() && body[0] == '#') {
-            decoded = numericReference(body.substr(1));
+            decoded = numericReference(body.substr(1), lacking);
         } else {
             for (const NamedEntity& e : kNamed)
                 if (body == e.name) decoded = static_cast<unsigned char>(e.c);

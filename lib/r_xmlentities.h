@@ -27,8 +27,13 @@ long referencedCodePoint(std::string_view body);
 
 // Decodes the five predefined entities (&amp; &lt; &gt; &quot; &apos;) and
 // numeric references (&#NNN; and &#xHH;). A code point that Windows-1250
-// cannot show becomes '?'. Anything else that starts with '&' (an unknown
-// name, a missing ';', &#0;, a code point beyond Unicode) stays as written.
-std::string decodeEntities(std::string_view text);
+// cannot show becomes '?', and the first such one goes to lacking when it is
+// given (0 there: none). Anything else that starts with '&' (an unknown name,
+// a missing ';', &#0;, a code point beyond Unicode) stays as written.
+std::string decodeEntities(std::string_view text, unsigned long* lacking = nullptr);
+
+// The message for a character that has no Windows-1250 form, which no file
+// reader shows in place of the character.
+std::string noFormMessage(unsigned long codePoint);
 
 }  // namespace r_xml

@@ -1,10 +1,12 @@
 // R_XMLInputFile (see r_xmlinputfile.h).
 #include "r_xmlinputfile.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "r_assert.h"
 #include "r_pathutil.h"
+#include "r_xmlencoding.h"
 
 namespace {
 // Drops, in place, every CR that stands directly before an LF, moving the
@@ -41,10 +43,16 @@ void dropCrBeforeLf(std::string& data) {
 }
 }  // namespace
 
-R_XMLInputFile::R_XMLInputFile(const std::string& filename) {
+R_XMLInputFile::R_XMLInputFile(const std::string& filename, bool (*keepAsIs)(std::string_view encoding)) {
     if (!readWholeFile(filename, data_)) return;
     dropCrBeforeLf(data_);
     open_ = true;
+    r_xml::Decoding decoding = r_xml::toWindows1250(data_, keepAsIs);
+    encoding_ = std::move(decoding.encoding);
+    if (decoding.error.empty()) return;
+    encodingError_ = std::move(decoding.error);
+    auto at = data_.begin() + static_cast<std::ptrdiff_t>(std::min(decoding.errorAt, data_.size()));
+    encodingErrorLine_ = 1 + static_cast<int>(std::count(data_.begin(), at, '\n'));
 }
 
 std::string R_XMLInputFile::takeRest() {

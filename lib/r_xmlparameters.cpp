@@ -20,13 +20,13 @@ int R_XMLParameters::checkTag(std::string_view text) {
     return t[t.size() - 2] == '/' ? elementStandalone : elementBegin;
 }
 
-std::string R_XMLParameters::elementName(std::string_view tag, size_t* end) {
+std::string_view R_XMLParameters::nameOf(std::string_view tag, size_t* end) {
     size_t i = 0;
     while (i < tag.size() && !isLetter(tag[i])) ++i;
     size_t start = i;
     while (i < tag.size() && isNameChar(tag[i])) ++i;
     if (end) *end = i;
-    return std::string(tag.substr(start, i - start));
+    return tag.substr(start, i - start);
 }
 
 std::string R_XMLParameters::pushElement(std::string_view tag) {

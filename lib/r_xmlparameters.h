@@ -22,7 +22,10 @@ public:
     static int checkTag(std::string_view text);
     // The element name of a tag: from its first ASCII letter over letters,
     // digits, '_', '-' and '.'; end receives the position after the name.
-    static std::string elementName(std::string_view tag, size_t* end = nullptr);
+    static std::string_view nameOf(std::string_view tag, size_t* end = nullptr);
+    static std::string elementName(std::string_view tag, size_t* end = nullptr) {
+        return std::string(nameOf(tag, end));
+    }
 
     // Pushes the element of a begin or standalone tag with its attributes;
     // returns its name.
@@ -46,6 +49,10 @@ public:
     // elements (the second form: of the outermost open element elemName).
     bool isParam(std::string_view paramName, std::string_view value) const;
     bool isParam(std::string_view paramName, std::string_view elemName, std::string_view value) const;
+
+    // The first character referenced in an attribute value pushed since the
+    // last call that Windows-1250 lacks; 0 when none (R_XMLAttributes).
+    unsigned long takeLacking() { return attributes_.takeLacking(); }
 
     const R_XMLStack& getStack() const { return stack_; }
     const R_XMLAttributes& getAttributes() const { return attributes_; }

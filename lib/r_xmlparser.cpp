@@ -54,7 +54,18 @@ R_XMLParser::R_XMLParser(int, R_XMLErrorReporter* reporter) : reporter_(reporter
 
 bool R_XMLParser::parseFile(const std::string& file, R_XMLRecipient& recipient) {
     R_REQUIRE(!file.empty(), "file && strlen((char*)file) > 0");
-    R_XMLInputFile input(file);
+    R_XMLInputFile input(file, keepAsIs_);
+    fileEncoding_ = input.encoding();
+    if (!input.encodingError().empty()) {
+        // Nothing of the file is read; the message names the line of the
+        // first byte that could not be converted.
+        errorFlag_ = true;
+        text_ = {};
+        firstLine_ = 0;
+        line_ = input.encodingErrorLine();
+        error(input.encodingError());
+        return false;
+    }
     int firstLine = input.getLine();
     document_ = input.takeRest();
     return parseText(document_, firstLine, recipient);
@@ -205,10 +216,19 @@ bool R_XMLParser::parseText(std::string_view text, int firstLine, R_XMLRecipient
 }
 
 bool R_XMLParser::processTag(std::string_view tag, R_XMLRecipient& recipient) {
-    switch (R_XMLParameters::checkTag(tag)) {
+    int kind = R_XMLParameters::checkTag(tag);
+    if (kind == R_XMLParameters::elementBegin || kind == R_XMLParameters::elementEnd ||
+        kind == R_XMLParameters::elementStandalone) {
+        if (R_XMLParameters::nameOf(tag).size() > kMaxName) {
+            fail("too long element name (more than " + std::to_string(kMaxName) + " characters)");
+            return false;
+        }
+    }
+    switch (kind) {
         case R_XMLParameters::elementBegin: return beginTag(tag, recipient);
         case R_XMLParameters::elementEnd: return endTag(tag, recipient);
-        case R_XMLParameters::elementStandalone: standaloneTag(tag, recipient); return true;
+        case R_XMLParameters::elementStandalone:
+            return admits(R_XMLParameters::nameOf(tag), false) && standaloneTag(tag, recipient);
         case R_XMLParameters::ignored: return true;
         default: failf("wrong tag type [%s]%s", tag, ""); return false;
     }
@@ -220,15 +240,26 @@ void R_XMLParser::dispatch(R_XMLRecipient& recipient, int code, const std::strin
     if (problem) failf(format, name, problem);
 }
 
-const std::string& R_XMLParser::collectedText(size_t start, std::string& into) const {
+const std::string* R_XMLParser::collectedText(size_t start, std::string& into) {
     std::string_view raw = text_.substr(start, tagStart_ - start);
     // A text without inner markup is final and is decoded here; raw inner
     // markup is decoded by the reader that reads it again.
-    if (raw.find('&') != std::string_view::npos && raw.find('<') == std::string_view::npos)
-        into = r_xml::decodeEntities(raw);
-    else
+    if (raw.find('&') == std::string_view::npos || raw.find('<') != std::string_view::npos) {
         into.assign(raw);
-    return into;
+        return &into;
+    }
+    unsigned long lacking = 0;
+    into = r_xml::decodeEntities(raw, &lacking);
+    if (lacking == 0) return &into;
+    fail(r_xml::noFormMessage(lacking));
+    return nullptr;
+}
+
+bool R_XMLParser::attributesHaveForms(R_XMLParameters& params) {
+    unsigned long lacking = params.takeLacking();
+    if (lacking == 0) return true;
+    fail(r_xml::noFormMessage(lacking));
+    return false;
 }
 
 const R_XMLParser::PathCodes& R_XMLParser::codesFor(std::vector<PathCodes>& known, const R_XMLStack& stack,
@@ -246,19 +277,30 @@ const R_XMLParser::PathCodes& R_XMLParser::codesFor(std::vector<PathCodes>& know
     return codes;
 }
 
-bool R_XMLParser::beginTag(std::string_view tag, R_XMLRecipient& recipient) {
-    // Every open element is kept with its path: a bound on the nesting keeps
-    // a hostile file from taking memory with the square of its depth.
-    int depth = params_.getStack().getCount() + (content_ ? contentParams_.getStack().getCount() : 0);
-    if (depth >= kMaxDepth) {
+bool R_XMLParser::admits(std::string_view name, bool nests) {
+    // Every open element is kept with its path: bounds on the nesting and
+    // the path keep a hostile file from taking memory with the square of
+    // its depth or of its names.
+    const R_XMLStack& outer = params_.getStack();
+    const R_XMLStack& inner = contentParams_.getStack();
+    int depth = outer.getCount() + (content_ ? inner.getCount() : 0);
+    if (nests && depth >= kMaxDepth) {
         fail("elements nested too deeply (more than " + std::to_string(kMaxDepth) + " levels)");
         return false;
     }
-    if (content_) {
-        contentBegin(tag);
-        return true;
+    size_t path = outer.joined().size() + (content_ ? inner.joined().size() + 1 : 0) + 1 + name.size();
+    if (path > kMaxPath) {
+        fail("too long element path (more than " + std::to_string(kMaxPath) + " characters)");
+        return false;
     }
+    return true;
+}
+
+bool R_XMLParser::beginTag(std::string_view tag, R_XMLRecipient& recipient) {
+    if (!admits(R_XMLParameters::nameOf(tag), true)) return false;
+    if (content_) return contentBegin(tag);
     std::string name = params_.pushElement(tag);
+    if (!attributesHaveForms(params_)) return false;
     // Inside a collected text inner markup is only text.
     if (collecting_) return true;
     const R_XMLStack& stack = params_.getStack();
@@ -294,33 +336,34 @@ bool R_XMLParser::endTag(std::string_view tag, R_XMLRecipient& recipient) {
         content_ = nullptr;
         contentParams_.clear();
         contentCollecting_ = false;
-        dispatch(recipient, collectCode_, collectedText(collectStart_, textBuffer_), "data error closing block </%s>: %s",
-                 name);
+        const std::string* text = collectedText(collectStart_, textBuffer_);
+        if (!text) return false;
+        dispatch(recipient, collectCode_, *text, "data error closing block </%s>: %s", name);
     }
     if (closeCode >= 0) dispatch(recipient, closeCode, kNoText, "data error processing block <%s>: %s", name);
     params_.popElement();
     return true;
 }
 
-void R_XMLParser::standaloneTag(std::string_view tag, R_XMLRecipient& recipient) {
-    if (content_) {
-        contentStandalone(tag);
-        return;
-    }
+bool R_XMLParser::standaloneTag(std::string_view tag, R_XMLRecipient& recipient) {
+    if (content_) return contentStandalone(tag);
     std::string name = params_.pushElement(tag);
+    if (!attributesHaveForms(params_)) return false;
     int code = codesFor(pathCodes_, params_.getStack(), recipient).text;
     if (code >= 0)
         dispatch(recipient, code, kNoText, "data error processing standalone tag <%s../>: %s", name);
     params_.popElement();
+    return true;
 }
 
 // ---- the content of an element read by a content reader ----
 // As a second reader of the collected text would: its own stack from the
 // element's content on, its own collection, and its errors unreported.
 
-void R_XMLParser::contentBegin(std::string_view tag) {
+bool R_XMLParser::contentBegin(std::string_view tag) {
     contentParams_.pushElement(tag);
-    if (contentCollecting_) return;
+    if (!attributesHaveForms(contentParams_)) return false;
+    if (contentCollecting_) return true;
     const R_XMLStack& stack = contentParams_.getStack();
     const PathCodes& codes = codesFor(contentPathCodes_, stack, *content_);
     int openCode = codes.open;
@@ -332,6 +375,7 @@ void R_XMLParser::contentBegin(std::string_view tag) {
         contentCollectDepth_ = stack.getCount();
         contentCollectStart_ = pos_ + 1;
     }
+    return true;
 }
 
 bool R_XMLParser::contentEnd(const std::string& name) {
@@ -343,17 +387,20 @@ bool R_XMLParser::contentEnd(const std::string& name) {
     int closeCode = codesFor(contentPathCodes_, stack, *content_).close;
     if (contentCollecting_ && stack.getCount() == contentCollectDepth_) {
         contentCollecting_ = false;
-        content_->process(contentCollectCode_, collectedText(contentCollectStart_, contentTextBuffer_),
-                          contentParams_);
+        const std::string* text = collectedText(contentCollectStart_, contentTextBuffer_);
+        if (!text) return false;
+        content_->process(contentCollectCode_, *text, contentParams_);
     }
     if (closeCode >= 0) content_->process(closeCode, kNoText, contentParams_);
     contentParams_.popElement();
     return true;
 }
 
-void R_XMLParser::contentStandalone(std::string_view tag) {
+bool R_XMLParser::contentStandalone(std::string_view tag) {
     contentParams_.pushElement(tag);
+    if (!attributesHaveForms(contentParams_)) return false;
     int code = codesFor(contentPathCodes_, contentParams_.getStack(), *content_).text;
     if (code >= 0) content_->process(code, kNoText, contentParams_);
     contentParams_.popElement();
+    return true;
 }

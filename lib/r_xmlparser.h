@@ -33,6 +33,12 @@ public:
     static constexpr size_t kDefaultLimit = size_t{64} << 20;
     // The deepest nesting of elements read; a deeper element fails the parse.
     static constexpr int kMaxDepth = 256;
+    // The longest element name, and the longest element path (the names of
+    // the open elements joined by ':'), that are read; a longer one fails the
+    // parse. The system's names and paths are far shorter; the bounds keep
+    // what a hostile file costs linear in its size.
+    static constexpr size_t kMaxName = 255;
+    static constexpr size_t kMaxPath = 4096;
 
     // size: the room a collector would reserve (8192 throughout the system);
     // texts are taken from the document, so any length up to the limit is
@@ -40,8 +46,10 @@ public:
     // messages are dropped.
     explicit R_XMLParser(int size = 8192, R_XMLErrorReporter* reporter = nullptr);
 
-    // Reads a file (precondition "file && strlen((char*)file) > 0"); true when
-    // no error was reported.
+    // Reads a file (precondition "file && strlen((char*)file) > 0"), converted
+    // to Windows-1250 from the encoding it declares (R_XMLInputFile); true
+    // when no error was reported. A file that cannot be converted fails
+    // before any event, with the reason on the line where it arose.
     bool parseFile(const std::string& file, R_XMLRecipient& recipient);
     // Reads a text up to its end or first NUL; true when no error was reported.
     bool parseString(std::string_view text, R_XMLRecipient& recipient);
@@ -69,6 +77,14 @@ public:
     // the parse fails with "too long element text" or "too long tag".
     void setTextLimit(size_t limit) { limit_ = limit; }
 
+    // Files that declare an encoding that keepAsIs accepts are read as their
+    // bytes stand, for a caller that converts their texts itself (the
+    // predecessor's DOS code pages); nullptr, the default, accepts none.
+    void setKeepAsIs(bool (*keepAsIs)(std::string_view encoding)) { keepAsIs_ = keepAsIs; }
+    // The encoding that the file of the last parseFile declares; empty when
+    // it declares none.
+    const std::string& fileEncoding() const { return fileEncoding_; }
+
 private:
     // The main loop over the whole document; lines are counted from firstLine
     // (0: the text has no lines).
@@ -76,16 +92,24 @@ private:
     // Sets line_ to the line of the character last read (at pos_).
     void updateLine();
     bool processTag(std::string_view tag, R_XMLRecipient& recipient);
+    // False, with the parse failed, when an element of that name would nest
+    // too deeply (nests: it opens a level) or make too long a path.
+    bool admits(std::string_view name, bool nests);
     bool beginTag(std::string_view tag, R_XMLRecipient& recipient);
     bool endTag(std::string_view tag, R_XMLRecipient& recipient);
-    void standaloneTag(std::string_view tag, R_XMLRecipient& recipient);
+    bool standaloneTag(std::string_view tag, R_XMLRecipient& recipient);
     // The same inside an element whose content a content reader reads.
-    void contentBegin(std::string_view tag);
+    bool contentBegin(std::string_view tag);
     bool contentEnd(const std::string& name);
-    void contentStandalone(std::string_view tag);
+    bool contentStandalone(std::string_view tag);
     // The collected text from start to the current tag, put into `into`:
-    // decoded when it holds no inner markup, raw otherwise.
-    const std::string& collectedText(size_t start, std::string& into) const;
+    // decoded when it holds no inner markup, raw otherwise. nullptr, the
+    // parse failed, when it references a character that Windows-1250 lacks:
+    // a text is never handed over with '?' in its place.
+    const std::string* collectedText(size_t start, std::string& into);
+    // False, the parse failed, when the attributes just pushed reference a
+    // character that Windows-1250 lacks.
+    bool attributesHaveForms(R_XMLParameters& params);
     // The codes of the path of the stack's top element (opening, text and
     // closing event; -1 each where none is registered), looked up once for
     // each path met at that level and kept while the recipient's table stands.
@@ -105,6 +129,8 @@ private:
     R_XMLErrorReporter* reporter_;
     R_XMLParameters params_;
     size_t limit_ = kDefaultLimit;
+    bool (*keepAsIs_)(std::string_view encoding) = nullptr;
+    std::string fileEncoding_;
     int line_ = 0;
     bool errorFlag_ = false;
     // A document read from a file or an input, kept until the next parse.

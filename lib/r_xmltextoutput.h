@@ -28,16 +28,19 @@ public:
     // Writes text through putChar with '&', '<' and '>' escaped.
     void putText(std::string_view text);
     void putTextObject(const R_String& text) { putText(text.str()); }
-    // The number as "%g", or "?" when undefined.
-    void putNumber(const R_Number& number) { putText(number.format()); }
+    // The number with every digit it needs to read back the same
+    // (R_Number::formatExact), or "?" when undefined: stored values never
+    // change by a save.
+    void putNumber(const R_Number& number) { putText(number.formatExact()); }
 
     // Line break indented to the depth, '<' and the name; the depth grows.
     void openTag(std::string_view name);
     // A blank, name, '=', and the value in double quotes with '&', '<', '>'
     // and '"' escaped.
     void putAttribute(std::string_view param, std::string_view value);
+    // The number as putNumber writes it.
     void putAttributeNumber(std::string_view param, const R_Number& value) {
-        putAttribute(param, value.format());
+        putAttribute(param, value.formatExact());
     }
     void putAttributeInteger(std::string_view param, const R_Integer& value) {
         putAttribute(param, value.format());

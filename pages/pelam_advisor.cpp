@@ -1,7 +1,7 @@
 // Page advisor, request side (see pelam_advisor.h): the database commands
 // under the request counter's guard, each tried on a copy of the child before
-// it is applied, the TEMP proband of "/temp" and "/xml", the search and the
-// choice and reading of the page's template.
+// it is applied, the TEMP proband of "/temp" and "/xml" and its addition to
+// the database, the search and the choice and reading of the page's template.
 #include "pelam_advisor.h"
 
 #include "r_a_cgiparameters.h"
@@ -46,6 +46,7 @@ struct FieldLabel {
 };
 const FieldLabel kFieldLabels[] = {
     {P::kPName, "Jm\xE9no"},
+    {P::kPSex, "Pohlav\xED"},
     {P::kPDob, "Datum narozen\xED"},
     {P::kPCmt, "Pozn\xE1mka"},
     {P::kMDate, "Datum m\xEC\xF8" "en\xED"},
@@ -56,6 +57,10 @@ const FieldLabel kFieldLabels[] = {
 // Why a field was refused, after its label (Windows-1250).
 constexpr const char* kTooLong = "del\x9A\xED ne\x9E 2048 znak\xF9";
 constexpr const char* kForeignCharacters = "znaky, kter\xE9 nelze ulo\x9Eit: ";
+// Why a field of a new measurement was refused: "measurement no. N has it
+// already" (Windows-1250), N after the first part.
+constexpr const char* kOccupiedBy = "m\xEC\xF8" "en\xED \xE8. ";
+constexpr const char* kOccupiedHas = " u\x9E tento \xFA" "daj m\xE1";
 
 // The characters of a field's text that Windows-1250 lacks (sent by the
 // browser as numeric references), each once, as references joined by blanks;
@@ -79,6 +84,24 @@ R_Number ageOnRequestDay(const R_A_Parameters& params, const R_Date& dob) {
     R_Number age;
     params.getToday().decimalYearsSince(dob, age);
     return age;
+}
+
+// A measurement's date that a form accepts: a date, not after the day of the
+// request and not before the date of birth (where those are known).
+bool measureDateFits(const R_Date& date, const R_Date& dob, const R_A_Parameters& params) {
+    const R_Date today = params.getToday();
+    if (!date.isDefined()) return false;
+    if (today.isDefined() && date.dayNumber() > today.dayNumber()) return false;
+    return !dob.isDefined() || date.dayNumber() >= dob.dayNumber();
+}
+
+// A measurement's age that a form accepts: 0 to kMaxAge years and, with the
+// date of birth known, not above the child's age on the day of the request
+// (a measurement in the future).
+bool measureAgeFits(const R_Number& age, const R_Date& dob, const R_A_Parameters& params) {
+    if (!age.isDefined() || age.get() < 0 || age.get() > Pelam_Advisor::kMaxAge) return false;
+    const R_Number today = ageOnRequestDay(params, dob);
+    return !today.isDefined() || age.get() <= today.get();
 }
 }  // namespace
 
@@ -130,7 +153,7 @@ void Pelam_Advisor::handleRequest(const R_A_Parameters& params, R_A_Output& sink
     // "/temp" is matched without regard to case, "/xml" exactly.
     if (params.isPage("/temp")) {
         req_.useTemp = true;
-        serveTemp(params);
+        commandOk = runTempCommand(params);
     } else if (params.getPage() == "/xml") {
         req_.useTemp = true;
         serveXml(params);
@@ -172,12 +195,18 @@ void Pelam_Advisor::handleRequest(const R_A_Parameters& params, R_A_Output& sink
     sink.end();
 }
 
-bool Pelam_Advisor::runCommand(const R_A_Parameters& params) {
+bool Pelam_Advisor::takeOrder(const R_A_Parameters& params) {
     bool orderOk = params.isNumber(P::kOrder) && counter_.matches(params.getInteger(P::kOrder));
     if (orderOk) counter_.next();
+    return orderOk;
+}
+
+bool Pelam_Advisor::runCommand(const R_A_Parameters& params) {
+    bool orderOk = takeOrder(params);
     bool changing = params.isCommand("new") || params.isCommand("del") || params.isCommand("set");
-    if (orderOk && changing && !database_.isWritable()) {
-        // Nothing may be accepted that could not be saved: the page says why.
+    if (orderOk && changing && !database_.checkWritable()) {
+        // Nothing may be accepted that could not be saved (also where this
+        // program no longer holds the file): the page says why.
         req_.commandNotApplied = true;
         selectFromRequest(params);
     } else if (orderOk && params.isCommand("new")) {
@@ -235,6 +264,7 @@ void Pelam_Advisor::commandNew(const R_A_Parameters& params) {
     applyTexts(params);
     req_.currentProband = database_.getProband(req_.probandIndex);
     newToProband(params, *req_.currentProband, req_.measureIndex);
+    req_.addedMeasure = req_.measureIndex;
     req_.saveFailed = !database_.save();
 }
 
@@ -377,10 +407,8 @@ void Pelam_Advisor::timeFromRequest(const R_A_Parameters& params, const R_Date& 
                                     R_Number& age) {
     if (params.isDefined(P::kMDate)) {
         R_Date typed = date;
-        bool ok = dateFromField(params.get(P::kMDate), typed);
-        R_Date today = params.getToday();
-        if (ok && typed.isDefined() && today.isDefined() && typed.dayNumber() > today.dayNumber()) ok = false;
-        if (ok && typed.isDefined() && dob.isDefined() && typed.dayNumber() < dob.dayNumber()) ok = false;
+        bool ok = dateFromField(params.get(P::kMDate), typed) &&
+                  (!typed.isDefined() || measureDateFits(typed, dob, params));
         if (ok)
             date = typed;
         else
@@ -390,12 +418,8 @@ void Pelam_Advisor::timeFromRequest(const R_A_Parameters& params, const R_Date& 
         R_Number parsed;
         bool blank = r_text::normalizedSpace(params.get(P::kMAge)).empty();
         bool number = parsed.parseFormText(params.get(P::kMAge));
-        // With the date of birth known, an age above the child's age today is
-        // a measurement in the future, refused as its date would be.
-        const R_Number today = ageOnRequestDay(params, dob);
-        bool future = parsed.isDefined() && today.isDefined() && parsed.get() > today.get();
         // "?" (unknown) erases like a blank field does.
-        if ((number && !future && (!parsed.isDefined() || (parsed.get() >= 0 && parsed.get() <= kMaxAge))) || blank)
+        if ((number && (!parsed.isDefined() || measureAgeFits(parsed, dob, params))) || blank)
             age = parsed;
         else
             ignoreField(R_A_CGIParameters::getTypeName(P::kMAge));
@@ -457,6 +481,21 @@ void Pelam_Advisor::occupyField(std::string_view name) {
     for (const std::string& f : req_.occupiedFields)
         if (f == name) return;
     req_.occupiedFields.emplace_back(name);
+}
+
+bool Pelam_Advisor::fieldRefused(std::string_view name) const {
+    for (const RequestState::IgnoredField& f : req_.ignoredFields)
+        if (r_text::equalsNoCase(f.name, name)) return true;
+    for (const std::string& f : req_.occupiedFields)
+        if (r_text::equalsNoCase(f, name)) return true;
+    return false;
+}
+
+std::string Pelam_Advisor::refusalWhy(std::string_view name) const {
+    for (const RequestState::IgnoredField& f : req_.ignoredFields)
+        if (r_text::equalsNoCase(f.name, name)) return f.why.empty() ? std::string() : " (" + f.why + ")";
+    if (req_.occupiedMeasure < 0) return std::string();
+    return std::string(" (") + kOccupiedBy + std::to_string(req_.occupiedMeasure + 1) + kOccupiedHas + ")";
 }
 
 std::string Pelam_Advisor::ignoredFieldLabels() const {
@@ -561,44 +600,112 @@ void Pelam_Advisor::valuesFromRequest(const R_A_Parameters& params, R_Proband& p
     }
 }
 
-void Pelam_Advisor::serveTemp(const R_A_Parameters& params) {
+// "/temp" runs no database command but this one: "new" adds the child of
+// the form. A stale order shows the error page, which shows that child again.
+bool Pelam_Advisor::runTempCommand(const R_A_Parameters& params) {
+    if (!params.isCommand("new")) {
+        serveTemp(params, false);
+        return true;
+    }
+    const bool orderOk = takeOrder(params);
+    const bool adding = orderOk && database_.isWritable();
+    serveTemp(params, adding);
+    if (!orderOk) {
+        req_.commandRefused = true;
+        return false;
+    }
+    if (adding) {
+        charactersFromRequest(params);
+        textsFromRequest(params, true);
+    }
+    if (!adding || req_.inputIgnored) {
+        req_.commandNotApplied = true;
+        return false;
+    }
+    addTempProband(params);
+    return true;
+}
+
+void Pelam_Advisor::addTempProband(const R_A_Parameters& params) {
+    req_.probandIndex = database_.addRecord(tempProband_.getSex());
+    if (req_.probandIndex < 0) return;
+    applyTexts(params);
+    database_.getProband(req_.probandIndex)->assign(tempProband_);
+    req_.useTemp = false;
+    req_.saveFailed = !database_.save();
+}
+
+void Pelam_Advisor::serveTemp(const R_A_Parameters& params, bool strict) {
     tempProband_.clear();
     tempName_.set(requestText(params, P::kPName));
     tempComment_.set(requestText(params, P::kPCmt));
     int sex = sexFromRequest(params);
-    if (sex == r_sex::kUndefined) return;
-    tempProband_.setSex(sex);
-    if (params.isDefined(P::kPDob)) tempProband_.setDOB(params.get(P::kPDob).c_str());
-    R_Number age;
-    R_Date date;
-    int record = -1;
-    for (int i = 0; i < params.getCount(); ++i) {
-        const std::string& name = params.getName(i);
-        const std::string& text = params.getValue(i);
-        if (r_text::equalsNoCase(name, "_DATE")) {
-            record = -1;
-            date = R_Date(text);
-        } else if (r_text::equalsNoCase(name, "_AGE")) {
-            record = -1;
-            age = R_Number();
-            age.parseText(text);
-        } else if (tempProband_.isAnamnesticVar(name.c_str())) {
-            R_Number value;
-            value.parseText(text);
-            tempProband_.setAnamnesticValue(name.c_str(), value);
-        } else if (tempProband_.isFollowedVar(name.c_str())) {
-            if (record < 0 && ((date.isDefined() && tempProband_.getDOB().isDefined()) || age.isDefined())) {
-                record = tempProband_.addRecord(age, date);
-                age = R_Number();
-                date = R_Date();
-            }
-            if (record >= 0) {
-                R_Number value;
-                value.parseText(text);
-                tempProband_.setFollowedValue(record, name.c_str(), value);
-            }
-        }
+    if (sex == r_sex::kUndefined) {
+        if (strict) ignoreField(R_A_CGIParameters::getTypeName(P::kPSex));
+        return;
     }
+    tempProband_.setSex(sex);
+    if (params.isDefined(P::kPDob)) {
+        tempProband_.setDOB(params.get(P::kPDob).c_str());
+        // A date of birth that is no date, or after the day of the request.
+        const R_Date& dob = tempProband_.getDOB();
+        const R_Date today = params.getToday();
+        bool fits = dob.isDefined() ? !today.isDefined() || dob.dayNumber() <= today.dayNumber()
+                                    : r_text::normalizedSpace(params.get(P::kPDob)).empty();
+        if (strict && !fits) ignoreField(R_A_CGIParameters::getTypeName(P::kPDob));
+    }
+    TempCursor at;
+    for (int i = 0; i < params.getCount(); ++i) tempPair(params, i, at, strict);
+}
+
+// Each "_DATE" or "_AGE" opens a new measurement that collects the followed
+// values after it.
+void Pelam_Advisor::tempPair(const R_A_Parameters& params, int pair, TempCursor& at, bool strict) {
+    const std::string& name = params.getName(pair);
+    const std::string& text = params.getValue(pair);
+    const R_Date& dob = tempProband_.getDOB();
+    if (r_text::equalsNoCase(name, "_DATE")) {
+        at.record = -1;
+        at.date = R_Date(text);
+        if (strict && !measureDateFits(at.date, dob, params))
+            ignoreField(R_A_CGIParameters::getTypeName(P::kMDate));
+    } else if (r_text::equalsNoCase(name, "_AGE")) {
+        at.record = -1;
+        at.age = R_Number();
+        at.age.parseText(text);
+        if (strict && !measureAgeFits(at.age, dob, params))
+            ignoreField(R_A_CGIParameters::getTypeName(P::kMAge));
+    } else if (tempProband_.isAnamnesticVar(name.c_str())) {
+        tempValue(name, text, -1, strict);
+    } else if (tempProband_.isFollowedVar(name.c_str())) {
+        if (at.record < 0 && ((at.date.isDefined() && dob.isDefined()) || at.age.isDefined())) {
+            at.record = tempProband_.addRecord(at.age, at.date);
+            at.age = R_Number();
+            at.date = R_Date();
+        }
+        if (at.record >= 0)
+            tempValue(name, text, at.record, strict);
+        else if (strict)
+            ignoreField(name);  // no measurement to hold it
+    }
+}
+
+// A value of the TEMP proband: anamnestic (record -1) or of that measurement.
+// Strictly, it must be stored as it reads and replace no other value of a
+// measurement of the same occasion.
+void Pelam_Advisor::tempValue(const std::string& name, const std::string& text, int record, bool strict) {
+    R_Number value, old, stored;
+    value.parseText(text);
+    if (record < 0) {
+        tempProband_.setAnamnesticValue(name.c_str(), value);
+        tempProband_.getAnamnesticValue(name.c_str(), stored);
+    } else {
+        tempProband_.getFollowedValue(record, name.c_str(), old);
+        tempProband_.setFollowedValue(record, name.c_str(), value);
+        tempProband_.getFollowedValue(record, name.c_str(), stored);
+    }
+    bool replaced = old.isDefined() && !(stored.isDefined() && old.equals(stored.get()));
+    if (strict && (!stored.isDefined() || !stored.equals(value.get()) || replaced)) ignoreField(name);
 }
 
 void Pelam_Advisor::serveXml(const R_A_Parameters& params) {
@@ -627,16 +734,16 @@ bool Pelam_Advisor::writeCGI(const R_Proband& proband, std::string_view name, st
         const R_MeasuredVariables& anamnestic = file.getAnamnesticVars();
         for (int i = 0; i < anamnestic.getCount(); ++i) {
             const R_Number& v = proband.getAnamnesticValue(i);
-            if (v.isDefined()) cgi.addPair(anamnestic.getVariable(i).str(), v.format());
+            if (v.isDefined()) cgi.addPair(anamnestic.getVariable(i).str(), v.formatExact());
         }
         const R_MeasuredVariables& followed = file.getFollowedVars();
         for (int r = 0; r < proband.getRecordCount(); ++r) {
-            if (proband.getRecordAge(r).isDefined()) cgi.addPair("_AGE", proband.getRecordAge(r).format());
+            if (proband.getRecordAge(r).isDefined()) cgi.addPair("_AGE", proband.getRecordAge(r).formatExact());
             if (proband.getRecordDate(r).isDefined())
                 cgi.addPair("_DATE", proband.getRecordDate(r).format("%d.%m.%Y"));
             for (int i = 0; i < followed.getCount(); ++i) {
                 const R_Number& v = proband.getFollowedValue(r, i);
-                if (v.isDefined()) cgi.addPair(followed.getVariable(i).str(), v.format());
+                if (v.isDefined()) cgi.addPair(followed.getVariable(i).str(), v.formatExact());
             }
         }
     }

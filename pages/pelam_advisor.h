@@ -11,7 +11,10 @@
 // when every field was understood; the page then shows the form as typed.
 // A new measurement on the occasion of a stored one may fill its empty
 // fields but never replaces a stored value or comment: such a form is
-// refused the same way, naming that measurement.
+// refused the same way, naming that measurement. The page can tell each
+// refused field beside it (if-refused-...). "/temp" with "_cmd" "new" adds
+// the child of its form to the database when every value of the form finds
+// its place in it (runTempCommand).
 // Callers hold the request lock; nothing here locks by itself.
 #pragma once
 
@@ -89,9 +92,10 @@ public:
 
     // The proband as a query text that "/temp" reads back: "_p_name",
     // "_p_cmt", "_p_sex", "_p_dob", the defined anamnestic values and, per
-    // measurement, "_AGE", "_DATE" and its defined followed values. With a
-    // page the link is "/temp?..." and ends with "_page". False (link empty)
-    // when the proband has no sex.
+    // measurement, "_AGE", "_DATE" and its defined followed values, numbers
+    // with every digit (R_Number::formatExact). With a page the link is
+    // "/temp?..." and ends with "_page". False (link empty) when the proband
+    // has no sex.
     static bool writeCGI(const R_Proband& proband, std::string_view name, std::string_view comment,
                          const char* page, std::string& link);
 
@@ -112,6 +116,15 @@ private:
     // Request handling. runCommand is false when the command was refused
     // for its input or because changes cannot be saved.
     bool runCommand(const R_A_Parameters& params);
+    // "/temp": the TEMP proband from the form; with "_cmd" "new" under a
+    // valid "_order", it is also added to the database as a new record.
+    // False when that addition was refused (stale order) or not applied.
+    bool runTempCommand(const R_A_Parameters& params);
+    // The TEMP proband, read strictly, as a new record with the form's name
+    // and comment; it becomes the current database proband.
+    void addTempProband(const R_A_Parameters& params);
+    // Whether "_order" is the request counter's id; the counter then advances.
+    bool takeOrder(const R_A_Parameters& params);
     void commandNew(const R_A_Parameters& params);
     void commandSet(const R_A_Parameters& params);
     void commandDelete(const R_A_Parameters& params);
@@ -141,7 +154,21 @@ private:
     // no number, or a value outside the variable's valid values, changes
     // nothing and is noted.
     void valuesFromRequest(const R_A_Parameters& params, R_Proband& proband, int measure, bool blankErases);
-    void serveTemp(const R_A_Parameters& params);
+    // Fills the TEMP proband from a "/temp" form. With strict set, every field
+    // that finds no place in it is noted (ignoreField): no sex, a date or age
+    // that a form would refuse, a value that is no number or outside its
+    // variable's valid values, a measured value without a measurement or one
+    // that would replace another of the same occasion.
+    void serveTemp(const R_A_Parameters& params, bool strict);
+    // Where serveTemp stands in the form: the date and age that open the next
+    // measurement and the measurement that collects values (-1 none).
+    struct TempCursor {
+        R_Date date;
+        R_Number age;
+        int record = -1;
+    };
+    void tempPair(const R_A_Parameters& params, int pair, TempCursor& at, bool strict);
+    void tempValue(const std::string& name, const std::string& text, int record, bool strict);
     void serveXml(const R_A_Parameters& params);
     static int sexFromRequest(const R_A_Parameters& params);
     // Date and age of a measurement from the form; a date after the day of
@@ -160,6 +187,11 @@ private:
     void occupyField(std::string_view name);
     // The date or the age of the measurement was not understood.
     bool timeIgnored() const;
+    // Whether the field (its parameter name, letter case aside) was not
+    // understood or was occupied; and why, as " (why)" after its label, or
+    // empty when the refusal alone says it.
+    bool fieldRefused(std::string_view name) const;
+    std::string refusalWhy(std::string_view name) const;
     // The labels of the fields not understood, each with its why, joined by
     // ", "; those of the fields occupied; the label of one field (its
     // variable's name for a value). Labels may hold numeric references to
@@ -252,6 +284,13 @@ private:
         // measurement of the current proband (-1 when it was not found).
         std::vector<std::string> occupiedFields;
         int occupiedMeasure = -1;
+        // The measurement that the request's "new" command stored (a new one,
+        // or the one of the same occasion whose empty fields it filled), -1
+        // when it stored none.
+        int addedMeasure = -1;
+        // The field whose refusal block (if-refused-...) runs: the one that
+        // get-refused-why explains.
+        std::string refusedField;
         // The request named a child ("_p_id") that does not exist (deleted,
         // or an id of an earlier run): the list is shown instead.
         bool probandNotFound = false;

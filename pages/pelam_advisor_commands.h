@@ -177,10 +177,16 @@ struct Pelam_Advisor::Commands {
     static void ifCommandNotApplied(A& a, Frame& f);
     static void getDatabaseFile(A& a, Frame& f);
     static void getIgnoredFields(A& a, Frame& f);
+    // The then-part with measure as the current measurement when holds, else
+    // the else-part.
+    static void runWithMeasure(A& a, Frame& f, bool holds, int measure);
     // A new measurement refused for the stored measurement whose fields it
     // would replace: the then-part runs with that measurement current.
     static void ifMeasureOccupied(A& a, Frame& f);
     static void getOccupiedFields(A& a, Frame& f);
+    // The measurement that the request's "new" command stored: the then-part
+    // runs with it current.
+    static void ifMeasureAdded(A& a, Frame& f);
 
     // A form shown again after its command was not applied: each field as
     // typed, else what its stored value command shows.
@@ -193,4 +199,19 @@ struct Pelam_Advisor::Commands {
     static void typedSex(A& a, Frame& f, int sex, CommandFn stored);
     static void ifTypedSexMale(A& a, Frame& f);
     static void ifTypedSexFemale(A& a, Frame& f);
+
+    // A field of the form that was refused (not understood, or occupied): the
+    // then-part runs with it as the field that get-refused-why explains, so
+    // that the page tells the refusal beside the field.
+    static void refusedBlock(A& a, Frame& f, std::string_view field);
+    static void ifRefusedProbandName(A& a, Frame& f);
+    static void ifRefusedProbandDob(A& a, Frame& f);
+    static void ifRefusedProbandComment(A& a, Frame& f);
+    static void ifRefusedMeasureDate(A& a, Frame& f);
+    static void ifRefusedMeasureAge(A& a, Frame& f);
+    static void ifRefusedMeasureComment(A& a, Frame& f);
+    static void ifRefusedVariable(A& a, Frame& f, Side side);
+    // Why the field of the running refusal block was refused, as " (why)", or
+    // nothing when the refusal alone says it.
+    static void getRefusedWhy(A& a, Frame& f);
 };

@@ -1,8 +1,10 @@
 // Page advisor, template commands of the knowledge texts and of the request
 // (see pelam_advisor_commands.h): the texts of the text list, values of the
 // request, the program and the knowledge file, the notices of the request's
-// outcome and the fields of a form shown again as typed.
+// outcome, the fields of a form shown again as typed and the refusal of each
+// field beside it.
 #include <string>
+#include <utility>
 
 #include "pelam_advisor_commands.h"
 #include "r_a_database.h"
@@ -104,15 +106,23 @@ void Pelam_Advisor::Commands::getDatabaseFile(A& a, Frame& f) { a.putFiltered(f,
 void Pelam_Advisor::Commands::getIgnoredFields(A& a, Frame& f) { a.putTyped(f, a.ignoredFieldLabels()); }
 void Pelam_Advisor::Commands::getOccupiedFields(A& a, Frame& f) { a.putFiltered(f, a.occupiedFieldLabels()); }
 
-void Pelam_Advisor::Commands::ifMeasureOccupied(A& a, Frame& f) {
-    if (a.req_.occupiedFields.empty()) {
+void Pelam_Advisor::Commands::runWithMeasure(A& a, Frame& f, bool holds, int measure) {
+    if (!holds) {
         a.runBlock(f, false);
         return;
     }
     const int kept = a.req_.measureIndex;
-    a.req_.measureIndex = a.req_.occupiedMeasure;
+    a.req_.measureIndex = measure;
     a.runBlock(f, true);
     a.req_.measureIndex = kept;
+}
+
+void Pelam_Advisor::Commands::ifMeasureOccupied(A& a, Frame& f) {
+    runWithMeasure(a, f, !a.req_.occupiedFields.empty(), a.req_.occupiedMeasure);
+}
+
+void Pelam_Advisor::Commands::ifMeasureAdded(A& a, Frame& f) {
+    runWithMeasure(a, f, a.req_.addedMeasure >= 0, a.req_.addedMeasure);
 }
 
 // ---------------------------------------------------------------------------
@@ -148,4 +158,36 @@ void Pelam_Advisor::Commands::ifTypedSexMale(A& a, Frame& f) {
 }
 void Pelam_Advisor::Commands::ifTypedSexFemale(A& a, Frame& f) {
     typedSex(a, f, r_sex::kFemale, ifProbandSexFemale);
+}
+
+// ---------------------------------------------------------------------------
+// Refused fields, told beside each field.
+
+void Pelam_Advisor::Commands::refusedBlock(A& a, Frame& f, std::string_view field) {
+    if (!a.fieldRefused(field)) {
+        a.runBlock(f, false);
+        return;
+    }
+    std::string kept = std::move(a.req_.refusedField);
+    a.req_.refusedField = field;
+    a.runBlock(f, true);
+    a.req_.refusedField = std::move(kept);
+}
+
+void Pelam_Advisor::Commands::ifRefusedProbandName(A& a, Frame& f) { refusedBlock(a, f, "_p_name"); }
+void Pelam_Advisor::Commands::ifRefusedProbandDob(A& a, Frame& f) { refusedBlock(a, f, "_p_dob"); }
+void Pelam_Advisor::Commands::ifRefusedProbandComment(A& a, Frame& f) { refusedBlock(a, f, "_p_cmt"); }
+void Pelam_Advisor::Commands::ifRefusedMeasureDate(A& a, Frame& f) { refusedBlock(a, f, "_m_date"); }
+void Pelam_Advisor::Commands::ifRefusedMeasureAge(A& a, Frame& f) { refusedBlock(a, f, "_m_age"); }
+void Pelam_Advisor::Commands::ifRefusedMeasureComment(A& a, Frame& f) { refusedBlock(a, f, "_m_cmt"); }
+
+void Pelam_Advisor::Commands::ifRefusedVariable(A& a, Frame& f, Side side) {
+    if (a.contextHolds(contextOf(side)))
+        refusedBlock(a, f, a.file_.getStatistics().getVarId(variableOf(f, side)));
+}
+
+// The reason may hold numeric references to characters outside the code
+// page, written as references.
+void Pelam_Advisor::Commands::getRefusedWhy(A& a, Frame& f) {
+    if (!a.req_.refusedField.empty()) a.putTyped(f, a.refusalWhy(a.req_.refusedField));
 }

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "r_a_bitmapcanvas.h"
+#include "r_a_bitmapfont.h"
 #include "r_a_bitmapsavebmp.h"
 #include "r_a_bitmapsavepcx.h"
 #include "r_a_cgiparameters.h"
@@ -106,6 +107,13 @@ constexpr PaletteEntry kPalette[] = {
     {43, "grey11", 9, 8},         {44, "blue", 10, 9},   {45, "white", 13, 10},       {46, "grey96", 14, 11},
     {47, "black", 15, 12},
 };
+// Raster entries of the auxogram's bars, which no setting names: a score
+// within +-2 SD, and one beyond.
+struct FixedColour {
+    int raster;
+    const char* name;
+};
+constexpr FixedColour kBarColours[] = {{6, "steelblue"}, {11, "orangered"}};
 
 constexpr unsigned kSolid = 0xFFFF;
 
@@ -316,6 +324,7 @@ int R_A_HTMLOutput::HorizontalMetric(int kind) {
         case 3: return IntSetting(kTargetWidth, 16);
         case 4: return IntSetting(kCellWidth, 3);
         case 5: return IntSetting(kSpacerWidth, 6);
+        case 6: return IntSetting(kMarkWidth, 8);
         default: return 0;
     }
 }
@@ -333,47 +342,43 @@ int R_A_HTMLOutput::VerticalMetric(int kind) {
 const char* R_A_HTMLOutput::DateFormat() { return StringSetting(kDateFormat, "%d.%m.%Y"); }
 const char* R_A_HTMLOutput::SDAppend(int) { return StringSetting(kSdAppend, ""); }
 
-int R_A_HTMLOutput::TextHeight(int) {
-    if (formatKind_ == Format::kBmp || formatKind_ == Format::kPcx) return IntSetting(kTextDouble, 0) > 0 ? 18 : 10;
+const R_A_BitmapFont& R_A_HTMLOutput::FaceOf(int kind) const {
+    // Captions in bold; the larger faces where the settings ask for big text.
+    bool large = IntSetting(kTextDouble, 0) > 0;
+    if (kind == 3) return R_A_BitmapFont::face(large ? R_A_BitmapFont::kLargeBold : R_A_BitmapFont::kBold);
+    return R_A_BitmapFont::face(large ? R_A_BitmapFont::kLargeRegular : R_A_BitmapFont::kRegular);
+}
+
+int R_A_HTMLOutput::TextHeight(int kind) {
+    if (formatKind_ == Format::kBmp || formatKind_ == Format::kPcx) return FaceOf(kind).height();
     return 0;
 }
 
-int R_A_HTMLOutput::TextWidth(int, const char* label) {
-    if (formatKind_ == Format::kBmp || formatKind_ == Format::kPcx) return 8 * static_cast<int>(text(label).size());
+int R_A_HTMLOutput::TextWidth(int kind, const char* label) {
+    if (formatKind_ == Format::kBmp || formatKind_ == Format::kPcx) return FaceOf(kind).width(text(label));
     return 0;
+}
+
+void R_A_HTMLOutput::TextInkRows(int kind, const char* label, int& top, int& bottom) {
+    if (formatKind_ == Format::kBmp || formatKind_ == Format::kPcx) return FaceOf(kind).inkRows(text(label), top, bottom);
+    R_OutputInterface::TextInkRows(kind, label, top, bottom);
 }
 
 // ---------------------------------------------------------------------------
 // Pictures.
 
-const std::string& R_A_HTMLOutput::ShapingSettings() {
-    if (shapingKnown_) return shapingSettings_;
-    shapingKnown_ = true;
-    std::string& s = shapingSettings_;
-    auto add = [&s](std::string_view text) {
-        s += std::to_string(text.size());
-        s += ':';
-        s += text;
-    };
-    add(format_);
-    for (int kind = 0; kind <= 5; ++kind) add(std::to_string(HorizontalMetric(kind)));
-    for (int kind = 0; kind <= 3; ++kind) add(std::to_string(VerticalMetric(kind)));
-    add(GraphInSD() ? "sd" : "percentiles");
-    for (int code : {kTextDouble, kSmallMarkWidth, kMarkWidth, kArrowWidth, R_A_VectorCanvas::_fontHeightCode})
-        add(std::to_string(IntSetting(code, -1)));
-    for (const PaletteEntry& e : kPalette) add(text(StringSetting(e.code, e.def)));
-    add(text(DateFormat()));
-    add(text(SDAppend(0)));
-    return s;
-}
-
 bool R_A_HTMLOutput::ReusePicture(int kind, const char* caption, std::string_view key) {
     nextPictureName_.clear();
     if (key.empty() || formatKind_ == Format::kNone) return false;
+    // What the drawing reads besides the key: the settings (all of them, as
+    // the kept renderings take them, so that no value the drawing reads is
+    // left out) and the graph width that the request chose.
     R_Sha256 sha;
     sha.addText(key);
     sha.addInt(kind);
-    sha.addText(ShapingSettings());
+    const R_Sha256::Digest settingsDigest = settings_.digest();
+    sha.add(settingsDigest.data(), settingsDigest.size());
+    sha.addInt(HorizontalMetric(0));
     std::string base = R_Sha256::hex(sha.finish(), 16);
     std::string path = graphDirectory_ + base + "." + format_;
     if (!sink_.keepsTempFile(path)) {
@@ -406,6 +411,7 @@ void R_A_HTMLOutput::SetBitmapPalette(R_A_BitmapSave& saver) const {
         const char* code = StringSetting(e.code, e.def);
         if (!code || !saver.setColorByCode(e.raster, code)) saver.setColorByCode(e.raster, e.def);
     }
+    for (const FixedColour& c : kBarColours) saver.setColorByCode(c.raster, c.name);
 }
 
 void R_A_HTMLOutput::SetVectorPalette(R_A_VectorCanvas& canvas) const {
@@ -499,7 +505,7 @@ void R_A_HTMLOutput::DrawText(int x, int y, int valign, int halign, int kind, co
         else if (valign == 2) y -= height / 2;
         static constexpr int kColours[] = {1, 1, 15, 15, 2, 3, 2, 3, 10};
         int colour = kind >= 0 && kind < 9 ? kColours[kind] : 0;
-        bitmap_->text(x, y, colour, IntSetting(kTextDouble, 0) > 0, 0, t);
+        bitmap_->text(x, y, colour, FaceOf(kind), 0, t);
     }
     if (vector_) {
         vector_->setTextAlign(valign, halign);
@@ -557,13 +563,16 @@ void R_A_HTMLOutput::FillBand(int x1, int top1, int bottom1, int x2, int top2, i
         std::swap(bl, br);
     }
     if (bitmap_ && xl != xr) {
+        // Reference areas in their colour; the auxogram's bars (kinds 2 and 3)
+        // in theirs.
+        int entry = kind == 2 ? kBarColours[0].raster : kind == 3 ? kBarColours[1].raster : 7;
         for (int x = xl; x < xr; ++x) {
             double t = static_cast<double>(x - xl) / (xr - xl);
             int top = static_cast<int>(std::floor(tl + (tr - tl) * t + 0.5));
             int bottom = static_cast<int>(std::floor(bl + (br - bl) * t + 0.5));
             top = std::clamp(top, clip_.top, clip_.bottom);
             bottom = std::clamp(bottom, clip_.top, clip_.bottom);
-            if (x >= clip_.left && x <= clip_.right) bitmap_->line(x, top, x, bottom, 7, kSolid, 1);
+            if (x >= clip_.left && x <= clip_.right) bitmap_->line(x, top, x, bottom, entry, kSolid, 1);
         }
     }
     if (vector_) {

@@ -21,6 +21,7 @@
 #include "r_outputinterface.h"
 
 class R_A_BitmapCanvas;
+class R_A_BitmapFont;
 class R_A_BitmapSave;
 class R_A_Output;
 class R_A_VectorCanvas;
@@ -85,6 +86,7 @@ public:
     const char* SDAppend(int ignored) override;
     int TextHeight(int kind) override;
     int TextWidth(int kind, const char* text) override;
+    void TextInkRows(int kind, const char* text, int& top, int& bottom) override;
     void FillRectangle(int x1, int y1, int x2, int y2, int fillKind, int ignored) override;
     void FrameRectangle(int x1, int y1, int x2, int y2, int flag, int ignored) override;
     void RasterLine(int x1, int y1, int x2, int y2, int style) override;
@@ -96,11 +98,12 @@ public:
     void Arrow(int x1, int y1, int x2, int y2, int which) override;
     void Marker(int x, int y, int which, int small) override;
     // The picture's name is 32 hexadecimal digits of the SHA-256 of the key
-    // and of every setting that shapes a picture (format, sizes, colours,
-    // SD or percentiles, date format). When the page sink still keeps the
-    // file of that name (keepsTempFile), the picture is shown and registered
-    // again and nothing is drawn; otherwise the next picture drawn gets the
-    // name. A picture format that draws nothing, or an empty key, never reuses.
+    // and of everything else the drawing reads: every setting (told apart
+    // from its absence, R_A_Setup::digest) and the graph width. When the page
+    // sink still keeps the file of that name as it registered it
+    // (keepsTempFile), the picture is shown and registered again and nothing
+    // is drawn; otherwise the next picture drawn gets the name. A picture
+    // format that draws nothing, or an empty key, never reuses.
     bool ReusePicture(int kind, const char* caption, std::string_view key) override;
 
     // A new picture's file path and URL: graph folder (or URL prefix) + base
@@ -135,6 +138,8 @@ private:
     void PutRaw(std::string_view text);
     void FlushCaret();
     int IntSetting(int code, int def) const;
+    // The raster face of a text kind.
+    const R_A_BitmapFont& FaceOf(int kind) const;
     void SetBitmapPalette(R_A_BitmapSave& saver) const;
     void SetVectorPalette(R_A_VectorCanvas& canvas) const;
     // Draws a raster line when a raster canvas is open.
@@ -142,8 +147,6 @@ private:
     // Completes the open metafile and registers it; false when it failed.
     bool CloseVector();
     const char* StringSetting(int code, const char* def) const;
-    // The settings that shape a picture, as ReusePicture hashes them.
-    const std::string& ShapingSettings();
 
     const R_A_Setup& settings_;
     R_A_Output& sink_;
@@ -159,8 +162,6 @@ private:
     std::string vectorPath_;
     // The name ReusePicture chose for the next picture, empty for none.
     std::string nextPictureName_;
-    std::string shapingSettings_;
-    bool shapingKnown_ = false;
     bool pendingCaret_ = false;
     int32_t pictureCounter_ = 1;
 };

@@ -33,8 +33,9 @@ public:
     // registered again counts as the newest.
     virtual void addTempFile(std::string_view name) = 0;
     // True when name is a temporary file registered here that is still kept
-    // (not yet deleted for room) and exists; a page may then refer to it
-    // again. A sink that keeps no files answers false.
+    // (not yet deleted for room) and is still the file registered: the same
+    // regular file, unchanged, never a link put in its place. A page may then
+    // refer to it again. A sink that keeps no files answers false.
     virtual bool keepsTempFile(std::string_view name) const {
         (void)name;
         return false;

@@ -12,17 +12,9 @@
 std::string R_RenderedTextCache::requestPartOf(const R_A_Setup& settings, const R_A_Parameters& params,
                                                std::initializer_list<std::string_view> places) {
     R_Sha256 sha;
-    // Every setting, told apart from its absence: an unset integer gives
-    // each default back, a set one the same value twice.
-    for (int code = 0; code < R_A_Setup::_intCodeCount; ++code) {
-        sha.addInt(settings.getInt(code, 0));
-        sha.addInt(settings.getInt(code, 1));
-    }
-    for (int code = 0; code < R_A_Setup::_strCodeCount; ++code) {
-        const char* value = settings.getString(code, nullptr);
-        sha.addInt(value ? 1 : 0);
-        sha.addText(value ? std::string_view(value) : std::string_view());
-    }
+    // Every setting, told apart from its absence.
+    const R_Sha256::Digest settingsDigest = settings.digest();
+    sha.add(settingsDigest.data(), settingsDigest.size());
     // Every parameter of the request and its date.
     sha.addText(params.getPage());
     const char* context = params.getContext();

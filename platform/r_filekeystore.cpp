@@ -61,6 +61,8 @@ bool R_FileKeyStore::write(std::string_view name, std::string_view value) {
     return valid_ && file_.set("", name, value);
 }
 
+bool R_FileKeyStore::removeValue(std::string_view name) { return valid_ && file_.erase("", name); }
+
 bool R_FileKeyStore::valueNames(std::vector<std::string>& names) const {
     return exists() && file_.names("", names);
 }

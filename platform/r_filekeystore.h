@@ -22,6 +22,7 @@ public:
     bool exists() const override;
     bool read(std::string_view name, std::string& value) const override;
     bool write(std::string_view name, std::string_view value) override;
+    bool removeValue(std::string_view name) override;
     bool valueNames(std::vector<std::string>& names) const override;
     bool remove() override;
 

@@ -1,9 +1,14 @@
 // Single-instance channel over a Unix-domain stream socket. The second start
 // writes its argument and a zero byte and shuts down its sending side; the
-// first reads to the end, delivers the argument and answers with one byte and
-// the text of its answer, then closes.
+// first reads to the end, delivers the argument and, once it has been taken,
+// answers with one byte and the text of its answer, then closes. A first that
+// did not take it closes without answering.
 // A connection that closes without the zero byte (such as the probe of
-// claim()) delivers nothing.
+// claim()) delivers nothing. The role of First goes with an flock() on the
+// lock file beside the socket, which the kernel lets go of when the program
+// ends in any way, so a socket file found while nobody holds the lock is
+// stale. The First removes the socket file, then the lock file, then lets
+// go of the lock.
 #include "r_instancechannel.h"
 #include "r_platformpaths.h"
 #include "r_pathutil.h"
@@ -14,18 +19,22 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string_view>
+#include <thread>
 
 namespace {
 
-constexpr int kTimeoutMs = 5000;  // a partner that says nothing this long is dropped
 constexpr char kAck = 1;
+// How often a start that found the lock held looks whether its holder listens.
+constexpr auto kListenPoll = std::chrono::milliseconds(10);
 
 bool makeAddress(const std::string& path, sockaddr_un& addr) {
     std::memset(&addr, 0, sizeof addr);
@@ -53,12 +62,56 @@ int connectTo(const std::string& path) {
     return fd;
 }
 
-bool waitFor(int fd, short events) {
+bool waitFor(int fd, short events, int timeoutMs = R_InstanceChannel::kTimeoutMs) {
     pollfd p{fd, events, 0};
     for (;;) {
-        int r = ::poll(&p, 1, kTimeoutMs);
+        int r = ::poll(&p, 1, timeoutMs);
         if (r < 0 && errno == EINTR) continue;
         return r > 0;
+    }
+}
+
+// True when the partner has closed its end of the connection altogether.
+bool partnerGone(int fd) {
+    pollfd p{fd, POLLOUT, 0};
+    return ::poll(&p, 1, 0) == 1 && (p.revents & (POLLHUP | POLLERR)) != 0;
+}
+
+// The lock file, opened (made when missing) as a regular file of this user
+// that only this user can use; -1 with errno set otherwise.
+int openLockFile(const std::string& path) {
+    int fd = -1;
+    {
+        R_ScopedUmask privateFile(0077);
+        fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    }
+    if (fd < 0) return -1;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != getuid() || (st.st_mode & 077) != 0) {
+        ::close(fd);
+        errno = EPERM;
+        return -1;
+    }
+    return fd;
+}
+
+// True when this start now holds the lock on the file at path, through fd;
+// false with errno EWOULDBLOCK when another start holds it. A holder removes
+// the file as it ends: a lock on a file no longer at path decides nothing,
+// and the file there now is opened (made) and tried instead.
+bool takeLock(int& fd, const std::string& path) {
+    for (;;) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        struct stat held, named;
+        if (::fstat(fd, &held) == 0 && ::lstat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+            held.st_ino == named.st_ino)
+            return true;
+        ::close(fd);
+        fd = openLockFile(path);
+        if (fd < 0) return false;
     }
 }
 
@@ -119,13 +172,20 @@ R_InstanceChannel::R_InstanceChannel(std::string socketPath) : path_(std::move(s
 
 R_InstanceChannel::~R_InstanceChannel() {
     if (fd_ >= 0) ::close(fd_);
-    if (role_ == Role::First) ::unlink(path_.c_str());
+    if (role_ == Role::First) {
+        // Both files have gone before the next start can take the lock.
+        ::unlink(path_.c_str());
+        ::unlink(lockPath().c_str());
+    }
+    if (lockFd_ >= 0) ::close(lockFd_);
 }
 
 R_InstanceChannel::Role R_InstanceChannel::fail(int error) {
     error_ = error;
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
+    if (lockFd_ >= 0) ::close(lockFd_);
+    lockFd_ = -1;
     role_ = Role::Failed;
     return role_;
 }
@@ -137,44 +197,63 @@ R_InstanceChannel::Role R_InstanceChannel::claim() {
     if (path_.empty()) return fail(EACCES);
     if (!makeAddress(path_, addr)) return fail(ENAMETOOLONG);
     if (!wake_.isOk()) return fail(wake_.error());
-    // Two tries: a rival start may bind between our unlink and bind.
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        struct stat st;
-        if (::lstat(path_.c_str(), &st) == 0) {
-            if (!S_ISSOCK(st.st_mode) || st.st_uid != getuid()) return fail(EPERM);
-            int probe = connectTo(path_);
-            if (probe >= 0) {
-                ::close(probe);
-                role_ = Role::Second;
-                return role_;
-            }
-            if (errno != ECONNREFUSED && errno != ENOENT) return fail(errno);
-            ::unlink(path_.c_str());  // stale: nobody listens
-        } else if (errno != ENOENT) {
-            return fail(errno);
-        }
-        fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-        if (fd_ < 0) return fail(errno);
-        int bound = 0, bindError = 0;
-        {
-            R_ScopedUmask privateSocket(0077);
-            bound = ::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-            bindError = errno;
-        }
-        if (bound == 0) {
-            if (::listen(fd_, 8) != 0) {
-                int e = errno;
-                ::unlink(path_.c_str());
-                return fail(e);
-            }
-            role_ = Role::First;
+    lockFd_ = openLockFile(lockPath());
+    if (lockFd_ < 0) return fail(errno);
+    if (takeLock(lockFd_, lockPath())) return becomeFirst(addr);
+    if (errno != EWOULDBLOCK) return fail(errno);
+    return awaitFirst();
+}
+
+// Holding the lock: a socket file found now was left by a program that has
+// ended, and is replaced.
+R_InstanceChannel::Role R_InstanceChannel::becomeFirst(const sockaddr_un& addr) {
+    struct stat st;
+    if (::lstat(path_.c_str(), &st) == 0) {
+        if (!S_ISSOCK(st.st_mode) || st.st_uid != getuid()) return fail(EPERM);
+        ::unlink(path_.c_str());
+    } else if (errno != ENOENT) {
+        return fail(errno);
+    }
+    fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd_ < 0) return fail(errno);
+    int bound = 0, bindError = 0;
+    {
+        R_ScopedUmask privateSocket(0077);
+        bound = ::bind(fd_, reinterpret_cast<const sockaddr*>(&addr), sizeof addr);
+        bindError = errno;
+    }
+    if (bound != 0) return fail(bindError);
+    if (::listen(fd_, 8) != 0) {
+        int e = errno;
+        ::unlink(path_.c_str());
+        return fail(e);
+    }
+    role_ = Role::First;
+    return role_;
+}
+
+// Another start holds the lock: it is the first once it listens, which it
+// does a moment after taking the lock. When it lets go of the lock first
+// (it ended), this start takes its place.
+R_InstanceChannel::Role R_InstanceChannel::awaitFirst() {
+    sockaddr_un addr;
+    makeAddress(path_, addr);
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kTimeoutMs);
+    for (;;) {
+        int probe = connectTo(path_);
+        if (probe >= 0) {
+            ::close(probe);
+            ::close(lockFd_);
+            lockFd_ = -1;
+            role_ = Role::Second;
             return role_;
         }
-        ::close(fd_);
-        fd_ = -1;
-        if (bindError != EADDRINUSE) return fail(bindError);
+        if (errno != ECONNREFUSED && errno != ENOENT) return fail(errno);
+        if (takeLock(lockFd_, lockPath())) return becomeFirst(addr);
+        if (errno != EWOULDBLOCK) return fail(errno);
+        if (std::chrono::steady_clock::now() >= end) return fail(ETIMEDOUT);
+        std::this_thread::sleep_for(kListenPoll);
     }
-    return fail(EADDRINUSE);
 }
 
 bool R_InstanceChannel::handOver(const std::string& argument, std::string* reply) {
@@ -197,8 +276,10 @@ bool R_InstanceChannel::handOver(const std::string& argument, std::string* reply
             ok = false;
     }
     char ack = 0;
-    ok = ok && ::shutdown(fd, SHUT_WR) == 0 && waitFor(fd, POLLIN) && ::recv(fd, &ack, 1, 0) == 1 &&
-         ack == kAck;
+    // The first answers once it has taken the argument, which may wait for
+    // the end of its start-up.
+    ok = ok && ::shutdown(fd, SHUT_WR) == 0 && waitFor(fd, POLLIN, kAnswerTimeoutMs) &&
+         ::recv(fd, &ack, 1, 0) == 1 && ack == kAck;
     if (!ok) error_ = errno ? errno : EPROTO;
     std::string answer;
     char buffer[512];
@@ -213,14 +294,15 @@ bool R_InstanceChannel::handOver(const std::string& argument, std::string* reply
     return ok;
 }
 
-void R_InstanceChannel::serve(const std::function<void(const std::string&)>& onArgument) {
-    serveAnswering([&onArgument](const std::string& argument) {
-        if (onArgument) onArgument(argument);
+void R_InstanceChannel::serve(const std::function<bool(const std::string&)>& onArgument) {
+    serveAnswering([&onArgument](const std::string& argument) -> std::optional<std::string> {
+        if (onArgument && !onArgument(argument)) return std::nullopt;
         return std::string();
     });
 }
 
-void R_InstanceChannel::serveAnswering(const std::function<std::string(const std::string&)>& onArgument) {
+void R_InstanceChannel::serveAnswering(
+    const std::function<std::optional<std::string>(const std::string&)>& onArgument) {
     if (role_ != Role::First) return;
     for (;;) {
         R_WakePipe::Wait wait = wake_.waitReadable(fd_);
@@ -235,8 +317,8 @@ void R_InstanceChannel::serveAnswering(const std::function<std::string(const std
     }
 }
 
-void R_InstanceChannel::receiveOne(int client,
-                                   const std::function<std::string(const std::string&)>& onArgument) {
+void R_InstanceChannel::receiveOne(
+    int client, const std::function<std::optional<std::string>(const std::string&)>& onArgument) {
     ucred cred{};
     socklen_t len = sizeof cred;
     if (::getsockopt(client, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || cred.uid != getuid()) return;
@@ -253,8 +335,13 @@ void R_InstanceChannel::receiveOne(int client,
     }
     if (argument.empty() || argument.find('\0') != argument.size() - 1) return;
     argument.pop_back();
+    // A second start that stopped waiting has told its user that the
+    // argument was not taken: it is not shown after all.
+    if (partnerGone(client)) return;
+    std::optional<std::string> taken = onArgument ? onArgument(argument) : std::string();
+    if (!taken) return;  // the second learns it from the closed connection
     std::string answer(1, kAck);
-    if (onArgument) answer += onArgument(argument).substr(0, kMaxArgument);
+    answer += taken->substr(0, kMaxArgument);
     size_t sent = 0;
     while (sent < answer.size() && waitFor(client, POLLOUT)) {
         ssize_t n = ::send(client, answer.data() + sent, answer.size() - sent, MSG_NOSIGNAL);

@@ -1,15 +1,21 @@
 // The single-instance channel: a Unix-domain socket named after the registry
 // key and the user's id. The first start of the program listens on it; a
 // second start connects, hands over its argument and ends.
-// States: unclaimed -> First (listening; serve() delivers arguments until
-// stop()) or Second (another instance listens; handOver() sends) or Failed.
-// The First instance removes its socket file on destruction.
+// States: unclaimed -> First (holds the lock file beside the socket, listens;
+// serve() delivers arguments until stop()) or Second (another instance holds
+// the lock and listens; handOver() sends) or Failed. Only the holder of the
+// lock is First, so two starts at once never both become First. The First
+// instance removes its socket and lock files on destruction, then lets go
+// of the lock.
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "r_wakepipe.h"
+
+struct sockaddr_un;
 
 class R_InstanceChannel {
 public:
@@ -37,38 +43,53 @@ public:
     R_InstanceChannel(const R_InstanceChannel&) = delete;
     R_InstanceChannel& operator=(const R_InstanceChannel&) = delete;
 
-    // Decides the role. A socket file without a listener (left by a crash) is
-    // replaced. A file that is not a socket or belongs to another user is
-    // left alone and gives Failed; error() then holds errno or EPERM.
+    // Decides the role. The lock file "<socket>.lock" is taken or found held;
+    // a start that finds it held waits (at most kTimeoutMs) until its holder
+    // listens. A socket file left by a crash is replaced. A socket or lock
+    // file that is not of its kind or belongs to another user is left alone
+    // and gives Failed; error() then holds errno or EPERM.
     Role claim();
     Role role() const { return role_; }
     int error() const { return error_; }
 
     // Second: sends the argument, made absolute first (it may be empty: the
-    // first only comes to the front), and waits until the first instance
-    // confirms it; false when the argument could not be delivered. reply,
-    // when given, receives the text that the first answered with.
+    // first only comes to the front), and waits until the first instance has
+    // taken it (at most kAnswerTimeoutMs: the first may still be starting).
+    // False when the first refused it, ended, or did not answer in time.
+    // reply, when given, receives the text that the first answered with.
     bool handOver(const std::string& argument, std::string* reply = nullptr);
 
     // First: receives arguments and calls onArgument on this thread for each,
-    // until stop(). Connections from other users are ignored. With
-    // serveAnswering, the text that onArgument returns goes back to the
-    // second instance (at most kMaxArgument bytes).
-    void serve(const std::function<void(const std::string&)>& onArgument);
-    void serveAnswering(const std::function<std::string(const std::string&)>& onArgument);
+    // until stop(). onArgument tells whether the argument was taken; only
+    // then is the second instance told so. Connections from other users, and
+    // second instances that stopped waiting before their turn, are ignored.
+    // With serveAnswering, onArgument answers with a text, which goes back to
+    // the second instance (at most kMaxArgument bytes), or with nothing when
+    // the argument was not taken.
+    void serve(const std::function<bool(const std::string&)>& onArgument);
+    void serveAnswering(const std::function<std::optional<std::string>(const std::string&)>& onArgument);
     // Ends serve() now or at its start. Async-signal-safe.
     void stop() noexcept { wake_.wake(); }
 
     // Longest argument accepted; longer ones are dropped.
     static constexpr size_t kMaxArgument = 4096;
+    // A partner that says nothing this long is dropped; a start that finds
+    // the lock held waits this long for its holder to listen.
+    static constexpr int kTimeoutMs = 5000;
+    // How long a second instance waits for the first to take its argument.
+    static constexpr int kAnswerTimeoutMs = 60000;
 
 private:
+    std::string lockPath() const { return path_ + ".lock"; }
     Role fail(int error);
-    void receiveOne(int client, const std::function<std::string(const std::string&)>& onArgument);
+    Role becomeFirst(const sockaddr_un& addr);
+    Role awaitFirst();
+    void receiveOne(int client, const std::function<std::optional<std::string>(const std::string&)>& onArgument);
 
     std::string path_;
     Role role_ = Role::Unclaimed;
     int fd_ = -1;
+    int lockFd_ = -1;  // held (flock) while First
     int error_ = 0;
     R_WakePipe wake_;
 };

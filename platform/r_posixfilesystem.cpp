@@ -10,7 +10,10 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <string>
+
+#include "r_resolvedpath.h"
 
 namespace {
 // A file descriptor open for writing.
@@ -44,21 +47,101 @@ private:
     int fd_;
 };
 
+// Both stats are of one file.
+bool sameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// The name path still leads to the file open as fd (not following a link
+// at the name, as the lock file is opened).
+bool namedBy(int fd, const std::string& path) {
+    struct stat held, named;
+    return ::fstat(fd, &held) == 0 && ::lstat(path.c_str(), &named) == 0 && sameFile(held, named);
+}
+
 // A descriptor holding a flock on the file at path. The file is removed
-// before the lock is released, so that no lock file is left behind; a taker
-// that locked the removed file sees so and tries again (lockExclusive).
+// before the lock is released, so that no lock file is left behind, but only
+// while the name still leads to it; a taker that locked the removed file sees
+// so and tries again (lockExclusive).
 class DescriptorLock final : public R_A_FileSystem::Lock {
 public:
     DescriptorLock(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
     ~DescriptorLock() override {
-        ::unlink(path_.c_str());
+        if (isHeld()) ::unlink(path_.c_str());
         ::close(fd_);
     }
+    bool isHeld() const override { return namedBy(fd_, path_); }
 
 private:
     int fd_;
     std::string path_;
 };
+
+using LockRefusal = R_A_FileSystem::LockRefusal;
+
+// A lock file is read only for locking: never through a link at its name,
+// never waiting for a writer (a FIFO opens at once and is refused after).
+constexpr int kLockOpenFlags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+
+// The permission bits a lock file needs: its owner's, and reading for the
+// group and the others where they may write guarded (its folder while it
+// does not exist), so that they can open it to lock it.
+mode_t lockModeFor(const std::string& guarded) {
+    struct stat st;
+    mode_t source = 0;
+    if (::stat(guarded.c_str(), &st) == 0) {
+        source = st.st_mode;
+    } else {
+        std::filesystem::path folder = std::filesystem::path(guarded).parent_path();
+        if (::stat(folder.empty() ? "." : folder.c_str(), &st) == 0) source = st.st_mode;
+    }
+    mode_t mode = S_IRUSR | S_IWUSR;
+    if (source & S_IWGRP) mode |= S_IRGRP;
+    if (source & S_IWOTH) mode |= S_IROTH;
+    return mode;
+}
+
+// Why an existing lock file could not be opened, by the error of open.
+LockRefusal refusalOfOpen(int error) {
+    switch (error) {
+        case EACCES:
+        case EPERM: return LockRefusal::NotPermitted;
+        default: return LockRefusal::NotPlainFile;  // ELOOP (a link), ENXIO (a socket), ...
+    }
+}
+
+// Opens the lock file at path, creating it with mode when it is missing;
+// -1 and refusal set when it cannot be used.
+int openLockFile(const std::string& path, mode_t mode, LockRefusal& refusal) {
+    for (;;) {
+        int fd = ::open(path.c_str(), kLockOpenFlags | O_CREAT | O_EXCL, mode);
+        if (fd >= 0) {
+            ::fchmod(fd, mode);  // the creation mask may have taken bits away
+            return fd;
+        }
+        if (errno == EINTR) continue;
+        if (errno != EEXIST) {
+            refusal = LockRefusal::CannotCreate;
+            return -1;
+        }
+        fd = ::open(path.c_str(), kLockOpenFlags);
+        if (fd < 0) {
+            if (errno == ENOENT || errno == EINTR) continue;  // removed meanwhile: make it again
+            refusal = refusalOfOpen(errno);
+            return -1;
+        }
+        struct stat st;
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            ::close(fd);
+            refusal = LockRefusal::NotPlainFile;
+            return -1;
+        }
+        // One left by this user under another creation mask is opened up
+        // (nobody else may change its mode; that failure is harmless).
+        if ((st.st_mode & mode) != mode) ::fchmod(fd, (st.st_mode & 07777) | mode);
+        return fd;
+    }
+}
 
 std::unique_ptr<R_A_FileSystem::File> fileOf(int fd) {
     if (fd < 0) return nullptr;
@@ -87,19 +170,13 @@ R_A_FileSystem::Stamp R_PosixFileSystem::stamp(const std::string& path) {
     s.size = static_cast<long long>(st.st_size);
     s.modifiedNs = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
     s.changedNs = static_cast<long long>(st.st_ctim.tv_sec) * 1000000000LL + st.st_ctim.tv_nsec;
+    s.links = static_cast<long long>(st.st_nlink);
     return s;
 }
 
 std::string R_PosixFileSystem::linkedFile(const std::string& path) {
-    struct stat st;
-    if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-        if (char* real = ::realpath(path.c_str(), nullptr)) {
-            std::string target = real;
-            ::free(real);
-            return target;
-        }
-    }
-    return path;
+    std::string resolved = resolvedPath(path);
+    return resolved.empty() ? path : resolved;
 }
 
 bool R_PosixFileSystem::rename(const std::string& from, const std::string& to) {
@@ -107,6 +184,15 @@ bool R_PosixFileSystem::rename(const std::string& from, const std::string& to) {
 }
 
 bool R_PosixFileSystem::remove(const std::string& path) { return ::unlink(path.c_str()) == 0; }
+
+bool R_PosixFileSystem::link(const std::string& existing, const std::string& name) {
+    // No flags: a symbolic link at existing gets the second name itself.
+    return ::linkat(AT_FDCWD, existing.c_str(), AT_FDCWD, name.c_str(), 0) == 0;
+}
+
+bool R_PosixFileSystem::setMode(const std::string& path, unsigned mode) {
+    return ::chmod(path.c_str(), static_cast<mode_t>(mode)) == 0;
+}
 
 bool R_PosixFileSystem::copyPermissions(const std::string& from, const std::string& to) {
     struct stat st;
@@ -138,23 +224,27 @@ std::vector<std::string> R_PosixFileSystem::ownFilesIn(const std::string& folder
     return names;
 }
 
-std::unique_ptr<R_A_FileSystem::Lock> R_PosixFileSystem::lockExclusive(const std::string& path, bool wait) {
+std::unique_ptr<R_A_FileSystem::Lock> R_PosixFileSystem::lockExclusive(const std::string& path, bool wait,
+                                                                       const std::string& guarded,
+                                                                       LockRefusal* refusal) {
+    LockRefusal why = LockRefusal::None;
+    const mode_t mode = lockModeFor(guarded);
     for (;;) {
-        int fd = ::open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
-        if (fd < 0) return nullptr;
+        int fd = openLockFile(path, mode, why);
+        if (fd < 0) break;
         int r;
         do r = ::flock(fd, LOCK_EX | (wait ? 0 : LOCK_NB));
         while (r != 0 && errno == EINTR);
         if (r != 0) {
+            why = errno == EWOULDBLOCK ? LockRefusal::Held : LockRefusal::NotPermitted;
             ::close(fd);
-            return nullptr;
+            break;
         }
         // The holder before may have removed the file while this one waited:
         // the lock counts only on the file that the name still leads to.
-        struct stat held, named;
-        if (::fstat(fd, &held) == 0 && ::lstat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
-            held.st_ino == named.st_ino)
-            return std::make_unique<DescriptorLock>(fd, path);
+        if (namedBy(fd, path)) return std::make_unique<DescriptorLock>(fd, path);
         ::close(fd);
     }
+    if (refusal) *refusal = why;
+    return nullptr;
 }

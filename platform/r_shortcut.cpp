@@ -64,7 +64,7 @@ bool writeDesktopFile(const std::string& file, const std::string& text, unsigned
 }
 
 bool writeDesktopEntry(const std::string& file, const R_DesktopEntry& entry) {
-    return writeDesktopFile(file, desktopEntryText(entry), 0755);
+    return writeDesktopFile(file, desktopEntryText(entry), kDesktopEntryMode);
 }
 
 bool createShortcut(const std::string& target, const std::string& linkFile, const std::string& description) {

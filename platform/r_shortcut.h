@@ -8,6 +8,9 @@
 #include <string>
 #include <string_view>
 
+// The mode of a desktop entry: desktops start only entries marked executable.
+constexpr unsigned kDesktopEntryMode = 0755;
+
 struct R_DesktopEntry {
     std::string name;     // the entry's Name (required)
     std::string comment;  // Comment; not written when empty
@@ -29,7 +32,7 @@ std::string desktopExecArgument(std::string_view utf8);
 // renamed into place, with the mode given; false when it cannot be written.
 bool writeDesktopFile(const std::string& file, const std::string& text, unsigned mode);
 // Writes the entry to file through a temporary file renamed into place
-// (mode 0755: desktops start only entries marked executable). False when the
+// (mode kDesktopEntryMode). False when the
 // file cannot be written; an existing file is then left as it was.
 bool writeDesktopEntry(const std::string& file, const R_DesktopEntry& entry);
 // A shortcut to target in linkFile with the description as its comment; its

@@ -76,10 +76,20 @@ constexpr Name kNames[] = {
 
 const std::array<Row, R_A_CZConvert::kLetterCount>& R_A_CZConvert::letters() { return kLetters; }
 
-int R_A_CZConvert::encodingCode(std::string_view name) {
+int R_A_CZConvert::findEncoding(std::string_view name) {
     for (const Name& n : kNames)
         if (r_text::equalsNoCase(name, n.text)) return n.code;
-    return _enc_Windows;
+    return -1;
+}
+
+int R_A_CZConvert::encodingCode(std::string_view name) {
+    int code = findEncoding(name);
+    return code < 0 ? _enc_Windows : code;
+}
+
+bool R_A_CZConvert::isDosEncoding(std::string_view name) {
+    int code = findEncoding(name);
+    return code == _enc_CP852 || code == _enc_Kamenicky;
 }
 
 R_A_CZConvert::R_A_CZConvert(int src, int dest) { build(src, dest); }

@@ -26,6 +26,10 @@ public:
     // The code of an encoding name, compared without case; 0 (Windows-1250)
     // for a name that is not known.
     static int encodingCode(std::string_view name);
+    // The same, but -1 for a name that is not known.
+    static int findEncoding(std::string_view name);
+    // The name is one of a DOS code page (CP852 or Kamenický).
+    static bool isDosEncoding(std::string_view name);
 
     unsigned char convert(unsigned char c) const { return map_[c]; }
     // Every byte up to the terminating zero; nothing for nullptr.

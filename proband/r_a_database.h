@@ -81,12 +81,29 @@ public:
     // False when the file existed but did not load whole: then no change can
     // be saved, and save() refuses.
     virtual bool isLoadComplete() const = 0;
-    // True when another program holds the database open for writing: this
-    // one shows it, but no change can be saved, and save() refuses.
-    virtual bool isReadOnly() const = 0;
+    // Whether this program may write the database file, and why not: it
+    // then shows the database, but no change can be saved, and save()
+    // refuses.
+    enum class Access {
+        Writable,
+        OpenElsewhere,     // another program holds the database's lock
+        LockNotPermitted,  // the lock file exists, but this user may not open it
+        LockNotPlainFile,  // something other than a plain file has the lock file's name
+        NotSavable,        // no file can be made in the database's folder
+        SecondName,        // the file has another name (a hard link) that a save would split off
+        Lost,              // since this program opened it, its lock file was removed or replaced,
+                           // or another program changed the file
+    };
+    virtual Access access() const = 0;
+    bool isReadOnly() const { return access() != Access::Writable; }
     // False when no change may be saved: the file did not load whole or is
     // read only.
     bool isWritable() const { return isLoadComplete() && !isReadOnly(); }
+    // isWritable, looked at again before a change is made: when this program
+    // no longer holds the file (Access::Lost, Access::SecondName) the
+    // database turns read only for good, with a report, and false is
+    // returned. save() looks the same way before it writes.
+    virtual bool checkWritable() = 0;
 
 protected:
     const R_A_Security& security() const { return security_; }

@@ -32,6 +32,45 @@ const char* const kXmlPaths[] = {"p_database:p_record:p_name",  "p_database:p_re
                                  "p_database:p_record:proband", "<p_database:p_record",
                                  ">p_database:p_record",        "<p_database"};
 
+using Access = R_A_Database::Access;
+
+// Why a database is read only, in the words of its reports.
+const char* accessText(Access access) {
+    switch (access) {
+        case Access::Writable: break;
+        case Access::OpenElsewhere: return "another program has it open";
+        case Access::LockNotPermitted:
+            return "its lock file cannot be used: this user may not open it "
+                   "(a program of another user may have left it)";
+        case Access::LockNotPlainFile: return "its lock file cannot be used: it is not a plain file";
+        case Access::NotSavable: return "no file can be written in its folder";
+        case Access::SecondName:
+            return "the file has a second name (a hard link) that a save would split off";
+        case Access::Lost:
+            return "since this program opened it, its lock file was removed or replaced, or another program "
+                   "changed the file";
+    }
+    return "";
+}
+
+Access accessOf(R_A_FileSystem::LockRefusal refusal) {
+    switch (refusal) {
+        case R_A_FileSystem::LockRefusal::Held: return Access::OpenElsewhere;
+        case R_A_FileSystem::LockRefusal::NotPermitted: return Access::LockNotPermitted;
+        case R_A_FileSystem::LockRefusal::NotPlainFile: return Access::LockNotPlainFile;
+        case R_A_FileSystem::LockRefusal::None:
+        case R_A_FileSystem::LockRefusal::CannotCreate: break;
+    }
+    return Access::NotSavable;
+}
+
+// The same version of a file: the same file, not written since. The change
+// time is left out: it moves with the file's attributes too (a sync client's
+// tags, a second name), which change no byte.
+bool sameVersion(const R_A_FileSystem::Stamp& a, const R_A_FileSystem::Stamp& b) {
+    return a.device == b.device && a.inode == b.inode && a.size == b.size && a.modifiedNs == b.modifiedNs;
+}
+
 const char* const kDeclaration = "xml version='1.0' encoding=\"Windows-1250\" standalone=\"no\"";
 const char* const kDocType = "DOCTYPE p_database SYSTEM \"proband.dtd\"";
 }  // namespace
@@ -73,12 +112,48 @@ void R_A_SimpleDB::load() {
     selectedCount = 0;
     loadComplete = true;
     if (fileName.empty()) return;
-    lock = R_A_FileSystem::current().lockExclusive(lockFileFor(fileName), false);
-    readOnly = !lock;
-    if (readOnly)
-        report("Proband database " + fileName +
-               " is open in another program (or its lock file cannot be made); it is read only here and no "
-               "change will be saved.");
+    takeLock();
+    // Stamped before it is read: a change made meanwhile shows at the next
+    // save, never one read but not stamped.
+    stamp = R_A_FileSystem::current().stamp(fileName);
+    loadFile();
+    if (access_ == Access::Writable) access_ = savableAccess();
+    if (access_ != Access::Writable)
+        report("Proband database " + fileName + " is read only here: " + accessText(access_) +
+               "; no change will be saved.");
+}
+
+void R_A_SimpleDB::takeLock() {
+    R_A_FileSystem& fs = R_A_FileSystem::current();
+    R_A_FileSystem::LockRefusal refusal = R_A_FileSystem::LockRefusal::None;
+    lock = fs.lockExclusive(lockFileFor(fileName), false, fs.linkedFile(fileName), &refusal);
+    access_ = lock ? Access::Writable : accessOf(refusal);
+}
+
+Access R_A_SimpleDB::savableAccess() const {
+    if (stamp.links > 1) return Access::SecondName;
+    R_FileOutputStream probe(fileName, R_FileOutputStream::Mode::Atomic);
+    return probe.isOk() ? Access::Writable : Access::NotSavable;
+}
+
+Access R_A_SimpleDB::heldAccess() const {
+    R_A_FileSystem::Stamp now = R_A_FileSystem::current().stamp(fileName);
+    if (!lock->isHeld() || !sameVersion(now, stamp)) return Access::Lost;
+    return now.links > 1 ? Access::SecondName : Access::Writable;
+}
+
+bool R_A_SimpleDB::checkWritable() {
+    if (!isWritable()) return false;
+    if (!lock) return true;  // a database of no file
+    Access now = heldAccess();
+    if (now == Access::Writable) return true;
+    access_ = now;
+    report("Proband database " + fileName + " is read only from now on: " + accessText(now) +
+           "; no change will be saved, so that none that another program saved is overwritten.");
+    return false;
+}
+
+void R_A_SimpleDB::loadFile() {
     std::error_code ec;
     std::filesystem::file_status status = std::filesystem::status(fileName, ec);
     // No file yet: a new, empty database.
@@ -157,6 +232,9 @@ const char* R_A_SimpleDB::process(int code, const std::string& text, const R_XML
                 recordRefused = true;
                 return nullptr;
             }
+            // A value that names no variable cannot be kept: said before any
+            // save leaves it out.
+            record->reportUnnamed(*parsing);
             if (insertRecord(std::move(record)) < 0) return "no room for record";
             return nullptr;
         }
@@ -237,12 +315,16 @@ bool R_A_SimpleDB::save() {
         report("Proband database " + fileName + " was not saved: it did not load completely.");
         return false;
     }
-    if (readOnly) {
-        report("Proband database " + fileName + " was not saved: another program has it open.");
+    if (isReadOnly()) {
+        report("Proband database " + fileName + " was not saved: " + accessText(access_) + ".");
         return false;
     }
-    if (fileName.empty()) return false;
-    if (binary ? saveBinary() : saveXML()) {
+    if (fileName.empty() || !checkWritable()) return false;
+    bool written = binary ? saveBinary() : saveXML();
+    // The file is this program's version now, also where only the folder's
+    // sync after the rename failed.
+    stamp = R_A_FileSystem::current().stamp(fileName);
+    if (written) {
         changed = false;
         return true;
     }

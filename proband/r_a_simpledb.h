@@ -8,10 +8,15 @@
 // insertRecord when it first enters and kept through renames;
 // loadComplete is false once a load met damage or an unreadable file (load),
 // and then save() never writes over the file. A database of a file holds an
-// exclusive lock on the file's lock file (lockFileFor) from its construction
-// to its destruction; when another holder has it, the database is read only
-// and save() never writes either: one writer per file, so that no program
-// saves its memory over changes another one acknowledged.
+// exclusive lock on the file's lock file (lockFileFor, one for every name
+// that leads to the file) from its construction to its destruction; when it
+// cannot take it (access() says why), or the file cannot be saved (a second
+// name, a folder without write access), the database is read only and
+// save() never writes either. Before each save (checkWritable) the lock must
+// still stand under its name and the file must be the version last read or
+// written (stamp); otherwise the database turns read only for good: one
+// writer per file, so that no program saves its memory over changes another
+// one acknowledged.
 #pragma once
 
 #include <memory>
@@ -82,10 +87,12 @@ public:
     // unreadable, or not a proband database. The records read stay, but the
     // file is never saved over.
     bool isLoadComplete() const override { return loadComplete; }
-    bool isReadOnly() const override { return readOnly; }
-    // The lock file of a database file: beside the file that a link leads to,
-    // its name with ".lock" added (the database file itself is replaced by
-    // each save, so it cannot carry the lock).
+    Access access() const override { return access_; }
+    bool checkWritable() override;
+    // The lock file of a database file: beside the file that its links lead
+    // to (every link followed, so every name of the file but a hard link
+    // gives one lock file), its name with ".lock" added (the database file
+    // itself is replaced by each save, so it cannot carry the lock).
     static std::string lockFileFor(const std::string& fileName);
     // How many stored values the records keep aside because the knowledge
     // base cannot evaluate them (R_KeptValues).
@@ -113,6 +120,17 @@ public:
 
 private:
     void load();
+    // Reads the existing file; loadComplete false (reported) when it did not
+    // read whole.
+    void loadFile();
+    // Takes the lock: access_ Writable, or why not.
+    void takeLock();
+    // Whether the lock's holder can save the file: one name only, and a new
+    // file can be made beside it (the first step of a save, undone at once).
+    Access savableAccess() const;
+    // Whether this program still holds the file: its lock under the lock
+    // file's name, the file the version last read or written, one name.
+    Access heldAccess() const;
     bool loadBinary();
     bool loadXML();
     bool saveBinary();
@@ -129,8 +147,10 @@ private:
     R_String emptyText;
     R_SortedFieldTemplate<R_A_SimpleDBRecord, NameOrder> records{kBaseSize};
     bool loadComplete = true;
-    bool readOnly = false;
+    Access access_ = Access::Writable;
     std::unique_ptr<R_A_FileSystem::Lock> lock;
+    // The file as this program last read or wrote it.
+    R_A_FileSystem::Stamp stamp;
     // During an XML load: the "p_database" element was met; the record whose
     // element is open and whether reading it failed.
     // The parser of the load reports a refused record; recordRefused fails

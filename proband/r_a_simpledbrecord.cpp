@@ -106,8 +106,18 @@ bool R_A_SimpleDBRecord::parse(const char* const paths[3], bool fromFile, const 
     if (!ok) {
         proband.clear();
         parser.error(failure);
+    } else {
+        reportUnnamed(parser);
     }
     return ok;
+}
+
+void R_A_SimpleDBRecord::reportUnnamed(R_XMLParser& parser) const {
+    int count = proband.getUnnamedCount();
+    if (count == 0) return;
+    parser.error("record \"" + texts[kName].str() + "\": " + std::to_string(count) +
+                 " stored values without a variable name (\"val\" without \"var\") are left out and will not be "
+                 "saved");
 }
 
 bool R_A_SimpleDBRecord::readXML(const char* textXML, R_XMLErrorReporter* reporter) {

@@ -14,6 +14,7 @@ class R_File;
 class R_InputStream;
 class R_OutputStream;
 class R_XMLErrorReporter;
+class R_XMLParser;
 class R_XMLTextOutput;
 
 class R_A_SimpleDBRecord : public R_XMLRecipient {
@@ -61,6 +62,11 @@ public:
     // sex ("wrong proband data" otherwise). On failure the proband is cleared
     // and "Error while loading external file record." is reported.
     bool loadXMLFile(const std::string& fileName, R_XMLErrorReporter* reporter);
+
+    // Says through the parser (R_XMLParser::error, which does not fail the
+    // parse) how many values of the proband's last XML read had no variable
+    // name and were left out; nothing when there were none.
+    void reportUnnamed(R_XMLParser& parser) const;
 
     const char* process(int code, const std::string& text, const R_XMLParameters& params) override;
     // The "proband" element's content is read into the proband in the

@@ -22,7 +22,9 @@ R_ImportFromTarn2::R_ImportFromTarn2(const R_File& file, R_ImportList& list) : p
 R_ImportFromTarn2::~R_ImportFromTarn2() = default;
 
 bool R_ImportFromTarn2::read(R_XMLParser& parser, const std::string& filename) {
+    parser_ = &parser;
     bool ok = parser.parseFile(filename, *this, kPaths);
+    parser_ = nullptr;
     return ok;
 }
 
@@ -63,5 +65,10 @@ void R_ImportFromTarn2::addCandidate(const std::string& text) {
         list_.noteSkipped();
         return;
     }
+    // A value that names no variable cannot be kept: said, not dropped unseen.
+    if (int unnamed = proband_.getUnnamedCount(); unnamed > 0 && parser_)
+        parser_->error(std::to_string(unnamed) +
+                       " stored values without a variable name (\"val\" without \"var\") are left out of the "
+                       "proband and will not be imported");
     list_.add(std::move(candidate));
 }

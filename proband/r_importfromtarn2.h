@@ -38,4 +38,6 @@ private:
     R_String address_;
     R_String diagnosis_;
     R_String comment_;
+    // The parser of the running read, for messages of the reader's own.
+    R_XMLParser* parser_ = nullptr;
 };

@@ -1,6 +1,7 @@
 // The list of import candidates (see r_importlist.h).
 #include "r_importlist.h"
 
+#include "r_a_czconvert.h"
 #include "r_assert.h"
 #include "r_date.h"
 #include "r_importfromtarn2.h"
@@ -13,7 +14,11 @@ bool R_ImportList::load(const R_File& file, const std::string& filename, R_XMLEr
     clear();
     R_ImportFromTarn2 reader(file, *this);
     R_XMLParser parser(8192, reporter);
-    return reader.read(parser, filename);
+    parser.setKeepAsIs(&R_A_CZConvert::isDosEncoding);
+    bool ok = reader.read(parser, filename);
+    const std::string& encoding = parser.fileEncoding();
+    dosCodePage_ = encoding.empty() || R_A_CZConvert::isDosEncoding(encoding);
+    return ok;
 }
 
 void R_ImportList::checkIndex(int index) const {

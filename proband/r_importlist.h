@@ -21,8 +21,14 @@ public:
     // Empties the list and reads the file (precondition "filename", a
     // non-empty name); the reporter (may be nullptr) gets the parser's lines.
     // Returns the parse result; a damaged file keeps the candidates read
-    // before the damage.
+    // before the damage. A file that declares UTF-8, Windows-1250 or
+    // ISO-8859-2 is read into Windows-1250 texts; one that declares a DOS code
+    // page (R_A_CZConvert::isDosEncoding) or no encoding keeps its bytes, for
+    // the caller to convert (inDosCodePage); any other encoding is refused.
     bool load(const R_File& file, const std::string& filename, R_XMLErrorReporter* reporter);
+    // The texts of the last load are in a DOS code page still: the file
+    // declared one, or none (the predecessor's export declares no other).
+    bool inDosCodePage() const { return dosCodePage_; }
 
     int getCount() const { return static_cast<int>(items_.size()); }
     // How many "proband" elements of the last load became no candidate: they
@@ -55,4 +61,5 @@ private:
     std::vector<R_ImportProband> items_;
     R_String info_;
     int skipped_ = 0;
+    bool dosCodePage_ = true;
 };

@@ -10,7 +10,6 @@
 #include "r_assert.h"
 #include "r_bufferinputstream.h"
 #include "r_bufferoutputstream.h"
-#include "r_debuglog.h"
 #include "r_file.h"
 #include "r_inputstream.h"
 #include "r_interval.h"
@@ -502,14 +501,11 @@ const char* const kXmlPaths[10] = {
 bool hasText(const char* text) { return text && *text; }
 
 // The variable name (attribute "var", trimmed) and the number of a "val"
-// element; false for a value without its variable, which is skipped (and
-// noted): it names nothing it could be kept under.
+// element; false for a value without its variable, which names nothing it
+// could be kept under (the caller counts it, so that it is said).
 bool readValue(const std::string& text, const R_XMLParameters& params, R_String& name, R_Number& value) {
     const char* var = params.getParam("var");
-    if (!var) {
-        r_debug::note("Skipped a stored value without its variable name (\"val\" element without \"var\").");
-        return false;
-    }
+    if (!var) return false;
     name.setTrimmed(var);
     value.parseText(text);
     return true;
@@ -529,6 +525,7 @@ bool R_Proband::readXML(const char* text, bool sexRequired) {
     touch();
     clear();
     openRecord = -1;
+    unnamedValues_ = 0;
     if (!hasText(text)) return false;
     R_XMLParser parser(8192, nullptr);
     startRead();
@@ -551,6 +548,7 @@ void R_Proband::startRead() {
     readColumns.clear();
     openRecord = -1;
     readFailed_ = false;
+    unnamedValues_ = 0;
     setCodeCount(10);
     for (int i = 0; i < 10; ++i) setCode(i, kXmlPaths[i]);
 }
@@ -593,7 +591,10 @@ const char* R_Proband::processEvent(int code, const std::string& text, const R_X
             if (!hasText(text)) return nullptr;
             R_String name;
             R_Number value;
-            if (readValue(text, params, name, value)) loadAnamnestic(name, value);
+            if (readValue(text, params, name, value))
+                loadAnamnestic(name, value);
+            else
+                ++unnamedValues_;
             return nullptr;
         }
         case kRecordOpen: {
@@ -613,7 +614,10 @@ const char* R_Proband::processEvent(int code, const std::string& text, const R_X
             if (openRecord < 0 || !hasText(text)) return nullptr;
             R_String name;
             R_Number value;
-            if (readValue(text, params, name, value)) loadFollowed(openRecord, readColumn(name), name, value);
+            if (readValue(text, params, name, value))
+                loadFollowed(openRecord, readColumn(name), name, value);
+            else
+                ++unnamedValues_;
             return nullptr;
         }
         default: return "unexpected code in proband data";
@@ -640,7 +644,7 @@ void R_Proband::writeXML(R_XMLTextOutput& out) const {
     for (const auto& record : records) {
         out.openTag("record");
         if (record->getDate().isDefined()) out.putAttribute("date", record->getDate().format().c_str());
-        if (record->getAge().isDefined()) out.putAttribute("age", record->getAge().format().c_str());
+        if (record->getAge().isDefined()) out.putAttributeNumber("age", record->getAge());
         if (!record->getComment().empty()) out.putAttribute("comment", record->getComment().c_str());
         out.endOpenTag();
         for (int i = 0; i < record->getValueCount(); ++i) {

@@ -143,6 +143,10 @@ public:
     void cancelRead();
     // An event of the read since startRead returned an error.
     bool readFailed() const { return readFailed_; }
+    // How many "val" elements without "var" the read since startRead met.
+    // Nothing names their variable, so they are not kept and a save leaves
+    // them out: the reader's caller says so.
+    int getUnnamedCount() const { return unnamedValues_; }
     void writeXML(R_XMLTextOutput& out) const;
     // Into a bounded text buffer (precondition "begin && bytes"); refuses like
     // writeBinaryBuffer, leaving an empty text.
@@ -195,6 +199,7 @@ private:
     std::vector<std::unique_ptr<R_ProbandRecord>> records;
     int openRecord = -1;
     bool readFailed_ = false;
+    int unnamedValues_ = 0;
     // During an XML read: followed-variable names met and their positions
     // (findFollowedVar), so that each name is looked up once per read.
     std::vector<std::pair<std::string, int>> readColumns;

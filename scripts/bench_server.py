@@ -22,8 +22,10 @@ a copy with fsync, an XML load against a copy) are printed when it was built.
 
 Usage: scripts/bench_server.py [--build build] [--children 10000]
        [--visits 30] [--seconds 5] [--rounds 3] [--connections 4]
-Needs a built tree (scripts/build.sh build), wrk and nginx:
-       apt-get install wrk nginx-light
+Needs a built tree (scripts/test.sh or scripts/build.sh build). wrk comes
+from scripts/setup-deps.sh bench; nginx is the one on PATH, else Debian's
+package "nginx" fetched with apt-get download and unpacked into
+<build>/bench-tools/: it is never installed, so no service is enabled.
 """
 import argparse
 import http.client
@@ -115,7 +117,26 @@ def free_port():
         return s.getsockname()[1]
 
 
-def start_nginx(root, pages):
+def nginx_program(build):
+    """The nginx on PATH, else the binary of Debian's package unpacked into
+    build/bench-tools (apt-get download needs no root and installs nothing)."""
+    found = shutil.which("nginx")
+    if found:
+        return found
+    tools = os.path.join(build, "bench-tools")
+    program = os.path.join(tools, "nginx", "usr", "sbin", "nginx")
+    if not os.path.exists(program):
+        os.makedirs(tools, exist_ok=True)
+        print("Fetching Debian's nginx package into %s (not installed)." % tools, file=sys.stderr)
+        subprocess.run(["apt-get", "download", "nginx"], cwd=tools, check=True)
+        debs = sorted(n for n in os.listdir(tools) if n.startswith("nginx_") and n.endswith(".deb"))
+        if not debs:
+            sys.exit("apt-get download nginx gave no package")
+        subprocess.run(["dpkg-deb", "-x", os.path.join(tools, debs[-1]), os.path.join(tools, "nginx")], check=True)
+    return program
+
+
+def start_nginx(nginx, root, pages):
     """nginx as this user's own process, serving the files in pages."""
     port = free_port()
     conf = os.path.join(root, "nginx.conf")
@@ -129,7 +150,8 @@ def start_nginx(root, pages):
                 "  uwsgi_temp_path %s; scgi_temp_path %s;\n"
                 "  server { listen 127.0.0.1:%d; root %s; } }\n"
                 % ((root, root) + (os.path.join(root, "tmp"),) * 5 + (port, pages)))
-    proc = subprocess.Popen(["nginx", "-c", conf, "-p", root, "-g", "daemon off;"],
+    proc = subprocess.Popen([nginx, "-e", os.path.join(root, "nginx-error.log"), "-c", conf, "-p", root,
+                             "-g", "daemon off;"],
                             stderr=open(os.path.join(root, "nginx-start.log"), "wb"))
     for _ in range(100):
         try:
@@ -191,10 +213,11 @@ def main():
     parser.add_argument("--rounds", type=int, default=3)
     parser.add_argument("--connections", type=int, default=4)
     args = parser.parse_args()
-    for tool in ("wrk", "nginx"):
-        if not shutil.which(tool):
-            sys.exit("%s is missing: apt-get install wrk nginx-light" % tool)
     build = os.path.abspath(args.build)
+    if not shutil.which("wrk"):
+        subprocess.run([os.path.join(os.path.dirname(os.path.abspath(__file__)), "setup-deps.sh"), "bench"],
+                       check=True)
+    nginx_bin = nginx_program(build)
     root = tempfile.mkdtemp(prefix="pelam-bench-")
     os.chmod(root, 0o755)
     nginx = None
@@ -215,7 +238,7 @@ def main():
             for name, data in (("start.html", start_page), ("child.html", child_page)):
                 with open(os.path.join(pages, name), "wb") as f:
                     f.write(data)
-            nginx, nginx_port = start_nginx(root, pages)
+            nginx, nginx_port = start_nginx(nginx_bin, root, pages)
             ours = "http://%s:%d" % (HOST, port)
             theirs = "http://127.0.0.1:%d" % nginx_port
             print("child's page %d bytes, start page %d bytes; rounds of %d s, median of %d" %

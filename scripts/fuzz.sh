@@ -11,15 +11,12 @@ cd "$(dirname "$0")/.."
 target="${1:-all}"
 seconds="${2:-60}"
 dir=build-fuzz
-if ! command -v clang++ >/dev/null; then
-  echo "fuzz.sh: clang++ is needed (apt-get install clang)" >&2
-  exit 1
-fi
+scripts/setup-deps.sh fuzz
 if [ ! -f "$dir/build.ninja" ]; then
   cmake -S . -B "$dir" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DPELAM_FUZZ=ON -DPELAM_BENCH=OFF \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi
-cmake --build "$dir" --target fuzz_all -- -j"${FUZZ_JOBS:-4}" | { grep -v '^\[' || true; }
+cmake --build "$dir" --target fuzz_all -- -j"${FUZZ_JOBS:-4}"
 rm -rf "$dir/seeds"
 "$dir/fuzz/make_seeds" "$dir/seeds"
 mkdir -p "$dir/corpus" "$dir/artifacts" "$dir/logs"

@@ -1,25 +1,45 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building and testing need, when missing.
-# Idempotent and quiet when everything is already installed.
+# Installs the Debian packages that one use of the project needs, when missing.
+# Usage: scripts/setup-deps.sh [run|test|fuzz|bench]   (default: run)
+#   run    building the programs and running them (scripts/run.sh)
+#   test   run, and what the tests call: GoogleTest, Google Benchmark, the
+#          picture decoders, a private X server, the desktop tools
+#          (scripts/test.sh)
+#   fuzz   test, and clang with its sanitizer runtime (scripts/fuzz.sh)
+#   bench  wrk for scripts/bench_server.py (which unpacks nginx for itself)
+# None of these packages starts a network service. Installing needs root or
+# sudo; apt's own output shows what is fetched and unpacked.
 set -euo pipefail
 
-PACKAGES=(
-  cmake ninja-build g++
-  libgtest-dev libgmock-dev libbenchmark-dev
-  libxml2-utils python3
-  imagemagick netpbm libwmf-bin
-  console-setup-linux x11-common
-  pkg-config libgtk-3-dev libwebkit2gtk-4.1-dev xvfb xauth
-  weasyprint fonts-dejavu-core poppler-utils
-  libcurl4-openssl-dev
-  desktop-file-utils shared-mime-info libglib2.0-bin x11-utils
-  clang libclang-rt-dev
-  wrk nginx-light
-  util-linux
+profile="${1:-run}"
+
+RUN_PACKAGES=(
+  cmake ninja-build g++ pkg-config python3
+  libgtk-3-dev libwebkit2gtk-4.1-dev libcurl4-openssl-dev
+  weasyprint fonts-dejavu-core libfreetype-dev
+  desktop-file-utils shared-mime-info
 )
+TEST_PACKAGES=(
+  libgtest-dev libgmock-dev libbenchmark-dev
+  libxml2-utils imagemagick netpbm libwmf-bin fonts-urw-base35 poppler-utils
+  xvfb xauth x11-utils libglib2.0-bin util-linux
+)
+FUZZ_PACKAGES=(clang libclang-rt-dev)
+BENCH_PACKAGES=(wrk)
+
+case "$profile" in
+  run) wanted=("${RUN_PACKAGES[@]}") ;;
+  test) wanted=("${RUN_PACKAGES[@]}" "${TEST_PACKAGES[@]}") ;;
+  fuzz) wanted=("${RUN_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${FUZZ_PACKAGES[@]}") ;;
+  bench) wanted=("${BENCH_PACKAGES[@]}") ;;
+  *)
+    echo "usage: scripts/setup-deps.sh [run|test|fuzz|bench]" >&2
+    exit 2
+    ;;
+esac
 
 missing=()
-for p in "${PACKAGES[@]}"; do
+for p in "${wanted[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
     missing+=("$p")
   fi
@@ -34,6 +54,7 @@ if [ "$(id -u)" -ne 0 ]; then
   fi
   SUDO="sudo"
 fi
-echo "Installing: ${missing[*]}"
-$SUDO apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${missing[@]}" >/dev/null
+echo "setup-deps.sh: installing for '$profile': ${missing[*]}" >&2
+$SUDO apt-get update
+DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
+echo "setup-deps.sh: installed." >&2

@@ -10,7 +10,9 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 
+#include "pelam_installplan.h"
 #include "r_a_registry.h"
 #include "r_a_setupini.h"
 #include "r_processrunner.h"
@@ -19,12 +21,8 @@
 #include "r_scopedumask.h"
 #include "r_setupfilelist.h"
 #include "r_shortcut.h"
-#include "r_stagedfiles.h"
 
 namespace {
-
-// The suffix of a file written beside its target until every file is written.
-constexpr const char* kStagedSuffix = ".setup-new";
 
 bool isSplitChar(char c) { return c == '\t' || c == '\r' || c == '\n' || c == ' ' || c == ',' || c == ';'; }
 
@@ -58,64 +56,6 @@ bool filesOf(const std::string& dir, std::vector<std::string>& names) {
     ::closedir(d);
     std::sort(names.begin(), names.end());
     return true;
-}
-
-// Copies source to the job's staged file; the empty text on success, else
-// the reason. Installed files are readable by every user, and programs
-// (a source executable by anyone) executable by every user: an installation
-// for all users must start for all of them, whatever mode the source had.
-std::string stageCopy(const std::string& source, R_StagedFiles& files, size_t job) {
-    struct stat st {};
-    if (::stat(source.c_str(), &st) != 0) return errnoText(errno);
-    if (!S_ISREG(st.st_mode)) return "not a file";
-    std::string bytes;
-    if (!readWholeFile(source, bytes)) return "cannot be read";
-    return files.stage(job, bytes, (st.st_mode & 0111) != 0 ? 0755 : 0644);
-}
-
-// The files to copy, each written beside its target, and where each comes from.
-struct CopyJobs {
-    R_StagedFiles files{kStagedSuffix};
-    std::vector<std::string> sources;
-
-    // Adds the copy to target unless a job already writes it (an item listed
-    // twice, or the setup program listed as an item): the first one stays.
-    void add(const std::string& source, const std::string& target) {
-        bool added = false;
-        files.add(target, added);
-        if (added) sources.push_back(source);
-    }
-};
-
-// Writes every job's staged file; every failure is listed.
-void stageAll(CopyJobs& jobs, int& position, int range, const Pelam_Installer::Progress& progress,
-              std::vector<std::string>& failures) {
-    for (size_t i = 0; i < jobs.sources.size(); ++i) {
-        progress(++position, range, jobs.sources[i]);
-        std::string failure = stageCopy(jobs.sources[i], jobs.files, i);
-        if (!failure.empty()) failures.push_back(jobs.sources[i] + ": " + failure);
-    }
-}
-
-// Takes back what a failed run made: the staged files and the folders it created.
-void rollBack(CopyJobs& jobs, const std::vector<std::string>& createdDirs) {
-    jobs.files.rollBack();
-    for (auto dir = createdDirs.rbegin(); dir != createdDirs.rend(); ++dir) ::rmdir(dir->c_str());
-}
-
-// Creates the folder (and missing parents); the created ones are remembered,
-// deepest last. Every user may enter them, whatever the process's file
-// creation mask: an installation for all users must start for all of them.
-bool makeFolder(const std::string& dir, std::vector<std::string>& created) {
-    std::string path = dir;
-    while (path.size() > 1 && isPathSeparator(path.back())) path.pop_back();
-    if (folderExists(path)) return true;
-    std::string parent, name;
-    splitPath(path, parent, name);
-    if (!name.empty() && parent != path && !makeFolder(parent, created)) return false;
-    if (::mkdir(path.c_str(), 0755) != 0) return errno == EEXIST && folderExists(path);
-    created.push_back(path);
-    return ::chmod(path.c_str(), 0755) == 0;
 }
 
 // A name that may only name a file directly inside a folder: no folder part
@@ -242,6 +182,92 @@ std::string Pelam_Installer::uninstallEntryIn(const std::string& applicationsDir
     return applicationsDir + kUninstallEntry + kDesktopExtension;
 }
 
+namespace {
+
+// What the entries of an installation are made from.
+struct EntryFacts {
+    const R_A_SetupIni& ini;
+    const Pelam_SetupPlaces& places;
+    std::string installDir;
+    std::string applications;  // the folder of the menu entries
+    std::string title;         // "shortcut-name"
+    std::string command;       // the main program
+    std::string icon;
+};
+
+// A file of bytes made in folder, listed for the uninstaller with source.
+void planListed(Pelam_InstallPlan& plan, R_SetupFileList& list, const std::string& folder, const std::string& source,
+                const std::string& file, std::string bytes, unsigned mode, std::vector<std::string>& failures) {
+    plan.folder(folder);
+    if (plan.text(file, std::move(bytes), mode)) {
+        list.add(source, file);
+    } else {
+        failures.push_back(file + ": two files of the installation go there");
+    }
+}
+
+// A desktop entry in folder, listed with its program.
+void planEntry(Pelam_InstallPlan& plan, R_SetupFileList& list, const std::string& folder, const std::string& file,
+               const R_DesktopEntry& entry, std::vector<std::string>& failures) {
+    planListed(plan, list, folder, entry.program, file, desktopEntryText(entry), kDesktopEntryMode, failures);
+}
+
+// A file of the medium named by the key, edited, made in folder.
+void planEditedCopy(Pelam_InstallPlan& plan, R_SetupFileList& list, const EntryFacts& facts, const char* key,
+                    const std::string& folder, const std::function<std::string(const std::string&)>& edit,
+                    std::vector<std::string>& failures) {
+    const std::string name = facts.ini.get(key, "");
+    const std::string source = facts.places.programDir + name;
+    std::string text;
+    if (!isPlainFileName(name) || !readWholeFile(source, text)) {
+        failures.push_back(folder + name + ": cannot be made from " + source);
+        return;
+    }
+    planListed(plan, list, folder, source, folder + name, edit(text), 0644, failures);
+}
+
+// The menu entry, the desktop shortcut, the entry for uninstalling, the
+// entry that opens proband files with the launcher and their file type.
+void planEntries(Pelam_InstallPlan& plan, R_SetupFileList& list, const EntryFacts& facts, bool desktopShortcut,
+                 const std::string& setupCopy, std::vector<std::string>& failures) {
+    const std::string shortcutName = facts.title + Pelam_Installer::kDesktopExtension;
+    const std::string description = facts.ini.get("shortcut-description", "");
+    const std::string categories = facts.ini.get("shortcut-categories", "");
+    const R_DesktopEntry entry{facts.title, description, facts.command, facts.icon, categories};
+    planEntry(plan, list, facts.applications, facts.applications + shortcutName, entry, failures);
+    if (desktopShortcut && !facts.places.desktop.empty())
+        planEntry(plan, list, facts.places.desktop, facts.places.desktop + shortcutName, entry, failures);
+    // The entry for uninstalling stands beside the program's in the menu.
+    planEntry(plan, list, facts.applications, Pelam_Installer::uninstallEntryIn(facts.applications),
+              {facts.ini.get("uninstall-name", "Tarn 2002"), std::string(), setupCopy,
+               installedIcon(facts.ini.get("uninstall-icon", ""), facts.installDir), categories},
+              failures);
+    if (facts.ini.has("open-entry"))
+        planEditedCopy(plan, list, facts, "open-entry", facts.applications,
+                       [&](const std::string& text) { return withInstalledExec(text, facts.installDir, facts.icon); },
+                       failures);
+    if (facts.ini.has("mime-types"))
+        planEditedCopy(plan, list, facts, "mime-types", Pelam_Installer::mimePackagesFor(facts.applications),
+                       [](const std::string& text) { return text; }, failures);
+}
+
+// The installation folder, the items' folders and files, and the running
+// setup's own copy.
+void planFiles(Pelam_InstallPlan& plan, const R_SetupFileList& list, const std::string& installDir,
+               const std::string& setupFile, const std::string& setupCopy) {
+    plan.folder(installDir);
+    for (int i = 0; i < list.getCount(); ++i) {
+        if (list.getSource(i) == R_SetupFileList::kDirectory) {
+            plan.folder(list.getTarget(i));
+        } else {
+            plan.copy(list.getSource(i), list.getTarget(i));
+        }
+    }
+    plan.copy(setupFile, setupCopy);
+}
+
+}  // namespace
+
 Pelam_SetupOutcome Pelam_Installer::install(const R_A_SetupIni& ini, const Pelam_SetupPlaces& places,
                                             const Pelam_InstallChoice& choice, R_A_Registry& store,
                                             const Progress& progress) {
@@ -252,109 +278,43 @@ Pelam_SetupOutcome Pelam_Installer::install(const R_A_SetupIni& ini, const Pelam
 
     R_SetupFileList list;
     listFiles(ini, places.programDir, installDir, list, failures);
-    // The shortcut's name becomes a file name in the menu and desktop folders.
-    const std::string shortcutTitle = ini.get("shortcut-name", "Tarn2002");
-    if (!isPlainFileName(shortcutTitle)) failures.push_back(shortcutTitle + ": not a plain file name");
     const int range = list.getCount() + 5;
     int position = 0;
     progress(position, range, std::string());
+    // The shortcut's name becomes a file name in the menu and desktop folders.
+    const EntryFacts facts{ini,
+                           places,
+                           installDir,
+                           applicationsFolder(places, choice.forAllUsers),
+                           ini.get("shortcut-name", "Tarn2002"),
+                           installDir + ini.get("shortcut-target", ""),
+                           installedIcon(ini.get("shortcut-icon", ""), installDir)};
 
-    // The folders first, then every file (the running setup's own copy
-    // among them) written beside its target.
-    std::vector<std::string> createdDirs;
-    if (!makeFolder(installDir, createdDirs)) failures.push_back(installDir + ": " + errnoText(errno));
-    CopyJobs jobs;
-    for (int i = 0; i < list.getCount() && failures.empty(); ++i) {
-        if (list.getSource(i) == R_SetupFileList::kDirectory) {
-            if (!makeFolder(list.getTarget(i), createdDirs))
-                failures.push_back(list.getTarget(i) + ": " + errnoText(errno));
-        } else {
-            jobs.add(list.getSource(i), list.getTarget(i));
-        }
-    }
+    // Everything is planned and every target checked before anything is
+    // written; the record lists what the plan makes, itself last.
+    Pelam_InstallPlan plan;
     const std::string setupCopy = installDir + fileNameOf(places.programFile);
-    jobs.add(places.programFile, setupCopy);
-    if (failures.empty()) stageAll(jobs, position, range, progress, failures);
-    if (!failures.empty()) {
-        rollBack(jobs, createdDirs);
-        return outcome;
+    planFiles(plan, list, installDir, places.programFile, setupCopy);
+    if (isPlainFileName(facts.title)) {
+        planEntries(plan, list, facts, choice.desktopShortcut, setupCopy, failures);
+    } else {
+        failures.push_back(facts.title + ": not a plain file name");
     }
-    // The first file that cannot take its place ends the run: the files not
-    // yet in place stay as they were, and no entry or record claims an
-    // installation that is not whole.
-    size_t failedJob = 0;
-    std::string reason;
-    if (!jobs.files.renameAll(failedJob, reason)) {
-        failures.push_back(jobs.files.target(failedJob) + ": " + reason);
-        rollBack(jobs, createdDirs);
-        return outcome;
-    }
-    progress(++position, range, std::string());
+    const std::string record = installDir + R_SetupFileList::kFileName;
+    list.add(std::string(), record);
+    if (!plan.text(record, list.bytes(), 0644)) failures.push_back(record + ": an item of the installation goes there");
+    plan.check(failures);
+    // Without these the program and its updater do not find the installation.
+    plan.setting("exe", facts.command);
+    plan.setting("is-installed", "1");
+    if (!choice.databasePath.empty()) plan.setting("database", choice.databasePath);
+    if (!failures.empty()) return outcome;
 
-    // The menu entry, the desktop shortcut and the entry for uninstalling.
-    const std::string command = installDir + ini.get("shortcut-target", "");
-    const std::string description = ini.get("shortcut-description", "");
-    const std::string icon = installedIcon(ini.get("shortcut-icon", ""), installDir);
-    const std::string categories = ini.get("shortcut-categories", "");
-    const std::string shortcutName = shortcutTitle + kDesktopExtension;
-    std::string applications = applicationsFolder(places, choice.forAllUsers);
-    std::vector<std::string> unusedCreated;
-    auto shortcut = [&](const std::string& folder, const std::string& file, const R_DesktopEntry& entry) {
-        if (makeFolder(folder, unusedCreated) && writeDesktopEntry(file, entry)) {
-            list.add(entry.program, file);
-        } else {
-            failures.push_back(file + ": the entry could not be written");
-        }
-        progress(++position, range, std::string());
-    };
-    shortcut(applications, applications + shortcutName, {shortcutTitle, description, command, icon, categories});
-    if (choice.desktopShortcut && !places.desktop.empty())
-        shortcut(places.desktop, places.desktop + shortcutName,
-                 {shortcutTitle, description, command, icon, categories});
-    progress(++position, range, std::string());
-    // The entry for uninstalling stands beside the program's in the menu.
-    shortcut(applications, uninstallEntryIn(applications),
-             {ini.get("uninstall-name", "Tarn 2002"), std::string(), setupCopy,
-              installedIcon(ini.get("uninstall-icon", ""), installDir), categories});
-
-    // The entry that opens proband files with the launcher, and their file
-    // type for the desktop's database of types.
-    auto copyText = [&](const char* key, const std::string& folder,
-                        const std::function<std::string(const std::string&)>& edit) -> bool {
-        const std::string name = ini.get(key, "");
-        const std::string source = places.programDir + name;
-        const std::string file = folder + name;
-        std::string text;
-        if (isPlainFileName(name) && readWholeFile(source, text) && makeFolder(folder, unusedCreated) &&
-            writeDesktopFile(file, edit(text), 0644)) {
-            list.add(source, file);
-            return true;
-        }
-        failures.push_back(file + ": could not be written from " + source);
-        return false;
-    };
-    if (ini.has("open-entry") &&
-        copyText("open-entry", applications,
-                 [&](const std::string& text) { return withInstalledExec(text, installDir, icon); }))
-        updateDesktopDatabase(applications);
-    if (ini.has("mime-types")) {
-        const std::string packages = mimePackagesFor(applications);
-        if (copyText("mime-types", packages, [](const std::string& text) { return text; }))
-            updateMimeDatabase(packages);
-    }
-
-    // The record of the installation, then the store.
-    list.add(std::string(), installDir + R_SetupFileList::kFileName);
-    // Written privately like every file; readable by all like the rest.
-    if (!list.write(installDir + R_SetupFileList::kFileName) || ::chmod((installDir + R_SetupFileList::kFileName).c_str(), 0644) != 0)
-        failures.push_back(installDir + R_SetupFileList::kFileName + ": could not be written");
-    if (outcome.ok()) {
-        // Without these the program and its updater do not find the
-        // installation: a write that failed is a failure of the run.
-        outcome.store(store, "exe", command);
-        outcome.store(store, "is-installed", "1");
-        if (!choice.databasePath.empty()) outcome.store(store, "database", choice.databasePath);
-    }
+    plan.carryOut(store, progress, position, range, outcome);
+    if (!outcome.ok()) return outcome;
+    // The desktop's caches learn of the new entries once they are in place.
+    if (ini.has("open-entry")) updateDesktopDatabase(facts.applications);
+    if (ini.has("mime-types")) updateMimeDatabase(mimePackagesFor(facts.applications));
     progress(range, range, std::string());
     return outcome;
 }

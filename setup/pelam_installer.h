@@ -9,10 +9,13 @@
 // and "mime-types", that file type. The entries carry the program's icon
 // "shortcut-icon" ("uninstall-icon" for the entry for uninstalling); a
 // file name with an extension names a file of the installation folder.
-// Every file is first written beside its target and renamed over it only
-// when all files were written: a failed copy leaves the installation folder
-// as it was, and nothing is recorded. Only a wholly successful run writes
-// "exe" and "is-installed" to the store.
+// All of it is one change, made all or nothing (Pelam_InstallPlan): every
+// target is checked before anything is written, every file (the entries and
+// "setup.ins" too) is written beside its target and all are put in place
+// together, and "exe", "is-installed" and "database" are written to the
+// store last. A failure at any step leaves the files, the entries, the
+// store and the folders as they were before the run. The desktop's caches
+// of file types and handlers are rebuilt only after a whole installation.
 #pragma once
 
 #include <functional>

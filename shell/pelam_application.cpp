@@ -17,6 +17,7 @@
 #include "r_debuglog.h"
 #include "r_pathutil.h"
 #include "r_platformpaths.h"
+#include "r_setupfilelist.h"
 #include "r_supertextfactory.h"
 
 Pelam_Application::Pelam_Application(R_A_UiHost& host) : host_(host) {
@@ -89,8 +90,14 @@ bool Pelam_Application::InitDirectoriesAndSetup() {
     std::string key = settingText("registry-key", "j2002");
     log_->print(Pelam_Log::kInformation, "Using registry key %s.", key.c_str());
     settings_ = std::make_unique<R_A_Registry>(newMachineKeyStore(key), getUserFallbackFile());
-    settings_->setString("dir", programDir_);
-    settings_->setString("exe", programDir_ + programName_);
+    // Only an installation (its list of what setup made lies beside the
+    // program) registers where the program is: a build tree or a medium run
+    // by root must not become the program that the launcher starts for every
+    // user.
+    if (fileExists(programDir_ + R_SetupFileList::kFileName)) {
+        settings_->setString("dir", programDir_);
+        settings_->setString("exe", programDir_ + programName_);
+    }
 
     // The temporary folder: as the settings give it, else a private folder of
     // this run (picture names are predictable, so a shared folder will not do).
@@ -205,7 +212,7 @@ bool Pelam_Application::InitProbandDatabase() {
                     kept);
     log_->print(Pelam_Log::kInformation, "Proband database created OK");
     if (database_->isReadOnly()) {
-        log_->print(Pelam_Log::kError, pelam_strings::kDatabaseReadOnly, pathText(userDatabasePath_).c_str());
+        LogReadOnlyDatabase();
     } else {
         // A save that was killed left its temporary file beside the database;
         // nothing else writes it while this program holds the database's lock.
@@ -217,6 +224,25 @@ bool Pelam_Application::InitProbandDatabase() {
         log_->print(Pelam_Log::kError, "%s", pelam_strings::kDatabaseNotSaved);
     }
     return true;
+}
+
+void Pelam_Application::LogReadOnlyDatabase() {
+    using Access = R_A_Database::Access;
+    loggedAccess_ = database_->access();
+    const char* text = pelam_strings::kDatabaseReadOnly;
+    std::string path = userDatabasePath_;
+    switch (loggedAccess_) {
+        case Access::Writable: return;
+        case Access::OpenElsewhere: break;
+        case Access::LockNotPermitted: text = pelam_strings::kDatabaseLockNotPermitted; break;
+        case Access::LockNotPlainFile: text = pelam_strings::kDatabaseLockNotPlainFile; break;
+        case Access::NotSavable: text = pelam_strings::kDatabaseNotSavable; break;
+        case Access::SecondName: text = pelam_strings::kDatabaseSecondName; break;
+        case Access::Lost: text = pelam_strings::kDatabaseLost; break;
+    }
+    if (loggedAccess_ == Access::LockNotPermitted || loggedAccess_ == Access::LockNotPlainFile)
+        path = R_A_SimpleDB::lockFileFor(userDatabasePath_);
+    log_->print(Pelam_Log::kError, text, pathText(path).c_str());
 }
 
 void Pelam_Application::RemoveLeftovers() {
@@ -236,7 +262,9 @@ void Pelam_Application::RemoveLeftovers() {
     removeFor(Pelam_Backup::filePath(folder));
     std::string copy;
     if (settings_->getString("database-copy", copy) && !copy.empty()) {
-        if (auto lock = R_A_FileSystem::current().lockExclusive(R_A_SimpleDB::lockFileFor(copy), false))
+        R_A_FileSystem& fs = R_A_FileSystem::current();
+        if (auto lock =
+                fs.lockExclusive(R_A_SimpleDB::lockFileFor(copy), false, fs.linkedFile(copy), nullptr))
             removeFor(copy);
     }
     std::string exported;
@@ -307,6 +335,7 @@ bool Pelam_Application::InitAdvisor() {
 
     parameters_ = std::make_unique<R_A_CGIParameters>();
     output_ = std::make_unique<Pelam_Output>(channel_, *log_);
+    files_.setTempFileKeeper(output_.get());  // the pictures are served as the sink registered them
     log_->print(Pelam_Log::kInformation, "Output and parameter objects created.");
     connection_ = std::make_unique<Pelam_ServerConnection>(
         Pelam_ServerConnection::Services{requestLock_, *parameters_, *output_, channel_, *this, files_,
@@ -397,6 +426,9 @@ void Pelam_Application::SaveProbandDatabase() {
     // ran, or every change was saved): its copy would only cost time and
     // replace what another run may have saved meanwhile.
     if (served_ && database_->isWritable() && database_->isChanged()) database_->save();
+    // Turned read only while running (its lock or file was lost): said in the
+    // report at exit.
+    if (database_->access() != loggedAccess_) LogReadOnlyDatabase();
     database_.reset();
 }
 
@@ -412,6 +444,7 @@ void Pelam_Application::ExitInstance() {
     SaveProbandDatabase();
     tempRecord_.reset();
     if (served_ && runReportAtExit_) log_->showErrors(host_, true, pelam_strings::kRunReport);
+    files_.setTempFileKeeper(nullptr);
     output_.reset();  // deletes the temporary files that pages listed
     parameters_.reset();
     socket_.reset();

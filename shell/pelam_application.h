@@ -149,6 +149,9 @@ public:
 private:
     bool InitKnowledgeBase();
     bool InitProbandDatabase();
+    // Logs, in the user's words, why the database is read only (nothing
+    // when it is not), and remembers the reason as loggedAccess_.
+    void LogReadOnlyDatabase();
     // Removes the temporary files that killed writes of user data left.
     void RemoveLeftovers();
     bool OpenServerSocket();
@@ -187,6 +190,8 @@ private:
     std::unique_ptr<Pelam_ErrorReporter> reporter_;
     std::unique_ptr<Pelam_Security> security_;
     std::unique_ptr<R_A_SimpleDB> database_;
+    // The reason for a read-only database that the log gave last.
+    R_A_Database::Access loggedAccess_ = R_A_Database::Access::Writable;
     std::unique_ptr<R_A_SimpleDBRecord> tempRecord_;
 
     std::mutex requestLock_;

@@ -42,7 +42,7 @@ Pelam_Backup::Restore Pelam_Backup::readBackup(R_A_SimpleDB& database, const std
     // A database that cannot be saved (another program has it, or its file
     // did not load whole) takes nothing: its window would show children that
     // no file holds.
-    if (!database.isWritable()) return Restore::NotSaved;
+    if (!database.checkWritable()) return Restore::NotSaved;
     R_FileInputStream in(path);
     if (!in.isOpen()) return Restore::CannotOpen;
     if (!database.replaceFromBinary(in)) return Restore::Damaged;

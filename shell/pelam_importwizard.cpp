@@ -58,7 +58,7 @@ void Pelam_ImportWizard::message(const char* text) const {
 int Pelam_ImportWizard::run(View& view) {
     // Records added to a database that did not load whole or is read only
     // could never be saved: say so before the user chooses anything.
-    if (!services_.database.isWritable()) {
+    if (!services_.database.checkWritable()) {
         message(pelam_strings::kDatabaseNotSaved);
         return 0;
     }
@@ -143,7 +143,8 @@ bool Pelam_ImportWizard::convert(View& view) {
 
 bool Pelam_ImportWizard::readList() {
     list_.load(services_.knowledge, exportPath_, services_.reporter);
-    convertTexts(list_);
+    // A list read from UTF-8 or Windows-1250 holds the system's texts already.
+    if (list_.inDosCodePage()) convertTexts(list_);
     if (list_.getSkippedCount() > 0) {
         char text[512];
         std::snprintf(text, sizeof text, pelam_strings::kTarn2Skipped, list_.getSkippedCount());

@@ -7,9 +7,10 @@
 // the predecessor program, check its database files and the tool, run the
 // tool (argument vector: the tool, the program's path) so that it writes
 // "EXPORT.XML" beside the program; when the tool fails, or when none is set,
-// the user chooses an existing export file. Then the list is read and
-// converted from its DOS code page, probands and options are chosen, and each
-// chosen candidate becomes a new record.
+// the user chooses an existing export file. Then the list is read (in the
+// encoding it declares) and, when it declares a DOS code page or none,
+// converted from the DOS code page guessed; probands and options are chosen,
+// and each chosen candidate becomes a new record.
 // Each record is added and saved under the request lock, and the page
 // advisor's order is advanced with it (Services::databaseChanged). A
 // candidate confirmed while a page changed the database is shown again when
@@ -117,8 +118,10 @@ public:
     // an export file is there afterwards.
     bool convert(View& view);
 
-    // Reads the export file and converts its texts to Windows-1250; says how
-    // many candidates were skipped; message 18 and false when none is left.
+    // Reads the export file and converts its texts to Windows-1250 (the DOS
+    // code-page guess only for a list still in one, R_ImportList::
+    // inDosCodePage); says how many candidates were skipped; message 18 and
+    // false when none is left.
     bool readList();
     // Guesses the list's DOS code page (CP852 or Kamenický) from its texts and
     // converts every candidate's texts to Windows-1250; returns the code page

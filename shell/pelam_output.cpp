@@ -2,7 +2,6 @@
 #include "pelam_output.h"
 
 #include <cstring>
-#include <filesystem>
 #include <string>
 
 #include "pelam_httpreply.h"
@@ -72,11 +71,23 @@ void Pelam_Output::end() {
     }
 }
 
-void Pelam_Output::addTempFile(std::string_view name) { tempFiles_.add(name); }
+void Pelam_Output::addTempFile(std::string_view name) {
+    std::lock_guard<std::mutex> lock(tempFilesLock_);
+    tempFiles_.add(name);
+}
 
 bool Pelam_Output::keepsTempFile(std::string_view name) const {
-    if (!tempFiles_.contains(name)) return false;
-    std::error_code ec;
-    return std::filesystem::symlink_status(std::filesystem::path(name), ec).type() ==
-           std::filesystem::file_type::regular;
+    std::lock_guard<std::mutex> lock(tempFilesLock_);
+    return tempFiles_.keeps(name);
+}
+
+long long Pelam_Output::keptSize(std::string_view name) const {
+    std::lock_guard<std::mutex> lock(tempFilesLock_);
+    return tempFiles_.keptSize(name);
+}
+
+bool Pelam_Output::keepsTempFileBytes(std::string_view name, std::string_view bytes) const {
+    R_Sha256::Digest digest = R_Sha256::of(bytes);  // outside the lock: pages need not wait for it
+    std::lock_guard<std::mutex> lock(tempFilesLock_);
+    return tempFiles_.recorded(name, static_cast<long long>(bytes.size()), digest);
 }

@@ -3,12 +3,15 @@
 // with its header, which gives its length (Content-Length), so the
 // connection can stay open for the next request. Send failures and the
 // advisor's errors are logged. It also keeps the ring of the last 100
-// temporary files that pages produced.
+// temporary files that pages produced, each as it was registered; the static
+// route asks it, from other threads, whether a file is one of them.
 // Invariant: the page buffer starts with kHeaderRoom bytes kept for the
-// header; it holds no page between end and the next begin.
+// header; it holds no page between end and the next begin. The ring is
+// touched only under its own lock.
 #pragma once
 
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -42,8 +45,12 @@ public:
     // Sends the header and the page in one piece; without begin, nothing.
     void end() override;
     void addTempFile(std::string_view name) override;
-    // Listed in the ring and still a regular file (not a link) on disk.
+    // Listed in the ring and still the file registered (R_A_CircularFileList::keeps).
     bool keepsTempFile(std::string_view name) const override;
+    // The registered size of a listed file, -1 when none; and whether bytes
+    // read from it are the registered ones. Both may be asked from any thread.
+    long long keptSize(std::string_view name) const;
+    bool keepsTempFileBytes(std::string_view name, std::string_view bytes) const;
 
 private:
     R_A_ByteChannel& channel_;
@@ -57,5 +64,6 @@ private:
     size_t fill_ = 0;
     size_t capacity_ = 0;
     bool begun_ = false;
+    mutable std::mutex tempFilesLock_;
     R_A_CircularFileList tempFiles_;
 };

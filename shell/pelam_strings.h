@@ -37,9 +37,20 @@ inline constexpr const char* kRequestTooLarge =
 inline constexpr const char* kDatabaseDamaged =
     "Soubor datab\xE1ze d\xECt\xED se nepoda\xF8ilo na\xE8\xEDst cel\xFD (je po\x9Akozen\xFD nebo "
     "ne\xE8iteln\xFD): %s";
+// A proband database that this program only shows, by the reason (the path
+// of the database, or of its lock file where that stands in the way, follows).
 inline constexpr const char* kDatabaseReadOnly =
-    "Soubor datab\xE1ze d\xECt\xED m\xE1 otev\xF8" "en\xFD jin\xFD program (nebo jej nelze zamknout pro z\xE1pis); "
-    "tento program jej jen zobrazuje a \x9E\xE1" "dn\xE9 zm\xECny nep\xF8ij\xEDm\xE1: %s";
+    "Soubor datab\xE1ze d\xECt\xED m\xE1 otev\xF8" "en\xFD jin\xFD program; tento program jej jen zobrazuje a \x9E\xE1" "dn\xE9 zm\xECny nep\xF8ij\xEDm\xE1: %s";
+inline constexpr const char* kDatabaseLockNotPermitted =
+    "Z\xE1mkov\xFD soubor datab\xE1ze d\xECt\xED nem\xF9\x9E" "e tento u\x9Eivatel otev\xF8\xEDt (z\xF8" "ejm\xEC jej zanechal program jin\xE9ho u\x9Eivatele); program proto datab\xE1zi jen zobrazuje a \x9E\xE1" "dn\xE9 zm\xECny nep\xF8ij\xEDm\xE1. Nepracuje-li s datab\xE1z\xED \x9E\xE1" "dn\xFD jin\xFD program, z\xE1mkov\xFD soubor sma\x9Ete: %s";
+inline constexpr const char* kDatabaseLockNotPlainFile =
+    "Na m\xEDst\xEC z\xE1mkov\xE9ho souboru datab\xE1ze d\xECt\xED je n\xEC" "co jin\xE9ho ne\x9E oby\xE8" "ejn\xFD soubor. Program proto datab\xE1zi jen zobrazuje a \x9E\xE1" "dn\xE9 zm\xECny nep\xF8ij\xEDm\xE1; odstra\xF2te to: %s";
+inline constexpr const char* kDatabaseNotSavable =
+    "Do slo\x9Eky souboru datab\xE1ze d\xECt\xED nelze zapisovat, tak\x9E" "e by se \x9E\xE1" "dn\xE1 zm\xECna neulo\x9Eila; program proto datab\xE1zi jen zobrazuje a \x9E\xE1" "dn\xE9 zm\xECny nep\xF8ij\xEDm\xE1: %s";
+inline constexpr const char* kDatabaseSecondName =
+    "Soubor datab\xE1ze d\xECt\xED m\xE1 je\x9At\xEC jin\xE9 jm\xE9no (pevn\xFD odkaz) a ulo\x9E" "en\xED by ob\xEC jm\xE9na rozd\xEClilo na dva r\xF9zn\xE9 soubory; program proto datab\xE1zi jen zobrazuje a \x9E\xE1" "dn\xE9 zm\xECny nep\xF8ij\xEDm\xE1. Odstra\xF2te druh\xE9 jm\xE9no souboru: %s";
+inline constexpr const char* kDatabaseLost =
+    "Od spu\x9At\xECn\xED programu byl z\xE1mkov\xFD soubor datab\xE1ze d\xECt\xED smaz\xE1n nebo nahrazen, nebo soubor zm\xECnil jin\xFD program; tento program proto od t\xE9to chv\xEDle nic neukl\xE1" "d\xE1 ani nep\xF8ij\xEDm\xE1, aby nep\xF8" "epsal zm\xECny ulo\x9E" "en\xE9 jinde: %s";
 inline constexpr const char* kDatabaseNotSaved =
     "Zm\xECny nelze ulo\x9Eit a program \x9E\xE1" "dn\xE9 nep\xF8ij\xEDm\xE1; soubor z\xF9st\xE1v\xE1 "
     "beze zm\xECny.";

@@ -75,6 +75,14 @@ bool Pelam_TwoDatabases::transfer(bool fromMain, const std::vector<int>& indices
     if (!second_ || !StillAsListed(c_.main, listed_, c_.host)) return false;
     R_A_SimpleDB& source = fromMain ? c_.main : *second_;
     R_A_SimpleDB& target = fromMain ? *second_ : c_.main;
+    // Records moved out of a database that cannot be saved would stay in its
+    // file as well: say so before anything moves. A target that cannot be
+    // saved takes nothing either.
+    for (R_A_SimpleDB* database : {&target, copy ? nullptr : &source})
+        if (database && !database->checkWritable()) {
+            notSaved(*database);
+            return false;
+        }
     selectOnly(source, indices);
     selectOnly(target, {});
     // The new target records stay selected until the target is saved, so
@@ -125,7 +133,7 @@ bool Pelam_TwoDatabases::remove(bool inMain, const std::vector<int>& indices) {
     if (chosen.empty()) return false;
     // A deletion that could not be saved would come back at the next start:
     // say so before anything is deleted.
-    if (!database->isWritable()) {
+    if (!database->checkWritable()) {
         notSaved(*database);
         return false;
     }

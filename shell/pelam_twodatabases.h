@@ -71,7 +71,8 @@ public:
     // Moves (copy false) or copies the records at these indices from one
     // database to the other; fromMain: the user's database is the source.
     // False, with a message and nothing changed, when there is no second
-    // database or the target could not be saved.
+    // database, when the target (or, for a move, the source) cannot be saved
+    // (refused before anything moves) or the target could not be saved.
     bool transfer(bool fromMain, const std::vector<int>& indices, bool copy);
     // Deletes the records at these indices from one of the databases, once
     // the user said yes to the question, and saves that database. False when

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -43,6 +44,21 @@ void navigate(const std::string& url) {
     std::fputs(url.c_str(), stdout);
     std::fputc('\n', stdout);
     std::fflush(stdout);
+}
+
+// A second start's argument, shown as the window would: the file's page, or
+// the start page again in place of raising a window. The answer for the
+// second start: where the program runs when it gave no file; nothing when
+// showing failed, so that the second start says the file was not taken.
+std::optional<std::string> showSecondStart(Pelam_Application& app, const std::string& file) {
+    std::string page;
+    bool shown = pelam_guard::run(&app.GetLog(), "a second start", [&] {
+        std::lock_guard<std::mutex> guard(app.GetRequestLock());
+        page = file.empty() ? app.NavigateToPage() : app.OpenCommandLinePage(file);
+        navigate(page);
+    });
+    if (!shown) return std::nullopt;
+    return file.empty() ? page : std::string();
 }
 
 }  // namespace
@@ -110,23 +126,12 @@ int Pelam_WinMain(R_A_UiHost& host, const Pelam_CommandLine& line, R_InstanceCha
     if (!argument.empty()) navigate(app.OpenCommandLinePage(R_InstanceChannel::absoluteArgument(argument)));
 
     std::thread instances;
-    if (role == R_InstanceChannel::Role::First) {
+    if (role == R_InstanceChannel::Role::First)
         instances = std::thread([&channel, &app] {
             pelam_guard::run(&app.GetLog(), "the instance channel", [&] {
-            channel.serveAnswering([&app](const std::string& file) {
-                std::string page;
-                // A second start that fails here is answered with nothing; the channel goes on.
-                pelam_guard::run(&app.GetLog(), "a second start", [&] {
-                    std::lock_guard<std::mutex> guard(app.GetRequestLock());
-                    // No file: the start page again, in place of raising a window.
-                    page = file.empty() ? app.NavigateToPage() : app.OpenCommandLinePage(file);
-                    navigate(page);
-                });
-                return file.empty() ? page : std::string();
-            });
+                channel.serveAnswering([&app](const std::string& file) { return showSecondStart(app, file); });
             });
         });
-    }
 
     bool stopped = app.Serve();
     channel.stop();

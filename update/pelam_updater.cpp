@@ -23,8 +23,9 @@ namespace {
 
 namespace text = pelam_update_strings;
 
-// The name of a new file while it waits beside its target.
-constexpr const char* kStagedSuffix = ".update-new";
+// The word in the names of the new files waiting beside their targets and
+// of the old ones kept aside until the update is whole.
+constexpr const char* kStagedMark = "update";
 
 // One run: the lines go to the sink, error lines also mark the failure.
 class Run {
@@ -43,6 +44,7 @@ private:
     void pause() const { std::this_thread::sleep_for(setup_.pause); }
     bool download(std::string& file);
     bool mainProgramEnded();
+    bool acceptItem(const std::string& name, const std::string& dir);
     void install(const R_BinaryObjectList& package, const std::string& dir);
 
     const Pelam_Updater::Setup& setup_;
@@ -139,35 +141,40 @@ unsigned stagedMode(const std::string& target) {
     return ::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? (st.st_mode & 0777) : 0644;
 }
 
+// Whether the item may be written: a name inside the installation (also
+// through links) whose folder exists and whose place can take a file. An
+// item that may not is logged as an error.
+bool Run::acceptItem(const std::string& name, const std::string& dir) {
+    if (!isSafeRelativeName(name)) {
+        error(format(text::kRefusedName, name.substr(0, name.find('\0'))));
+        return false;
+    }
+    std::string target = dir + name;
+    // A link along the way may lead outside the installation.
+    if (!isInsideFolder(dir, target)) {
+        error(format(text::kRefusedName, name));
+        return false;
+    }
+    if (!folderExists(folderOfEntry(target)) || !R_StagedFiles::check(target).empty()) {
+        error(format(text::kCopying, name));
+        return false;
+    }
+    return true;
+}
+
 void Run::install(const R_BinaryObjectList& package, const std::string& dir) {
     // Every item is checked before anything is written, then all are staged
-    // beside their targets and renamed into place: a bad package leaves the
-    // installation as it was, never old and new files mixed.
-    R_StagedFiles files(kStagedSuffix);
+    // beside their targets and put in place together: a bad package or a
+    // failed step leaves the installation as it was, never old and new files
+    // mixed.
+    R_StagedFiles files(kStagedMark);
     std::vector<std::string> names;  // of each job
     std::vector<int> items;          // of each job
     for (int i = 0; i < package.getCount(); ++i) {
         const std::string& name = package.getItemName(i).str();
-        if (!isSafeRelativeName(name)) {
-            error(format(text::kRefusedName, name.substr(0, name.find('\0'))));
-            continue;
-        }
-        std::string target = dir + name;
-        // A link along the way may lead outside the installation.
-        if (!isInsideFolder(dir, target)) {
-            error(format(text::kRefusedName, name));
-            continue;
-        }
-        std::string folder, file;
-        splitPath(target, folder, file);
-        struct stat st;
-        bool existing = ::lstat(target.c_str(), &st) == 0;
-        if (!folderExists(folder) || (existing && S_ISDIR(st.st_mode))) {
-            error(format(text::kCopying, name));
-            continue;
-        }
+        if (!acceptItem(name, dir)) continue;
         bool added = false;
-        size_t job = files.add(target, added);
+        size_t job = files.add(dir + name, added);
         if (added) {
             names.push_back(name);
             items.push_back(i);
@@ -188,14 +195,14 @@ void Run::install(const R_BinaryObjectList& package, const std::string& dir) {
             return;
         }
     }
-    // The first file that cannot take its place ends the update: the files
-    // not yet in place stay as they were and their staged files go.
-    size_t failedJob = files.count();
+    size_t failedJob = 0;
     std::string reason;
-    bool renamed = files.renameAll(failedJob, reason);
-    for (size_t job = 0; job < failedJob && job < files.count(); ++job)
-        info(Pelam_Updater::kIconCopied, format(text::kCopying, names[job]));
-    if (!renamed) error(format(text::kCopying, names[failedJob]));
+    if (!files.putInPlace(failedJob, reason)) {
+        error(format(text::kCopying, names[failedJob]));
+        return;
+    }
+    files.finish();
+    for (const std::string& name : names) info(Pelam_Updater::kIconCopied, format(text::kCopying, name));
 }
 
 }  // namespace

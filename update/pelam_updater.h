@@ -7,11 +7,13 @@
 // of the download on that thread.
 // Safety beyond the plain steps: every item is checked before anything is
 // written (a name that would leave the installation folder, also through a
-// link to a folder outside it, is refused; a folder that does not exist fails
-// the item); only then is each file written beside its target, and when all
-// were written they are renamed over their targets, so that a bad package
-// changes nothing (the staged files are removed). Nothing is written while
-// the main program still runs.
+// link to a folder outside it, is refused; a folder that does not exist, or
+// a folder or other entry where the file goes, fails the item); only then is
+// each file written beside its target, and when all were written they are
+// put in place together (R_StagedFiles), so that a bad package or any failed
+// step leaves every file of the installation as it was. The "copied" lines
+// follow only a whole update. Nothing is written while the main program
+// still runs.
 #pragma once
 
 #include <atomic>

@@ -8,11 +8,9 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <thread>
 
 #include "pelam_application.h"
 #include "pelam_gtkuihost.h"
-#include "pelam_guard.h"
 #include "pelam_strings.h"
 #include "pelam_windowedprogram.h"
 
@@ -59,17 +57,10 @@ int Pelam_GtkMain(const Pelam_CommandLine& line, R_InstanceChannel& channel) {
     guint interrupt = g_unix_signal_add(SIGINT, onStopSignal, &program);
     guint terminate = g_unix_signal_add(SIGTERM, onStopSignal, &program);
     bool started = program.start(line.argument);
-    std::thread instances;
-    if (started && channel.role() == R_InstanceChannel::Role::First)
-        instances = std::thread([&channel, &program, &app] {
-            pelam_guard::run(&app.GetLog(), "the instance channel", [&] {
-                channel.serve([&program](const std::string& file) { program.handOver(file); });
-            });
-        });
+    // Second starts are served once the window has completed its start-up.
+    if (started && channel.role() == R_InstanceChannel::Role::First) program.serveChannel(channel);
     if (started && !program.ended()) gtk_main();
 
-    channel.stop();
-    if (instances.joinable()) instances.join();
     g_source_remove(interrupt);
     g_source_remove(terminate);
     bool served = program.finish();

@@ -250,10 +250,11 @@ void Pelam_MainWindow::OpenCommandLinePage(const std::string& file) {
     if (browser_) browser_->navigate(address);
 }
 
-void Pelam_MainWindow::ShowSecondStart(const std::string& file) {
-    if (ended_) return;
+bool Pelam_MainWindow::ShowSecondStart(const std::string& file) {
+    if (ended_ || !browser_) return false;
     if (!file.empty()) OpenCommandLinePage(file);
     gtk_window_present(window_);
+    return true;
 }
 
 void Pelam_MainWindow::PrintPage() {

@@ -60,8 +60,9 @@ public:
     void NavigateToPage();
     // The page of a proband file (the error page when it cannot be read).
     void OpenCommandLinePage(const std::string& file);
-    // A second start: its file is shown (if any) and the window comes to the front.
-    void ShowSecondStart(const std::string& file);
+    // A second start: its file is shown (if any) and the window comes to the
+    // front. False when the window has ended: the file was not taken.
+    bool ShowSecondStart(const std::string& file);
     void PrintPage();
     // As the close box: the view is torn down, the run's problems shown in
     // the log box, and the window ends.

@@ -4,6 +4,7 @@
 #include <gtk/gtk.h>
 
 #include <functional>
+#include <optional>
 
 #include "pelam_gtkhelpers.h"
 #include "pelam_guard.h"
@@ -54,10 +55,44 @@ bool Pelam_WindowedProgram::start(const std::string& argument) {
     return true;
 }
 
-void Pelam_WindowedProgram::handOver(const std::string& argument) {
-    postToGui<Target>(target_, [argument](Target& t) {
-        if (t.program->window_) t.program->window_->ShowSecondStart(argument);
+void Pelam_WindowedProgram::serveChannel(R_InstanceChannel& channel) {
+    channel_ = &channel;
+    instances_ = std::thread([this, &channel] {
+        pelam_guard::run(&app_.GetLog(), "the instance channel", [&] {
+            channel.serve([this](const std::string& argument) { return handOver(argument); });
+        });
     });
+}
+
+bool Pelam_WindowedProgram::handOver(const std::string& argument) {
+    // Written once on the GTK thread, under handOverMutex_.
+    auto answer = std::make_shared<std::optional<bool>>();
+    {
+        std::lock_guard<std::mutex> lock(handOverMutex_);
+        if (handOversClosed_) return false;
+    }
+    // The job reaches the program only while it exists; it exists as long as
+    // anyone waits here (finish() ends the waiting first). finish() runs on
+    // the GTK thread too: a file it has refused is never shown afterwards.
+    postToGui<Target>(target_, [argument, answer](Target& t) {
+        Pelam_WindowedProgram& program = *t.program;
+        {
+            std::lock_guard<std::mutex> lock(program.handOverMutex_);
+            if (program.handOversClosed_) return;
+        }
+        bool taken = false;
+        pelam_guard::run(&program.app_.GetLog(), "a second start", [&] {
+            taken = program.window_ && program.window_->ShowSecondStart(argument);
+        });
+        {
+            std::lock_guard<std::mutex> lock(program.handOverMutex_);
+            *answer = taken;
+        }
+        program.handOverAnswered_.notify_all();
+    });
+    std::unique_lock<std::mutex> lock(handOverMutex_);
+    handOverAnswered_.wait(lock, [&] { return answer->has_value() || handOversClosed_; });
+    return answer->value_or(false);
 }
 
 void Pelam_WindowedProgram::serverEnded(bool ok) {
@@ -74,6 +109,14 @@ bool Pelam_WindowedProgram::ended() const { return serverFailed_ || !window_ || 
 bool Pelam_WindowedProgram::finish() {
     if (!finished_) {
         finished_ = true;
+        // The main loop runs no more: a file handed over now would never show.
+        {
+            std::lock_guard<std::mutex> lock(handOverMutex_);
+            handOversClosed_ = true;
+        }
+        handOverAnswered_.notify_all();
+        if (channel_) channel_->stop();
+        if (instances_.joinable()) instances_.join();
         app_.Stop();
         if (server_.joinable()) server_.join();
     }

@@ -284,12 +284,14 @@ TEST_F(Auxogram, LayoutPlacesLinesAndColumnsByTheMetrics) {
     EXPECT_EQ(layout.getLineCentre(2), 13 + 9 + 20 + 5);
     EXPECT_EQ(layout.getUpperEdge(), 10);
     EXPECT_EQ(layout.getLowerEdge(), 58);
-    // "Body mass index" is 120 wide: columns share 512 - 120 - 10 = 382.
+    // "Body mass index" (120 wide) ends where the names end; the columns
+    // start an indent of 10 right of it and share 512 - 130 = 382.
+    EXPECT_EQ(layout.getNameRight(), 120);
     int scale = (382 - 4 * 6) / 4;
     EXPECT_EQ(layout.getColumnScaleWidth(), scale);
-    EXPECT_EQ(layout.getColumnLeft(2), 2 * (scale + 6));
-    EXPECT_EQ(layout.getColumnRight(2), 2 * (scale + 6) + scale);
-    EXPECT_EQ(layout.getNameX(), 382 + 6);
+    EXPECT_EQ(layout.getColumnLeft(0), 130);
+    EXPECT_EQ(layout.getColumnLeft(2), 130 + 2 * (scale + 6));
+    EXPECT_EQ(layout.getColumnRight(2), 130 + 2 * (scale + 6) + scale);
     EXPECT_TRUE(layout.fits());
 }
 
@@ -302,8 +304,9 @@ TEST_F(Auxogram, LayoutFitsOnlyWhenScaleAndHeadersFitTheColumns) {
         bool fits;
         int scaleWidth;
     } cases[] = {
-        // Columns share width - 48 ("Height") - 10, less 4 separators.
-        {"roomy", 1000, 6, "%d.%m.%Y", true, 176},  // capped at the wide scale text
+        // Columns share width - 48 ("Height") - 10, less 4 separators; the
+        // columns take all of it however wide the picture.
+        {"roomy", 1000, 6, "%d.%m.%Y", true, (1000 - 58 - 24) / 4},
         {"just", 4 * 80 + 24 + 58, 6, "%d.%m.%Y", true, 80},
         {"one-short", 4 * 80 + 24 + 58 - 1, 6, "%d.%m.%Y", false, 79},
         // Headers may also use half the separator: 90 pixels for 80 of scale.
@@ -342,30 +345,73 @@ TEST_F(Auxogram, PainterDrawsScaleBarsAndZeroLines) {
     EXPECT_EQ(out.calls[1], "FillRectangle 0 0 " + std::to_string(w - 1) + " " + std::to_string(h - 1) + " 0");
     EXPECT_EQ(out.calls.back(), "PictureEnd 1 \"Auxogram\"");
 
-    // Scale 3: the scale texts and two fine lines each side of the middle.
-    std::vector<std::string> texts = out.callsStartingWith("DrawText");
+    // Scale 3: its ends and 0, each whole SD between them (the one column is
+    // wide), and a fine line and a tick at each whole SD.
     auto has = [&](const std::string& call) { return std::count(out.calls.begin(), out.calls.end(), call) == 1; };
-    EXPECT_TRUE(has("DrawText " + std::to_string(left) + " " + std::to_string(h - 1) + " 1 0 0 \"-3SD\""));
-    EXPECT_TRUE(has("DrawText " + std::to_string(right) + " " + std::to_string(h - 1) + " 1 1 0 \"3SD\""));
-    EXPECT_TRUE(has("DrawText " + std::to_string(m) + " " + std::to_string(h - 1) + " 1 2 0 \"0\""));
-    for (int i : {1, 2})
-        for (int x : {m + i * half / 3, m - i * half / 3})
+    auto text = [](int x, int y, int va, int ha, int kind, const std::string& t) {
+        return "DrawText " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(va) + " " +
+               std::to_string(ha) + " " + std::to_string(kind) + " \"" + t + "\"";
+    };
+    EXPECT_TRUE(has(text(left, h - 1, 1, 0, 0, "-3SD")));
+    EXPECT_TRUE(has(text(right, h - 1, 1, 1, 0, "3SD")));
+    EXPECT_TRUE(has(text(m, h - 1, 1, 2, 0, "0")));
+    for (int i : {1, 2}) {
+        for (int sd : {i, -i}) {
+            int x = sd > 0 ? m + i * half / 3 : m - i * half / 3;
+            SCOPED_TRACE(sd);
+            EXPECT_TRUE(has(text(x, h - 1, 1, 2, 0, std::to_string(sd))));
             EXPECT_TRUE(has("RasterLine " + std::to_string(x) + " " + std::to_string(lower) + " " + std::to_string(x) +
                             " " + std::to_string(upper) + " 3"));
-    EXPECT_EQ(out.callsStartingWith("RasterLine").size(), 3u + 4u + 2u + 1u);
+            EXPECT_TRUE(has("RasterLine " + std::to_string(x) + " " + std::to_string(lower - 2) + " " +
+                            std::to_string(x) + " " + std::to_string(lower + 2) + " 0"));
+        }
+    }
+    EXPECT_EQ(out.callsStartingWith("RasterLine").size(), 3u + 4u + 4u + 2u + 1u);
 
-    // Bars from the middle to the score, 10 high at the middle and 2 at the end.
+    // Bars from the middle to the score, 10 high at the middle and 2 at the
+    // end: 0.4 SD within the normal range (kind 2), -2.2 SD beyond it (kind 3).
     std::vector<std::string> bands = out.callsStartingWith("FillBand");
     ASSERT_EQ(bands.size(), 2u);
     int c0 = layout.getLineCentre(0), c1 = layout.getLineCentre(1);
     int d0 = static_cast<int>(0.4 / 3 * half), d1 = static_cast<int>(-2.2 / 3 * half);
-    EXPECT_EQ(numbersOf(bands[0]), (std::vector<int>{m, c0 - 5, c0 + 5, m + d0, c0 - 1, c0 + 1, 0}));
-    EXPECT_EQ(numbersOf(bands[1]), (std::vector<int>{m, c1 - 5, c1 + 5, m + d1, c1 - 1, c1 + 1, 0}));
-    EXPECT_TRUE(has("DrawText " + std::to_string(layout.getNameX()) + " " + std::to_string(c1) + " 2 0 1 \"Weight\""));
+    EXPECT_EQ(numbersOf(bands[0]), (std::vector<int>{m, c0 - 5, c0 + 5, m + d0, c0 - 1, c0 + 1, 2}));
+    EXPECT_EQ(numbersOf(bands[1]), (std::vector<int>{m, c1 - 5, c1 + 5, m + d1, c1 - 1, c1 + 1, 3}));
+    // Each score beyond its bar's end, 3 pixels away; each name right-aligned
+    // beside the bars.
+    EXPECT_TRUE(has(text(m + d0 + 3, c0, 2, 0, 0, "0.40")));
+    EXPECT_TRUE(has(text(m + d1 - 3, c1, 2, 1, 0, "-2.20")));
+    EXPECT_TRUE(has(text(layout.getNameRight(), c1, 2, 1, 1, "Weight")));
+    EXPECT_LT(layout.getNameRight(), left);
 
     // The 0-SD line is drawn over the bars, just before the picture ends.
     EXPECT_EQ(out.calls[out.calls.size() - 2], "RasterLine " + std::to_string(m) + " " + std::to_string(lower) + " " +
                                                    std::to_string(m) + " " + std::to_string(upper) + " 2");
+}
+
+// A score whose text has no room beyond its bar's end in the column is
+// written on the other side of the 0-SD line; whole SDs whose numbers would
+// overlap the scale's ends are left unnumbered.
+TEST_F(Auxogram, ScoresAndScaleNumbersStayWithinTheirColumn) {
+    auto d = data({{"HEIGHT", "2.9"}, {"WEIGHT", "0 - 2.9"}});
+    ASSERT_TRUE(d->collectColumns(*child_));
+    DrawingRecorder out;
+    out.horizontal[0] = 58 + 100 + 6;  // one column 100 wide
+    R_AuxogramLayout layout(*d, out, *file_, *child_);
+    ASSERT_TRUE(layout.fits());
+    R_AuxogramPainter(layout, *d, out).draw(*file_, *child_, "A");
+    int left = layout.getColumnLeft(0), right = layout.getColumnRight(0), m = (left + right) / 2;
+    int c0 = layout.getLineCentre(0), c1 = layout.getLineCentre(1);
+    auto has = [&](const std::string& call) { return std::count(out.calls.begin(), out.calls.end(), call) == 1; };
+    EXPECT_TRUE(has("DrawText " + std::to_string(m - 3) + " " + std::to_string(c0) + " 2 1 0 \"2.90\""));
+    EXPECT_TRUE(has("DrawText " + std::to_string(m + 3) + " " + std::to_string(c1) + " 2 0 0 \"-2.90\""));
+    // Scale 3 over 50 pixels a side, the column from 58 to 158: "-3SD" takes
+    // 58..90 and "3SD" 134..158; "-2" (67..83) and "2" (133..149) overlap
+    // them, and so does "-1" (84..100); only "1" (120..128) has room.
+    std::vector<std::string> numbers;
+    for (const std::string& call : out.callsStartingWith("DrawText"))
+        if (numbersOf(call)[1] == layout.getHeight() - 1) numbers.push_back(call.substr(call.find('"')));
+    std::sort(numbers.begin(), numbers.end());
+    EXPECT_EQ(numbers, (std::vector<std::string>{"\"-3SD\"", "\"0\"", "\"1\"", "\"3SD\""}));
 }
 
 // Scores beyond the scale, beyond +-6 SD among them, end at the edge of their

@@ -1,17 +1,21 @@
 // The raster canvas: layout, lines with patterns and pens, clipping of far
-// coordinates, circles, text cells, the font and saving.
+// coordinates, circles, text and saving.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
+#include <filesystem>
 #include <random>
 #include <string>
 
 #include "r_a_bitmapcanvas.h"
+#include "r_a_bitmapfont.h"
 #include "r_a_bitmapsave.h"
 #include "r_a_bitmapsavebmp.h"
 #include "r_a_bitmapsavepcx.h"
 #include "r_bufferoutputstream.h"
+#include "r_testfaultyfilesystem.h"
 #include "r_testtemp.h"
 
 namespace {
@@ -226,45 +230,62 @@ TEST(BitmapCanvas, CircleIsSeventeenChordsFromTheRightmostPoint) {
     EXPECT_TRUE(samePixels(dot, R_A_BitmapCanvas(5, 5)));
 }
 
-TEST(BitmapCanvas, TextCellHasABlankRowAboveAndBelowTheGlyph) {
-    const unsigned char* glyph = &R_A_BitmapCanvas::_font['A' * 8];
-    for (bool doubleHeight : {false, true}) {
-        SCOPED_TRACE(doubleHeight ? "double" : "single");
-        R_A_BitmapCanvas canvas(12, 20);
-        canvas.fillRect(0, 0, 11, 19, 7);
-        canvas.text(0, 0, 1, doubleHeight, 0, "A");
-        int height = R_A_BitmapCanvas::textHeight(doubleHeight);
-        EXPECT_EQ(height, doubleHeight ? 18 : 10);
-        EXPECT_EQ(rowText(canvas, 0, 8, 0), "########");
-        EXPECT_EQ(rowText(canvas, height - 1, 8, 0), "########");
-        for (int y = 1; y < height - 1; ++y) {
-            unsigned bits = glyph[(y - 1) / (doubleHeight ? 2 : 1)];
-            for (int x = 0; x < 8; ++x) EXPECT_EQ(canvas.pixel(x, y), (bits & (0x80 >> x)) ? 1 : 0) << x << "," << y;
-        }
-        EXPECT_EQ(rowText(canvas, height, 12, 7), "############");  // below the cell: untouched
-        EXPECT_EQ(canvas.pixel(8, 1), 7);                          // right of the cell: untouched
+namespace {
+// The pixel of text at (px, py) as the glyphs give it, each glyph at its pen
+// position: colour on a glyph pixel, else background within the text's box
+// (its width by the rows its glyphs reach, with a blank row round them), else
+// -1 (left as it was).
+int textPixel(const R_A_BitmapFont& face, int x, int y, const std::string& text, int colour, int background,
+              int px, int py) {
+    int pen = x;
+    for (char ch : text) {
+        const R_A_BitmapFont::Glyph& g = face.glyph(static_cast<unsigned char>(ch));
+        int col = px - (pen + g.left), row = py - (y + g.top);
+        if (col >= 0 && col < g.width && row >= 0 && row < g.height && face.isSet(g, col, row)) return colour;
+        pen += g.advance;
+    }
+    int top = 0, bottom = 0;
+    face.inkRows(text, top, bottom);
+    bool inBox = px >= x && px < pen && py >= y + top && py < y + bottom;
+    return inBox && background >= 0 ? background : -1;
+}
+}  // namespace
+
+TEST(BitmapCanvas, TextFillsItsBoxWithBackgroundAndSetsTheGlyphPixels) {
+    for (auto f : {R_A_BitmapFont::kRegular, R_A_BitmapFont::kLargeBold}) {
+        const R_A_BitmapFont& face = R_A_BitmapFont::face(f);
+        SCOPED_TRACE(face.name());
+        R_A_BitmapCanvas canvas(40, 30);
+        canvas.fillRect(0, 0, 39, 29, 7);
+        // "Aj" reaches from the top of the capital (or the dot) to the
+        // descender: its box is the rows in between with a blank row round them.
+        canvas.text(1, 2, 1, face, 0, "Aj");
+        int width = face.width("Aj");
+        int top = 2 + std::min(face.glyph('A').top, face.glyph('j').top) - 1;
+        int bottom = 2 + face.glyph('j').top + face.glyph('j').height;
+        std::string blank = "." + std::string(static_cast<size_t>(width), '#');
+        EXPECT_EQ(rowText(canvas, top, 1 + width, 0), blank);
+        EXPECT_EQ(rowText(canvas, bottom, 1 + width, 0), blank);
+        EXPECT_EQ(rowText(canvas, top - 1, 40, 7), std::string(40, '#'));  // above the box: untouched
+        EXPECT_EQ(rowText(canvas, bottom + 1, 40, 7), std::string(40, '#'));  // below the box: untouched
+        int glyphPixels = 0;
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 40; ++x) {
+                int expected = textPixel(face, 1, 2, "Aj", 1, 0, x, y);
+                EXPECT_EQ(canvas.pixel(x, y), expected < 0 ? 7 : expected) << x << "," << y;
+                glyphPixels += expected == 1;
+            }
+        EXPECT_GT(glyphPixels, 20);
     }
 }
 
-TEST(BitmapCanvas, NegativeBackgroundLeavesPixelsAndCellsFollowEachOther) {
-    R_A_BitmapCanvas canvas(24, 10);
-    canvas.fillRect(0, 0, 23, 9, 7);
-    canvas.text(-4, 0, 1, false, -1, "AB ");
-    EXPECT_EQ(R_A_BitmapCanvas::textWidth("AB "), 24);
-    EXPECT_EQ(rowText(canvas, 0, 24, 7), "########################");
-    const unsigned char* b = &R_A_BitmapCanvas::_font['B' * 8];
-    for (int x = 4; x < 12; ++x)
-        EXPECT_EQ(canvas.pixel(x, 1), (b[0] & (0x80 >> (x - 4))) ? 1 : 7) << x;
-    EXPECT_EQ(rowText(canvas, 4, 24, 7).substr(12), "############");  // the blank's cell is left alone
-}
-
 // Text anywhere, partly outside the picture, with and without background:
-// every pixel of every cell as the glyph rows give it.
-TEST(BitmapCanvas, TextCellsSetThePixelsOfTheirGlyphsWherever) {
+// every pixel as the glyphs at their pen positions give it.
+TEST(BitmapCanvas, TextSetsThePixelsOfItsGlyphsWherever) {
     std::mt19937 random(8);
     for (int trial = 0; trial < 400; ++trial) {
-        int x = static_cast<int>(random() % 50) - 12, y = static_cast<int>(random() % 30) - 12;
-        bool doubleHeight = trial % 3 == 0;
+        const R_A_BitmapFont& face = R_A_BitmapFont::face(static_cast<R_A_BitmapFont::Face>(trial % 4));
+        int x = static_cast<int>(random() % 60) - 25, y = static_cast<int>(random() % 50) - 25;
         int background = trial % 2 ? -1 : static_cast<int>(random() % 16);
         std::string text;
         for (int i = 0, n = 1 + static_cast<int>(random() % 4); i < n; ++i)
@@ -272,39 +293,19 @@ TEST(BitmapCanvas, TextCellsSetThePixelsOfTheirGlyphsWherever) {
         R_A_BitmapCanvas drawn(29, 23), expected(29, 23);
         drawn.fillRect(0, 0, 28, 22, 5);
         expected.fillRect(0, 0, 28, 22, 5);
-        drawn.text(x, y, 9, doubleHeight, background, text);
-        int repeat = doubleHeight ? 2 : 1;
-        for (size_t i = 0; i < text.size(); ++i) {
-            const unsigned char* glyph = &R_A_BitmapCanvas::_font[static_cast<unsigned char>(text[i]) * 8];
-            for (int row = 0; row < R_A_BitmapCanvas::textHeight(doubleHeight); ++row) {
-                int g = row - 1;
-                unsigned bits = g >= 0 && g < 8 * repeat ? glyph[g / repeat] : 0;
-                for (int bit = 0; bit < 8; ++bit) {
-                    int px = x + 8 * static_cast<int>(i) + bit;
-                    if (bits & (0x80u >> bit))
-                        expected.setPixel(px, y + row, 9);
-                    else if (background >= 0)
-                        expected.setPixel(px, y + row, background);
-                }
+        drawn.text(x, y, 9, face, background, text);
+        for (int py = 0; py < 23; ++py)
+            for (int px = 0; px < 29; ++px) {
+                int c = textPixel(face, x, y, text, 9, background, px, py);
+                if (c >= 0) expected.setPixel(px, py, c);
             }
-        }
         ASSERT_TRUE(samePixels(drawn, expected)) << "trial " << trial << " at " << x << "," << y;
     }
-}
-
-TEST(BitmapCanvas, FontCoversTheCodePageWithDistinctAccentedLetters) {
-    auto glyph = [](unsigned char c) { return std::string(reinterpret_cast<const char*>(&R_A_BitmapCanvas::_font[c * 8]), 8); };
-    const std::string empty(8, '\0');
-    for (int c : {0x00, 0x0A, 0x1F, 0x20, 0x7F, 0x81, 0x83, 0x88, 0x90, 0x98, 0xA0})
-        EXPECT_EQ(glyph(static_cast<unsigned char>(c)), empty) << c;
-    for (int c = 0x21; c < 0x100; ++c) {
-        if (c == 0x7F || c == 0x81 || c == 0x83 || c == 0x88 || c == 0x90 || c == 0x98 || c == 0xA0) continue;
-        EXPECT_NE(glyph(static_cast<unsigned char>(c)), empty) << c;
-    }
-    // c/c-caron, e/e-caron, e-acute, r/r-caron, s/S-caron, z/z-caron, u/u-ring, ellipsis, per mille
-    const unsigned char pairs[][2] = {{'c', 0xE8}, {'e', 0xEC}, {'e', 0xE9}, {'r', 0xF8},
-                                      {'S', 0x8A}, {'z', 0x9E}, {'u', 0xF9}, {'.', 0x85}, {'%', 0x89}};
-    for (const auto& p : pairs) EXPECT_NE(glyph(p[0]), glyph(p[1])) << int(p[1]);
+    // Far off the picture, nothing is drawn and nothing wraps into it.
+    R_A_BitmapCanvas canvas(10, 10);
+    canvas.text(INT_MAX - 5, 0, 1, R_A_BitmapFont::face(R_A_BitmapFont::kRegular), 2, "WWW");
+    canvas.text(0, INT_MIN, 1, R_A_BitmapFont::face(R_A_BitmapFont::kRegular), 2, "WWW");
+    EXPECT_TRUE(samePixels(canvas, R_A_BitmapCanvas(10, 10)));
 }
 
 TEST(BitmapCanvas, SaveToAMissingFolderFailsWithoutCallingTheSaver) {
@@ -318,19 +319,24 @@ TEST(BitmapCanvas, SaveToAMissingFolderFailsWithoutCallingTheSaver) {
     EXPECT_EQ(saver.calls, 1);
 }
 
+// A full disk fails the save and leaves nothing at the picture's name.
 TEST(BitmapCanvas, SaveToAFullDiskFails) {
+    R_TestTempDir dir;
+    r_test::FaultyFileSystem files;
+    files.failWritesAfter(100);
     R_A_BitmapCanvas canvas(64, 64);
     canvas.line(0, 0, 63, 63, 1, 0xFFFF, 1);
     R_A_BitmapSaveBMP bmp;
     R_A_BitmapSavePCX pcx;
-    EXPECT_FALSE(canvas.save("/dev/full", bmp));
-    EXPECT_FALSE(canvas.save("/dev/full", pcx));
+    EXPECT_FALSE(canvas.save(dir.file("p.bmp"), bmp));
+    EXPECT_FALSE(canvas.save(dir.file("p.pcx"), pcx));
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 
 TEST(BitmapCanvas, SaveToMemoryAndToAFileGiveTheSameBytes) {
     R_TestTempDir dir;
     R_A_BitmapCanvas canvas(40, 12);
-    canvas.text(2, 1, 3, false, 0, "Xy");
+    canvas.text(2, 1, 3, R_A_BitmapFont::face(R_A_BitmapFont::kRegular), 0, "Xy");
     R_A_BitmapSaveBMP bmp;
     R_BufferOutputStream memory;
     ASSERT_TRUE(canvas.save(memory, bmp));

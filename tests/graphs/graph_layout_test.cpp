@@ -28,24 +28,29 @@ TEST(GraphLayout, PlacesFrameAndPlotByLabelWidths) {
     struct Case {
         const char* id;
         std::string blockXml;
-        int width;
+        int width, markWidth;
         int frameLeft, plotLeft, plotRight, frameRight;
     } cases[] = {
-        // "100.0" (40 px) left of the frame plus half a tick; the labels "50"
-        // and "97" (16 px) right of the plot; no target column.
-        {"reference-labels", graphtest::heightBlockXml(), 512, 44, 54, 495, 511},
+        // The widest y number "100" (24 px, no decimals for steps of 10) left
+        // of the frame plus half a tick; the labels "50" and "97" (16 px)
+        // right of the plot, 2 pixels (half a mark of width 0, and 2) from the
+        // lines' ends; no target column.
+        {"reference-labels", graphtest::heightBlockXml(), 512, 0, 28, 38, 493, 511},
         // Without shown reference data the gap is the least one, 10.
-        {"no-reference", "<refdata/><plot method=\"HEIGHT\"/>", 512, 44, 54, 501, 511},
+        {"no-reference", "<refdata/><plot method=\"HEIGHT\"/>", 512, 0, 28, 38, 501, 511},
         // A target named "Mother" (48 px) takes 48 + 16 on the right.
-        {"target", graphtest::heightBlockXml("<targetpoint name=\"Mother\" method=\"MOTHER_HEIGHT\"/>"), 512, 44, 54,
-         431, 447},
-        {"wide", graphtest::heightBlockXml(), 1000, 44, 54, 983, 999},
+        {"target", graphtest::heightBlockXml("<targetpoint name=\"Mother\" method=\"MOTHER_HEIGHT\"/>"), 512, 0, 28, 38,
+         429, 447},
+        {"wide", graphtest::heightBlockXml(), 1000, 0, 28, 38, 981, 999},
+        // Marks 9 pixels wide move the labels 4 + 2 from the lines' ends.
+        {"wide-marks", graphtest::heightBlockXml(), 512, 9, 28, 38, 489, 511},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
         Graph g({{"HEIGHT", 0, 10, c.blockXml}}, *p);
         RecordingOutput output;
         output.horizontal[0] = c.width;
+        output.horizontal[6] = c.markWidth;
         ASSERT_TRUE(g.lay(output));
         EXPECT_EQ(g.layout.getPictureWidth(), c.width);
         EXPECT_EQ(g.layout.getFrameLeft(), c.frameLeft);
@@ -63,24 +68,24 @@ TEST(GraphLayout, StacksBlocksWithHeightsByKind) {
             *p);
     RecordingOutput output;
     ASSERT_TRUE(g.lay(output));
-    // 441 / 4 = 110 px per x step; 2 * 110 / 3 = 73 px per y step; 6 steps.
+    // 455 / 4 = 113 px per x step; 2 * 113 / 3 = 75 px per y step; 6 steps.
     EXPECT_EQ(g.layout.getBlockTop(0), 0);
     EXPECT_EQ(g.layout.getPlotTop(0), 16);
-    EXPECT_EQ(g.layout.getPlotBottom(0), 16 + 6 * 73);
-    EXPECT_EQ(g.layout.getBlockBottom(0), 454 + 10 + 4);
+    EXPECT_EQ(g.layout.getPlotBottom(0), 16 + 6 * 75);
+    EXPECT_EQ(g.layout.getBlockBottom(0), 466 + 10 + 4);
     // The anamnestic block has no plot height and a text line under it.
-    EXPECT_EQ(g.layout.getBlockTop(1), 468);
-    EXPECT_EQ(g.layout.getPlotTop(1), 484);
-    EXPECT_EQ(g.layout.getPlotBottom(1), 484);
-    EXPECT_EQ(g.layout.getBlockBottom(1), 484 + 10 + 10 + 4);
-    EXPECT_EQ(g.layout.getPictureHeight(), 508 + 4 + 10);
+    EXPECT_EQ(g.layout.getBlockTop(1), 480);
+    EXPECT_EQ(g.layout.getPlotTop(1), 496);
+    EXPECT_EQ(g.layout.getPlotBottom(1), 496);
+    EXPECT_EQ(g.layout.getBlockBottom(1), 496 + 10 + 10 + 4);
+    EXPECT_EQ(g.layout.getPictureHeight(), 520 + 4 + 10);
     // Its single value maps onto the plot line instead of dividing by zero.
-    EXPECT_EQ(g.layout.yToPixel(1, 1.0), 484);
-    EXPECT_EQ(g.layout.yToPixel(0, 40.0), 454);
+    EXPECT_EQ(g.layout.yToPixel(1, 1.0), 496);
+    EXPECT_EQ(g.layout.yToPixel(0, 40.0), 466);
     EXPECT_EQ(g.layout.yToPixel(0, 100.0), 16);
-    EXPECT_EQ(g.layout.xToPixel(0.0), 54);
-    EXPECT_EQ(g.layout.xToPixel(2.0), 495);
-    EXPECT_EQ(g.layout.xToPixel(1.0), 54 + 221);  // floor(0.5 * 441 + 0.5)
+    EXPECT_EQ(g.layout.xToPixel(0.0), 38);
+    EXPECT_EQ(g.layout.xToPixel(2.0), 493);
+    EXPECT_EQ(g.layout.xToPixel(1.0), 38 + 228);  // floor(0.5 * 455 + 0.5)
 }
 
 TEST(GraphLayout, SdStepHeightStaysWithinOneAndTwoTextLines) {
@@ -117,11 +122,11 @@ TEST(GraphLayout, SdStepHeightStaysWithinOneAndTwoTextLines) {
 TEST(GraphLayout, TooNarrowPlotGivesNoLayout) {
     auto p = boy();
     Graph g({{"HEIGHT", 0, 10, graphtest::heightBlockXml()}}, *p);
-    // At 70 px per character "100.0" takes 350 and "50" 140: the plot runs
-    // from 350 + 4 + 10 = 364 to 511 - 140 = 371, 7 pixels; in a picture
-    // 1000 wide it has room.
+    // At 90 px per character "100" takes 270 and "50" 180: the plot runs
+    // from 270 + 4 + 10 = 284 to 511 - 180 - 2 = 329, 45 pixels; in a
+    // picture 1000 wide it has room.
     RecordingOutput output;
-    output.charWidth = 70;
+    output.charWidth = 90;
     EXPECT_FALSE(g.lay(output));
     output.horizontal[0] = 1000;
     EXPECT_TRUE(g.lay(output));
@@ -171,9 +176,9 @@ TEST(GraphLayout, FarValuesStayRepresentable) {
     EXPECT_EQ(g.layout.xToPixel(-1e300), -R_GraphLayout::kPixelLimit);
     int x0, y0, x1, y1;
     ASSERT_TRUE(g.layout.clipLine(0, 1.0, -1e12, 1.0, 1e12, x0, y0, x1, y1));
-    EXPECT_EQ(x0, 275);
-    EXPECT_EQ(x1, 275);
+    EXPECT_EQ(x0, 266);
+    EXPECT_EQ(x1, 266);
     EXPECT_EQ(std::min(y0, y1), 16);
-    EXPECT_EQ(std::max(y0, y1), 454);
+    EXPECT_EQ(std::max(y0, y1), 466);
     EXPECT_FALSE(g.layout.clipLine(0, R_Number(), R_Number(50.0), R_Number(1.0), R_Number(60.0), x0, y0, x1, y1));
 }

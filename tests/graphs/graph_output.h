@@ -1,10 +1,10 @@
-// Output devices of the graph tests and benchmarks, with the metrics of the
-// raster output (8 pixels per character, 10 high, the default graph
-// geometry). RecordingOutput records every picture operation as a line of
-// text; CanvasOutput also draws each one on the raster canvas with the raster
-// rules of the HTML output (palette entries, dash patterns, pens, band fill,
-// error bars, arrows and markers), so that a graph can be saved through the
-// real BMP writer and read back by a decoder.
+// Output devices of the graph tests and benchmarks, with the default graph
+// geometry. RecordingOutput records every picture operation as a line of
+// text, measuring text simply (8 pixels per character, 10 high); CanvasOutput
+// also draws each one on the raster canvas with the raster rules of the HTML
+// output (palette entries, dash patterns, pens, band fill, error bars, arrows
+// and markers, text in the regular face and its measures), so that a graph can
+// be saved through the real BMP writer and read back by a decoder.
 #pragma once
 
 #include <algorithm>
@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "r_a_bitmapcanvas.h"
+#include "r_a_bitmapfont.h"
 #include "r_a_bitmapsavebmp.h"
 #include "r_bufferoutputstream.h"
 #include "r_outputinterface.h"
@@ -24,7 +25,7 @@ namespace graphtest {
 
 class RecordingOutput : public R_OutputInterface {
 public:
-    int horizontal[5] = {512, 10, 8, 16, 3};
+    int horizontal[7] = {512, 10, 8, 16, 3, 6, 0};
     int vertical[3] = {8, 2, 6};
     int textHeight = 10;
     int charWidth = 8;
@@ -56,7 +57,7 @@ public:
     void CellData(int, int, const char*) override {}
     void Image(const char*) override {}
     bool GraphInSD() override { return false; }
-    int HorizontalMetric(int kind) override { return kind >= 0 && kind < 5 ? horizontal[kind] : 0; }
+    int HorizontalMetric(int kind) override { return kind >= 0 && kind < 7 ? horizontal[kind] : 0; }
     int VerticalMetric(int kind) override { return kind >= 0 && kind < 3 ? vertical[kind] : 0; }
     const char* DateFormat() override { return "%d.%m.%Y"; }
     const char* SDAppend(int) override { return sdAppend.c_str(); }
@@ -132,6 +133,10 @@ public:
     };
 
     std::unique_ptr<R_A_BitmapCanvas> canvas;
+    const R_A_BitmapFont& face = R_A_BitmapFont::face(R_A_BitmapFont::kRegular);
+
+    int TextHeight(int) override { return face.height(); }
+    int TextWidth(int, const char* text) override { return face.width(text ? text : ""); }
 
     // Saves the picture as a BMP file into out; false when there is none.
     bool saveBmp(R_BufferOutputStream& out) const {
@@ -155,7 +160,7 @@ public:
         int sx = ha == 1 ? x - w : ha == 2 ? x - w / 2 : x;
         int sy = va == 1 ? y - h : va == 2 ? y - h / 2 : y;
         int colour = kind <= 1 ? 1 : kind <= 3 ? 15 : kind == 4 || kind == 6 ? 2 : kind == 5 || kind == 7 ? 3 : kind == 8 ? 10 : 0;
-        canvas->text(sx, sy, colour, false, 0, text);
+        canvas->text(sx, sy, colour, face, 0, text);
     }
     void FillRectangle(int x1, int y1, int x2, int y2, int kind, int a) override {
         RecordingOutput::FillRectangle(x1, y1, x2, y2, kind, a);

@@ -17,6 +17,7 @@
 #include "graph_test_support.h"
 #include "picture_ppm.h"
 #include "r_graphpainter.h"
+#include "r_labelareas.h"
 #include "r_testtemp.h"
 
 using graphtest::CanvasOutput;
@@ -34,8 +35,8 @@ std::vector<int> numbers(const std::string& op) {
     return out;
 }
 
-// Heights at 0.5 and 1.5 years: x 0..2 by 0.5, y 40..100 by 10; plot left 54,
-// right 495, plot top 16, bottom 454.
+// Heights at 0.5 and 1.5 years: x 0..2 by 0.5, y 40..100 by 10; plot left 38,
+// right 493, plot top 16, bottom 466.
 std::unique_ptr<R_Proband> boy(double h1 = 70, double h2 = 80) {
     return child(0, {{0.5, "HEIGHT", h1}, {1.5, "HEIGHT", h2}});
 }
@@ -66,7 +67,7 @@ TEST(GraphPainter, DrawsLayersInOrder) {
     ASSERT_GE(out.ops.size(), 3u);
     EXPECT_EQ(out.ops.front(), "PictureBegin 0 512 " + std::to_string(g.layout.getPictureHeight()) + " |Height");
     EXPECT_EQ(out.ops[1], "FillRectangle 0 0 511 " + std::to_string(g.layout.getPictureHeight() - 1) + " 0 -1");
-    EXPECT_EQ(out.ops[2], "FillRectangle 44 0 511 468 1 0");
+    EXPECT_EQ(out.ops[2], "FillRectangle 28 0 511 480 1 0");
     EXPECT_EQ(out.ops.back(), "PictureEnd 0 |Height");
     auto first = [&](const std::string& name) {
         return std::find_if(out.ops.begin(), out.ops.end(), [&](const std::string& op) { return op.rfind(name, 0) == 0; });
@@ -97,12 +98,66 @@ TEST(GraphPainter, ReferenceLinesStartAtTheFirstPoint) {
     // Three lines over the points 0, 1, 2 (the point at 5 lies beyond the
     // axis): two segments each, the last one cut at the box.
     EXPECT_EQ(lines.size(), 9u);
+    std::vector<std::string> texts = out.named("DrawText");
     for (const char* label : {"3", "50", "97"}) {
-        std::vector<std::string> texts = out.named("DrawText");
+        // Labels of reference lines are of text kind 4 or 5.
         EXPECT_EQ(std::count_if(texts.begin(), texts.end(),
-                                [&](const std::string& t) { return t.substr(t.find('|') + 1) == label; }),
+                                [&](const std::string& t) {
+                                    return t.substr(t.find('|') + 1) == label && numbers(t)[4] >= 4 && numbers(t)[4] <= 5;
+                                }),
                   1)
             << label;
+    }
+}
+
+// A reference line's label never lies over the child's lines or marks: beside
+// the plot area it stands clear of a mark on the edge; a line that ends
+// within the plot area, where the child's line passes, has its label moved
+// off the child's line (or left out).
+TEST(GraphPainter, ReferenceLabelsNeverLieOverTheChildsPlot) {
+    struct Case {
+        const char* id;
+        const char* var;
+        std::vector<graphtest::Visit> visits;
+        size_t labels;  // how many labels are drawn at least
+    } cases[] = {
+        // The last height at 2 years on the median: its mark on the plot's
+        // right edge, where the median's label starts.
+        {"mark-on-the-edge", "HEIGHT", {{0.5, "HEIGHT", 70}, {2.0, "HEIGHT", 86}}, 3},
+        // Weights at 1 and 7 years: the axis runs to 7, the reference ends at
+        // 5, and the child's line passes through the median's end.
+        {"line-through-a-line-end", "WEIGHT", {{1.0, "WEIGHT", 6.4}, {7.0, "WEIGHT", 23.8}}, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        auto p = child(0, c.visits);
+        std::string xml = std::string("<refdata show=\"yes\"/><plot method=\"") + c.var + "\" connect=\"yes\"/>";
+        Graph g({{c.var, 0, 10, xml}}, *p);
+        RecordingOutput out;
+        out.horizontal[6] = 8;  // marks reach 4 pixels round their points
+        ASSERT_TRUE(g.lay(out));
+        g.draw(out);
+        std::vector<std::vector<int>> lines, marks;
+        for (const std::string& op : out.named("DataLine")) lines.push_back(numbers(op));
+        for (const std::string& op : out.named("Marker")) marks.push_back(numbers(op));
+        ASSERT_FALSE(lines.empty());
+        size_t labels = 0;
+        for (const std::string& op : out.named("DrawText")) {
+            std::vector<int> v = numbers(op);
+            if (v[4] != 4 && v[4] != 5) continue;
+            ++labels;
+            SCOPED_TRACE(op);
+            std::string text = op.substr(op.find('|') + 1);
+            int w = out.TextWidth(v[4], text.c_str()), h = out.TextHeight(v[4]);
+            int left = R_LabelAreas::alignHorizontal(v[0], w, v[3]), top = R_LabelAreas::alignVertical(v[1], h, v[2]);
+            for (const auto& m : marks)
+                EXPECT_FALSE(m[0] + 4 >= left && m[0] - 4 < left + w && m[1] + 4 >= top && m[1] - 4 < top + h);
+            for (const auto& l : lines) {
+                int x0 = l[0], y0 = l[1], x1 = l[2], y1 = l[3];
+                EXPECT_FALSE(R_GraphLayout::clipPixels(left - 1, left + w, top - 1, top + h, x0, y0, x1, y1));
+            }
+        }
+        EXPECT_GE(labels, c.labels);
     }
 }
 
@@ -244,7 +299,7 @@ TEST(GraphPainter, FailedStepDrawsNothing) {
         {"drawn", {{"HEIGHT", 0, 10, graphtest::heightBlockXml()}}, 8, true},
         {"no-x-axis", {{"BIRTH_WEIGHT", 0, 10, "<refdata/><plot method=\"BIRTH_WEIGHT\"/>"}}, 8, false},
         {"no-values", {{"WEIGHT", 0, 10, "<refdata/><plot method=\"WEIGHT\"/>"}}, 8, false},
-        {"too-narrow", {{"HEIGHT", 0, 10, graphtest::heightBlockXml()}}, 70, false},
+        {"too-narrow", {{"HEIGHT", 0, 10, graphtest::heightBlockXml()}}, 90, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
@@ -310,12 +365,21 @@ TEST(GraphPainter, AxisTickAndNumberAreWhereTheLayoutSays) {
     // The tick: from 4 above the axis to 4 below (its end point not drawn).
     for (int y = y0 - 4; y < y0 + 4; ++y) EXPECT_EQ(picture.at(px, y), kBlack) << y;
     EXPECT_NE(picture.at(px, y0 + 4), kBlack);
-    // The number "1", centred under the tick, from y0 + 4: a blank row, then
-    // the glyph in the axis colour; nothing of it beside the cell.
-    const unsigned char* glyph = &R_A_BitmapCanvas::_font['1' * 8];
-    for (int row = 0; row < 8; ++row)
-        for (int col = 0; col < 8; ++col)
-            EXPECT_EQ(picture.at(px - 4 + col, y0 + 5 + row), (glyph[row] & (0x80 >> col)) ? kBlack : kWhite)
+    // The number "1.0" (the steps are 0.5), centred under the tick, from
+    // y0 + 4: the glyph of its "1" in the axis colour, nothing of it left of
+    // its box.
+    const R_A_BitmapFont& face = out.face;
+    const R_A_BitmapFont::Glyph& glyph = face.glyph('1');
+    int left = px - face.width("1.0") / 2, top = y0 + 4;
+    for (int x = left; x < left + face.width("1.0"); ++x) EXPECT_EQ(picture.at(x, top), kWhite) << x;
+    int set = 0;
+    for (int row = 0; row < glyph.height; ++row)
+        for (int col = 0; col < glyph.width; ++col) {
+            bool on = face.isSet(glyph, col, row);
+            set += on;
+            EXPECT_EQ(picture.at(left + glyph.left + col, top + glyph.top + row), on ? kBlack : kWhite)
                 << col << "," << row;
-    EXPECT_EQ(picture.at(px - 5, y0 + 8), kWhite);
+        }
+    EXPECT_GT(set, 5);
+    EXPECT_EQ(picture.at(left - 1, top + glyph.top + glyph.height / 2), kWhite);
 }

@@ -218,3 +218,41 @@ TEST(GraphReference, StepCountKeepsTheLastStepDespiteRounding) {
         EXPECT_EQ(R_GraphReference::stepCount(c.min, c.max, c.step), c.steps);
     }
 }
+
+// Axis numbers carry the decimals that their scale's step (and start) need:
+// years 0, 2, 4, not 2.00; centimetres 40, 60, not 40.0.
+TEST(GraphReference, AxisNumbersCarryTheDecimalsTheirStepNeeds) {
+    struct Case {
+        double value, min, step;
+        const char* text;
+    } cases[] = {
+        {2.0, 0.0, 2.0, "2"},
+        {40.0, 40.0, 20.0, "40"},
+        {200.0, 40.0, 20.0, "200"},
+        {1.0, 0.0, 0.5, "1.0"},
+        {1.5, 0.0, 0.5, "1.5"},
+        {0.25, 0.0, 0.25, "0.25"},
+        // A step of 1 from a start of 0.5 needs the start's decimal.
+        {2.5, 0.5, 1.0, "2.5"},
+        {-2.0, -3.0, 1.0, "-2"},
+        // Sums of 0.1 that carry binary noise, and a position a hair below zero.
+        {0.1 + 0.1 + 0.1, 0.0, 0.1, "0.3"},
+        {-1e-12, -1.0, 0.5, "0.0"},
+        {-1e-12, -2.0, 1.0, "0"},
+        // A step without a short decimal form keeps four decimals.
+        {1.0 / 3, 0.0, 1.0 / 3, "0.3333"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(R_GraphReference::axisText(c.value, c.min, c.step), c.text);
+    }
+    // A graph's axes: years by 0.5, heights by 10, a block in SD units by 1.
+    auto p = child(0, {{0.5, "HEIGHT", 70}, {1.5, "HEIGHT", 80}});
+    Graph g({{"HEIGHT", 0, 10, graphtest::heightBlockXml()}, {"HEIGHT", 1, 5, "<plot method=\"HEIGHT:SD\"/>"}}, *p);
+    ASSERT_TRUE(g.referenceOk());
+    EXPECT_EQ(g.ref->xAxisText(0.0), "0.0");
+    EXPECT_EQ(g.ref->xAxisText(2.0), "2.0");
+    EXPECT_EQ(g.ref->yAxisText(0, 100.0), "100");
+    EXPECT_EQ(g.ref->yAxisText(1, -2.0), "-2");
+    EXPECT_EQ(g.ref->yAxisText(1, 0.0), "0");
+}

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "r_a_setup.h"
 #include "r_a_vectorcanvas.h"
 #include "r_a_wmfcreator.h"
 #include "r_bufferoutputstream.h"
+#include "r_testfaultyfilesystem.h"
 #include "r_testhex.h"
 #include "r_testtemp.h"
 
@@ -128,7 +130,9 @@ TEST(Metafile, FontHeightComesFromTheSettings) {
 
 TEST(Metafile, FileThatCannotBeWrittenIsReportedAndHarmless) {
     R_TestTempDir dir;
-    for (const std::string& path : {dir.file("missing/picture.wmf"), std::string("/dev/full"), std::string()}) {
+    r_test::FaultyFileSystem files;
+    files.failWritesAfter(20, "full.wmf");  // a full disk
+    for (const std::string& path : {dir.file("missing/picture.wmf"), dir.file("full.wmf"), std::string()}) {
         SCOPED_TRACE(path);
         R_A_VectorCanvas canvas(path, 100, 100);
         canvas.setTextAlign(1, 1);
@@ -137,6 +141,7 @@ TEST(Metafile, FileThatCannotBeWrittenIsReportedAndHarmless) {
         canvas.setTextAlign(2, 2);
         EXPECT_FALSE(canvas.close());
     }
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
     std::string partial(50, '\0');
     R_BufferOutputStream cut(partial.data(), partial.size());
     EXPECT_FALSE(R_A_WMFCreator(cut, 10, 10).close());

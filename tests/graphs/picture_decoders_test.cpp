@@ -7,6 +7,7 @@
 #include <string>
 
 #include "r_a_bitmapcanvas.h"
+#include "r_a_bitmapfont.h"
 #include "r_a_bitmapsavebmp.h"
 #include "r_a_bitmapsavepcx.h"
 #include "r_testtemp.h"
@@ -30,7 +31,7 @@ protected:
         canvas_.line(0, 36, 30, 36, 5, 0x7777, 1);       // green, dashed
         canvas_.line(60, 2, 60, 12, 1, 0xFFFF, 2);       // black, pen 2
         canvas_.circle(50, 24, 10, 3);                   // blue
-        canvas_.text(4, 20, 1, false, 0, "A\xE8");       // black "A" and c-caron
+        canvas_.text(4, 20, 1, face_, 0, "A\xE8");       // black "A" and c-caron
     }
 
     template <class Saver>
@@ -60,14 +61,15 @@ protected:
         EXPECT_EQ(ppm.at(60, 13), kWhite);
         EXPECT_EQ(ppm.at(60, 24), kBlue);  // the circle's first chord starts here
         EXPECT_EQ(ppm.at(50, 24), kWhite);
-        const unsigned char* a = &R_A_BitmapCanvas::_font['A' * 8];
-        for (int x = 4; x < 20; ++x) {
-            EXPECT_EQ(ppm.at(x, 20), kWhite) << x;  // the text cells' blank rows
-            EXPECT_EQ(ppm.at(x, 29), kWhite) << x;
-        }
-        for (int y = 21; y < 29; ++y)
-            for (int x = 4; x < 12; ++x)
-                EXPECT_EQ(ppm.at(x, y), (a[y - 21] & (0x80 >> (x - 4))) ? kBlack : kWhite) << x << "," << y;
+        // The text's line: its blank top row, and the glyph of "A" in black on
+        // the white background.
+        for (int x = 4; x < 4 + face_.width("A\xE8"); ++x) EXPECT_EQ(ppm.at(x, 20), kWhite) << x;
+        const R_A_BitmapFont::Glyph& a = face_.glyph('A');
+        ASSERT_GT(a.width * a.height, 0);
+        for (int row = 0; row < a.height; ++row)
+            for (int col = 0; col < a.width; ++col)
+                EXPECT_EQ(ppm.at(4 + a.left + col, 20 + a.top + row), face_.isSet(a, col, row) ? kBlack : kWhite)
+                    << col << "," << row;
     }
 
     std::string identify(const std::string& path) {
@@ -77,6 +79,7 @@ protected:
     }
 
     R_TestTempDir dir_;
+    const R_A_BitmapFont& face_ = R_A_BitmapFont::face(R_A_BitmapFont::kRegular);
     R_A_BitmapCanvas canvas_{kWidth, kHeight};
 };
 }  // namespace

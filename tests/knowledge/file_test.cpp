@@ -63,6 +63,23 @@ TEST(KnowledgeFile, MinimalFixtureLoadsFromXml) {
     EXPECT_EQ(file.findText("start"), -1);
 }
 
+// A knowledge file is read in the encoding it declares: in UTF-8 its Czech
+// names come out as the system's Windows-1250 texts; in an encoding that
+// cannot be read it fails with the reason.
+TEST(KnowledgeFile, XmlFileIsReadInTheEncodingItDeclares) {
+    const std::string windows1250 = "<?xml version='1.0' encoding=\"Windows-1250\" standalone=\"no\"?>";
+    std::string utf8 = replaced(replaced(minimalXml(), windows1250, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"),
+                                "<name>Vyska</name>", "<name>V\xC3\xBD\xC5\xA1ka</name>");
+    R_File file;
+    std::string errors;
+    ASSERT_TRUE(loadXmlText(file, utf8, &errors, "utf8.xml")) << errors;
+    EXPECT_EQ(file.getVariable(1).getName().str(), "V\xFD\x9Aka");
+
+    R_File refused;
+    EXPECT_FALSE(loadXmlText(refused, replaced(minimalXml(), "Windows-1250", "EBCDIC-CZ"), &errors, "ebcdic.xml"));
+    EXPECT_NE(errors.find("encoding \"EBCDIC-CZ\" cannot be read"), std::string::npos) << errors;
+}
+
 TEST(KnowledgeFile, BinaryFormReloadsToTheSameBytes) {
     R_File fromXml;
     ASSERT_TRUE(loadXmlText(fromXml, minimalXml()));

@@ -341,6 +341,29 @@ TEST(FileStreams, AtomicWriteThroughASymbolicLinkReplacesTheLinkedFile) {
     EXPECT_EQ(readWholeFile(link), unhex("01 03 00 6E 65 77"));
 }
 
+TEST(FileStreams, ScratchWriteReplacesALinkAtItsNameAndLeavesTheLinkedFile) {
+    // A page's picture: whatever was put at its name, the new picture takes
+    // the name itself, and a file that a link there led to is never written.
+    std::string dir = tempDir();
+    std::string other = dir + "/other.bmp";
+    std::string picture = dir + "/p.bmp";
+    writeWholeFile(other, "another child's picture");
+    ASSERT_EQ(::symlink(other.c_str(), picture.c_str()), 0);
+    {
+        R_FileOutputStream out(picture, R_FileOutputStream::Mode::Scratch);
+        out.putByte('B');
+        out.putByte('M');
+        // Nothing at the name changes before commit.
+        EXPECT_EQ(readWholeFile(picture), "another child's picture");
+        ASSERT_TRUE(out.commit());
+    }
+    struct stat st;
+    ASSERT_EQ(::lstat(picture.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(readWholeFile(picture), "BM");
+    EXPECT_EQ(readWholeFile(other), "another child's picture");
+}
+
 TEST(FileStreams, AtomicWriteOfAnUnencodableValueKeepsTheOldFile) {
     std::string dir = tempDir();
     std::string path = dir + "/db.dat";

@@ -57,12 +57,21 @@ public:
         contents.erase(path);
         return step("remove " + path);
     }
+    bool link(const std::string& existing, const std::string& name) override {
+        return step("link " + existing + " " + name);
+    }
+    bool setMode(const std::string& path, unsigned) override { return step("mode " + path); }
     bool copyPermissions(const std::string& from, const std::string& to) override {
         return step("permissions " + from + " " + to);
     }
     bool syncFolder(const std::string& folder) override { return step("sync folder " + folder); }
     std::vector<std::string> ownFilesIn(const std::string&, const std::string&) override { return {}; }
-    std::unique_ptr<Lock> lockExclusive(const std::string&, bool) override { return std::make_unique<Lock>(); }
+    struct HeldLock final : Lock {
+        bool isHeld() const override { return true; }
+    };
+    std::unique_ptr<Lock> lockExclusive(const std::string&, bool, const std::string&, LockRefusal*) override {
+        return std::make_unique<HeldLock>();
+    }
 
     // Records the call; false when it is the one to fail.
     bool step(const std::string& call) {
@@ -102,13 +111,17 @@ TEST(FileWriteSteps, AtomicWriteSyncsTheTemporaryFileRenamesItThenSyncsTheFolder
     EXPECT_EQ(fs.contents, (std::map<std::string, std::string>{{"/d/db.dat", "new"}}));
 }
 
-TEST(FileWriteSteps, DirectWriteIsSyncedAndAScratchWriteIsNot) {
+// A scratch write (a page's picture) is renamed into place like an atomic
+// one, but neither it nor its folder is synced, and its permissions are its own.
+TEST(FileWriteSteps, DirectWriteIsSyncedAndAScratchWriteIsRenamedIntoPlaceUnsynced) {
     struct Case {
         R_FileOutputStream::Mode mode;
         std::vector<std::string> calls;
     } cases[] = {
         {R_FileOutputStream::Mode::Direct, {"create p.bmp", "write p.bmp", "sync p.bmp", "close p.bmp"}},
-        {R_FileOutputStream::Mode::Scratch, {"create p.bmp", "write p.bmp", "close p.bmp"}},
+        {R_FileOutputStream::Mode::Scratch,
+         {"temporary p.bmp.tmp-", "write p.bmp.tmp-ABCDEF", "close p.bmp.tmp-ABCDEF",
+          "rename p.bmp.tmp-ABCDEF p.bmp"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.mode));
@@ -143,6 +156,17 @@ TEST(FileWriteSteps, AFailedStepOfAnAtomicWriteLeavesTheTargetAndNoTemporaryFile
         while (failed < fs.calls.size() && fs.calls[failed].rfind(c.failing, 0) != 0) ++failed;
         ASSERT_LT(failed, fs.calls.size());
         EXPECT_EQ(std::vector<std::string>(fs.calls.begin() + static_cast<long>(failed) + 1, fs.calls.end()), c.tail);
+    }
+}
+
+TEST(FileWriteSteps, AFailedStepOfAScratchWriteLeavesTheNameAndNoTemporaryFile) {
+    for (const char* failing : {"temporary", "write", "close", "rename"}) {
+        SCOPED_TRACE(failing);
+        RecordingFileSystem fs;
+        fs.contents["/t/p.bmp"] = "old";
+        fs.failing = failing;
+        EXPECT_FALSE(writeAll("/t/p.bmp", R_FileOutputStream::Mode::Scratch, "new"));
+        EXPECT_EQ(fs.contents, (std::map<std::string, std::string>{{"/t/p.bmp", "old"}}));
     }
 }
 

@@ -42,6 +42,10 @@ public:
         key_.values[upper(name)] = std::string(value);
         return true;
     }
+    bool removeValue(std::string_view name) override {
+        key_.values.erase(upper(name));
+        return true;
+    }
     bool valueNames(std::vector<std::string>& names) const override {
         if (!key_.exists) return false;
         for (const auto& v : key_.values) names.push_back(v.first);
@@ -159,7 +163,7 @@ TEST(Registry, KeyThatVanishesAfterConstructionFallsBackToTheFile) {
     EXPECT_TRUE(key.values.empty());
 }
 
-TEST(Registry, EnumeratesValueNamesAndDeletesTheKey) {
+TEST(Registry, EnumeratesValueNamesAndDeletesAValueAndTheKey) {
     R_TestTempDir dir;
     FakeKey key;
     R_A_Registry reg(std::make_unique<FakeKeyStore>(key), dir.file("f.ini"));
@@ -173,6 +177,10 @@ TEST(Registry, EnumeratesValueNamesAndDeletesTheKey) {
     EXPECT_FALSE(reg.enumValue(false, name));
     EXPECT_TRUE(reg.enumValue(true, name));
     EXPECT_EQ(name, "A");
+
+    EXPECT_TRUE(reg.deleteValue("a"));
+    EXPECT_FALSE(reg.getString("a", name));
+    EXPECT_EQ(reg.getStringDefault("b", ""), "2");
 
     EXPECT_TRUE(reg.deleteKey());
     EXPECT_FALSE(reg.isUsable());
@@ -224,6 +232,37 @@ TEST(ProfileFile, WritingKeepsOtherSectionsAndComments) {
     std::vector<std::string> names;
     EXPECT_TRUE(file.names("DATA", names));
     EXPECT_EQ(names, (std::vector<std::string>{"B", "d"}));
+}
+
+// Removing an entry takes only its line; an entry of another section, or
+// none at all, leaves the file as it was (a missing file stays missing).
+TEST(ProfileFile, ErasingTakesOnlyTheEntrysLine) {
+    const std::string text = "; kept\nexe=/top\n[other]\nexe=1\n[Data]\nEXE = 2\nb=3\n";
+    const struct {
+        const char* id;
+        const char* section;
+        const char* name;
+        std::string after;
+    } cases[] = {
+        {"in its section", "data", "exe", "; kept\nexe=/top\n[other]\nexe=1\n[Data]\nb=3\n"},
+        {"before the first header", "", "exe", "; kept\n[other]\nexe=1\n[Data]\nEXE = 2\nb=3\n"},
+        {"not there", "data", "c", text},
+        {"no such section", "none", "exe", text},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        R_TestTempDir dir;
+        std::string path = dir.file("p.ini");
+        writeWholeFile(path, text);
+        R_A_ProfileFile file(path);
+        EXPECT_TRUE(file.erase(c.section, c.name));
+        EXPECT_EQ(readWholeFile(path), c.after);
+        std::string value;
+        EXPECT_FALSE(file.get(c.section, c.name, value));
+    }
+    R_TestTempDir dir;
+    EXPECT_TRUE(R_A_ProfileFile(dir.file("missing.ini")).erase("data", "a"));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("missing.ini")));
 }
 
 TEST(ProfileFile, UnwritableFileReportsFailureAndMissingFileReadsNothing) {

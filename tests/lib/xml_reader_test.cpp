@@ -9,6 +9,7 @@
 
 #include "r_a_errorreporter.h"
 #include "r_xmlbuffer.h"
+#include "r_xmlencoding.h"
 #include "r_xmlinputfile.h"
 #include "r_xmlparameters.h"
 #include "r_xmlparser.h"
@@ -205,16 +206,38 @@ TEST(XMLReader, ClassifiesTags) {
 
 TEST(XMLReader, DecodesReferencesInFinalTextButNotInRawInnerText) {
     Parsed a = parse(
-        "<r a=\"x&amp;y\"><v>&amp;&lt;&gt;&quot;&apos; &#233;&#xE9;&#x10D;&#8364; &#x4E2D; &nbsp; &#0; & "
+        "<r a=\"x&amp;y\"><v>&amp;&lt;&gt;&quot;&apos; &#233;&#xE9;&#x10D;&#8364; &nbsp; &#0; & "
         "a</v>"
         "<w>a &amp;amp; <b>c &lt;</b></w></r>",
         {"r:v", "r:w"});
     EXPECT_TRUE(a.ok);
     ASSERT_EQ(a.events.size(), 2u);
-    // A character without a Windows-1250 byte becomes '?'; unknown or
-    // malformed references stay as written.
-    EXPECT_EQ(a.events[0], "r:v=&<>\"' \xE9\xE9\xE8\x80 ? &nbsp; &#0; & a");
+    // Unknown or malformed references stay as written.
+    EXPECT_EQ(a.events[0], "r:v=&<>\"' \xE9\xE9\xE8\x80 &nbsp; &#0; & a");
     EXPECT_EQ(a.events[1], "r:w=a &amp;amp; <b>c &lt;</b>");
+}
+
+// A reference to a character that Windows-1250 lacks ("Nguy&#7877;n") is
+// refused where it stands, never handed over with '?' in its place.
+TEST(XMLReader, RefusesReferencesToCharactersWithoutAWindows1250Form) {
+    const std::string refused = "character U+1EC5 has no form in Windows-1250, the code page of the system";
+    struct Case {
+        const char* id;
+        std::string doc;
+        Events events;
+    } cases[] = {
+        {"text", "<r><v>Nguy&#7877;n</v></r>", {}},
+        {"attribute", "<r><v a=\"Nguy&#x1EC5;n\">1</v></r>", {}},
+        {"standalone attribute", "<r><v>1</v><s a=\"&#7877;\"/></r>", {"r:v=1"}},
+        {"inside a collected text", "<r><w><b a=\"&#7877;\"/></w></r>", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        Parsed p = parse(c.doc, {"r:v", "r:w", "r:s"});
+        EXPECT_FALSE(p.ok);
+        EXPECT_EQ(p.messages, std::vector<std::string>{refused});
+        EXPECT_EQ(p.events, c.events);
+    }
 }
 
 TEST(XMLReader, RawInnerTextDecodesOnceWhenReadAgain) {
@@ -269,6 +292,48 @@ TEST(XMLReader, RefusesElementsNestedDeeperThanTheBound) {
         ASSERT_EQ(p.messages.size(), 1u);
         EXPECT_EQ(p.messages[0], "elements nested too deeply (more than 256 levels)");
     }
+}
+
+// Names and paths are bounded: every open element keeps its path, so a file
+// of 250 unclosed 50 KB names (12.8 MB) took 1.6 GB. It is refused at its
+// first name; names and paths at the bounds read.
+TEST(XMLReader, RefusesTooLongElementNamesAndPaths) {
+    const std::string name(R_XMLParser::kMaxName, 'n'), longer(R_XMLParser::kMaxName + 1, 'n');
+    const std::string tooLongName = "too long element name (more than 255 characters)";
+    const std::string tooLongPath = "too long element path (more than 4096 characters)";
+    // Nested elements whose names are 200 characters long, the innermost
+    // one `last` characters long: 20 of them make a path of 4019 characters.
+    auto nested = [](size_t last) {
+        std::vector<std::string> names(20, std::string(200, 'p'));
+        names.push_back(std::string(last, 'q'));
+        std::string doc;
+        for (const std::string& n : names) doc += "<" + n + ">";
+        doc += "x";
+        for (auto n = names.rbegin(); n != names.rend(); ++n) doc += "</" + *n + ">";
+        return doc;
+    };
+    std::string hostile;
+    for (int i = 0; i < 250; ++i) hostile += "<" + std::string(50000, static_cast<char>('a' + i % 26)) + ">";
+    struct Case {
+        const char* id;
+        std::string doc;
+        std::string message;  // empty: reads
+    } cases[] = {
+        {"name at the bound", "<r><" + name + ">1</" + name + "><" + name + "/></r>", ""},
+        {"longer name", "<r><" + longer + ">1</" + longer + "></r>", tooLongName},
+        {"longer end tag", "<r></" + longer + "></r>", tooLongName},
+        {"longer standalone", "<r><" + longer + "/></r>", tooLongName},
+        {"250 unclosed 50 KB names", hostile, tooLongName},
+        {"path at the bound", nested(4096 - 4019 - 1), ""},
+        {"longer path", nested(4096 - 4019), tooLongPath},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        Parsed p = parse(c.doc, {"r:" + name});
+        EXPECT_EQ(p.ok, c.message.empty());
+        EXPECT_EQ(p.messages, c.message.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.message});
+    }
+    EXPECT_EQ(parse("<r><" + name + ">1</" + name + "></r>", {"r:" + name}).events, Events{"r:" + name + "=1"});
 }
 
 TEST(XMLReader, ReadsTagsLongerThan8192Characters) {
@@ -341,9 +406,9 @@ TEST(XMLReader, CutsMessagesTo255Characters) {
     CollectingReporter rep;
     R_XMLParser p(8192, &rep);
     RecordingRecipient r({"r"});
-    EXPECT_FALSE(p.parseString("<r></" + std::string(400, 'x') + ">", r));
+    EXPECT_FALSE(p.parseString("<r></" + std::string(250, 'x') + ">", r));
     ASSERT_EQ(rep.messages.size(), 1u);
-    EXPECT_EQ(rep.messages[0], ("wrong structure: " + std::string(400, 'x')).substr(0, 255));
+    EXPECT_EQ(rep.messages[0], ("wrong structure: " + std::string(250, 'x')).substr(0, 255));
 }
 
 TEST(XMLReader, ErrorReporterDropsMessagesThatWouldReach2048Bytes) {
@@ -421,8 +486,10 @@ TEST(XMLReader, SurvivesTruncatedAndDamagedInput) {
         std::string file = writeTempFile(doc);
         bool fileOk = fileParser.parseFile(file, r);
         std::remove(file.c_str());
-        // A text ends at its first NUL, a file does not.
-        if (doc.find('\0') == std::string::npos) {
+        // A text ends at its first NUL, a file does not; a file whose
+        // declaration names no encoding that can be read is not read at all.
+        std::string converted = doc;
+        if (doc.find('\0') == std::string::npos && r_xml::toWindows1250(converted).error.empty()) {
             EXPECT_EQ(fileOk, ok);
         }
         EXPECT_EQ(fromText.getText().empty(), ok) << fromText.getText();

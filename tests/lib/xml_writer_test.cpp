@@ -133,6 +133,33 @@ TEST(XMLWriter, BufferHoldsTheDocumentOnOneLine) {
     EXPECT_EQ(out.getLength(), std::string(buf).size());
 }
 
+// Numbers keep every digit that they read back with: "%g" kept six
+// significant digits, and values with seven decimals came back changed.
+TEST(XMLWriter, NumbersAreWrittenWithEveryDigitAndReadBackTheSame) {
+    struct Case {
+        double value;
+        const char* text;
+    } cases[] = {
+        {23.2812345, "23.2812345"},   {110.1234567, "110.1234567"}, {0.1234567, "0.1234567"},
+        {1234567.25, "1234567.25"},   {0.1 + 0.2, "0.30000000000000004"}, {1e-7, "0.0000001"},
+        {104.5, "104.5"},             {-0.5, "-0.5"},               {75, "75"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        char buf[128];
+        R_XMLTextOutputBuffer out(buf, sizeof buf);
+        out.openTag("v");
+        out.putAttributeNumber("a", R_Number(c.value));
+        out.endOpenTag();
+        out.putNumber(R_Number(c.value));
+        out.closeTag("v");
+        EXPECT_EQ(std::string(buf), "<v a=\"" + std::string(c.text) + "\">" + c.text + "</v>");
+        R_Number back;
+        ASSERT_TRUE(back.parseText(c.text));
+        EXPECT_EQ(back.get(), c.value);
+    }
+}
+
 TEST(XMLWriter, ControlCharactersThatXMLForbidsBecomeBlanks) {
     // A name typed with a stray control byte must not make the file
     // unreadable for XML tools; readers normalise blanks anyway.

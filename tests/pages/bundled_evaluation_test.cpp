@@ -595,7 +595,9 @@ public:
         R_A_HTMLOutput::PictureBegin(kind, caption, width, height);
     }
     void DrawText(int x, int y, int valign, int halign, int kind, const char* text) override {
-        if (!pictures.empty() && (kind == 0 || kind == 1)) ++pictures.back().numbers;
+        // A number counts when it is drawn with its text (an empty text
+        // leaves its tick unnumbered).
+        if (!pictures.empty() && (kind == 0 || kind == 1) && text && *text) ++pictures.back().numbers;
         if (!pictures.empty() && kind == 0) {
             int w = TextWidth(kind, text);
             pictures.back().xNumbers.emplace_back(x - w / 2, x + w - w / 2);  // centred

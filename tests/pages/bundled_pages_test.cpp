@@ -20,6 +20,7 @@
 #include "r_testclock.h"
 #include "r_testtemp.h"
 #include "advisor_fixture.h"
+#include "r_testpagelink.h"
 
 namespace {
 using pagetest::RecordingOutput;
@@ -90,6 +91,26 @@ protected:
 
 bool contains(const std::string& page, const std::string& text) {
     return page.find(text) != std::string::npos;
+}
+
+size_t count(const std::string& page, const std::string& text) {
+    size_t n = 0;
+    for (size_t at = page.find(text); at != std::string::npos; at = page.find(text, at + 1)) ++n;
+    return n;
+}
+
+// The page from the first `from` to the first `to` after it (to the end
+// when there is none); empty when `from` is not on the page.
+std::string between(const std::string& page, const std::string& from, const std::string& to) {
+    size_t start = page.find(from);
+    if (start == std::string::npos) return std::string();
+    size_t end = page.find(to, start + from.size());
+    return page.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+// The paragraph of the page that begins with `start`, up to its end.
+std::string paragraphOf(const std::string& page, const std::string& start) {
+    return between(page, "<p>" + start, "</p>");
 }
 }  // namespace
 
@@ -211,6 +232,11 @@ TEST_F(BundledPages, ADamagedDatabaseIsNamedOnEveryPageAndAcceptsNoChange) {
     EXPECT_TRUE(contains(page, warning));
     EXPECT_TRUE(contains(page, "name=\"_p_name\" value=\"Eva Nová\"")) << page;
     EXPECT_EQ(db->getN(), 0);
+    // Nor is a child from a file added: its page comes back with the warning.
+    page = request("/temp?_cmd=new&_order=" + order() + "&_page=child&_errorpage=temp&_p_name=Eva&_p_sex=F");
+    EXPECT_TRUE(contains(page, "<h1>Dítě ze souboru: Eva</h1>")) << page;
+    EXPECT_TRUE(contains(page, warning));
+    EXPECT_EQ(db->getN(), 0);
     EXPECT_EQ(readWholeFile(file), bytes);
 
     checkMarkup();
@@ -330,6 +356,188 @@ TEST_F(BundledPages, AFormRefusesWhatCannotBeStoredAsTyped) {
     checkMarkup();
 }
 
+// The child's page, today 1.6.2024: its top links to both forms, and both
+// forms return to the place that holds them, where the outcome of the
+// command is told again (the page's top is far above); each refused field is
+// marked and told beside it, on the child's page, the correction of a
+// measurement and the new child's page alike.
+TEST_F(BundledPages, FormsReturnWhereTheyStandAndTellARefusalBesideItsField) {
+    enterChild("Jan", "_p_sex=M&_p_dob=1.6.2020&_m_date=1.5.2024&HEIGHT=103");
+    ASSERT_EQ(db->getN(), 1);
+    const std::string id = idOf("Jan");
+    std::string page = request("/htm?_page=child&_p_id=" + id);
+    EXPECT_TRUE(
+        contains(page,
+                 "<h1>Jan</h1>\n<p class=\"jump\"><a class=\"button\" href=\"#nove-mereni\">Nové měření</a> "
+                 "<a class=\"button\" href=\"#udaje\">Údaje o dítěti</a></p>"))
+        << page;
+    EXPECT_TRUE(contains(page, "<fieldset id=\"nove-mereni\">")) << page;
+    EXPECT_TRUE(contains(page, "<fieldset id=\"udaje\">")) << page;
+    // The place the forms return to holds the notices and both forms.
+    const std::string place = between(page, "<div id=\"zmena\">", "</div>");
+    EXPECT_EQ(count(place, "<form action=\"/htm#zmena\" method=\"get\">"), 2u) << place;
+    EXPECT_EQ(count(page, "<form "), 2u) << page;
+    EXPECT_EQ(count(page, "aria-invalid"), 0u) << page;
+
+    const std::string longText(2049, 'x');
+    const struct Case {
+        const char* id;
+        std::string query;  // after "_order"
+        const char* field;  // the refused field's name, and the one after it (or the table's end)
+        const char* next;
+        const char* why;
+        const char* notice;  // the notice, at the top and where the form returns
+    } cases[] = {
+        {"future date", "_page=child&_cmd=new&_m_date=2.6.2024&HEIGHT=104", "name=\"_m_date\"",
+         "name=\"_m_age\"", "", "Nic nebylo uloženo, protože"},
+        {"1240 cm", "_page=child&_cmd=new&_m_date=1.6.2024&HEIGHT=1240&WEIGHT=16", "name=\"HEIGHT\"",
+         "name=\"WEIGHT\"", "", "Nic nebylo uloženo, protože"},
+        {"visit occupied", "_page=child&_cmd=new&_m_date=1.5.2024&HEIGHT=104", "name=\"HEIGHT\"",
+         "name=\"WEIGHT\"", " (měření č. 1 už tento údaj má)", "Nic nebylo uloženo: nové měření"},
+        {"long comment", "_page=child&_cmd=new&_m_date=1.6.2024&HEIGHT=104&_m_cmt=" + longText,
+         "name=\"_m_cmt\"", "</table>", " (delší než 2048 znaků)", "Nic nebylo uloženo, protože"},
+        {"blank name", "_page=child&_cmd=set&_p_name=+&_p_sex=M", "name=\"_p_name\"", "name=\"_p_sex\"", "",
+         "Nic nebylo uloženo, protože"},
+        {"no such date", "_page=child&_cmd=set&_p_dob=31.2.2020", "name=\"_p_dob\"", "name=\"_p_cmt\"", "",
+         "Nic nebylo uloženo, protože"},
+        {"mother 999 cm", "_page=child&_cmd=set&MOTHER_HEIGHT=999", "name=\"MOTHER_HEIGHT\"",
+         "name=\"FATHER_HEIGHT\"", "", "Nic nebylo uloženo, protože"},
+        {"correction", "_page=child&_errorpage=measure&_cmd=set&_m_id=0&HEIGHT=1240", "name=\"HEIGHT\"",
+         "name=\"WEIGHT\"", "", "Nic nebylo uloženo, protože"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        page = request("/htm?_p_id=" + id + "&_order=" + order() + "&" + c.query);
+        const std::string row = between(page, c.field, c.next);
+        EXPECT_TRUE(contains(row, "aria-invalid=\"true\">")) << row;
+        EXPECT_TRUE(contains(row, "<tr class=\"refused\"><td></td><td colspan=\"3\">&#8593; Nepřijato" +
+                                      std::string(c.why) + "</td></tr>"))
+            << row;
+        EXPECT_EQ(count(page, "aria-invalid"), 1u) << page;
+        EXPECT_EQ(count(page, "<tr class=\"refused\">"), 1u) << page;
+        const bool childPage = contains(page, "<div id=\"zmena\">");
+        EXPECT_EQ(count(page, c.notice), childPage ? 2u : 1u) << page;
+        if (childPage) {
+            EXPECT_TRUE(contains(between(page, "<div id=\"zmena\">", "<form "), c.notice)) << page;
+        }
+    }
+    EXPECT_EQ(db->getProband(0)->getRecordCount(), 1);
+
+    page = request("/htm?_page=child&_errorpage=new&_cmd=new&_order=" + order() +
+                   "&_p_name=Eva&_p_sex=F&FATHER_HEIGHT=999&_m_date=");
+    EXPECT_TRUE(contains(page, "<h1>Nové dítě</h1>")) << page;
+    EXPECT_TRUE(contains(between(page, "name=\"FATHER_HEIGHT\"", "</table>"), "&#8593; Nepřijato</td></tr>"))
+        << page;
+    EXPECT_EQ(db->getN(), 1);
+
+    // Stored, the new measurement is told where the form returns, and the form
+    // is empty for the next one; a form sent again is refused there too.
+    const std::string save = "/htm?_page=child&_cmd=new&_p_id=" + id + "&_m_date=1.6.2024&HEIGHT=104&_order=";
+    const std::string stamp = order();
+    page = request(save + stamp);
+    EXPECT_TRUE(contains(between(page, "<div id=\"zmena\">", "<form "),
+                         "<p class=\"done\">Uloženo měření č. 2 ze dne 1.6.2024; najdete je v "
+                         "<a href=\"#mereni\">tabulce měření</a>.</p>"))
+        << page;
+    EXPECT_TRUE(contains(page, "<h2 id=\"mereni\">Měření</h2>")) << page;
+    EXPECT_TRUE(contains(page, "name=\"HEIGHT\" value=\"\"")) << page;
+    EXPECT_EQ(db->getProband(0)->getRecordCount(), 2);
+    page = request(save + stamp);
+    EXPECT_EQ(count(page, "Změna nebyla provedena"), 2u) << page;
+    EXPECT_TRUE(contains(between(page, "<div id=\"zmena\">", "<form "), "Změna nebyla provedena")) << page;
+    EXPECT_FALSE(contains(page, "class=\"done\"")) << page;
+    // The child's data stored: no measurement is told.
+    page = request("/htm?_page=child&_cmd=set&_p_id=" + id + "&_order=" + order() + "&MOTHER_HEIGHT=165");
+    EXPECT_FALSE(contains(page, "class=\"done\"")) << page;
+    EXPECT_TRUE(contains(page, "name=\"MOTHER_HEIGHT\" value=\"165\"")) << page;
+    checkMarkup();
+}
+
+// A child opened from a file (the shell's "/temp" link, today 1.6.2024) is
+// shown as the child's page shows a child: table, notes and graphs. Its link
+// adds it to the database as it was in the file and shows it there; the link
+// followed again adds nothing and shows the file's child with the notice.
+// What the database would not take from a form is refused with the field
+// named, and nothing is added.
+TEST_F(BundledPages, AChildFromAFileIsEvaluatedAndAddedToTheDatabase) {
+    R_Proband file(kb);
+    file.setSex(1);
+    file.setDOB("12.5.2021");
+    file.setAnamnesticValue("MOTHER_HEIGHT", R_Number(160));
+    const struct {
+        R_Date date;
+        double height, weight;
+    } visits[] = {
+        {R_Date(14, 5, 2022), 72.55, 8.1}, {R_Date(15, 5, 2023), 80.5, 9.6}, {R_Date(2, 5, 2024), 87, 17.4}};
+    for (const auto& v : visits) {
+        int r = file.addRecord(R_Number(), v.date);
+        file.setFollowedValue(r, "HEIGHT", R_Number(v.height));
+        file.setFollowedValue(r, "WEIGHT", R_Number(v.weight));
+    }
+    std::string link;
+    ASSERT_TRUE(Pelam_Advisor::writeCGI(file, "Eva Dvo\xF8\xE1kov\xE1", "od l\xE9ka\xF8ky", "temp", link));
+    std::string page = request(link);
+    EXPECT_TRUE(contains(page, "<h1>Dítě ze souboru: Eva Dvořáková</h1>")) << page;
+    EXPECT_TRUE(contains(page, "<h2>Hodnocení růstu</h2>")) << page;
+    EXPECT_TRUE(
+        contains(page, "<td class=\"header\">Hmotnost (kg)</td><td>8.10</td><td>9.60</td><td>17.40</td>"))
+        << page;
+    EXPECT_TRUE(contains(page, "<b>Obezita:</b>")) << page;
+    EXPECT_TRUE(contains(page, "<h2>Růstové grafy</h2><figure class=\"graph\"><img src=\"/_tmp/")) << page;
+    EXPECT_TRUE(contains(page, "<h2>Auxogram</h2>")) << page;
+    const std::string add = linkOf(page, "/temp?_cmd=new&amp;");
+    EXPECT_EQ(add.rfind("/temp?_cmd=new&_order=" + order() +
+                            "&_page=child&_errorpage=temp&_p_name=Eva+Dvo%F8%E1kov%E1&",
+                        0),
+              0u)
+        << add;
+
+    page = request(add);
+    ASSERT_EQ(db->getN(), 1);
+    EXPECT_TRUE(contains(page, "<h1>Eva Dvořáková</h1>")) << page;
+    EXPECT_TRUE(contains(page, "<fieldset id=\"nove-mereni\">")) << page;
+    std::string stored;
+    ASSERT_TRUE(Pelam_Advisor::writeCGI(*db->getProband(0), db->getText(0, 0).str(), db->getText(0, 1).str(),
+                                        "temp", stored));
+    EXPECT_EQ(stored, link);
+    page = request(add);
+    EXPECT_EQ(db->getN(), 1);
+    EXPECT_TRUE(contains(page, "<h1>Dítě ze souboru: Eva Dvořáková</h1>")) << page;
+    EXPECT_TRUE(contains(page, "Změna nebyla provedena")) << page;
+
+    const struct {
+        const char* id;
+        const char* query;  // the file's child as "/temp" reads it
+        const char* fields;
+    } refused[] = {
+        {"no name", "_p_sex=F&_p_dob=1.1.2020", "Jméno"},
+        {"before birth", "_p_name=Dana&_p_sex=F&_p_dob=1.1.2020&_DATE=31.12.2019&HEIGHT=50", "Datum měření"},
+        {"future date", "_p_name=Dana&_p_sex=F&_p_dob=1.1.2020&_DATE=2.6.2024&HEIGHT=100", "Datum měření"},
+        {"older than today", "_p_name=Dana&_p_sex=F&_p_dob=1.1.2020&_AGE=4.5&HEIGHT=100", "Věk"},
+        {"out of range", "_p_name=Dana&_p_sex=F&_p_dob=1.1.2020&_DATE=1.1.2021&HEIGHT=1240", "Výška (délka)"},
+        {"no visit", "_p_name=Dana&_p_sex=F&_p_dob=1.1.2020&WEIGHT=12&_DATE=1.1.2021&HEIGHT=75", "Hmotnost"},
+        {"two heights a day",
+         "_p_name=Dana&_p_sex=F&_p_dob=1.1.2020&_DATE=1.1.2021&HEIGHT=75&_DATE=1.1.2021&HEIGHT=76",
+         "Výška (délka)"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.id);
+        page = request(std::string("/temp?_cmd=new&_order=") + order() + "&_page=child&_errorpage=temp&" +
+                       c.query);
+        EXPECT_TRUE(contains(page, "<h1>Dítě ze souboru: ")) << page;
+        EXPECT_TRUE(contains(
+            page, "Dítě nebylo přidáno do databáze, protože tento údaj ze souboru program nepřijímá: " +
+                      std::string(c.fields) + "."))
+            << page;
+        EXPECT_EQ(db->getN(), 1);
+    }
+    // The same children are shown without a command, and only with one is
+    // anything refused.
+    page = request("/temp?_page=temp&_p_name=Dana&_p_sex=F&_p_dob=1.1.2020&_DATE=1.1.2021&HEIGHT=1240");
+    EXPECT_FALSE(contains(page, "nepřijímá")) << page;
+    checkMarkup();
+}
+
 TEST_F(BundledPages, ChildPageShowsTheEvaluationUnderItsConditions) {
     // A boy of 4 years today: one short (about -4.3 SD), one of median height.
     request("/htm?_page=start&_cmd=new&_order=" + order() +
@@ -347,8 +555,10 @@ TEST_F(BundledPages, ChildPageShowsTheEvaluationUnderItsConditions) {
         EXPECT_TRUE(contains(*page, "<h2>Růstové grafy</h2>")) << *page;
         EXPECT_TRUE(contains(*page, "<h2>Auxogram</h2>")) << *page;
     }
-    EXPECT_TRUE(contains(shortBoy, "Délka/výška <span class=\"value\">85.0 cm</span> (ve věku "
-                                   "<span class=\"value\">3.92 r.</span>), SD skóre <span class=\"value\">-4.")) << shortBoy;
+    EXPECT_TRUE(contains(shortBoy,
+                         "Délka/výška <span class=\"value\">85.0 cm</span> (ve věku "
+                         "<span class=\"value\">3.92 r.</span>), <b>SD skóre <span class=\"value\">-4."))
+        << shortBoy;
     EXPECT_TRUE(contains(shortBoy, "<b>Výrazně malý vzrůst:</b>")) << shortBoy;
     EXPECT_TRUE(contains(medianBoy, "Hmotnost <span class=\"value\">16.30 kg</span>")) << medianBoy;
     EXPECT_FALSE(contains(medianBoy, "vzrůst:")) << medianBoy;
@@ -398,8 +608,9 @@ TEST_F(BundledPages, ChildPageDatesItsValuesAndKeepsExtremesAndFalls) {
 
     const std::string value = "<span class=\"value\">";
     std::string old = request("/htm?_page=child&_p_id=" + idOf("Stary"));
-    EXPECT_TRUE(contains(old, "Délka/výška " + value + "110.0 cm</span> (ve věku " + value + "8.00 r.</span>), SD skóre " +
-                                  value + "-3.06</span>")) << old;
+    EXPECT_TRUE(contains(old, "Délka/výška " + value + "110.0 cm</span> (ve věku " + value +
+                                  "8.00 r.</span>), <b>SD skóre " + value + "-3.06</span>"))
+        << old;
     EXPECT_TRUE(contains(old, "Hmotnost " + value + "40.00 kg</span> (ve věku " + value +
                                   "12.00 r.</span>); reference WHO pro tento věk SD skóre a percentil neudávají.")) << old;
     EXPECT_FALSE(contains(old, value + "?")) << old;
@@ -414,11 +625,67 @@ TEST_F(BundledPages, ChildPageDatesItsValuesAndKeepsExtremesAndFalls) {
     std::string extreme = request("/htm?_page=child&_p_id=" + idOf("Krajni"));
     EXPECT_TRUE(contains(extreme, "<td class=\"header\">Délka/výška SD</td><td>&lt;-6.0</td>")) << extreme;
     EXPECT_TRUE(contains(extreme, "<td class=\"header\">Délka/výška percentil</td><td>&lt;0.1</td>")) << extreme;
-    EXPECT_TRUE(contains(extreme, "SD skóre " + value + "&lt;-6.0</span>, percentil " + value + "&lt;0.1</span>")) << extreme;
+    EXPECT_TRUE(contains(
+        extreme, "<b>SD skóre " + value + "&lt;-6.0</span>, percentil " + value + "&lt;0.1</span></b>"))
+        << extreme;
     EXPECT_TRUE(contains(extreme, "<b>Ověřte měření:</b> SD skóre délky/výšky")) << extreme;
 
     EXPECT_TRUE(contains(request("/htm?_page=child&_p_id=" + idOf("Pokles181")), "<b>Pokles v růstu:</b>"));
     EXPECT_FALSE(contains(request("/htm?_page=child&_p_id=" + idOf("Pokles180")), "<b>Pokles v růstu:</b>"));
+    checkMarkup();
+}
+
+// Colour (bold in the texts, which the style sheet colours) marks only what
+// lies outside the normal range, today 1.6.2024: an obese boy of 7 years
+// (BMI about +3.4 SD) has his BMI scores and the note's label marked, his
+// height (+0.7) and weight (+2.9, which no note flags) plain, and the lead of
+// the last values is plain text. Heights at 1826 days (row: M 109.9593,
+// S 0.04214) on both sides of -2 and +3 SD as shown are marked exactly where
+// their notes begin. The style sheet gives values no colour of their own.
+TEST_F(BundledPages, ColourMarksOnlyWhatLiesOutsideTheNormalRange) {
+    std::string page =
+        enterChild("Obezni", "_p_sex=M&_p_dob=1.6.2017&_m_date=1.6.2024&HEIGHT=125.5&WEIGHT=35.8");
+    EXPECT_TRUE(contains(page, "<p>Poslední naměřené hodnoty (SD skóre a percentil podle WHO):</p>")) << page;
+    const std::string height = paragraphOf(page, "Délka/výška ");
+    const std::string weight = paragraphOf(page, "Hmotnost ");
+    const std::string bmi = paragraphOf(page, "BMI ");
+    EXPECT_TRUE(contains(height, "SD skóre <span class=\"value\">0.")) << height;
+    EXPECT_TRUE(contains(weight, "SD skóre <span class=\"value\">2.9")) << weight;
+    EXPECT_TRUE(contains(bmi, "<b>SD skóre <span class=\"value\">3.")) << bmi;
+    EXPECT_TRUE(contains(bmi, "percentil <span class=\"value\">&gt;99.9</span></b>.")) << bmi;
+    for (const std::string* plain : {&height, &weight}) EXPECT_FALSE(contains(*plain, "<b>")) << *plain;
+    EXPECT_TRUE(contains(page, "<b>Obezita:</b>")) << page;
+
+    const struct {
+        const char* name;
+        double z;
+        bool marked;
+        const char* note;
+    } cases[] = {
+        {"Minus2004", -2.004, false, "<b>Malý vzrůst:</b>"},
+        {"Minus2006", -2.006, true, "<b>Malý vzrůst:</b>"},
+        {"Plus3004", 3.004, false, "<b>Velmi vysoký vzrůst:</b>"},
+        {"Plus3006", 3.006, true, "<b>Velmi vysoký vzrůst:</b>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        char value[32];
+        std::snprintf(value, sizeof value, "%.4f", 109.9593 * (1 + 0.04214 * c.z));
+        page = enterChild(c.name, std::string("_p_sex=M&_p_dob=2.6.2019&_m_date=1.6.2024&HEIGHT=") + value);
+        const std::string line = paragraphOf(page, "Délka/výška ");
+        EXPECT_TRUE(contains(line, "SD skóre <span class=\"value\">")) << page;
+        EXPECT_EQ(contains(line, "<b>SD skóre"), c.marked) << line;
+        EXPECT_EQ(contains(page, c.note), c.marked) << page;
+    }
+
+    // The style sheet: a value has no colour or weight of its own; bold in
+    // a text is coloured.
+    const std::string css = readWholeFile(kContent + "/pages/pelam.css");
+    const std::string value = between(css, "\nspan.value {", "}");
+    ASSERT_FALSE(value.empty()) << css;
+    EXPECT_FALSE(contains(value, "color")) << value;
+    EXPECT_FALSE(contains(value, "bold")) << value;
+    EXPECT_TRUE(contains(between(css, "\ndiv.text b {", "}"), "color:")) << css;
     checkMarkup();
 }
 

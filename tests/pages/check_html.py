@@ -13,7 +13,8 @@ import sys
 
 VOID = {"meta", "link", "input", "br", "hr", "img"}
 ATTRIBUTES = {"lang", "charset", "rel", "href", "class", "action", "method", "type", "name", "value",
-              "for", "id", "required", "placeholder", "size", "maxlength", "selected", "checked", "colspan", "src", "alt"}
+              "for", "id", "required", "placeholder", "size", "maxlength", "selected", "checked", "colspan", "src", "alt",
+              "aria-invalid"}
 
 
 class Cells(html.parser.HTMLParser):

@@ -12,6 +12,7 @@
 
 #include "advisor_fixture.h"
 #include "r_a_bitmapcanvas.h"
+#include "r_a_bitmapfont.h"
 #include "r_a_htmloutput.h"
 #include "r_testfaultyfilesystem.h"
 
@@ -118,10 +119,14 @@ TEST_F(HtmlOutput, ValueOperationsReadTheirSettings) {
     EXPECT_TRUE(h.GraphInSD());
     EXPECT_STREQ(h.DateFormat(), "%d.%m.%Y");
     EXPECT_STREQ(h.SDAppend(0), "");
-    EXPECT_EQ(h.TextHeight(0), 10);
-    EXPECT_EQ(h.TextWidth(0, "abc"), 24);
-    const int horizontal[] = {512, 10, 8, 16, 3, 6, 0};
-    for (int k = 0; k < 7; ++k) EXPECT_EQ(h.HorizontalMetric(k), horizontal[k]) << k;
+    // Text in the regular face, captions (kind 3) in bold.
+    using F = R_A_BitmapFont;
+    EXPECT_EQ(h.TextHeight(0), F::face(F::kRegular).height());
+    EXPECT_EQ(h.TextWidth(0, "abc"), F::face(F::kRegular).width("abc"));
+    EXPECT_EQ(h.TextWidth(3, "abc"), F::face(F::kBold).width("abc"));
+    EXPECT_GT(h.TextWidth(3, "abc"), h.TextWidth(0, "abc"));
+    const int horizontal[] = {512, 10, 8, 16, 3, 6, 8, 0};
+    for (int k = 0; k < 8; ++k) EXPECT_EQ(h.HorizontalMetric(k), horizontal[k]) << k;
     const int vertical[] = {8, 2, 6, 3, 0};
     for (int k = 0; k < 5; ++k) EXPECT_EQ(h.VerticalMetric(k), vertical[k]) << k;
 
@@ -133,7 +138,9 @@ TEST_F(HtmlOutput, ValueOperationsReadTheirSettings) {
     R_A_HTMLOutput& changed = device();
     EXPECT_FALSE(changed.GraphInSD());
     EXPECT_EQ(changed.InvertedColumnCount(), 4);
-    EXPECT_EQ(changed.TextHeight(0), 18);
+    // Big text: the large faces.
+    EXPECT_EQ(changed.TextHeight(0), F::face(F::kLargeRegular).height());
+    EXPECT_EQ(changed.TextWidth(3, "abc"), F::face(F::kLargeBold).width("abc"));
     EXPECT_EQ(changed.HorizontalMetric(1), 33);
     EXPECT_STREQ(changed.DateFormat(), "%Y-%m-%d");
 }
@@ -201,7 +208,7 @@ TEST_F(HtmlOutput, NoCaretSurvivesIntoAnotherDocumentOrALink) {
 TEST_F(HtmlOutput, PictureFormatIsReadWithoutLetterCase) {
     settings.set("graph-extension", "BMP");
     EXPECT_EQ(device().pictureFormat(), "bmp");
-    EXPECT_EQ(html->TextWidth(0, "ab"), 16);
+    EXPECT_EQ(html->TextWidth(0, "ab"), R_A_BitmapFont::face(R_A_BitmapFont::kRegular).width("ab"));
     settings.set("graph-extension", "wmf");
     EXPECT_EQ(device().TextWidth(0, "ab"), 0);
 }

@@ -11,6 +11,7 @@
 #include "advisor_fixture.h"
 #include "r_a_output.h"
 #include "r_testfaultyfilesystem.h"
+#include "r_testpagelink.h"
 
 namespace {
 using pagetest::AdvisorFixture;
@@ -19,18 +20,13 @@ using pagetest::AdvisorFixture;
 // each measurement (date, age, comment, values), as one comparable text.
 std::string describe(const R_Proband& p, const std::string& name) {
     std::string s = name + "|" + std::to_string(p.getSex()) + "|" + p.getDOB().format() + "|";
-    for (int i = 0; i < p.getAnamnesticCount(); ++i) s += p.getAnamnesticValue(i).format() + ",";
+    for (int i = 0; i < p.getAnamnesticCount(); ++i) s += p.getAnamnesticValue(i).formatExact() + ",";
     for (int r = 0; r < p.getRecordCount(); ++r) {
-        s += "\n" + p.getRecordDate(r).format() + " " + p.getRecordAge(r).format() + " [" +
+        s += "\n" + p.getRecordDate(r).format() + " " + p.getRecordAge(r).formatExact() + " [" +
              p.getRecordComment(r).str() + "]";
         for (int v = 0; v < p.getFile().getFollowedVars().getCount(); ++v)
-            s += " " + p.getFollowedValue(r, v).format();
+            s += " " + p.getFollowedValue(r, v).formatExact();
     }
-    return s;
-}
-
-std::string unescapeAmp(std::string s) {
-    for (size_t at; (at = s.find("&amp;")) != std::string::npos;) s.replace(at, 5, "&");
     return s;
 }
 
@@ -325,6 +321,9 @@ TEST_F(PageAdvisor, ChildTravelsThroughItsQueryTextToTheTempChildUnchanged) {
     int adam = db->findByName("Adam");
     db->getProband(adam)->setRecordComment(0, "");
     db->getProband(adam)->setRecordComment(1, "");
+    // Every digit travels: seven decimals came back with six significant digits.
+    db->getProband(adam)->setFollowedValue(0, "WEIGHT", R_Number(9.5123457));
+    db->getProband(adam)->setAnamnesticValue("MOTHER_HEIGHT", R_Number(165.1234567));
     std::string link = unescapeAmp(request("/htm?_page=cgi&_p_id=@0"));
     ASSERT_FALSE(link.empty());
     EXPECT_EQ(request("/temp?" + link + "_page=temp"), "Adam|prvni");

@@ -1,13 +1,14 @@
 // Pictures of the child's page are named by what determines their bytes: the
 // same child, settings and knowledge base show the picture drawn before; any
 // change of these gives other names; a picture whose file the ring of
-// temporary files let go is drawn again. The knowledge texts of the page are
-// kept between requests in the same way: whatever changes, the page is the one
-// a program that never saw the child before would show.
+// temporary files let go, or that changed on disk, is drawn again. The
+// knowledge texts of the page are kept between requests in the same way:
+// whatever changes, the page is the one a program that never saw the child
+// before would show.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
+#include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <set>
@@ -18,6 +19,7 @@
 #include "r_a_cgiparameters.h"
 #include "r_a_circularfilelist.h"
 #include "r_a_errorreporter.h"
+#include "r_a_filesystem.h"
 #include "r_a_output.h"
 #include "r_a_setupfile.h"
 #include "r_a_simpledb.h"
@@ -41,10 +43,7 @@ public:
     void putChar(char c) override { page.push_back(c); }
     void end() override {}
     void addTempFile(std::string_view name) override { ring.add(name); }
-    bool keepsTempFile(std::string_view name) const override {
-        struct stat st;
-        return ring.contains(name) && ::lstat(std::string(name).c_str(), &st) == 0 && S_ISREG(st.st_mode);
-    }
+    bool keepsTempFile(std::string_view name) const override { return ring.keeps(name); }
 
     std::string page;
     std::vector<std::string> errors;
@@ -54,7 +53,7 @@ public:
 // The page's knowledge texts: from the first text's division to the last's end.
 std::string texts(const std::string& page) {
     size_t from = page.find("<div class=\"text\">");
-    size_t to = page.rfind("</div>");
+    size_t to = page.find("</div>", page.rfind("<div class=\"text\">"));
     if (from == std::string::npos || to == std::string::npos || to < from) return std::string();
     return page.substr(from, to + 6 - from);
 }
@@ -127,15 +126,70 @@ TEST_F(PictureReuse, TheSameChildAndSettingsShowThePicturesDrawnBefore) {
     std::vector<std::string> first = pictures();
     ASSERT_EQ(first.size(), 5u);
     std::string page = sink.page;
-    // A picture drawn again would overwrite the mark.
+    // A picture drawn again would be another file (renamed into place).
+    std::vector<R_A_FileSystem::Stamp> stamps;
     for (const std::string& f : first) {
         EXPECT_EQ(f.size(), dir.path().size() + 1 + 32 + 4) << f;  // 32 hexadecimal digits and ".bmp"
-        writeWholeFile(f, "kept");
+        stamps.push_back(R_A_FileSystem::current().stamp(f));
     }
     std::vector<std::string> second = pictures();
     EXPECT_EQ(second, first);
     EXPECT_EQ(sink.page, page);
-    for (const std::string& f : first) EXPECT_EQ(readWholeFile(f), "kept") << f;
+    for (size_t i = 0; i < first.size(); ++i) EXPECT_EQ(R_A_FileSystem::current().stamp(first[i]), stamps[i]) << i;
+}
+
+// A kept picture whose file is no longer the one drawn is drawn again under
+// its name: the page never shows a file changed on disk, and a link put at
+// its name is replaced, never written through.
+TEST_F(PictureReuse, APictureChangedOrLinkedOnDiskIsDrawnAgainAndTheLinkNotWrittenThrough) {
+    namespace fs = std::filesystem;
+    open(kb);
+    std::vector<std::string> first = pictures();
+    ASSERT_EQ(first.size(), 5u);
+    const std::string height = readWholeFile(first[0]);
+    const std::string weight = readWholeFile(first[1]);
+    ASSERT_NE(height, weight);
+    const std::string others = dir.file("another-childs.bmp");
+    const struct {
+        const char* id;
+        std::function<void(const std::string& picture)> change;
+    } cases[] = {
+        {"a byte flipped in place, its time kept",
+         [](const std::string& p) {
+             auto time = fs::last_write_time(p);
+             std::FILE* f = std::fopen(p.c_str(), "r+b");
+             ASSERT_NE(f, nullptr);
+             std::fseek(f, 200, SEEK_SET);
+             int byte = std::fgetc(f);
+             std::fseek(f, 200, SEEK_SET);
+             std::fputc(byte ^ 0xFF, f);
+             std::fclose(f);
+             fs::last_write_time(p, time);
+         }},
+        {"cut short", [](const std::string& p) { fs::resize_file(p, fs::file_size(p) / 2); }},
+        {"another graph renamed over it",
+         [&](const std::string& p) {
+             writeWholeFile(others, weight);
+             fs::rename(others, p);
+         }},
+        {"a link to another child's picture",
+         [&](const std::string& p) {
+             writeWholeFile(others, weight);
+             fs::remove(p);
+             fs::create_symlink(others, p);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        c.change(first[0]);
+        EXPECT_EQ(pictures(), first);
+        EXPECT_EQ(fs::symlink_status(first[0]).type(), fs::file_type::regular);
+        EXPECT_EQ(readWholeFile(first[0]), height);
+        EXPECT_EQ(readWholeFile(first[1]), weight);
+        if (fs::exists(others)) {
+            EXPECT_EQ(readWholeFile(others), weight);
+        }
+    }
 }
 
 TEST_F(PictureReuse, AnotherValueSettingOrKnowledgeBaseGivesOtherNames) {
@@ -160,6 +214,9 @@ TEST_F(PictureReuse, AnotherValueSettingOrKnowledgeBaseGivesOtherNames) {
         {"the graph width", [] {}, "&_graph_width=600"},
         {"SD or percentiles", [this] { settings->set("graph-in-sd", "0"); }, ""},
         {"a colour", [this] { settings->set("graph-color-data-primary", "red"); }, ""},
+        // The marks' widths are unset: their defaults are drawn, not -1.
+        {"the mark width set to -1", [this] { settings->set("graph-mark-width", "-1"); }, ""},
+        {"the small mark width set to -1", [this] { settings->set("graph-small-mark-width", "-1"); }, ""},
         {"the knowledge base", [this, &otherKb] { open(otherKb); }, ""},
     };
     for (const auto& c : cases) {

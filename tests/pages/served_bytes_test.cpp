@@ -143,21 +143,21 @@ TEST_F(ServedBytes, ChildPagesAndTheirPicturesKeepTheirBytes) {
     const Case cases[] = {
         {"Thirty", 0, "1.1.2015", 30, 30,
          [](int v, int f) { return f == 0 ? 50 + v * 1.5 : f == 1 ? 3.5 + v * 0.4 : 35 + v * 0.4; },
-         {"0b4ecf42c73de1e8",
-         {"71cc820082d6cb32", "44ac3d168db44cd4", "7c6b66d67e112c22", "f05a32df5a400ce6", "0610b01a278feadd"}}},
+         {"fa766b46b86945e5",
+         {"1311e448d488e7b8", "e7b50c5c6c48a29f", "4680a6ee809d4d44", "6b545fdafb044bea", "9d292aa94ba22d06"}}},
         {"Infant", 1, "1.7.2023", 9, 37,
          [](int v, int f) { return f == 0 ? 48 + v * 3.1 : f == 1 ? (v == 4 ? -1 : 3.1 + v * 0.9) : 34 + v; },
-         {"83ef8bdd515b071c",
-         {"122d7c2067d6fdc6", "efc825708c89fcba", "011394de554d6baa", "47c2827e3313218a", "e431c032db133194"}}},
+         {"f99fcfa4b721a5ef",
+         {"6f7fcf2f022182b5", "f4807ccec69a145c", "a7b3468519007cd5", "d9a2b76a06f3d618", "0195790ff9c80aeb"}}},
         {"Outlier", 0, "1.3.2020", 12, 130,
          [](int v, int f) { return f == 0 ? (v % 5 == 2 ? 30 : 55 + v * 4.5) : f == 1 ? (v == 7 ? 60 : 4 + v * 1.2)
                                                                               : (v < 6 ? 36 + v * 2 : -1); },
-         {"8e17c98156fc0928",
-         {"d9febdb6b5742aa6", "e3cda851a0463c14", "3465f359794124e2", "2e7df5e25f94690d", "fa13c3d2bbad8f5b"}}},
+         {"c449e1cc255fb55f",
+         {"e00d3ece3cb29eab", "90a6eca278135124", "fa708f35e765b121", "f494c1b6bc415600", "11cdcb1f170c7823"}}},
         {"Teen", 1, "15.2.2007", 25, 240,
          [](int v, int f) { return f == 0 ? 52 + v * 5.2 : f == 1 ? 3.4 + v * v * 0.09 + v : -1; },
-         {"5e79374c2ca9c70e",
-         {"e70e8a9821b8e70c", "0dc303a1f90ce4b9", "450ac7202a9642bc", "011a9815ed737ae5"}}},
+         {"3b62fecec01c48f6",
+         {"218bbb6cfbdf68aa", "f054bf9f0eaa27af", "44868ea5ead4e336", "57a9b9ac96a91fac"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -13,6 +13,7 @@
 
 #include "advisor_fixture.h"
 #include "blocks_fixture.h"
+#include "r_a_bitmapfont.h"
 #include "r_a_cgiparameters.h"
 #include "r_a_htmloutput.h"
 #include "r_a_setupfile.h"
@@ -71,7 +72,8 @@ Picture decode(const std::string& path) {
 const char* const kWhite = "255,255,255";
 const char* const kBlack = "0,0,0";
 const char* const kRed = "255,0,0";
-const char* const kBarGrey = "219,219,219";
+const char* const kBarBlue = "70,130,180";  // steelblue
+const char* const kBarRed = "255,69,0";     // orangered
 
 }  // namespace
 
@@ -147,29 +149,42 @@ TEST_F(TextBlocksPage, AuxogramIsAPictureOnTheTemporaryRoute) {
     EXPECT_NE(html_.find("Height, weight and BMI"), std::string::npos);
 
     Picture p = decode(dir.file(name));
-    // Three lines of 10 pixels with gaps of 3, texts 10 high, 512 wide.
+    // Three lines of text high with the bundled spacing of 6 round them,
+    // between the dates above and the SD scale below, 512 wide.
+    const R_A_BitmapFont& face = R_A_BitmapFont::face(R_A_BitmapFont::kRegular);
+    const int text = face.height(), gap = 6, top = text + gap;
     ASSERT_EQ(p.width, 512);
-    ASSERT_EQ(p.height, 13 + 3 * 10 + 4 * 3 + 3 + 10 + 2);
-    // Four columns of (512 - 120 - 10 - 4 * 6) / 4 = 89 pixels, 6 apart:
-    // column c spans 95c to 95c + 89 around its middle 95c + 44, scale 5 SD
-    // (the highest score is 5.06) over 44 pixels.
-    const int top = 13, centre0 = top + 3 + 5;
+    ASSERT_EQ(p.height, top + 3 * text + 4 * gap + gap + text + 2);
+    // The names end left of the columns, the widest ("Body mass index") an
+    // indent of 10 before the first one; four columns of equal width share
+    // the rest, 6 apart, scale 5 SD (the highest score is 5.06).
+    const int names = face.width("Body mass index"), first = names + 10;
+    const int scale = (512 - first - 4 * 6) / 4, half = scale / 2;
+    auto middle = [&](int c) { return first + c * (scale + 6) + half; };
+    auto centre = [&](int line) { return top + (line + 1) * gap + line * text + text / 2; };
+    int ink = 0;
+    for (int x = 0; x < names; ++x)
+        for (int y = centre(1) - text / 2; y < centre(1) + text / 2; ++y) ink += p.at(x, y) == kBlack;
+    EXPECT_GT(ink, 30);  // "Weight" beside its bars
     // At 2 years the height is the median: its bar is the mark on the zero
     // line, with blank on both sides.
-    int m1 = 95 + 44;
-    EXPECT_TRUE(p.at(m1, centre0) == kBlack || p.at(m1, centre0) == kRed) << p.at(m1, centre0);
-    EXPECT_EQ(p.at(m1 - 1, centre0), kWhite);
-    EXPECT_EQ(p.at(m1 + 1, centre0), kWhite);
-    // At 4 years (85 - 82) / 3.6 = 0.83 SD: a bar of 0.83 / 5 * 44 = 7 pixels.
-    int m3 = 3 * 95 + 44;
-    EXPECT_EQ(p.at(m3 + 3, centre0), kBarGrey);
-    EXPECT_EQ(p.at(m3 + 7, centre0), kBlack);
-    EXPECT_EQ(p.at(m3 + 9, centre0), kWhite);
-    // The column frame, black, and nothing drawn right of the last column
-    // but the names.
-    EXPECT_EQ(p.at(3 * 95, 40), kBlack);
-    EXPECT_EQ(p.at(3 * 95 + 89, 40), kBlack);
-    EXPECT_EQ(p.at(3 * 95 + 95, 5), kWhite);
+    int m1 = middle(1);
+    EXPECT_TRUE(p.at(m1, centre(0)) == kBlack || p.at(m1, centre(0)) == kRed) << p.at(m1, centre(0));
+    EXPECT_EQ(p.at(m1 - 1, centre(0)), kWhite);
+    EXPECT_EQ(p.at(m1 + 1, centre(0)), kWhite);
+    // At 4 years (85 - 82) / 3.6 = 0.83 SD: a bar in the colour of the normal
+    // range ending in its black mark, then blank before its score.
+    int m3 = middle(3), d = static_cast<int>(0.8333 / 5 * half);
+    EXPECT_EQ(p.at(m3 + 3, centre(0)), kBarBlue);
+    EXPECT_EQ(p.at(m3 + d, centre(0)), kBlack);
+    EXPECT_EQ(p.at(m3 + d + 1, centre(0)), kWhite);
+    // The weight at 1 year, 5.06 SD, beyond the normal range: in its colour.
+    EXPECT_EQ(p.at(middle(0) + 3, centre(1)), kBarRed);
+    // The column frame, black, and nothing drawn right of the last column.
+    int right = first + 3 * (scale + 6) + scale;
+    EXPECT_EQ(p.at(right - scale, top + gap), kBlack);
+    EXPECT_EQ(p.at(right, top + gap), kBlack);
+    for (int x = right + 1; x < 512; ++x) EXPECT_EQ(p.at(x, centre(1)), kWhite) << x;
 }
 
 TEST_F(TextBlocksPage, TextsWithEveryBlockKindRoundTripThroughBothFileForms) {

@@ -6,16 +6,6 @@
 
 #include "r_stderruihost.h"
 #include "r_testtemp.h"
-#include "r_utf8.h"
-
-TEST(Utf8, CzechLettersAndSymbolsOfTheCodePage) {
-    EXPECT_EQ(cp1250ToUtf8("abc"), "abc");
-    EXPECT_EQ(cp1250ToUtf8("\xc8\xe8\xd8\xf8\x8a\x9a\x8e\x9e"),
-              "\u010c\u010d\u0158\u0159\u0160\u0161\u017d\u017e");
-    EXPECT_EQ(cp1250ToUtf8("\xd9\xf9\xec\xe1"), "\u016e\u016f\u011b\u00e1");
-    EXPECT_EQ(cp1250ToUtf8("\x80\x81"), "\u20ac\u0081");
-    EXPECT_EQ(cp1250ToUtf8(std::string("\0x", 2)), std::string("\0x", 2));
-}
 
 TEST(StderrUiHost, MessageBoxWritesALineAndAnswersTheDefault) {
     std::FILE* f = std::tmpfile();

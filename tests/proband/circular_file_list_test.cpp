@@ -1,12 +1,17 @@
 // The ring of temporary files: a name that falls out deletes its file, unless
-// a newer slot names the same file; destruction deletes what is listed.
+// a newer slot names the same file; destruction deletes what is listed; a
+// listed file counts as kept only while it is the file that was added.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "r_a_circularfilelist.h"
+#include "r_testfaultyfilesystem.h"
 #include "r_testtemp.h"
 
 namespace {
@@ -109,4 +114,83 @@ TEST(CircularFileListDeathTest, SlotOutsideTheRingIsRefused) {
     R_A_CircularFileList list(3);
     EXPECT_DEATH(list.remove(3), "i >= 0 && i < max");
     EXPECT_DEATH(list.remove(-1), "i >= 0 && i < max");
+}
+
+// Whatever happens to a listed file behind the list's back, the file at its
+// name is no longer taken for the one that was added, though still listed.
+TEST(CircularFileList, AFileChangedReplacedOrLinkedAfterItWasAddedIsNoLongerKept) {
+    namespace fs = std::filesystem;
+    const struct {
+        const char* id;
+        std::function<void(const std::string& picture, const std::string& other)> change;
+    } cases[] = {
+        {"bytes changed in place", [](auto& p, auto&) { writeWholeFile(p, "PICTURE-B"); }},
+        {"cut short", [](auto& p, auto&) { fs::resize_file(p, 4); }},
+        {"another file renamed over it", [](auto& p, auto& o) { fs::rename(o, p); }},
+        {"a link to a file of the same bytes",
+         [](auto& p, auto& o) {
+             writeWholeFile(o, "PICTURE-A");
+             fs::remove(p);
+             fs::create_symlink(o, p);
+         }},
+        {"removed", [](auto& p, auto&) { fs::remove(p); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        R_TestTempDir dir;
+        std::string picture = dir.file("p.bmp"), other = dir.file("o.bmp");
+        writeWholeFile(picture, "PICTURE-A");
+        writeWholeFile(other, "PICTURE-B");
+        R_A_CircularFileList list(3);
+        list.add(picture);
+        EXPECT_TRUE(list.keeps(picture));
+        EXPECT_EQ(list.keptSize(picture), 9);
+        c.change(picture, other);
+        EXPECT_TRUE(list.contains(picture));
+        EXPECT_FALSE(list.keeps(picture));
+    }
+}
+
+TEST(CircularFileList, NothingIsKeptOfANameAddedForALinkOrAMissingFile) {
+    R_TestTempDir dir;
+    std::string file = made(dir, "f.bmp"), link = dir.file("l.bmp"), missing = dir.file("m.bmp");
+    std::filesystem::create_symlink(file, link);
+    R_A_CircularFileList list(3);
+    list.add(link);
+    list.add(missing);
+    for (const std::string& name : {link, missing}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(list.contains(name));
+        EXPECT_FALSE(list.keeps(name));
+        EXPECT_EQ(list.keptSize(name), -1);
+    }
+}
+
+// A change within the granularity of the file clock can leave the stamp as
+// it was: while the stamp is that recent, the bytes are compared too, and
+// adding the name again does not take the changed file for the one added.
+TEST(CircularFileList, AChangeThatKeepsTheStampIsToldByTheBytes) {
+    R_TestTempDir dir;
+    std::string picture = dir.file("p.bmp");
+    writeWholeFile(picture, "PICTURE-A");
+    r_test::FaultyFileSystem files;
+    R_A_FileSystem::Stamp stamp = files.stamp(picture);
+    ASSERT_TRUE(stamp.known());
+    // Changed later than now: recent however long the test takes.
+    using namespace std::chrono;
+    long long later = duration_cast<nanoseconds>((system_clock::now() + hours(1)).time_since_epoch()).count();
+    stamp.modifiedNs = stamp.changedNs = later;
+    files.giveStamp(stamp);
+
+    R_A_CircularFileList list(3);
+    list.add(picture);
+    EXPECT_TRUE(list.keeps(picture));
+    writeWholeFile(picture, "PICTURE-B");
+    EXPECT_FALSE(list.keeps(picture));
+    list.add(picture);
+    EXPECT_FALSE(list.keeps(picture));
+    writeWholeFile(picture, "PICTURE-A");
+    EXPECT_TRUE(list.keeps(picture));
+    EXPECT_TRUE(list.recorded(picture, 9, R_Sha256::of("PICTURE-A")));
+    EXPECT_FALSE(list.recorded(picture, 9, R_Sha256::of("PICTURE-B")));
 }

@@ -117,6 +117,60 @@ TEST_F(ImportListTest, ReadsCandidatesWrittenInTheDosCodePages) {
     }
 }
 
+// The declaration decides who converts the texts: a DOS code page, or no
+// encoding, leaves the bytes for the wizard's guess; UTF-8 and Windows-1250
+// are read into the system's texts; anything else is refused.
+TEST_F(ImportListTest, TheDeclarationTellsWhetherTheTextsAreStillInADosCodePage) {
+    const std::string name1250 = "\x8Elu\x9Dou\xE8k\xFD k\xF9\xF2";  // Žluťoučký kůň
+    const std::string nameUtf8 = "\xC5\xBDlu\xC5\xA5ou\xC4\x8Dk\xC3\xBD k\xC5\xAF\xC5\x88";
+    std::string nameDos = name1250;
+    R_A_CZConvert(R_A_CZConvert::_enc_Windows, R_A_CZConvert::_enc_CP852).convert(nameDos.data());
+    struct Case {
+        const char* id;
+        std::string encoding;  // the declaration's; empty: none
+        std::string written;   // the name as the file holds it
+        std::string read;      // the name as the list holds it; empty: refused
+        bool dos;
+    } cases[] = {
+        {"undeclared", "", nameDos, nameDos, true},
+        {"cp852", "cp852", nameDos, nameDos, true},
+        {"kamenicky", "Kamenicky", nameDos, nameDos, true},
+        {"utf-8", "UTF-8", nameUtf8, name1250, false},
+        {"windows-1250", "windows-1250", name1250, name1250, false},
+        {"unknown", "IBM037", nameDos, "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        std::string declaration =
+            c.encoding.empty() ? "<?xml version=\"1.0\"?>" : "<?xml version=\"1.0\" encoding=\"" + c.encoding + "\"?>";
+        bool ok = load(declaration + "\n<import_list><import_proband>" + element("name", c.written) + kBoy +
+                       "</import_proband></import_list>\n");
+        if (c.read.empty()) {
+            EXPECT_FALSE(ok);
+            EXPECT_EQ(list.getCount(), 0);
+            EXPECT_NE(errors.find("encoding \"" + c.encoding + "\" cannot be read"), std::string::npos) << errors;
+            continue;
+        }
+        ASSERT_TRUE(ok) << errors;
+        ASSERT_EQ(list.getCount(), 1);
+        EXPECT_EQ(list.getText(0, R_ImportProband::_name).str(), c.read);
+        EXPECT_EQ(list.inDosCodePage(), c.dos);
+    }
+}
+
+// A value without its variable cannot be imported: the list says so.
+TEST_F(ImportListTest, AValueWithoutItsVariableIsSaid) {
+    ASSERT_TRUE(load(file("<import_proband><name>A</name><proband><info sex=\"male\"/><data><val>12</val>"
+                          "</data></proband></import_proband>")))
+        << errors;
+    EXPECT_EQ(list.getCount(), 1);
+    EXPECT_EQ(errors,
+              "(3) 1 stored values without a variable name (\"val\" without \"var\") are left out of the proband and "
+              "will not be imported\n");
+    ASSERT_TRUE(load(file("<import_proband><name>B</name>" + std::string(kGirl) + "</import_proband>")));
+    EXPECT_EQ(errors, "");
+}
+
 TEST_F(ImportListTest, CandidatesTakeTheTextsInForceWhenTheirProbandCloses) {
     struct Case {
         const char* id;

@@ -247,19 +247,23 @@ TEST_F(ProbandTest, XmlReadFailuresLeaveTheProbandCleared) {
     EXPECT_FALSE(p.readXML(nullptr));
 }
 
-// A value element without its variable names nothing: it is skipped, and
-// the rest of the child loads (a failed load would block every save of the
-// whole database).
+// A value element without its variable names nothing: it is skipped and
+// counted (its reader says so), and the rest of the child loads (a failed
+// load would block every save of the whole database).
 TEST_F(ProbandTest, AValueWithoutItsVariableIsSkippedAndTheRestLoads) {
     R_Proband p(*kb);
     ASSERT_TRUE(p.readXML("<info sex=\"male\"/><data><val>12</val><val var=\"MOTHER_HEIGHT\">165</val>"
                           "<record age=\"1\"><val>3</val><val var=\"HEIGHT\">75</val></record></data>"));
+    EXPECT_EQ(p.getUnnamedCount(), 2);
     R_Number mother, height;
     p.getAnamnesticValue("MOTHER_HEIGHT", mother);
     EXPECT_EQ(mother.get(), 165);
     ASSERT_EQ(p.getRecordCount(), 1);
     p.getFollowedValue(0, "HEIGHT", height);
     EXPECT_EQ(height.get(), 75);
+    // The next read counts afresh.
+    ASSERT_TRUE(p.readXML("<info sex=\"male\"/><data><val var=\"MOTHER_HEIGHT\">165</val></data>"));
+    EXPECT_EQ(p.getUnnamedCount(), 0);
 }
 
 TEST_F(ProbandTest, BinaryFormRoundTrips) {

@@ -12,8 +12,7 @@
 #include <string>
 #include <vector>
 
-#include <pwd.h>
-#include <sys/fsuid.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "kb_fixture.h"
@@ -27,6 +26,7 @@
 #include "r_proband.h"
 #include "r_sortedfieldtemplate.h"
 #include "r_testfaultyfilesystem.h"
+#include "r_testotheruser.h"
 #include "r_testsecurity.h"
 #include "r_testtemp.h"
 #include "r_xmltextoutputfile.h"
@@ -108,15 +108,15 @@ protected:
         EXPECT_EQ(a.getDOB().format(), b.getDOB().format());
         EXPECT_EQ(a.getSex(), b.getSex());
         for (int i = 0; i < a.getAnamnesticCount(); ++i)
-            EXPECT_EQ(a.getAnamnesticValue(i).format(), b.getAnamnesticValue(i).format());
+            EXPECT_EQ(a.getAnamnesticValue(i).formatExact(), b.getAnamnesticValue(i).formatExact());
         ASSERT_EQ(a.getRecordCount(), b.getRecordCount());
         for (int r = 0; r < a.getRecordCount(); ++r) {
             SCOPED_TRACE(r);
-            EXPECT_EQ(a.getRecordAge(r).format(), b.getRecordAge(r).format());
+            EXPECT_EQ(a.getRecordAge(r).formatExact(), b.getRecordAge(r).formatExact());
             EXPECT_EQ(a.getRecordDate(r).format(), b.getRecordDate(r).format());
             EXPECT_EQ(a.getRecordComment(r).str(), b.getRecordComment(r).str());
             for (int v = 0; v < 2; ++v)
-                EXPECT_EQ(a.getFollowedValue(r, v).format(), b.getFollowedValue(r, v).format());
+                EXPECT_EQ(a.getFollowedValue(r, v).formatExact(), b.getFollowedValue(r, v).formatExact());
         }
     }
 
@@ -496,6 +496,124 @@ TEST_F(SimpleDBTest, XmlFileStartsWithTheDeclarationAndTheDocumentType) {
     std::string child = text.substr(at, text.find("</p_record>", at) - at);
     EXPECT_NE(child.find("dob=\"1.1.2010\""), std::string::npos) << child;
     EXPECT_NE(child.find("<record"), std::string::npos) << child;
+}
+
+// The XML form kept six significant digits: values with seven decimals came
+// back changed after a save and a restart (and so did their SD scores).
+TEST_F(SimpleDBTest, BothFormsKeepEveryDigitOfEveryValue) {
+    for (bool binary : bothForms) {
+        SCOPED_TRACE(formName(binary));
+        std::string file = binary ? "digits.dat" : "digits.xml";
+        auto db = open(file, binary);
+        R_Proband& child = *db->getProband(add(*db, "Presna", 1));
+        child.setAnamnesticValue("MOTHER_HEIGHT", R_Number(165.1234567));
+        int first = child.addRecord(R_Number(5.0123457), R_Date());
+        child.setFollowedValue(first, "HEIGHT", R_Number(110.1234567));
+        child.setFollowedValue(first, "WEIGHT", R_Number(23.2812345));
+        int second = child.addRecord(R_Number(6.25), R_Date());
+        child.setFollowedValue(second, "HEIGHT", R_Number(100.0 / 3.0));
+        child.setFollowedValue(second, "WEIGHT", R_Number(0.1 + 0.2));
+        ASSERT_TRUE(db->save());
+        db.reset();
+
+        auto back = open(file, binary);
+        ASSERT_EQ(back->getN(), 1);
+        const R_Proband& read = *back->getProband(0);
+        R_Number mother, height, weight;
+        read.getAnamnesticValue("MOTHER_HEIGHT", mother);
+        EXPECT_EQ(mother.get(), 165.1234567);
+        ASSERT_EQ(read.getRecordCount(), 2);
+        EXPECT_EQ(read.getRecordAge(0).get(), 5.0123457);
+        read.getFollowedValue(0, "HEIGHT", height);
+        read.getFollowedValue(0, "WEIGHT", weight);
+        EXPECT_EQ(height.get(), 110.1234567);
+        EXPECT_EQ(weight.get(), 23.2812345);
+        read.getFollowedValue(1, "HEIGHT", height);
+        read.getFollowedValue(1, "WEIGHT", weight);
+        EXPECT_EQ(height.get(), 100.0 / 3.0);
+        EXPECT_EQ(weight.get(), 0.1 + 0.2);
+    }
+}
+
+// A database written in UTF-8 (by hand or another tool) reads into the
+// system's texts and is saved again in its usual Windows-1250 form; one in
+// an encoding that cannot be read, or naming a character that Windows-1250
+// lacks, loads nothing garbled and is never saved over.
+TEST_F(SimpleDBTest, XmlFileInUtf8ReadsItsCzechNamesAndWhatCannotBeKeptIsRefused) {
+    writeWholeFile(dir.file("utf8.xml"),
+                   "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE p_database SYSTEM \"proband.dtd\">\n"
+                   "<p_database><p_record><p_name>\xC5\xA0ilhav\xC3\xBD</p_name><p_comment>\xC5\xBD"
+                   "ofie \xC4\x8C\xC3\xAD\xC5\xBEkov\xC3\xA1</p_comment><proband><info sex=\"male\"/><data/>"
+                   "</proband></p_record></p_database>\n");
+    auto db = open("utf8.xml", false);
+    ASSERT_TRUE(db->isLoadComplete()) << reporter.getText();
+    ASSERT_EQ(db->getN(), 1);
+    EXPECT_EQ(db->getText(0, 0).str(), kCzechName);
+    EXPECT_EQ(db->getText(0, 1).str(), kCzechName2);
+    ASSERT_TRUE(db->save());
+    std::string saved = readWholeFile(dir.file("utf8.xml"));
+    EXPECT_EQ(saved.rfind("<?xml version='1.0' encoding=\"Windows-1250\"", 0), 0u) << saved;
+    EXPECT_NE(saved.find(kCzechName), std::string::npos) << saved;
+
+    // A database in an encoding that cannot be read loads nothing and is
+    // never saved over.
+    const std::string header = "<?xml version='1.0' encoding=\"Windows-1250\" standalone=\"no\"?>\n"
+                               "<!DOCTYPE p_database SYSTEM \"proband.dtd\">\n";
+    struct Case {
+        const char* id;
+        std::string bytes;
+        const char* message;
+    } cases[] = {
+        {"encoding", "<?xml version=\"1.0\" encoding=\"EBCDIC-CZ\"?>\n<p_database/>\n",
+         "encoding \"EBCDIC-CZ\" cannot be read"},
+        {"reference in a visit's comment",
+         header + "<p_database><p_record><p_name>Nguyen</p_name><proband><info sex=\"male\"/><data>"
+                  "<record age=\"1\" comment=\"Nguy&#7877;n\"/></data></proband></p_record></p_database>\n",
+         "character U+1EC5 has no form in Windows-1250"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        writeWholeFile(dir.file("refused.xml"), c.bytes);
+        R_A_ErrorReporter messages;
+        R_A_SimpleDB refused(security, kb, dir.file("refused.xml"), false, &messages);
+        EXPECT_FALSE(refused.isLoadComplete());
+        EXPECT_EQ(refused.getN(), 0);
+        EXPECT_NE(messages.getText().find(c.message), std::string::npos) << messages.getText();
+        EXPECT_FALSE(refused.save());
+        EXPECT_EQ(readWholeFile(dir.file("refused.xml")), c.bytes);
+    }
+}
+
+// A value without its variable names nothing it could be kept under: the
+// load says so, naming the child, before any save leaves it out; a child
+// whose values all name their variable gets no such line.
+TEST_F(SimpleDBTest, AValueWithoutItsVariableIsSaidAtLoad) {
+    writeWholeFile(dir.file("unnamed.xml"),
+                   "<?xml version='1.0' encoding=\"Windows-1250\" standalone=\"no\"?>\n"
+                   "<!DOCTYPE p_database SYSTEM \"proband.dtd\">\n<p_database>\n"
+                   "<p_record><p_name>Anna</p_name><p_comment/><proband><info sex=\"female\"/><data>"
+                   "<val var=\"MOTHER_HEIGHT\">165</val><record age=\"1\"><val var=\"HEIGHT\">75</val></record>"
+                   "</data></proband></p_record>\n"
+                   "<p_record><p_name>Bert</p_name><p_comment/><proband><info sex=\"male\"/><data><val>12</val>"
+                   "<record age=\"1\"><val>3</val><val var=\"HEIGHT\">75</val></record></data></proband></p_record>\n"
+                   "</p_database>\n");
+    auto db = open("unnamed.xml", false);
+    EXPECT_TRUE(db->isLoadComplete());
+    EXPECT_EQ(db->getN(), 2);
+    EXPECT_EQ(reporter.getText(),
+              "(5) record \"Bert\": 2 stored values without a variable name (\"val\" without \"var\") are left out "
+              "and will not be saved\n");
+
+    // So does a child's file.
+    R_A_SimpleDBRecord record(kb);
+    R_A_ErrorReporter fileReporter;
+    writeWholeFile(dir.file("child.xml"),
+                   "<p_record><p_name>Cyril</p_name><proband><info sex=\"male\"/><data><val>12</val></data>"
+                   "</proband></p_record>");
+    ASSERT_TRUE(record.loadXMLFile(dir.file("child.xml"), &fileReporter));
+    EXPECT_EQ(fileReporter.getText(),
+              "record \"Cyril\": 1 stored values without a variable name (\"val\" without \"var\") are left out "
+              "and will not be saved\n");
 }
 
 TEST_F(SimpleDBTest, XmlFileIsWellFormedForXmllint) {
@@ -956,67 +1074,328 @@ TEST_F(SimpleDBTest, ASecondDatabaseOnTheSameFileIsReadOnlyUntilTheFirstIsGone) 
     }
 }
 
-// A database whose lock file cannot be made (a folder without write access)
-// is read only as well: nothing can be saved there anyway. Root may write
-// anywhere, so as root the folder and the database become nobody's and this
-// thread alone opens them with nobody's file rights.
-TEST_F(SimpleDBTest, ALockThatCannotBeTakenMakesTheDatabaseReadOnly) {
+// A database in a folder without write access is read only, whether or not
+// a lock file is there to be taken: no change could be saved, so none is
+// accepted. Root may write anywhere, so as root the folder and its files
+// become nobody's and this thread opens them with nobody's file rights.
+TEST_F(SimpleDBTest, ADatabaseInAFolderThatCannotBeWrittenIsReadOnly) {
     namespace fs = std::filesystem;
-    std::string folder = dir.file("ro");
-    fs::create_directory(folder);
-    {
-        auto db = open("ro/db.dat", true);
-        add(*db, "Anna");
-        ASSERT_TRUE(db->save());
-    }
-    fs::remove(folder + "/db.dat.lock");
-    const passwd* other = nullptr;
-    if (::geteuid() == 0) {
-        other = ::getpwnam("nobody");
-        if (!other) GTEST_SKIP() << "as root this needs the user \"nobody\", and there is none";
-        // The thread keeps root's groups: the way in must be open to them too.
-        fs::permissions(dir.path(), fs::perms::group_exec | fs::perms::others_exec, fs::perm_options::add);
-        for (fs::path p = fs::path(dir.path()).parent_path(); p != p.root_path(); p = p.parent_path())
-            if ((fs::status(p).permissions() & fs::perms::others_exec) == fs::perms::none)
-                GTEST_SKIP() << p << " is closed to other users";
-        for (const std::string& path : {folder, folder + "/db.dat"})
-            if (::chown(path.c_str(), other->pw_uid, other->pw_gid) != 0)
-                GTEST_SKIP() << "cannot give " << path << " to \"nobody\" here";
-    }
-    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
-    if (!other && ::access(folder.c_str(), W_OK) == 0) GTEST_SKIP() << "running with rights that ignore permissions";
-    if (other) {
-        ::setfsuid(other->pw_uid);
-        if (::setfsuid(other->pw_uid) != static_cast<int>(other->pw_uid)) {
-            ::setfsuid(0);
+    for (bool lockFileThere : {false, true}) {
+        SCOPED_TRACE(lockFileThere ? "with a lock file" : "without a lock file");
+        std::string folder = dir.file(lockFileThere ? "ro-lock" : "ro");
+        fs::create_directory(folder);
+        std::string file = folder + "/db.dat";
+        {
+            auto db = open(fs::path(folder).filename().string() + "/db.dat", true);
+            add(*db, "Anna");
+            ASSERT_TRUE(db->save());
+        }
+        std::string lockFile = R_A_SimpleDB::lockFileFor(file);
+        if (lockFileThere) writeWholeFile(lockFile, "");  // as a killed program leaves it
+        const std::string bytes = readWholeFile(file);
+        r_test::OtherUser user;
+        std::string cannot = lockFileThere ? user.prepare(dir.path(), {folder, file, lockFile})
+                                           : user.prepare(dir.path(), {folder, file});
+        if (!cannot.empty()) GTEST_SKIP() << cannot;
+        fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+        if (!user.isOther() && ::access(folder.c_str(), W_OK) == 0) {
+            fs::permissions(folder, fs::perms::owner_all);
+            GTEST_SKIP() << "running with rights that ignore permissions";
+        }
+        if (!user.enter()) {
             fs::permissions(folder, fs::perms::owner_all);
             GTEST_SKIP() << "cannot take the file-system identity of \"nobody\" here";
         }
+        auto db = std::make_unique<R_A_SimpleDB>(security, kb, file, true, &reporter);
+        add(*db, "Bert");
+        EXPECT_FALSE(db->checkWritable());
+        EXPECT_FALSE(db->save());
+        user.leave();
+        EXPECT_EQ(db->access(), R_A_Database::Access::NotSavable);
+        EXPECT_EQ(db->getN(), 2) << reporter.getText();
+        EXPECT_NE(reporter.getText().find("no file can be written in its folder"), std::string::npos)
+            << reporter.getText();
+        EXPECT_EQ(fs::exists(lockFile), lockFileThere);
+        db.reset();
+        EXPECT_EQ(readWholeFile(file), bytes);
+        fs::permissions(folder, fs::perms::owner_all);
     }
-    auto db = open("ro/db.dat", true);
-    if (other) ::setfsuid(0);
-    EXPECT_TRUE(db->isReadOnly());
-    EXPECT_EQ(db->getN(), 1) << reporter.getText();
-    EXPECT_FALSE(fs::exists(folder + "/db.dat.lock"));
-    fs::permissions(folder, fs::perms::owner_all);
 }
 
-// A deeply nested record (the proband's content is read by its own reader)
-// fails the load cleanly: the records before it stay, nothing is saved over.
-TEST_F(SimpleDBTest, DeeplyNestedRecordFailsTheLoadCleanly) {
-    std::string deep;
-    for (int i = 0; i < 100000; ++i) deep += "<x>";
-    writeWholeFile(dir.file("deep.xml"),
-                   "<?xml version='1.0' encoding=\"Windows-1250\" standalone=\"no\"?>\n"
-                   "<!DOCTYPE p_database SYSTEM \"proband.dtd\">\n<p_database><p_record><p_name>Anna</p_name>"
-                   "<p_comment></p_comment><proband><info sex=\"female\"/><data/></proband></p_record>"
-                   "<p_record><p_name>Bert</p_name><proband><info sex=\"male\"/><data>" +
-                       deep);
-    const std::string bytes = readWholeFile(dir.file("deep.xml"));
-    auto db = open("deep.xml", false);
-    EXPECT_FALSE(db->isLoadComplete());
+// The same for a folder that takes the lock file but no temporary file of a
+// save (whatever the cause): the first step of a save is tried at the start.
+TEST_F(SimpleDBTest, ADatabaseWhoseSaveCannotBeginOpensReadOnly) {
+    {
+        auto db = open("db.dat", true);
+        add(*db, "Anna");
+        ASSERT_TRUE(db->save());
+    }
+    r_test::FaultyFileSystem fs;
+    fs.fail(r_test::FaultyFileSystem::Step::Create, "db.dat.tmp-");
+    auto db = open("db.dat", true);
+    EXPECT_EQ(db->access(), R_A_Database::Access::NotSavable);
     EXPECT_EQ(db->getN(), 1);
-    EXPECT_NE(reporter.getText().find("nested too deeply"), std::string::npos) << reporter.getText();
+    fs.heal();
     EXPECT_FALSE(db->save());
-    EXPECT_EQ(readWholeFile(dir.file("deep.xml")), bytes);
+}
+
+// Every name that leads to the file through symbolic links gives the one
+// lock file, a link to a file not made yet too: the second database is read
+// only, and the first one's save replaces the file, never the link.
+TEST_F(SimpleDBTest, EveryLinkToTheFileLeadsToItsOneLock) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* id;
+        const char* link;    // made in the case's folder, leading to "real"
+        const char* second;  // the name the second database opens
+        bool fileMade;       // the database file exists before the links
+    };
+    const Case cases[] = {
+        {"link to the file", "other.dat", "other.dat", true},
+        {"link to a file not made yet", "other.dat", "other.dat", false},
+        {"path through a linked folder", "folder", "folder/db.dat", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        std::string folder = dir.file(std::string("links-") + std::to_string(&c - cases));
+        fs::create_directories(folder + "/real");
+        std::string file = folder + "/real/db.dat";
+        if (c.fileMade) {
+            auto db = std::make_unique<R_A_SimpleDB>(security, kb, file, true, &reporter);
+            add(*db, "Anna");
+            ASSERT_TRUE(db->save());
+        }
+        std::string target = std::string(c.link) == "folder" ? folder + "/real" : file;
+        fs::create_symlink(target, folder + "/" + c.link);
+
+        auto first = std::make_unique<R_A_SimpleDB>(security, kb, file, true, &reporter);
+        auto second = std::make_unique<R_A_SimpleDB>(security, kb, folder + "/" + c.second, true, &reporter);
+        EXPECT_FALSE(first->isReadOnly());
+        EXPECT_EQ(second->access(), R_A_Database::Access::OpenElsewhere);
+        add(*first, "Bert");
+        EXPECT_TRUE(first->save());
+        add(*second, "Cyril");
+        EXPECT_FALSE(second->save());
+        second.reset();
+        first.reset();
+        EXPECT_TRUE(fs::is_symlink(folder + "/" + c.link));
+        auto again = std::make_unique<R_A_SimpleDB>(security, kb, folder + "/" + c.second, true, &reporter);
+        EXPECT_FALSE(again->isReadOnly());
+        EXPECT_EQ(names(*again),
+                  c.fileMade ? (std::vector<std::string>{"Anna", "Bert"}) : std::vector<std::string>{"Bert"});
+    }
+}
+
+// A hard link is a second name that a save (a new file renamed over one
+// name) would split off with the old records: a database with one opens read
+// only under either name, and one that gets it while open saves no more.
+TEST_F(SimpleDBTest, AFileWithASecondNameIsNeverSplit) {
+    namespace fs = std::filesystem;
+    {
+        auto db = open("db.dat", true);
+        add(*db, "Anna");
+        ASSERT_TRUE(db->save());
+    }
+    auto open = std::make_unique<R_A_SimpleDB>(security, kb, dir.file("db.dat"), true, &reporter);
+    fs::create_hard_link(dir.file("db.dat"), dir.file("second.dat"));
+    const std::string bytes = readWholeFile(dir.file("db.dat"));
+    add(*open, "Bert");
+    EXPECT_FALSE(open->checkWritable());
+    EXPECT_FALSE(open->save());
+    EXPECT_EQ(open->access(), R_A_Database::Access::SecondName);
+    EXPECT_NE(reporter.getText().find("second name (a hard link)"), std::string::npos) << reporter.getText();
+    open.reset();
+
+    for (const char* name : {"db.dat", "second.dat"}) {
+        SCOPED_TRACE(name);
+        auto db = std::make_unique<R_A_SimpleDB>(security, kb, dir.file(name), true, &reporter);
+        EXPECT_EQ(db->access(), R_A_Database::Access::SecondName);
+        EXPECT_EQ(names(*db), std::vector<std::string>{"Anna"});
+        add(*db, "Cyril");
+        EXPECT_FALSE(db->save());
+    }
+    EXPECT_TRUE(fs::equivalent(dir.file("db.dat"), dir.file("second.dat")));
+    EXPECT_EQ(readWholeFile(dir.file("db.dat")), bytes);
+}
+
+// Before each change and save the lock must still stand under its name and
+// the file must be the version this database last read or wrote; whatever
+// removed or replaced either (a clean-up tool, a sync client, the user), the
+// database saves nothing more, for good: another program may hold the
+// database now, and its changes must not be saved over.
+TEST_F(SimpleDBTest, ADatabaseWhoseLockOrFileWasLostSavesNothingMore) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* id;
+        std::function<void(const std::string& file, const std::string& lockFile)> disturb;
+    };
+    auto replace = [](const std::string& path, const std::string& bytes) {
+        writeWholeFile(path + ".new", bytes);
+        fs::rename(path + ".new", path);
+    };
+    const Case cases[] = {
+        {"lock file removed", [](const std::string&, const std::string& lock) { fs::remove(lock); }},
+        {"lock file replaced", [&](const std::string&, const std::string& lock) { replace(lock, ""); }},
+        {"file replaced by the same bytes",
+         [&](const std::string& file, const std::string&) { replace(file, readWholeFile(file)); }},
+        {"file written in place",
+         [](const std::string& file, const std::string&) {
+             std::FILE* f = std::fopen(file.c_str(), "ab");
+             std::fputc('x', f);
+             std::fclose(f);
+         }},
+        {"file removed", [](const std::string& file, const std::string&) { fs::remove(file); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        std::string file = dir.file(std::string("lost-") + std::to_string(&c - cases) + ".dat");
+        std::string lockFile = R_A_SimpleDB::lockFileFor(file);
+        auto db = std::make_unique<R_A_SimpleDB>(security, kb, file, true, &reporter);
+        add(*db, "Anna");
+        ASSERT_TRUE(db->save());
+        ASSERT_TRUE(db->checkWritable());
+        c.disturb(file, lockFile);
+        const std::string bytes = readWholeFile(file);
+        const bool existed = fs::exists(file);
+        EXPECT_FALSE(db->checkWritable());
+        EXPECT_EQ(db->access(), R_A_Database::Access::Lost);
+        add(*db, "Bert");
+        EXPECT_FALSE(db->save());
+        EXPECT_FALSE(db->removeRecord(0));
+        EXPECT_EQ(fs::exists(file), existed);
+        EXPECT_EQ(readWholeFile(file), bytes);
+        EXPECT_NE(reporter.getText().find("read only from now on"), std::string::npos) << reporter.getText();
+        db.reset();
+        EXPECT_EQ(readWholeFile(file), bytes);
+    }
+}
+
+// The lock file of a database that lost it is another program's by then: it
+// stays when the database goes, so that a third finds the second's lock.
+TEST_F(SimpleDBTest, ALockFileIsRemovedAtTheEndOnlyWhileItIsStillTheDatabasesOwn) {
+    namespace fs = std::filesystem;
+    std::string lockFile = R_A_SimpleDB::lockFileFor(dir.file("db.dat"));
+    auto first = open("db.dat", true);
+    add(*first, "Anna");
+    ASSERT_TRUE(first->save());
+    fs::remove(lockFile);
+    auto second = open("db.dat", true);
+    ASSERT_FALSE(second->isReadOnly());
+    first.reset();
+    EXPECT_TRUE(fs::exists(lockFile));
+    EXPECT_EQ(open("db.dat", true)->access(), R_A_Database::Access::OpenElsewhere);
+    add(*second, "Bert");
+    EXPECT_TRUE(second->save());
+    second.reset();
+    EXPECT_FALSE(fs::exists(lockFile));
+    EXPECT_EQ(names(*open("db.dat", true)), (std::vector<std::string>{"Anna", "Bert"}));
+}
+
+// What stands at the lock file's name but a plain file is refused at once
+// (a FIFO is never waited on) and named as such: the database is shown read
+// only, and what stands there stays.
+TEST_F(SimpleDBTest, ALockFileThatIsNotAPlainFileIsRefusedAtOnceAndNamed) {
+    namespace fs = std::filesystem;
+    {
+        auto db = open("db.dat", true);
+        add(*db, "Anna");
+        ASSERT_TRUE(db->save());
+    }
+    std::string lockFile = R_A_SimpleDB::lockFileFor(dir.file("db.dat"));
+    writeWholeFile(dir.file("plain"), "");
+    struct Case {
+        const char* id;
+        std::function<void()> make;
+        fs::file_type type;
+    };
+    const Case cases[] = {
+        {"FIFO", [&] { ASSERT_EQ(::mkfifo(lockFile.c_str(), 0600), 0); }, fs::file_type::fifo},
+        {"folder", [&] { fs::create_directory(lockFile); }, fs::file_type::directory},
+        {"link to a plain file", [&] { fs::create_symlink(dir.file("plain"), lockFile); },
+         fs::file_type::symlink},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        c.make();
+        auto db = open("db.dat", true);
+        EXPECT_EQ(db->access(), R_A_Database::Access::LockNotPlainFile);
+        EXPECT_EQ(db->getN(), 1);
+        EXPECT_FALSE(db->save());
+        EXPECT_NE(reporter.getText().find("its lock file cannot be used: it is not a plain file"),
+                  std::string::npos)
+            << reporter.getText();
+        db.reset();
+        EXPECT_EQ(fs::symlink_status(lockFile).type(), c.type);
+        fs::remove(lockFile);
+    }
+}
+
+// A lock file that this user may not open (one left by another user's
+// killed program, made before lock files could be shared) is named as that,
+// not as another program holding the database.
+TEST_F(SimpleDBTest, ALockFileThisUserMayNotOpenIsNamedAsSuch) {
+    namespace fs = std::filesystem;
+    std::string file = dir.file("db.dat");
+    {
+        auto db = open("db.dat", true);
+        add(*db, "Anna");
+        ASSERT_TRUE(db->save());
+    }
+    std::string lockFile = R_A_SimpleDB::lockFileFor(file);
+    writeWholeFile(lockFile, "");
+    r_test::OtherUser user;
+    // Root's lock file, closed to the others; for a normal user one closed
+    // to everybody.
+    fs::permissions(lockFile,
+                    user.isOther() ? fs::perms::owner_read | fs::perms::owner_write : fs::perms::none);
+    std::string cannot = user.prepare(dir.path(), {file});
+    if (!cannot.empty()) GTEST_SKIP() << cannot;
+    if (!user.isOther() && ::access(lockFile.c_str(), R_OK) == 0)
+        GTEST_SKIP() << "running with rights that ignore permissions";
+    if (!user.enter()) GTEST_SKIP() << "cannot take the file-system identity of \"nobody\" here";
+    auto db = open("db.dat", true);
+    user.leave();
+    EXPECT_EQ(db->access(), R_A_Database::Access::LockNotPermitted);
+    EXPECT_EQ(db->getN(), 1);
+    EXPECT_FALSE(db->save());
+    EXPECT_NE(reporter.getText().find("this user may not open it"), std::string::npos) << reporter.getText();
+    EXPECT_EQ(reporter.getText().find("another program has it open"), std::string::npos)
+        << reporter.getText();
+}
+
+// A hostile record (the proband's content is read by its own reader): deeply
+// nested, 250 unclosed names of 50 KB (a 12.8 MB file that took 1.6 GB), or
+// a path too long. Each fails the load cleanly at once: the records before
+// it stay, nothing is saved over.
+TEST_F(SimpleDBTest, HostileRecordFailsTheLoadCleanly) {
+    std::string deep, longNames, longPath;
+    for (int i = 0; i < 100000; ++i) deep += "<x>";
+    for (int i = 0; i < 250; ++i) longNames += "<" + std::string(50000, 'n') + ">";
+    for (int i = 0; i < 30; ++i) longPath += "<" + std::string(200, 'p') + ">";
+    struct Case {
+        const char* id;
+        std::string content;
+        const char* message;
+    } cases[] = {
+        {"deep", deep, "nested too deeply"},
+        {"long names", longNames, "too long element name"},
+        {"long path", longPath, "too long element path"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        writeWholeFile(dir.file("hostile.xml"),
+                       "<?xml version='1.0' encoding=\"Windows-1250\" standalone=\"no\"?>\n"
+                       "<!DOCTYPE p_database SYSTEM \"proband.dtd\">\n<p_database><p_record><p_name>Anna</p_name>"
+                       "<p_comment></p_comment><proband><info sex=\"female\"/><data/></proband></p_record>"
+                       "<p_record><p_name>Bert</p_name><proband><info sex=\"male\"/><data>" +
+                           c.content);
+        const std::string bytes = readWholeFile(dir.file("hostile.xml"));
+        R_A_ErrorReporter messages;
+        auto db = std::make_unique<R_A_SimpleDB>(security, kb, dir.file("hostile.xml"), false, &messages);
+        EXPECT_FALSE(db->isLoadComplete());
+        EXPECT_EQ(db->getN(), 1);
+        EXPECT_NE(messages.getText().find(c.message), std::string::npos) << messages.getText();
+        EXPECT_FALSE(db->save());
+        EXPECT_EQ(readWholeFile(dir.file("hostile.xml")), bytes);
+    }
 }

@@ -1,6 +1,9 @@
 // The copying of an installation: the list of items, a whole installation
-// into a temporary folder, and a failed copy that leaves nothing behind.
+// into a temporary folder, and a failure at any step (a place that cannot
+// take a file, each file system call) that leaves the old installation
+// byte for byte.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <utility>
@@ -10,6 +13,8 @@
 #include "pelam_uninstaller.h"
 #include "r_a_setupini.h"
 #include "r_setupfilelist.h"
+#include "r_testfaultyfilesystem.h"
+#include "r_testtree.h"
 #include "setup_fixture.h"
 
 namespace {
@@ -34,6 +39,25 @@ R_A_SetupIni iniWith(const std::string& files, const std::string& shortcutName =
 }
 
 void noProgress(int, int, const std::string&) {}
+
+// Puts a version of the program on the fixture's medium, with all its kinds
+// of file (a program, a folder of data, the entry that opens proband files,
+// their file type); each file's bytes name the version.
+void mediumOfVersion(SetupFixture& f, const std::string& version) {
+    for (const char* name : {"a.exe", "z.dat", "data/x1"}) f.mediumFile(name, version + " " + name);
+    f.mediumFile("open.desktop", "[Desktop Entry]\nType=Application\nName=" + version + "\nExec=a.exe %f\n");
+    f.mediumFile("types.xml", "<mime-info/><!-- " + version + " -->\n");
+}
+
+// Installs the version on the medium, with a desktop shortcut and a database
+// of its own.
+Pelam_SetupOutcome installVersion(SetupFixture& f, const std::string& version) {
+    R_A_SetupIni ini = iniWith("a.exe z.dat data/");
+    ini.add("open-entry", "open.desktop");
+    ini.add("mime-types", "types.xml");
+    Pelam_InstallChoice choice{f.installDir(), true, false, f.file("docs/" + version + ".dat")};
+    return Pelam_Installer::install(ini, f.places, choice, *f.store, noProgress);
+}
 
 }  // namespace
 
@@ -264,31 +288,105 @@ TEST(Installer, AShortcutNameThatIsNotAPlainFileNameIsRefusedBeforeAnythingIsCop
     }
 }
 
-TEST(Installer, AFileThatCannotTakeItsPlaceEndsTheRunWithoutEntriesOrRecord) {
-    SetupFixture f;
-    f.mediumFile("a.exe", "program");
-    f.mediumFile("z.dat", "new");
-    f.mediumFile("b.dat", "b");
-    // A folder that is not empty where z.dat goes: its rename fails.
-    fs::create_directories(f.installDir() + "z.dat");
-    writeWholeFile(f.installDir() + "z.dat/keep", "k");
-    writeWholeFile(f.installDir() + "b.dat", "old b");
-    R_A_SetupIni ini = iniWith("a.exe z.dat b.dat");
-    ini.add("mime-types", "a.exe");
-    Pelam_InstallChoice choice{f.installDir(), true, false, std::string()};
-    Pelam_SetupOutcome outcome = Pelam_Installer::install(ini, f.places, choice, *f.store, noProgress);
-    ASSERT_EQ(outcome.failures.size(), 1u);
-    EXPECT_NE(outcome.failures[0].find("z.dat"), std::string::npos);
+// What stands where a file goes is looked at before anything is written: a
+// folder or a pipe at a file's place, or a file where its folder goes, ends
+// the run with that place named, and the old installation stays byte for byte.
+TEST(Installer, APlaceThatCannotTakeAFileIsFoundBeforeAnythingIsWritten) {
+    const struct {
+        const char* id;
+        std::string obstacle;  // under the fixture's folder
+        char kind;             // 'd' a folder, 'p' a pipe, 'f' a file
+        std::string named;
+    } cases[] = {
+        {"a folder at a program file", "inst/z.dat", 'd', "inst/z.dat: a folder"},
+        {"a pipe at the record", "inst/setup.ins", 'p', "inst/setup.ins: not a file"},
+        {"a folder at the menu entry", "home/.local/share/applications/Velbrana 2005.desktop", 'd',
+         "Velbrana 2005.desktop: a folder"},
+        {"a file where a folder goes", "inst/data", 'f', "inst/data/x1: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        SetupFixture f;
+        mediumOfVersion(f, "old");
+        installVersion(f, "old");
+        mediumOfVersion(f, "new");
+        fs::remove_all(f.file(c.obstacle));
+        if (c.kind == 'd') fs::create_directories(f.file(c.obstacle + "/keep"));
+        if (c.kind == 'p') {
+            ASSERT_EQ(::mkfifo(f.file(c.obstacle).c_str(), 0600), 0);
+        }
+        if (c.kind == 'f') writeWholeFile(f.file(c.obstacle), "in the way");
+        const auto before = treeOf(f.root());
+        Pelam_SetupOutcome outcome = installVersion(f, "new");
+        ASSERT_EQ(outcome.failures.size(), 1u) << outcome.report("");
+        EXPECT_NE(outcome.failures[0].find(c.named), std::string::npos) << outcome.failures[0];
+        EXPECT_EQ(treeChanges(before, treeOf(f.root())), "");
+    }
+}
 
-    std::vector<std::string> left;
-    for (const auto& entry : fs::directory_iterator(f.installDir())) left.push_back(entry.path().filename());
-    std::sort(left.begin(), left.end());
-    EXPECT_EQ(left, (std::vector<std::string>{"a.exe", "b.dat", "z.dat"}));
-    EXPECT_EQ(readWholeFile(f.installDir() + "b.dat"), "old b");
-    EXPECT_TRUE(fs::is_empty(f.places.userApplications));
-    EXPECT_TRUE(fs::is_empty(f.places.desktop));
-    EXPECT_FALSE(fs::exists(f.places.home + ".local/share/mime"));
-    EXPECT_EQ(f.stored("is-installed"), "<none>");
+// Whichever step of an installation fails (a file staged, an old file kept
+// aside, a rename, a folder's sync, the record, a settings value), the old
+// installation with its entries, record and settings is left byte for byte
+// (or none, where none was), and the run fails.
+TEST(Installer, EveryFailedStepLeavesTheOldInstallationByteForByte) {
+    for (bool older : {true, false}) {
+        SCOPED_TRACE(older ? "over an older installation" : "where none was");
+        SetupFixture f;
+        mediumOfVersion(f, "old");
+        if (older) {
+            ASSERT_TRUE(installVersion(f, "old").ok());
+        }
+        mediumOfVersion(f, "new");
+        const auto before = treeOf(f.root());
+        for (long long n = 1;; ++n) {
+            SCOPED_TRACE("call " + std::to_string(n) + " fails");
+            r_test::FaultyFileSystem faulty;
+            faulty.skipDiskWaits();
+            faulty.failCall(n);
+            Pelam_SetupOutcome outcome = installVersion(f, "new");
+            if (faulty.failures() == 0) {
+                EXPECT_TRUE(outcome.ok()) << outcome.report("");
+                EXPECT_EQ(readWholeFile(f.installDir() + "a.exe"), "new a.exe");
+                EXPECT_EQ(f.stored("database"), f.file("docs/new.dat"));
+                EXPECT_GT(n, 50);
+                break;
+            }
+            EXPECT_FALSE(outcome.ok());
+            ASSERT_EQ(treeChanges(before, treeOf(f.root())), "");
+        }
+    }
+}
+
+// Each step that fails is named where the installation reports it.
+TEST(Installer, AFailedStepIsReportedByWhatItFailedOn) {
+    using Step = r_test::FaultyFileSystem::Step;
+    const struct {
+        const char* id;
+        Step step;
+        std::string path;  // under the fixture's folder
+        std::string reported;
+    } cases[] = {
+        {"a program file staged", Step::Write, "inst/a.exe.setup-new-", "medium/a.exe: the new file could not be written"},
+        {"the menu entry's rename", Step::Rename, "home/.local/share/applications/Velbrana 2005.desktop.setup-new-",
+         "Velbrana 2005.desktop: could not take its place"},
+        {"the record staged", Step::Create, "inst/setup.ins", "inst/setup.ins: the new file could not be created"},
+        {"the installation folder's sync", Step::SyncFolder, "inst", "its folder could not be synced"},
+        {"the settings", Step::Rename, "etc/j2002/settings.ini", "setting \"exe\": could not be written"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        SetupFixture f;
+        mediumOfVersion(f, "old");
+        ASSERT_TRUE(installVersion(f, "old").ok());
+        mediumOfVersion(f, "new");
+        const auto before = treeOf(f.root());
+        r_test::FaultyFileSystem faulty;
+        faulty.fail(c.step, f.file(c.path));
+        Pelam_SetupOutcome outcome = installVersion(f, "new");
+        ASSERT_EQ(outcome.failures.size(), 1u) << outcome.report("");
+        EXPECT_NE(outcome.failures[0].find(c.reported), std::string::npos) << outcome.failures[0];
+        EXPECT_EQ(treeChanges(before, treeOf(f.root())), "");
+    }
 }
 
 TEST(Installer, AFileListedTwiceOrTheSetupProgramAsAnItemIsCopiedOnce) {

@@ -35,6 +35,8 @@ public:
     }
 
     std::string file(const std::string& name) const { return temp_.file(name); }
+    // The folder that holds the medium, the home, the store and the installation.
+    const std::string& root() const { return temp_.path(); }
     std::string installDir() const { return temp_.file("inst/"); }
     // Writes a file of the medium (its folders made as needed).
     void mediumFile(const std::string& name, const std::string& bytes) const {

@@ -8,6 +8,7 @@
 #include "program_process.h"
 #include "r_a_registry.h"
 #include "r_platformpaths.h"
+#include "r_setupfilelist.h"
 
 namespace {
 
@@ -25,6 +26,9 @@ TEST(CloneProgram, TheCloneRunsOnItsOwnBesideTheInstalledProgramAndShowsAChild) 
     std::vector<std::string> settings = baseSettings();
     settings.push_back("registry-key=j2002");
     inst.writeSettings(settings);
+    R_SetupFileList record;
+    record.add(std::string(), inst.file(R_SetupFileList::kFileName));
+    ASSERT_TRUE(record.write(inst.file(R_SetupFileList::kFileName)));
     ProgramRun installed(inst, "installed");
     ASSERT_GT(installed.waitForPort(), 0) << installed.errors();
 

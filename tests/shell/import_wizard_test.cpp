@@ -30,6 +30,7 @@
 #include "r_testfaultyfilesystem.h"
 #include "r_textutil.h"
 #include "r_testdata.h"
+#include "r_utf8.h"
 
 namespace {
 
@@ -109,19 +110,25 @@ std::string candidate(const std::string& name, const std::string& sexAndBirth, c
            "</import_proband>\n";
 }
 
-// The export file: three candidates, the texts in the DOS code page enc.
+// The export file: three candidates, the texts in the encoding that the
+// declaration's value names, turned into it from Windows-1250 by encode.
+std::string exportFile(const std::string& encoding, const std::function<std::string(std::string)>& encode) {
+    return "<?xml version=\"1.0\" encoding=\"" + encoding + "\"?>\n<import_list><import_info>Tarn 2</import_info>\n" +
+           candidate(encode(kNovak), "sex=\"male\" dob=\"5.6.2001\"",
+                     "<address>Brno</address><diagnosis>" + encode("ekz\xE9m") + "</diagnosis><comment>" +
+                         encode("pozn\xE1mka") + "</comment>") +
+           candidate(encode(kRuzena), "sex=\"female\"") +
+           candidate(encode(kDurcik), "sex=\"male\" dob=\"1.1.1999\"") + "</import_list>\n";
+}
+
+// The same in the DOS code page enc, declared as the predecessor's tool
+// declares it.
 std::string exportFile(int enc) {
     R_A_CZConvert toDos(R_A_CZConvert::_enc_Windows, enc);
-    auto dos = [&](std::string text) {
+    return exportFile("cp852", [&](std::string text) {
         toDos.convert(text.data());
         return text;
-    };
-    return "<?xml version=\"1.0\" encoding=\"cp852\"?>\n<import_list><import_info>Tarn 2</import_info>\n" +
-           candidate(dos(kNovak), "sex=\"male\" dob=\"5.6.2001\"",
-                     "<address>Brno</address><diagnosis>" + dos("ekz\xE9m") + "</diagnosis><comment>" +
-                         dos("pozn\xE1mka") + "</comment>") +
-           candidate(dos(kRuzena), "sex=\"female\"") + candidate(dos(kDurcik), "sex=\"male\" dob=\"1.1.1999\"") +
-           "</import_list>\n";
+    });
 }
 
 class ImportWizardTest : public ::testing::Test {
@@ -441,6 +448,29 @@ TEST_F(ImportWizardTest, TheCodePageIsGuessedFromAllTexts) {
         EXPECT_EQ(Wizard::convertTexts(list), enc);
         EXPECT_EQ(list.getText(1, R_ImportProband::_name).str(), kRuzena);
         EXPECT_EQ(list.getText(0, R_ImportProband::_diagnosis).str(), "ekz\xE9m");
+    }
+}
+
+// An export that declares UTF-8 or Windows-1250 holds the system's texts
+// once read: the DOS code-page guess does not convert them a second time.
+TEST_F(ImportWizardTest, AnExportInUtf8OrWindows1250KeepsItsNames) {
+    struct Case {
+        const char* encoding;
+        std::function<std::string(std::string)> encode;
+    } cases[] = {
+        {"UTF-8", [](std::string text) { return cp1250ToUtf8(text); }},
+        {"Windows-1250", [](std::string text) { return text; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.encoding);
+        write(fixture, exportFile(c.encoding, c.encode));
+        Wizard wizard(services(""));
+        view.exportChoice = fixture;
+        view.names.clear();
+        view.selection = {};
+        EXPECT_EQ(wizard.run(view), 0);
+        EXPECT_EQ(view.names, (std::vector<std::string>{kNovak, kRuzena, kDurcik}));
+        EXPECT_EQ(wizard.describe(0, false).diagnosis, "ekz\xE9m");
     }
 }
 

@@ -159,6 +159,19 @@ public:
         }
     }
 
+    // True once the file exists (the program made it); false when the
+    // program ends or the time passes first.
+    bool waitForFile(const std::string& path, std::chrono::seconds limit = std::chrono::seconds(60)) {
+        auto end = std::chrono::steady_clock::now() + limit;
+        while (!fs::exists(path)) {
+            if (!running() || std::chrono::steady_clock::now() > end) return false;
+            int status = 0;
+            if (::waitpid(pid_, &status, WNOHANG) == pid_) status_ = status;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return true;
+    }
+
     // The port of the first address line, which the program prints once it
     // serves (http://127.x.y.z:port/...); 0 when none came. The address and
     // the session key of that line are kept for host() and key().

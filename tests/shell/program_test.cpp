@@ -13,8 +13,11 @@
 #include "program_process.h"
 #include "r_a_registry.h"
 #include "r_filekeystore.h"
+#include "r_platformpaths.h"
+#include "r_setupfilelist.h"
 #include "test_client.h"
 #include "r_testdata.h"
+#include "r_testpagelink.h"
 
 namespace {
 
@@ -163,6 +166,30 @@ TEST(Program, ServesOnTheBoundPortAndEndsInOrderOnASignal) {
         EXPECT_TRUE(fs::is_empty(inst.dir("tmp"))) << "the private temporary folder is left behind";
         EXPECT_TRUE(fs::is_empty(inst.dir("run"))) << "the instance socket is left behind";
         EXPECT_EQ(get(run, "/_pg/look.css"), "");
+    }
+}
+
+// Only an installed program (setup's list beside it) tells the settings store
+// where it lies; a build tree or a medium leaves the store's "exe" alone, so
+// that the launcher keeps starting the installed program.
+TEST(Program, OnlyAnInstalledProgramRegistersItsPath) {
+    for (bool installed : {false, true}) {
+        SCOPED_TRACE(installed ? "installed" : "build tree");
+        TempInstallation inst;
+        installFixture(inst);
+        if (installed) {
+            R_SetupFileList list;
+            list.add(std::string(), inst.file(R_SetupFileList::kFileName));
+            ASSERT_TRUE(list.write(inst.file(R_SetupFileList::kFileName)));
+        }
+        ProgramRun run(inst, "first");
+        ASSERT_GT(run.waitForPort(), 0) << run.errors();
+        EXPECT_EQ(run.terminate(), 0) << run.errors();
+
+        R_TestEnv machine("PELAM_MACHINE_SETTINGS_DIR", inst.dir("etc"));
+        R_TestEnv docs("PELAM_DOCUMENTS_DIR", inst.dir("docs"));
+        R_A_Registry store(newMachineKeyStore("j2002test"), getUserFallbackFile());
+        EXPECT_EQ(store.getStringDefault("exe", ""), installed ? inst.file("pelam2002") : "");
     }
 }
 
@@ -334,13 +361,29 @@ std::string field(const std::string& page, const std::string& name) {
     return page.substr(at, page.find(']', at) - at);
 }
 
+// The parents' copy of the program beside it, "parents" (another settings
+// key, so another single-instance channel), which finds the same database.
+void installParentsCopy(const TempInstallation& inst) {
+    fs::copy_file(inst.file("pelam2002"), inst.file("parents"));
+    std::vector<std::string> settings = baseSettings();
+    settings.back() = "registry-key=j2002parents";
+    std::string text;
+    for (const std::string& line : settings) text += line + "\r\n";
+    writeWholeFile(inst.file("parents.ini"), text);
+}
+
+// The page after the page command "new" for a child, guarded by the order
+// that the previous page carried.
+std::string postNewChild(const ProgramRun& run, const std::string& name, const std::string& sex) {
+    std::string order = field(get(run, "/htm?_page=echo"), "order");
+    return post(run, "/htm",
+                "_cmd=new&_order=" + order + "&_p_sex=" + sex + "&_p_name=" + name + "&_page=echo");
+}
+
 // A child entered through the page command "new", guarded by the order that
 // the previous page carried.
 void addChild(const ProgramRun& run, const std::string& name, const std::string& sex) {
-    std::string order = field(get(run, "/htm?_page=echo"), "order");
-    ASSERT_FALSE(order.empty());
-    std::string reply = post(
-        run, "/htm", "_cmd=new&_order=" + order + "&_p_sex=" + sex + "&_p_name=" + name + "&_page=echo");
+    std::string reply = postNewChild(run, name, sex);
     ASSERT_TRUE(contains(reply, "name=[" + name + "]")) << reply;
 }
 
@@ -492,12 +535,7 @@ TEST(Program, SigtermSavesTheDatabaseAndARestartShowsTheSameChildren) {
 TEST(Program, ASecondProgramOnTheSameDatabaseIsReadOnlyAndLosesNothingOfTheFirst) {
     TempInstallation inst;
     installFixture(inst);
-    fs::copy_file(inst.file("pelam2002"), inst.file("parents"));
-    std::vector<std::string> settings = baseSettings();
-    settings.back() = "registry-key=j2002parents";
-    std::string text;
-    for (const std::string& line : settings) text += line + "\r\n";
-    writeWholeFile(inst.file("parents.ini"), text);
+    installParentsCopy(inst);
     std::string database = inst.dir("docs") + "/j2002probands.dat";
     ProgramRun first(inst, "first");
     ASSERT_GT(first.waitForPort(), 0) << first.errors();
@@ -526,6 +564,73 @@ TEST(Program, ASecondProgramOnTheSameDatabaseIsReadOnlyAndLosesNothingOfTheFirst
     EXPECT_EQ(again.terminate(), 0) << again.errors();
 }
 
+// A lock file removed while the program runs (a clean-up tool, a sync
+// client) lets the next program in as the writer: from then on the first
+// accepts no change and saves nothing, and at its end it leaves the new
+// writer's lock file, so that a third program finds it. Every change that
+// one of them acknowledged is in the file after all have ended.
+TEST(Program, ARemovedLockFileNeverGivesTwoWriters) {
+    TempInstallation inst;
+    installFixture(inst);
+    installParentsCopy(inst);
+    std::string database = inst.dir("docs") + "/j2002probands.dat";
+    ProgramRun first(inst, "first");
+    ASSERT_GT(first.waitForPort(), 0) << first.errors();
+    addChild(first, "Anna", "F");
+    ASSERT_TRUE(fs::remove(database + ".lock"));
+
+    ProgramRun second(inst, "second", {}, inst.file("parents"));
+    ASSERT_GT(second.waitForPort(), 0) << second.errors();
+    EXPECT_EQ(field(get(second, "/htm?_page=echo"), "readonly"), "");
+    std::string refused = postNewChild(first, "Bert", "M");
+    EXPECT_EQ(field(refused, "readonly"), database) << refused;
+    EXPECT_EQ(field(refused, "count"), "1") << refused;
+    addChild(second, "Cyril", "M");
+    EXPECT_EQ(first.terminate(), 0) << first.errors();
+    EXPECT_TRUE(contains(first.errors(),
+                         "z\xC3\xA1mkov\xC3\xBD soubor datab\xC3\xA1ze d\xC4\x9Bt\xC3\xAD smaz\xC3\xA1n"))
+        << first.errors();
+    EXPECT_TRUE(fs::exists(database + ".lock"));
+
+    ProgramRun third(inst, "third");
+    ASSERT_GT(third.waitForPort(), 0) << third.errors();
+    EXPECT_EQ(field(get(third, "/htm?_page=echo"), "readonly"), database);
+    EXPECT_EQ(third.terminate(), 0) << third.errors();
+    addChild(second, "Dana", "F");
+    EXPECT_EQ(second.terminate(), 0) << second.errors();
+
+    ProgramRun again(inst, "again");
+    ASSERT_GT(again.waitForPort(), 0) << again.errors();
+    std::string page = get(again, "/htm?_page=echo");
+    EXPECT_EQ(field(page, "count"), "3") << page;
+    for (const char* name : {"Anna", "Cyril", "Dana"})
+        EXPECT_TRUE(contains(page, std::string("name=[") + name + "]")) << page;
+    EXPECT_EQ(again.terminate(), 0) << again.errors();
+}
+
+// A FIFO at the lock file's name neither holds up the start nor passes for
+// another program: the program serves the database read only and says what
+// stands in the way.
+TEST(Program, AFifoAtTheLockFilesNameIsNamedAtStartAndNothingIsAccepted) {
+    TempInstallation inst;
+    installFixture(inst);
+    std::string database = inst.dir("docs") + "/j2002probands.dat";
+    ASSERT_EQ(::mkfifo((database + ".lock").c_str(), 0600), 0);
+    ProgramRun run(inst, "first");
+    ASSERT_GT(run.waitForPort(), 0) << run.errors();
+    EXPECT_TRUE(contains(run.errors(),
+                         "n\xC4\x9B"
+                         "co jin\xC3\xA9ho ne\xC5\xBE oby\xC4\x8D"
+                         "ejn\xC3\xBD soubor"))
+        << run.errors();
+    EXPECT_FALSE(contains(run.errors(), "jin\xC3\xBD program;")) << run.errors();
+    std::string refused = postNewChild(run, "Anna", "F");
+    EXPECT_EQ(field(refused, "readonly"), database) << refused;
+    EXPECT_EQ(field(refused, "count"), "0") << refused;
+    EXPECT_EQ(run.terminate(), 0) << run.errors();
+    EXPECT_FALSE(fs::exists(database));
+}
+
 TEST(Program, ProbandFileOfASecondStartIsShownThroughTheTempPage) {
     TempInstallation inst;
     installFixture(inst);
@@ -543,6 +648,74 @@ TEST(Program, ProbandFileOfASecondStartIsShownThroughTheTempPage) {
     ASSERT_EQ(url.rfind(prefix, 0), 0u) << url;
     EXPECT_TRUE(contains(url, "Cyril")) << url;
     EXPECT_TRUE(contains(get(first, url.substr(prefix.size() - 6)), "temp-page"));
+    EXPECT_EQ(first.terminate(), 0) << first.errors();
+}
+
+// A child's file is read in the encoding it declares: the page of a UTF-8
+// file shows the child's Czech name (it showed "Ĺ ĹĄastnĂˇ RĹŻĹľena"); a file
+// in an encoding that cannot be read gets the error page, and the run's
+// report says why.
+TEST(Program, ChildFileIsShownInTheEncodingItDeclaresOrRefusedWithTheReason) {
+    TempInstallation inst;
+    installBundled(inst);
+    const std::string child =
+        "<p_record><p_name>\xC5\xA0\xC5\xA5" "astn\xC3\xA1 R\xC5\xAF\xC5\xBE" "ena</p_name><p_comment/>"
+        "<proband><info sex=\"female\" dob=\"1.2.2020\"/><data/></proband></p_record>\n";
+    writeWholeFile(inst.file("utf8.xml"), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + child);
+    writeWholeFile(inst.file("ebcdic.xml"), "<?xml version=\"1.0\" encoding=\"EBCDIC-CZ\"?>\n" + child);
+    ProgramRun first(inst, "first");
+    ASSERT_GT(first.waitForPort(), 0) << first.errors();
+
+    ProgramRun second(inst, "second", {"utf8.xml"});
+    EXPECT_EQ(second.waitForExit(), 0) << second.errors();
+    std::string url = first.waitForLine(1);
+    ASSERT_EQ(url.rfind(first.base() + "/temp?", 0), 0u) << url;
+    std::string page = get(first, url.substr(first.base().size()));
+    EXPECT_TRUE(contains(page, "D\xEDt\xEC ze souboru: \x8A\x9D" "astn\xE1 R\xF9\x9E" "ena")) << page;
+
+    ProgramRun third(inst, "third", {"ebcdic.xml"});
+    EXPECT_EQ(third.waitForExit(), 0) << third.errors();
+    url = first.waitForLine(2);
+    ASSERT_EQ(url.rfind(first.base() + "/temp?", 0), 0u) << url;
+    EXPECT_NE(url.find("_page=temperr&"), std::string::npos) << url;
+    page = get(first, url.substr(first.base().size()));
+    EXPECT_TRUE(contains(page, "Soubor nelze otev\xF8\xEDt")) << page;
+    EXPECT_TRUE(contains(page, "Soubor: <code>" + inst.file("ebcdic.xml") + "</code>")) << page;
+    EXPECT_EQ(first.terminate(), 0);
+    EXPECT_TRUE(contains(first.errors(), "XML Error (encoding \"EBCDIC-CZ\" cannot be read (files in UTF-8, "
+                                         "Windows-1250 or ISO-8859-2 can)).")) << first.errors();
+}
+
+// The bundled pages show the file of a second start as they show a child
+// of the database, graphs and auxogram included, and its link adds it to the
+// database over the server as a browser follows it.
+TEST(Program, BundledFileOfASecondStartIsEvaluatedAndAddedToTheDatabase) {
+    TempInstallation inst;
+    installBundled(inst);
+    writeWholeFile(inst.file("eva.xml"),
+                   "<p_record><p_name>Eva</p_name><p_comment>z disku</p_comment><proband>"
+                   "<info sex=\"female\" dob=\"12.5.2021\"/><data><val var=\"MOTHER_HEIGHT\">160</val>"
+                   "<record date=\"14.5.2022\"><val var=\"HEIGHT\">72.5</val><val var=\"WEIGHT\">8.1</val>"
+                   "<val var=\"HEAD_CIRC\">44</val></record>"
+                   "<record date=\"15.5.2023\"><val var=\"HEIGHT\">80.5</val><val var=\"WEIGHT\">9.6</val></record>"
+                   "</data></proband></p_record>");
+    ProgramRun first(inst, "first");
+    ASSERT_GT(first.waitForPort(), 0) << first.errors();
+    ProgramRun second(inst, "second", {"eva.xml"});
+    EXPECT_EQ(second.waitForExit(), 0) << second.errors();
+    std::string url = first.waitForLine(1);
+    ASSERT_EQ(url.rfind(first.base() + "/temp?", 0), 0u) << url;
+    std::string page = get(first, url.substr(first.base().size()));
+    EXPECT_TRUE(contains(page, "<h1>D\xEDt\xEC ze souboru: Eva</h1>")) << page;
+    EXPECT_TRUE(contains(page, "<h2>Hodnocen\xED r\xF9stu</h2>")) << page;
+    expectPicturesServedAndDecoded(first, inst, page, 5, 880);
+
+    const std::string add = linkOf(page, "/temp?_cmd=new&amp;");
+    ASSERT_FALSE(add.empty()) << page;
+    page = get(first, add);
+    EXPECT_TRUE(contains(page, "<h1>Eva</h1>")) << page;
+    EXPECT_TRUE(contains(page, "<td class=\"number\">80.5</td>")) << page;
+    EXPECT_TRUE(contains(get(first, "/htm?_page=start"), ">Eva</a>"));
     EXPECT_EQ(first.terminate(), 0) << first.errors();
 }
 

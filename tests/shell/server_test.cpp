@@ -101,6 +101,7 @@ protected:
         // The socket listens from its construction on, so clients may connect
         // at once; the loop thread only has to be started.
         page_.files.setTempFolder(folder_.path());
+        page_.files.setTempFileKeeper(&page_.sink);
         socket_ = std::make_unique<Pelam_ServerSocket>(0);
         ASSERT_TRUE(socket_->isOk());
         port_ = socket_->getPort();
@@ -128,6 +129,11 @@ protected:
     std::string get(const std::string& path) { return fetch(getRequest(path, port_)); }
     std::string post(const std::string& path, const std::string& body) {
         return fetch(postRequest(path, body, port_));
+    }
+    // A picture of a page: written and registered with the sink.
+    void picture(const std::string& name, const std::string& bytes) {
+        writeWholeFile(folder_.file(name), bytes);
+        page_.sink.addTempFile(folder_.file(name));
     }
     static std::string page(const std::string& path) {
         return "HTTP/1.1 200 OK\r\nContent-type: text/html\r\nContent-Length: " + std::to_string(path.size() + 2) +
@@ -374,7 +380,7 @@ TEST_F(ServerTest, RequestMustOpenWithGetOrPost) {
 }
 
 TEST_F(ServerTest, EveryRouteNeedsTheSessionCookie) {
-    writeWholeFile(folder_.file("g1.bmp"), "BM");
+    picture("g1.bmp", "BM");
     const std::string refused = Pelam_SessionKey::refusedReply();
     ASSERT_EQ(refused.rfind("HTTP/1.1 403 Forbidden\r\nContent-Type: text/html; charset=windows-1250\r\n", 0), 0u);
     EXPECT_NE(refused.find("Spus\x9Dte program Velbrana 2005"), std::string::npos);
@@ -511,7 +517,7 @@ TEST_F(ServerTest, ClientThatLeavesEarlyDoesNotStopTheServer) {
 }
 
 TEST_F(ServerTest, StaticRoutesAreServedWithoutTheHandler) {
-    writeWholeFile(folder_.file("g1.bmp"), "BM");
+    picture("g1.bmp", "BM");
     std::string reply = get("/_tmp/g1.bmp");
     EXPECT_EQ(reply,
               "HTTP/1.1 200 OK\r\nContent-Type: image/bmp\r\nContent-Length: 2\r\n\r\nBM");
@@ -526,7 +532,7 @@ std::string keptRequest(const std::string& path, int port) {
 }
 
 TEST_F(ServerTest, KeptConnectionServesRequestsOneAfterAnotherAndPipelined) {
-    writeWholeFile(folder_.file("g1.bmp"), "BM");
+    picture("g1.bmp", "BM");
     TestClient client(port_);
     ASSERT_TRUE(client.connected());
     client.send(keptRequest("/htm?n=1", port_));

@@ -5,7 +5,10 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 
+#include "pelam_log.h"
+#include "pelam_output.h"
 #include "pelam_staticfiles.h"
 #include "r_testtemp.h"
 #include "test_client.h"
@@ -32,9 +35,16 @@ protected:
         ::mkfifo((root_ / "tmp" / "fifo.png").c_str(), 0600);
         files_.setTempFolder((root_ / "tmp").string());
         files_.setKnowledgeBaseFolder((root_ / "kb").string() + "/");
+        // Every name of the temporary folder is registered, so that only its
+        // own faults keep a file from being served.
+        files_.setTempFileKeeper(&sink_);
+        for (const auto& entry : fs::directory_iterator(root_ / "tmp")) sink_.addTempFile(entry.path().string());
     }
     R_TestTempDir temp_;
     fs::path root_;
+    RecordingChannel channel_;
+    Pelam_Log log_;
+    Pelam_Output sink_{channel_, log_};
     Pelam_StaticFiles files_;
 };
 
@@ -83,6 +93,53 @@ TEST_F(StaticFilesTest, ServesOnlyPlainNamesWithKnownExtensionsFromTheirFolder) 
         if (c.body) {
             EXPECT_EQ(out.bytes.rfind("HTTP/1.1 200 OK\r\n", 0), 0u);
             EXPECT_NE(out.bytes.find(std::string("\r\n\r\n") + c.body), std::string::npos);
+        } else {
+            EXPECT_EQ(out.bytes.rfind("HTTP/1.1 404 Not Found\r\n", 0), 0u);
+        }
+    }
+}
+
+// A picture is served with the bytes it was registered with, or not at all:
+// one changed, cut short, grown or replaced on disk since is not found, until
+// it is drawn and registered again.
+TEST_F(StaticFilesTest, ATemporaryFileIsServedOnlyWithTheBytesTheSinkRegistered) {
+    const std::string picture = (root_ / "tmp" / "g.bmp").string();
+    const std::string other = (root_ / "g.new").string();
+    writeWholeFile(picture, "BM-PICTURE");
+    const struct {
+        const char* id;
+        std::function<void()> step;
+        const char* served;  // nullptr: not found
+    } steps[] = {
+        {"not registered", [] {}, nullptr},
+        {"registered", [&] { sink_.addTempFile(picture); }, "BM-PICTURE"},
+        {"a byte changed in place", [&] { writeWholeFile(picture, "BM-PICTURX"); }, nullptr},
+        {"as it was again", [&] { writeWholeFile(picture, "BM-PICTURE"); }, "BM-PICTURE"},
+        {"grown", [&] { writeWholeFile(picture, "BM-PICTURE!"); }, nullptr},
+        {"cut short", [&] { writeWholeFile(picture, "BM-PIC"); }, nullptr},
+        {"another picture of its size renamed over it",
+         [&] {
+             writeWholeFile(other, "BM-ANOTHER");
+             fs::rename(other, picture);
+         },
+         nullptr},
+        {"drawn and registered again",
+         [&] {
+             writeWholeFile(other, "BM-REDRAWN");
+             fs::rename(other, picture);
+             sink_.addTempFile(picture);
+         },
+         "BM-REDRAWN"},
+        {"without the sink", [&] { files_.setTempFileKeeper(nullptr); }, nullptr},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.id);
+        s.step();
+        RecordingChannel out;
+        EXPECT_EQ(files_.serve("/_tmp/g.bmp", out), s.served != nullptr);
+        if (s.served) {
+            EXPECT_EQ(out.bytes, "HTTP/1.1 200 OK\r\nContent-Type: image/bmp\r\nContent-Length: 10\r\n\r\n" +
+                                     std::string(s.served));
         } else {
             EXPECT_EQ(out.bytes.rfind("HTTP/1.1 404 Not Found\r\n", 0), 0u);
         }

@@ -287,3 +287,45 @@ TEST_F(TwoDatabasesTest, ADatabaseOpenElsewhereDeletesNothing) {
     EXPECT_EQ(elsewhere.getN(), 3);
     EXPECT_EQ(host.boxes.back().text, std::string(pelam_strings::kTwoNotSaved) + dir.file("main.dat"));
 }
+
+// Records moved out of a database that cannot be saved would stay in its
+// file and come back at the next start, beside their copies in the other
+// file: a move out of it is refused before anything moves, either way, and
+// said; a copy out of it still works.
+TEST_F(TwoDatabasesTest, MovingOutOfADatabaseThatCannotBeSavedIsRefusedBeforeAnythingMoves) {
+    auto other = open("second.dat");
+    add(*other, "Xaver", 1);
+    ASSERT_TRUE(other->save());
+    other.reset();
+    for (bool fromMain : {true, false}) {
+        SCOPED_TRACE(fromMain ? "out of the user's database" : "out of the second database");
+        std::string source = dir.file(fromMain ? "main.dat" : "second.dat");
+        std::string target = dir.file(fromMain ? "second.dat" : "main.dat");
+        // Another program holds the source's file: the fixture's database
+        // holds the user's file, a holder here the second one.
+        std::unique_ptr<R_A_SimpleDB> elsewhere, holder;
+        if (fromMain)
+            elsewhere = open("main.dat");
+        else
+            holder = open("second.dat");
+        R_A_SimpleDB* mainDb = fromMain ? elsewhere.get() : main.get();
+        Pelam_TwoDatabases d(
+            Pelam_TwoDatabases::Context{*mainDb, security, kb, nullptr, true, *settings, host});
+        ASSERT_TRUE(d.chooseSecond(dir.file("second.dat")));
+        R_A_SimpleDB& from = fromMain ? *mainDb : *d.second();
+        R_A_SimpleDB& to = fromMain ? *d.second() : *mainDb;
+        ASSERT_TRUE(from.isReadOnly());
+        const Names fromNames = names(from), toNames = names(to);
+        const std::string toBytes = readWholeFile(target);
+
+        EXPECT_FALSE(d.transfer(fromMain, {0}, false));
+        EXPECT_EQ(host.boxes.back().text, std::string(pelam_strings::kTwoNotSaved) + source);
+        EXPECT_EQ(names(from), fromNames);
+        EXPECT_EQ(names(to), toNames);
+        EXPECT_EQ(readWholeFile(target), toBytes);
+
+        ASSERT_TRUE(d.transfer(fromMain, {0}, true));
+        EXPECT_EQ(names(from), fromNames);
+        EXPECT_EQ(namesOnDisk(fromMain ? "second.dat" : "main.dat").size(), toNames.size() + 1);
+    }
+}

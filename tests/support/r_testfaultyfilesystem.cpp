@@ -13,13 +13,14 @@ public:
         : fs_(fs), inner_(std::move(inner)), path_(std::move(path)) {}
 
     bool write(const unsigned char* bytes, size_t n) override {
+        if (n == 0) return true;
         size_t taken = fs_.writable(path_, written_, n);
         if (taken > 0 && !inner_->write(bytes, taken)) return false;
         written_ += static_cast<long long>(taken);
         return taken == n;
     }
     void startWriteBack(long long offset, long long length) override { inner_->startWriteBack(offset, length); }
-    bool sync() override { return !fs_.fails(Step::Sync, path_) && inner_->sync(); }
+    bool sync() override { return !fs_.fails(Step::Sync, path_) && (fs_.skipDiskWaits_ || inner_->sync()); }
     bool close() override {
         // The file is closed all the same: a failed close still ends it.
         bool ok = inner_->close();
@@ -48,6 +49,11 @@ void FaultyFileSystem::fail(Step step, const std::string& pathPart) {
     rules_.push_back({step, pathPart, 0});
 }
 
+void FaultyFileSystem::failCall(long long n) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    callsToFailure_ = n;
+}
+
 void FaultyFileSystem::giveStamp(const std::optional<Stamp>& stamp) {
     std::lock_guard<std::mutex> hold(mutex_);
     stamp_ = stamp;
@@ -57,6 +63,7 @@ void FaultyFileSystem::heal() {
     std::lock_guard<std::mutex> hold(mutex_);
     rules_.clear();
     stamp_.reset();
+    callsToFailure_ = 0;
 }
 
 int FaultyFileSystem::failures() const {
@@ -70,8 +77,15 @@ const FaultyFileSystem::Rule* FaultyFileSystem::rule(Step step, const std::strin
     return nullptr;
 }
 
+bool FaultyFileSystem::countedCallFails() {
+    if (callsToFailure_ <= 0 || --callsToFailure_ > 0) return false;
+    ++failures_;
+    return true;
+}
+
 bool FaultyFileSystem::fails(Step step, const std::string& path) {
     std::lock_guard<std::mutex> hold(mutex_);
+    if (countedCallFails()) return true;
     if (!rule(step, path)) return false;
     ++failures_;
     return true;
@@ -79,6 +93,7 @@ bool FaultyFileSystem::fails(Step step, const std::string& path) {
 
 size_t FaultyFileSystem::writable(const std::string& path, long long written, size_t n) {
     std::lock_guard<std::mutex> hold(mutex_);
+    if (countedCallFails()) return 0;
     const Rule* limit = rule(Step::Write, path);
     if (!limit || written + static_cast<long long>(n) <= limit->afterBytes) return n;
     ++failures_;
@@ -113,28 +128,40 @@ R_A_FileSystem::Stamp FaultyFileSystem::stamp(const std::string& path) {
 std::string FaultyFileSystem::linkedFile(const std::string& path) { return inner_.linkedFile(path); }
 
 bool FaultyFileSystem::rename(const std::string& from, const std::string& to) {
-    if (fails(Step::Rename, from) || fails(Step::Rename, to)) return false;
+    if (fails(Step::Rename, from + '\n' + to)) return false;
     return inner_.rename(from, to);
 }
 
 bool FaultyFileSystem::remove(const std::string& path) { return inner_.remove(path); }
 
+bool FaultyFileSystem::link(const std::string& existing, const std::string& name) {
+    if (fails(Step::Link, existing + '\n' + name)) return false;
+    return inner_.link(existing, name);
+}
+
+bool FaultyFileSystem::setMode(const std::string& path, unsigned mode) {
+    if (fails(Step::SetMode, path)) return false;
+    return inner_.setMode(path, mode);
+}
+
 bool FaultyFileSystem::copyPermissions(const std::string& from, const std::string& to) {
-    if (fails(Step::CopyPermissions, from) || fails(Step::CopyPermissions, to)) return false;
+    if (fails(Step::CopyPermissions, from + '\n' + to)) return false;
     return inner_.copyPermissions(from, to);
 }
 
 bool FaultyFileSystem::syncFolder(const std::string& folder) {
     if (fails(Step::SyncFolder, folder)) return false;
-    return inner_.syncFolder(folder);
+    return skipDiskWaits_ || inner_.syncFolder(folder);
 }
 
 std::vector<std::string> FaultyFileSystem::ownFilesIn(const std::string& folder, const std::string& prefix) {
     return inner_.ownFilesIn(folder, prefix);
 }
 
-std::unique_ptr<R_A_FileSystem::Lock> FaultyFileSystem::lockExclusive(const std::string& path, bool wait) {
-    return inner_.lockExclusive(path, wait);
+std::unique_ptr<R_A_FileSystem::Lock> FaultyFileSystem::lockExclusive(const std::string& path, bool wait,
+                                                                      const std::string& guarded,
+                                                                      LockRefusal* refusal) {
+    return inner_.lockExclusive(path, wait, guarded, refusal);
 }
 
 }  // namespace r_test

@@ -1,7 +1,8 @@
 // The updater's work against a loopback server: a package from the packer is
 // downloaded and installed into a temporary installation, and each failure
-// (server, package, names, a main program still running) is logged and
-// leaves the installation as it was.
+// (server, package, names, a place that cannot take a file, every step of
+// the file system, a main program still running) is logged and leaves the
+// installation as it was.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -21,8 +22,10 @@
 #include "r_binaryobjectlist.h"
 #include "r_filekeystore.h"
 #include "r_instancechannel.h"
+#include "r_testfaultyfilesystem.h"
 #include "r_testhttpserver.h"
 #include "r_testtemp.h"
+#include "r_testtree.h"
 #include "r_updatepacker.h"
 
 namespace fs = std::filesystem;
@@ -219,23 +222,68 @@ TEST_F(UpdaterTest, ABadItemIsNamedAndNothingIsWritten) {
     EXPECT_FALSE(fs::exists(inst() + "missing"));
 }
 
-// A file that cannot be written after others were staged: the staged files
-// are removed and no file of the installation changes.
-TEST_F(UpdaterTest, AFailedWriteRemovesWhatWasStagedAndChangesNothing) {
-    fs::create_directory(inst() + "data/busy.txt");  // a folder where a file should go: caught by the check
+// What stands where a file goes is looked at before anything is written: a
+// folder or a pipe there is named, and no file changes.
+TEST_F(UpdaterTest, APlaceThatCannotTakeAFileIsNamedAndNothingIsWritten) {
     std::string url = servePackage({{source("p", "new program"), "pelam2002"}, {source("b", "b"), "data/busy.txt"}});
-    EXPECT_FALSE(run(setup(url)));
-    EXPECT_EQ(readWholeFile(inst() + "pelam2002"), "old program");
-    // A staged file that cannot be made (its name is taken by a folder).
-    sink_.lines.clear();
-    fs::remove(inst() + "data/busy.txt");
-    fs::create_directory(inst() + "data/late.txt.update-new");
-    writeWholeFile(inst() + "data/late.txt.update-new/x", "x");
-    url = servePackage({{source("p", "new program"), "pelam2002"}, {source("l", "late"), "data/late.txt"}});
-    EXPECT_FALSE(run(setup(url)));
-    EXPECT_EQ(readWholeFile(inst() + "pelam2002"), "old program");
-    EXPECT_FALSE(fs::exists(inst() + "pelam2002.update-new"));
-    EXPECT_FALSE(fs::exists(inst() + "data/late.txt"));
+    const std::string busy = inst() + "data/busy.txt";
+    for (bool folder : {true, false}) {
+        SCOPED_TRACE(folder ? "a folder" : "a pipe");
+        if (folder) {
+            fs::create_directory(busy);
+        } else {
+            ASSERT_EQ(::mkfifo(busy.c_str(), 0600), 0);
+        }
+        const R_TestTree before = treeOf(inst());
+        sink_.lines.clear();
+        EXPECT_FALSE(run(setup(url)));
+        EXPECT_EQ(std::vector<Line>(sink_.lines.begin() + 6, sink_.lines.end()),
+                  (std::vector<Line>{{106, with(text::kCopying, "data/busy.txt")}, {106, text::kFailed}}));
+        EXPECT_EQ(treeChanges(before, treeOf(inst())), "");
+        fs::remove(busy);
+    }
+}
+
+// Whichever step of the update fails (the download's file, a file staged,
+// an old file kept aside, a rename, a folder's sync), every file of the
+// installation is left byte for byte, and no file is said to be copied.
+TEST_F(UpdaterTest, EveryFailedStepLeavesTheInstallationByteForByte) {
+    writeWholeFile(inst() + "data/old.txt", "old data");
+    std::string url = servePackage({{source("p", "new program"), "pelam2002"},
+                                    {source("n", "new data"), "data/new.txt"},
+                                    {source("o", "newer data"), "data/old.txt"}});
+    const R_TestTree before = treeOf(inst());
+    for (long long n = 1;; ++n) {
+        SCOPED_TRACE("call " + std::to_string(n) + " fails");
+        sink_.lines.clear();
+        r_test::FaultyFileSystem faulty;
+        faulty.skipDiskWaits();
+        faulty.failCall(n);
+        bool updated = run(setup(url));
+        if (faulty.failures() == 0) {
+            EXPECT_TRUE(updated);
+            EXPECT_EQ(readWholeFile(inst() + "pelam2002"), "new program");
+            EXPECT_EQ(readWholeFile(inst() + "data/new.txt"), "new data");
+            EXPECT_EQ(readWholeFile(inst() + "data/old.txt"), "newer data");
+            EXPECT_GT(n, 20);
+            break;
+        }
+        EXPECT_FALSE(updated);
+        ASSERT_FALSE(sink_.lines.empty());
+        EXPECT_EQ(sink_.lines.back(), Line(106, text::kFailed));
+        for (const Line& l : sink_.lines) EXPECT_NE(l.first, 103) << l.second;
+        ASSERT_EQ(treeChanges(before, treeOf(inst())), "");
+    }
+}
+
+// An item named as a staged file once was ("x.update-new" beside "x") is a
+// file like any other: each gets its own bytes.
+TEST_F(UpdaterTest, AnItemNamedLikeAStagedFileGetsItsOwnBytes) {
+    std::string url = servePackage({{source("s", "staged-like"), "pelam2002.update-new"},
+                                    {source("p", "new program"), "pelam2002"}});
+    EXPECT_TRUE(run(setup(url)));
+    EXPECT_EQ(readWholeFile(inst() + "pelam2002.update-new"), "staged-like");
+    EXPECT_EQ(readWholeFile(inst() + "pelam2002"), "new program");
 }
 
 TEST_F(UpdaterTest, FileOfARunningProgramIsReplaced) {

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "program_process.h"
+#include "r_instancechannel.h"
 #include "r_testdata.h"
 #include "r_testhttpserver.h"
 
@@ -23,6 +24,13 @@ void installWindowFixture(TempInstallation& inst, const std::string& extraSettin
     for (const char* page : {"exit.htm", "stay.htm"})
         fs::copy_file(testDataPath(std::string("shell/window/") + page),
                       inst.file(std::string("pages/") + page));
+}
+
+// The socket file of the installation's instance channel: there once the
+// first start holds the channel.
+std::string channelSocket(const TempInstallation& inst) {
+    R_TestEnv runtime("XDG_RUNTIME_DIR", inst.dir("run"));
+    return R_InstanceChannel::defaultPath("j2002test");
 }
 
 // Runs the main loop until done() holds; false when the time passed first.
@@ -101,21 +109,16 @@ TEST(WindowProgram, PageEndsTheProgramInOrderThroughExitJ2002) {
         EXPECT_NE(entry.path().extension(), ".socket") << "the instance socket is left behind";
 }
 
+// The second start comes while the first is still starting up: it waits
+// until the first window has taken its file, and only then ends with 0.
 TEST(WindowProgram, SecondStartShowsItsFileInTheFirstWindow) {
     TempInstallation inst;
     installWindowFixture(inst, "page-default=stay\r\ntemp-proband-page=exit");
     fs::copy_file(testDataPath("shell/window/child.xml"), inst.file("child.xml"));
     ProgramRun first(inst, "first");
-    ASSERT_TRUE(first.started());
-    // The first instance listens once its window is up; the second hands over.
-    std::optional<int> handed;
-    for (int attempt = 0; attempt < 50 && first.running(); ++attempt) {
-        ProgramRun second(inst, "second", {"child.xml"});
-        handed = second.waitForExit();
-        if (handed == 0) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    }
-    EXPECT_EQ(handed, 0);
+    ASSERT_TRUE(first.waitForFile(channelSocket(inst))) << first.errors();
+    ProgramRun second(inst, "second", {"child.xml"});
+    EXPECT_EQ(second.waitForExit(), 0) << second.errors();
     // The TEMP page of the file is the exit page: the first window ends.
     EXPECT_EQ(first.waitForExit(), 0) << first.errors();
 }

@@ -5,6 +5,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -46,6 +47,18 @@ bool runUntil(const std::function<bool()>& done, std::chrono::milliseconds limit
         if (!g_main_context_iteration(nullptr, FALSE)) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return true;
+}
+
+// A second start's hand-over from a thread of its own, as the channel's,
+// while this thread runs the main loop: 1 taken, 0 refused, -1 no answer in
+// time (the program is then finished, which ends the waiting).
+int handOverFromChannel(Pelam_WindowedProgram& program, const std::string& file) {
+    std::atomic<int> taken{-1};
+    std::thread channel([&] { taken = program.handOver(file) ? 1 : 0; });
+    bool answered = runUntil([&] { return taken != -1; });
+    if (!answered) program.finish();
+    channel.join();
+    return answered ? taken.load() : -1;
 }
 
 // A script's result as text; "exception: ..." when it threw.
@@ -387,6 +400,31 @@ TEST_F(WindowTest, ExitJ2002EndsTheWindowAndOtherNamesAreErrors) {
     EXPECT_FALSE(gtk_widget_get_visible(GTK_WIDGET(program_->window()->window())));
 }
 
+// A second start's file that the window can no longer show is refused, so
+// the second start says so: while the window ends (its view gone, the run's
+// problems in the log box), once it has ended, and while the program
+// finishes with a hand-over still waiting for the main loop.
+TEST_F(WindowTest, AnEndingWindowRefusesASecondStartsFile) {
+    settings_ += "page-default=stay\r\n";
+    start();
+    ASSERT_TRUE(showsTitle("stay-page")) << app_->GetLog().getText();
+    const std::string child = testDataPath("shell/window/child.xml");
+    app_->GetLog().print(3, "Something to report.");
+    int whileEnding = -1;
+    DialogResponder endBox("Velbrana 2005", [&](GtkWindow*) { whileEnding = handOverFromChannel(*program_, child); },
+                           GTK_RESPONSE_OK);
+    program_->window()->close();
+    EXPECT_TRUE(endBox.answered());
+    EXPECT_EQ(whileEnding, 0);
+    EXPECT_EQ(handOverFromChannel(*program_, child), 0);
+
+    std::atomic<int> late{-1};
+    std::thread channel([&] { late = program_->handOver(child) ? 1 : 0; });
+    program_->finish();
+    channel.join();
+    EXPECT_EQ(late, 0);
+}
+
 TEST_F(WindowTest, ScriptBoxesCarryTheProgramsCaption) {
     settings_ += "page-default=stay\r\n";
     start();
@@ -457,7 +495,7 @@ TEST_F(WindowTest, CommandsShowTheirPagesAndUnknownIdsDoNothing) {
     program_->window()->OnMenuCommand(40006);
     EXPECT_TRUE(showsTitle("stay-page"));
     // The file of a second start is shown through the TEMP page.
-    program_->handOver(testDataPath("shell/window/child.xml"));
+    EXPECT_EQ(handOverFromChannel(*program_, testDataPath("shell/window/child.xml")), 1);
     EXPECT_TRUE(runUntil([&] {
         const char* uri = webkit_web_view_get_uri(view_);
         return uri && std::string(uri).find("/temp?") != std::string::npos && !webkit_web_view_is_loading(view_);
