@@ -48,6 +48,10 @@ std::string desktopEntryText(const R_DesktopEntry& entry) {
     text += "Exec=" + desktopExecArgument(entry.program) + "\n";
     if (!entry.icon.empty()) text += "Icon=" + escapeValue(entry.icon) + "\n";
     text += "Terminal=false\n";
+    if (!entry.categories.empty()) text += "Categories=" + escapeValue(entry.categories) + "\n";
+    std::string dir, name;
+    splitPath(entry.program, dir, name);
+    if (!name.empty()) text += "StartupWMClass=" + escapeValue(name) + "\n";
     return text;
 }
 

@@ -16,11 +16,14 @@ struct R_DesktopEntry {
     std::string comment;  // Comment; not written when empty
     std::string program;  // the program started, a path without arguments
     std::string icon;     // Icon; not written when empty
+    // Categories, ';' after each; not written when empty.
+    std::string categories = {};
 };
 
 // The text of a desktop entry of type Application for the entry. The program
 // goes into Exec quoted, so blanks and special characters reach it as they
-// stand.
+// stand; its file name is the StartupWMClass, the class that GTK gives a
+// program's windows, so that the desktop groups them under the entry.
 std::string desktopEntryText(const R_DesktopEntry& entry);
 // One argument of an Exec line: in double quotes, with the characters the
 // format reserves escaped (for a UTF-8 text, as file names are).

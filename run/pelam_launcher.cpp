@@ -36,15 +36,15 @@ std::string canonicalize(std::string_view path) {
 
 }  // namespace
 
-std::string Pelam_Launcher::resolveFile(std::string_view fileName, std::string_view launcherDir) {
+std::string Pelam_Launcher::resolveFile(std::string_view fileName, std::string_view currentDir) {
     if (!fileName.empty() && isPathSeparator(fileName.front())) return std::string(fileName);
-    std::string joined(launcherDir);
+    std::string joined(currentDir);
     addBackslash(joined);
     joined += fileName;
     return std::string(trimBlanks(canonicalize(joined)));
 }
 
-bool Pelam_Launcher::run(const std::string& exe, std::string_view commandLine, std::string_view launcherDir,
+bool Pelam_Launcher::run(const std::string& exe, std::string_view commandLine, std::string_view currentDir,
                          R_A_UiHost& host, const Starter& start) {
     auto fail = [&host](const char* text) {
         host.messageBox(text, kCaption, R_A_UiHost::Buttons::Ok, R_A_UiHost::Icon::Error, R_A_UiHost::Answer::Ok);
@@ -53,7 +53,7 @@ bool Pelam_Launcher::run(const std::string& exe, std::string_view commandLine, s
     if (exe.empty()) return fail(kNotInstalled);
     if (trimBlanks(commandLine).empty()) return fail(kNoFile);
     // A stored path whose program is gone or cannot run: as not installed.
-    if (!start({exe, resolveFile(commandLine, launcherDir)})) return fail(kNotInstalled);
+    if (!start({exe, resolveFile(commandLine, currentDir)})) return fail(kNotInstalled);
     return true;
 }
 

@@ -29,16 +29,17 @@ public:
     using Starter = std::function<bool(const std::vector<std::string>&)>;
 
     // The file to hand over: an absolute name as given; a relative one joined
-    // to launcherDir, its "." and ".." steps resolved, blanks at its ends
-    // removed.
-    static std::string resolveFile(std::string_view fileName, std::string_view launcherDir);
+    // to currentDir (as a shell or a file manager means it), its "." and ".."
+    // steps resolved, blanks at its ends removed.
+    static std::string resolveFile(std::string_view fileName, std::string_view currentDir);
 
     // Reads nothing itself: exe is the stored program path (empty when not
     // installed), commandLine the launcher's whole command line (blanks only
-    // count as none). Shows the box that applies, else starts the program on
-    // the resolved file; a program that cannot be started counts as not
-    // installed. True when the program was started.
-    static bool run(const std::string& exe, std::string_view commandLine, std::string_view launcherDir,
+    // count as none), currentDir the folder it was started in. Shows the box
+    // that applies, else starts the program on the resolved file; a program
+    // that cannot be started counts as not installed. True when the program
+    // was started.
+    static bool run(const std::string& exe, std::string_view commandLine, std::string_view currentDir,
                     R_A_UiHost& host, const Starter& start);
 
     // The stored program path: the value "exe" of the settings key, read

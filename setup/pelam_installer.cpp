@@ -232,13 +232,15 @@ void planEntries(Pelam_InstallPlan& plan, R_SetupFileList& list, const EntryFact
                  const std::string& setupCopy, std::vector<std::string>& failures) {
     const std::string shortcutName = facts.title + Pelam_Installer::kDesktopExtension;
     const std::string description = facts.ini.get("shortcut-description", "");
-    const R_DesktopEntry entry{facts.title, description, facts.command, facts.icon};
+    const std::string categories = facts.ini.get("shortcut-categories", "");
+    const R_DesktopEntry entry{facts.title, description, facts.command, facts.icon, categories};
     planEntry(plan, list, facts.applications, facts.applications + shortcutName, entry, failures);
     if (desktopShortcut && !facts.places.desktop.empty())
         planEntry(plan, list, facts.places.desktop, facts.places.desktop + shortcutName, entry, failures);
+    // The entry for uninstalling stands beside the program's in the menu.
     planEntry(plan, list, facts.applications, Pelam_Installer::uninstallEntryIn(facts.applications),
               {facts.ini.get("uninstall-name", "Tarn 2002"), std::string(), setupCopy,
-               installedIcon(facts.ini.get("uninstall-icon", ""), facts.installDir)},
+               installedIcon(facts.ini.get("uninstall-icon", ""), facts.installDir), categories},
               failures);
     if (facts.ini.has("open-entry"))
         planEditedCopy(plan, list, facts, "open-entry", facts.applications,

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 
+#include "r_downloader.h"
 #include "r_pathutil.h"
 #include "r_platformpaths.h"
 
@@ -20,5 +21,6 @@ Pelam_SetupPlaces Pelam_SetupPlaces::ofThisMachine() {
     // (the home folder is no desktop).
     places.desktop = getFolderPath(R_Folder::Desktop);
     if (places.desktop == places.home) places.desktop.clear();
+    places.downloadCache = R_Downloader::defaultCacheDir();
     return places;
 }

@@ -12,6 +12,7 @@ struct Pelam_SetupPlaces {
     std::string userApplications;    // the user's folder of menu entries
     std::string commonApplications;  // the machine-wide folder of menu entries
     std::string desktop;             // the user's desktop folder; empty when there is none
+    std::string downloadCache;       // the updater's downloads of this user (R_Downloader's cache)
 
     // The places of this machine: the program from /proc/self/exe, the user's
     // folders from HOME and the XDG variables.

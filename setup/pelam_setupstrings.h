@@ -6,6 +6,9 @@ namespace pelam_setup {
 
 inline constexpr const char* kTitle =
     "Instalace programu Velbrana 2005";
+// The title of the uninstallation's window and dialogs.
+inline constexpr const char* kUninstallTitle =
+    "Odinstalace programu Velbrana 2005";
 inline constexpr const char* kNext =
     "Dal\x9A\xED >>";
 inline constexpr const char* kCancel =
@@ -45,11 +48,11 @@ inline constexpr const char* kRunProgramYear =
 inline constexpr const char* kAllowUpdates =
     "Povolit automatick\xE9 aktualizace pomoc\xED internetu";
 inline constexpr const char* kUninstallAsk =
-    "P\xF8" "ejete si odstranit program Velbrana 2005 z va\x9A" "eho po\xE8\xEDta\xE8" "e? Data pacient\xF9 z\xF9stanou zachov\xE1na a program bude st\xE1le mo\x9Eno spustit z CD ROM.";
+    "P\xF8" "ejete si odstranit program Velbrana 2005 z va\x9A" "eho po\xE8\xEDta\xE8" "e? Data pacient\xF9 z\xF9stanou zachov\xE1na.";
 inline constexpr const char* kUninstallButton =
     "&Odstra\xF2 program! >>";
 inline constexpr const char* kUninstalled =
-    "Program Velbrana 2005 byl \xFAsp\xEC\x9An\xEC odstran\xECn z va\x9A" "eho po\xE8\xEDta\xE8" "e. Data proband\xF9 byla v\x9A" "ak zachov\xE1na a program bude st\xE1le mo\x9En\xE9 spustit z CD ROM.";
+    "Program Velbrana 2005 byl \xFAsp\xEC\x9An\xEC odstran\xECn z va\x9A" "eho po\xE8\xEDta\xE8" "e. Data proband\xF9 byla v\x9A" "ak zachov\xE1na.";
 inline constexpr const char* kAbortTitle =
     "Ukon\xE8" "en\xED instalace";
 inline constexpr const char* kYes =

@@ -10,6 +10,7 @@
 #include "pelam_installer.h"
 #include "pelam_setupstrings.h"
 #include "r_a_registry.h"
+#include "r_a_setupfile.h"
 #include "r_a_setupini.h"
 #include "r_a_uihost.h"
 #include "r_pathutil.h"
@@ -66,6 +67,18 @@ std::string Pelam_SetupWizard::defaultDatabase(const R_A_SetupIni& ini, const st
 
 void Pelam_SetupWizard::storeUpdateChoice(R_A_Registry& store, bool allowUpdates) {
     store.setString("update-allow", allowUpdates ? "1" : "0");
+}
+
+bool Pelam_SetupWizard::updateAddressSet(const R_A_SetupIni& ini, const std::string& programDir) {
+    std::string program = ini.get("shortcut-target", "");
+    if (program.empty()) return false;
+    std::string settingsFile = programDir;
+    addBackslash(settingsFile);
+    settingsFile += program;
+    setExtension(settingsFile, "ini");
+    R_A_SetupFile settings(settingsFile);
+    const char* address = settings.getString(R_A_SetupFile::findStringKey("home-page-url"), nullptr);
+    return address && *address;
 }
 
 std::string Pelam_SetupWizard::installedProgram(const R_A_Registry& store) {

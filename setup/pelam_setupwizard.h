@@ -41,6 +41,11 @@ public:
     static std::string defaultDatabase(const R_A_SetupIni& ini, const std::string& documentsDir);
     // The finish page's OK: "update-allow" 1 or 0.
     static void storeUpdateChoice(R_A_Registry& store, bool allowUpdates);
+    // Whether the program to install names its update server: the settings
+    // file beside it on the medium ("shortcut-target" with the extension
+    // "ini", in programDir) sets "home-page-url". Without one the program
+    // asks a placeholder address, so automatic updates are not offered.
+    static bool updateAddressSet(const R_A_SetupIni& ini, const std::string& programDir);
     // The command that the already-installed dialog runs: the stored "exe".
     static std::string installedProgram(const R_A_Registry& store);
 };

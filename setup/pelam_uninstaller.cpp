@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 #include "r_a_registry.h"
@@ -36,6 +37,23 @@ bool isDesktopEntry(const std::string& target, const Pelam_SetupPlaces& places) 
     }
     struct stat st {};
     return placed && (::lstat(target.c_str(), &st) != 0 || !S_ISDIR(st.st_mode));
+}
+
+// The updater's downloads: the files and links directly in the cache folder,
+// then the folder. The folder holds nothing else of ours; anything else in
+// it stays, and so does the folder then.
+void removeDownloadCache(const std::string& cache, std::vector<std::string>& failures) {
+    if (cache.empty()) return;
+    std::error_code ec;
+    for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(cache, ec)) {
+        struct stat st {};
+        const std::string path = entry.path().string();
+        if (::lstat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) continue;
+        if (::unlink(path.c_str()) != 0 && errno != ENOENT) failures.push_back(path + ": " + std::strerror(errno));
+    }
+    std::string folder = cache;
+    while (folder.size() > 1 && folder.back() == kPathSeparator) folder.pop_back();
+    ::rmdir(folder.c_str());
 }
 
 }  // namespace
@@ -75,6 +93,7 @@ Pelam_SetupOutcome Pelam_Uninstaller::uninstall(const std::string& installDir, c
     for (const std::string& folder : entryFolders)
         if (::access((folder + Pelam_Installer::kHandlerCache).c_str(), F_OK) == 0)
             Pelam_Installer::updateDesktopDatabase(folder);
+    removeDownloadCache(places.downloadCache, outcome.failures);
     outcome.store(store, "exe", "");
     outcome.store(store, "is-installed", "0");
     if (isInsideFolder(installDir, ownFile)) deleteOnReboot(ownFile);

@@ -5,8 +5,9 @@
 // entries (".desktop" files, not folders, in the folders of menu entries or
 // the desktop) and file-type packages (".xml" in the "mime/packages" folder
 // beside a folder of menu entries); anything else the list names is refused
-// and reported. The proband database is never listed and
-// stays.
+// and reported. The proband database is never listed and stays, as do the
+// settings; the updater's downloads of the user who uninstalls (the places'
+// download cache) go.
 #pragma once
 
 #include <string>
@@ -19,9 +20,10 @@ class R_SetupFileList;
 class Pelam_Uninstaller {
 public:
     // Removes the list's items in order (a directory with rmdir, so only
-    // once its files are gone), marks the store as not installed ("exe"
-    // empty, "is-installed" 0), deletes ownFile when it lies in the
-    // installation folder and then the folder itself when it is empty.
+    // once its files are gone) and the files of the download cache with its
+    // folder, marks the store as not installed ("exe" empty, "is-installed"
+    // 0), deletes ownFile when it lies in the installation folder and then
+    // the folder itself when it is empty.
     static Pelam_SetupOutcome uninstall(const std::string& installDir, const R_SetupFileList& list,
                                         const std::string& ownFile, const Pelam_SetupPlaces& places,
                                         R_A_Registry& store);

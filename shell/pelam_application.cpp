@@ -10,6 +10,7 @@
 #include "pelam_backup.h"
 #include "pelam_csvexport.h"
 #include "pelam_strings.h"
+#include "r_a_cgiparameters.h"
 #include "r_a_filesystem.h"
 #include "r_assert.h"
 #include "r_fileoutputstream.h"
@@ -378,8 +379,15 @@ std::string Pelam_Application::OpenCommandLinePage(const std::string& file) {
                                     link))
             return GetServerBase() + link;
     }
-    return GetServerBase() +
-           "/temp?_page=" + settingText("temp-proband-error-page", "temperr");
+    // The error page names the file it tried: the path travels as the TEMP
+    // child's name, the text of a child that its page shows.
+    R_A_CGIParameters error;
+    error.setPage("/temp");
+    error.setValue(R_A_Parameters::kPName, pathText(file));
+    error.setValue(R_A_Parameters::kPage, settingText("temp-proband-error-page", "temperr"));
+    std::string link(3 * file.size() + 256, '\0');  // percent-encoding at most triples the path
+    error.buildLink(nullptr, link.data(), link.size());
+    return GetServerBase() + link.c_str();
 }
 
 bool Pelam_Application::LoadTempProband(const std::string& fileName) {

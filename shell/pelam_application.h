@@ -102,7 +102,7 @@ public:
 
     // The address of the default page, the first one opened: it carries the
     // session key. And the address that shows a proband file given on the
-    // command line (the error page when it cannot be read).
+    // command line (the error page, naming the file, when it cannot be read).
     std::string NavigateToPage() const;
     std::string OpenCommandLinePage(const std::string& file);
 

@@ -54,8 +54,12 @@ Pelam_Backup::Pelam_Backup(R_A_SimpleDB& database, R_A_Registry& settings, R_A_U
     settings_.getString("backup-dir", folder_);
 }
 
-void Pelam_Backup::say(const char* text, R_A_UiHost::Icon icon) {
+void Pelam_Backup::say(std::string_view text, R_A_UiHost::Icon icon) {
     host_.messageBox(text, pelam_strings::kProgramTitle, R_A_UiHost::Buttons::Ok, icon, R_A_UiHost::Answer::Ok);
+}
+
+std::string Pelam_Backup::aboutFile(const char* text, const std::string& folder) {
+    return text + std::string(pelam_strings::kBackupFileNote) + pathText(filePath(folder));
 }
 
 bool Pelam_Backup::backup(const std::string& folder) {
@@ -70,10 +74,16 @@ bool Pelam_Backup::backup(const std::string& folder) {
         return false;
     }
     bool written = writeBackup(database_, filePath(folder));
+    // No folder given: the backup goes to the documents folder, and the
+    // message says so.
+    const bool given = !folder.empty();
     if (written)
-        say(pelam_strings::kBackupWritten, R_A_UiHost::Icon::Information);
+        say(aboutFile(given ? pelam_strings::kBackupWritten : pelam_strings::kBackupWrittenToDocuments, folder),
+            R_A_UiHost::Icon::Information);
     else
-        say(pelam_strings::kBackupWriteFailed, R_A_UiHost::Icon::Error);
+        say(aboutFile(given ? pelam_strings::kBackupWriteFailed : pelam_strings::kBackupWriteFailedInDocuments,
+                      folder),
+            R_A_UiHost::Icon::Error);
     return written;
 }
 
@@ -83,11 +93,11 @@ Pelam_Backup::Restore Pelam_Backup::restore(const std::string& folder) {
     Restore result =
         changedSinceOpened() && !canRestore() ? Restore::NotEmpty : readBackup(database_, filePath(folder));
     switch (result) {
-        case Restore::Done: say(pelam_strings::kBackupRead, R_A_UiHost::Icon::Information); break;
+        case Restore::Done: say(aboutFile(pelam_strings::kBackupRead, folder), R_A_UiHost::Icon::Information); break;
         case Restore::NotSaved: say(pelam_strings::kBackupNotSaved, R_A_UiHost::Icon::Error); break;
         case Restore::NotEmpty: say(pelam_strings::kBackupNoLongerEmpty, R_A_UiHost::Icon::Warning); break;
         case Restore::CannotOpen:
-        case Restore::Damaged: say(pelam_strings::kBackupReadFailed, R_A_UiHost::Icon::Error); break;
+        case Restore::Damaged: say(aboutFile(pelam_strings::kBackupReadFailed, folder), R_A_UiHost::Icon::Error); break;
     }
     return result;
 }

@@ -5,7 +5,8 @@
 // uses. A backup is written to a temporary file, read back and compared, and
 // only then renamed over the old backup. A restore, possible only into an
 // empty database, replaces the records only when the whole backup read; the
-// database is then saved in its own form. Each outcome is a message box.
+// database is then saved in its own form. Each outcome is a message box; one
+// that wrote or read the backup file names it.
 // The dialog offers a backup or a restore for the database as it is when it
 // opens (its change count then); pages may change the database while the
 // user decides, so a changed count has the offer checked anew: no backup of a
@@ -15,6 +16,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "r_a_registry.h"
 #include "r_a_simpledb.h"
@@ -57,7 +59,9 @@ public:
     void storeFolder(const std::string& folder);
 
 private:
-    void say(const char* text, R_A_UiHost::Icon icon);
+    void say(std::string_view text, R_A_UiHost::Icon icon);
+    // text followed by the path of folder's backup file.
+    static std::string aboutFile(const char* text, const std::string& folder);
     bool changedSinceOpened() const { return database_.getChangeCount() != opened_; }
 
     R_A_SimpleDB& database_;

@@ -34,6 +34,9 @@ bool Pelam_CsvExport::run(R_A_Database& database, const R_File& knowledge, const
     for (int i = 0; i < database.getN(); ++i) database.setSelected(i, kept[static_cast<size_t>(i)]);
 
     settings.setInt("export", czech ? 1 : 0);
-    if (!written) ShowError(host, std::string(pelam_strings::kExportFailed) + pathText(file));
+    if (written)
+        ShowInformation(host, std::string(pelam_strings::kExportWritten) + pathText(file));
+    else
+        ShowError(host, std::string(pelam_strings::kExportFailed) + pathText(file));
     return written;
 }

@@ -24,12 +24,12 @@ public:
     static bool canFinish(const std::vector<int>& records, const std::string& file) {
         return !records.empty() && !file.empty();
     }
-    // Writes the records at these indices to file and stores the choice of
-    // conventions; false, said in a message box, when the file could not be
-    // written (an earlier file of that name stays as it was), or when the
-    // file could not be recorded as kFileSetting first (then nothing is
-    // written: a crash would leave a copy of patient data that no start
-    // removes).
+    // Writes the records at these indices to file, says so naming the file,
+    // and stores the choice of conventions; false, said in a message box,
+    // when the file could not be written (an earlier file of that name stays
+    // as it was), or when the file could not be recorded as kFileSetting
+    // first (then nothing is written: a crash would leave a copy of patient
+    // data that no start removes).
     static bool run(R_A_Database& database, const R_File& knowledge, const std::vector<int>& records,
                     const std::string& file, bool czech, R_A_Registry& settings, R_A_UiHost& host);
 };

@@ -1,7 +1,8 @@
 // Small helpers that several commands and dialogs of the main program share:
-// the error box and the fatal error box that ends the program, the test
-// that lists of records still show their database, the installed test of the
-// settings store and the filter text of a file-choice dialog.
+// the error and information boxes and the fatal error box that ends the
+// program, the test that lists of records still show their database, the
+// installed test of the settings store, the filter text of a file-choice
+// dialog and the address that shows the open page again.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +15,8 @@
 
 // Shows text in an error box titled "Velbrana 2005" with its OK button.
 void ShowError(R_A_UiHost& host, std::string_view text);
+// Shows text in an information box titled "Velbrana 2005" with its OK button.
+void ShowInformation(R_A_UiHost& host, std::string_view text);
 
 // A dialog lists the database's records while the user chooses, without the
 // request lock, so its list positions hold only while the change count is
@@ -32,3 +35,11 @@ bool IsInstalled(const R_A_Registry& settings);
 // The filter of a file-choice dialog: the description, a zero byte, the
 // pattern, then four zero bytes (the whole text holds the zero bytes).
 std::string BuildFileFilter(std::string_view description, std::string_view pattern);
+
+// The address that shows the page at shown (an address of the program's own
+// server) again, as it would be made now, without repeating what it did: an
+// address without a command as it stands; one that ran a command ("_cmd")
+// as its page and child, without the command, its request stamp or its form
+// fields. Empty when the page has no child to show again (a new child's, or
+// the child's own deletion): the caller shows the default page then.
+std::string RedrawAddress(std::string_view shown);

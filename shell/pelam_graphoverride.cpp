@@ -16,6 +16,10 @@ Pelam_GraphOverride::Choice Pelam_GraphOverride::choiceOf(int graphs) {
     }
 }
 
+Pelam_GraphOverride::Choice Pelam_GraphOverride::shown(const R_A_Setup& texts) {
+    return texts.getInt(R_A_SetupFile::findIntKey("graph-in-sd"), 1) == 1 ? kSd : kPercentiles;
+}
+
 bool Pelam_GraphOverride::store(R_A_Registry& settings, Choice choice, R_A_UiHost& host) {
     if (settings.setInt("graphs", choice)) return true;
     ShowError(host, pelam_strings::kGraphsNotStored);

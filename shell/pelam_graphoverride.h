@@ -21,6 +21,10 @@ public:
 
     // The choice a "graphs" value shows (its two lowest bits; 3 is neither).
     static Choice choiceOf(int graphs);
+    // How the pages label the graphs now, by the page settings as the
+    // override left them: kSd unless "graph-in-sd" is set to another value
+    // (the pages' own default); never kNeither, since the pages draw one.
+    static Choice shown(const R_A_Setup& texts);
     // "OK" of the graph settings dialog: stores the choice as "graphs". False,
     // said in a message box, when the store failed: the graphs stay labelled
     // as before, since only a stored choice is applied.

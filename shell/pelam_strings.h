@@ -148,4 +148,9 @@ inline constexpr const char* kTarn2Skipped =
 inline constexpr const char* kFindTarn2Export = "Najd\xECte soubor EXPORT.XML s daty programu Tarn 2";
 inline constexpr const char* kTarn2Export = "Data programu Tarn 2 (EXPORT.XML)";
 
+// Help: the manual that no program of this desktop can show, or that is
+// missing; the manual's path follows.
+inline constexpr const char* kManualNoViewer = "Podrobn\xFD n\xE1vod je soubor PDF, kter\xFD na tomto po\xE8\xEDta\xE8i nem\xF9\x9E" "e zobrazit \x9E\xE1" "dn\xFD program. Nainstalujte prohl\xED\x9E" "e\xE8 soubor\xF9 PDF (nap\xF8\xEDklad Evince nebo Okular), nebo soubor otev\xF8" "ete jinde: ";
+inline constexpr const char* kManualMissing = "Soubor s podrobn\xFDm n\xE1vodem chyb\xED: ";
+
 }  // namespace pelam_strings

@@ -1,15 +1,16 @@
 // The launcher `run`: opens the file named on its command line in the
 // installed main program. The arguments together are the file name (a
-// desktop entry passes it as one). Its boxes are message boxes where a
+// desktop entry passes it as one); a relative one is taken from the current
+// folder. Its boxes are message boxes where a
 // display exists, else lines on standard error.
 #include <gtk/gtk.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
 #include "pelam_gtkuihost.h"
 #include "pelam_launcher.h"
-#include "r_platformpaths.h"
 #include "r_platformservices.h"
 #include "r_processrunner.h"
 #include "r_stderruihost.h"
@@ -44,11 +45,12 @@ int main(int argc, char** argv) {
         if (i > 1) commandLine += ' ';
         commandLine += argv[i];
     }
-    std::string dir, name;
-    getModulePath(dir, name);
+    // A relative name means the folder the launcher was started in.
+    std::error_code ec;
+    std::string currentDir = std::filesystem::current_path(ec).string();
     LauncherUiHost host;
     bool started = Pelam_Launcher::run(
-        Pelam_Launcher::installedProgram(), commandLine, dir, host,
+        Pelam_Launcher::installedProgram(), commandLine, currentDir, host,
         [](const std::vector<std::string>& arguments) { return R_ProcessRunner::start(arguments); });
     return started ? 0 : 1;
 }

@@ -20,7 +20,7 @@ Pelam_SetupPages::RunChoice Pelam_SetupFlow::run() {
             Pelam_SetupOutcome outcome =
                 Pelam_Uninstaller::uninstall(places_.programDir, list, places_.programFile, places_, store_);
             if (!outcome.ok())
-                host_.messageBox(outcome.report(pelam_setup::kUninstallFailed), pelam_setup::kTitle,
+                host_.messageBox(outcome.report(pelam_setup::kUninstallFailed), pelam_setup::kUninstallTitle,
                                  R_A_UiHost::Buttons::Ok, R_A_UiHost::Icon::Warning, R_A_UiHost::Answer::Ok);
             pages_.uninstalledPage();
             return {};
@@ -39,5 +39,6 @@ Pelam_SetupPages::RunChoice Pelam_SetupFlow::install() {
     if (!pages_.copyingPage(ini_, places_, folder.choice, store_)) return {};
     std::string installDir = folder.choice.installDir;
     if (!installDir.empty() && installDir.back() != '/') installDir += '/';
-    return pages_.finishPage(store_, installDir + ini_.get("shortcut-target", ""));
+    return pages_.finishPage(store_, installDir + ini_.get("shortcut-target", ""),
+                             Pelam_SetupWizard::updateAddressSet(ini_, places_.programDir));
 }

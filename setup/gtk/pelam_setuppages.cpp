@@ -117,7 +117,8 @@ Pelam_SetupPages::FolderChoice Pelam_SetupPages::folderPage(const R_A_SetupIni& 
     GtkWidget* entry = gtk_entry_new();
     gtk_entry_set_text(GTK_ENTRY(entry), displayPath(Pelam_SetupWizard::proposedFolder(ini, places, false)).c_str());
     GtkWidget* browse = addEntryRow(dialog, entry, text::kBrowse);
-    GtkWidget* desktop = addCheck(dialog, text::kDesktopShortcut, true);
+    // Without a desktop folder of the user's own there is no shortcut to make.
+    GtkWidget* desktop = places.desktop.empty() ? nullptr : addCheck(dialog, text::kDesktopShortcut, true);
     GtkWidget* database = addCheck(dialog, text::kChangeDatabase, false);
     GtkWidget* allUsers = addCheck(dialog, text::kForAllUsers, false);
     gtk_widget_set_sensitive(allUsers, Pelam_SetupWizard::canInstallForAllUsers(places));
@@ -165,7 +166,7 @@ Pelam_SetupPages::FolderChoice Pelam_SetupPages::folderPage(const R_A_SetupIni& 
         result.cancelled = false;
         result.changeDatabase = checked(database);
         result.choice.installDir = folder;
-        result.choice.desktopShortcut = checked(desktop);
+        result.choice.desktopShortcut = desktop && checked(desktop);
         result.choice.forAllUsers = checked(allUsers);
         return false;
     });
@@ -302,11 +303,13 @@ bool Pelam_SetupPages::copyingPage(const R_A_SetupIni& ini, const Pelam_SetupPla
     return response == kNext && work.ok;
 }
 
-Pelam_SetupPages::RunChoice Pelam_SetupPages::finishPage(R_A_Registry& store, const std::string& command) {
+Pelam_SetupPages::RunChoice Pelam_SetupPages::finishPage(R_A_Registry& store, const std::string& command,
+                                                       bool updatesOffered) {
     GtkWidget* dialog = page(parent_, text::kTitle);
     addLabel(dialog, text::kFinished);
     GtkWidget* run = addCheck(dialog, runLabel().c_str(), true);
-    GtkWidget* updates = addCheck(dialog, text::kAllowUpdates, true);
+    GtkWidget* updates = addCheck(dialog, text::kAllowUpdates, updatesOffered);
+    gtk_widget_set_sensitive(updates, updatesOffered);
     addButton(dialog, text::kEnd, kNext);
     runDialog(dialog, [](int) { return false; });
     RunChoice result{checked(run), command};
@@ -328,7 +331,9 @@ Pelam_SetupPages::RunChoice Pelam_SetupPages::alreadyInstalledPage(const R_A_Reg
 }
 
 bool Pelam_SetupPages::uninstallQuestion() {
-    GtkWidget* dialog = page(parent_, text::kTitle);
+    // The window speaks of the uninstallation from here on.
+    if (parent_) gtk_window_set_title(parent_, shown(text::kUninstallTitle).c_str());
+    GtkWidget* dialog = page(parent_, text::kUninstallTitle);
     addLabel(dialog, text::kUninstallAsk);
     addButton(dialog, text::kCancel, GTK_RESPONSE_CANCEL);
     addButton(dialog, text::kUninstallButton, kOther);
@@ -338,7 +343,7 @@ bool Pelam_SetupPages::uninstallQuestion() {
 }
 
 void Pelam_SetupPages::uninstalledPage() {
-    GtkWidget* dialog = page(parent_, text::kTitle);
+    GtkWidget* dialog = page(parent_, text::kUninstallTitle);
     addLabel(dialog, text::kUninstalled);
     addButton(dialog, text::kEnd, kNext);
     runDialog(dialog, [](int) { return false; });

@@ -33,8 +33,8 @@ public:
     Pelam_SetupPages(GtkWindow* parent, R_A_UiHost& host) : parent_(parent), host_(host) {}
 
     // The folder page: the proposed folder (one user, or all users when
-    // that check box is set and may be set), the desktop shortcut, the
-    // database choice. Cancel asks whether to end the installation.
+    // that check box is set and may be set), the desktop shortcut (where the
+    // user has a desktop folder), the database choice. Cancel asks whether to end the installation.
     FolderChoice folderPage(const R_A_SetupIni& ini, const Pelam_SetupPlaces& places);
     // The database page; false when cancelled (the installer ends).
     bool databasePage(const R_A_SetupIni& ini, const std::string& documentsDir, std::string& database);
@@ -46,11 +46,13 @@ public:
     // installation succeeded and "Další >>" was pressed.
     bool copyingPage(const R_A_SetupIni& ini, const Pelam_SetupPlaces& places, const Pelam_InstallChoice& choice,
                      R_A_Registry& store);
-    // The finish page: stores the update choice; the program to run.
-    RunChoice finishPage(R_A_Registry& store, const std::string& command);
+    // The finish page: stores the update choice, which is offered (and
+    // starts ticked) only when updatesOffered; the program to run.
+    RunChoice finishPage(R_A_Registry& store, const std::string& command, bool updatesOffered);
     // "Already installed": runs the stored program when asked.
     RunChoice alreadyInstalledPage(const R_A_Registry& store);
-    // The uninstallation's question; true for "Odstraň program!".
+    // The uninstallation's question; true for "Odstraň program!". From here
+    // the window and the dialogs bear the uninstallation's title.
     bool uninstallQuestion();
     // The uninstallation's end.
     void uninstalledPage();

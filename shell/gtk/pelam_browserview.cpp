@@ -130,6 +130,15 @@ void Pelam_BrowserView::navigate(const std::string& address) {
     webkit_web_view_load_uri(view_, address.c_str());
 }
 
+std::string Pelam_BrowserView::address() const {
+    const gchar* uri = webkit_web_view_get_uri(view_);
+    return uri ? uri : "";
+}
+
+void Pelam_BrowserView::reload() {
+    if (!admitting_) webkit_web_view_reload(view_);
+}
+
 void Pelam_BrowserView::admitted() {
     if (!admitting_) return;
     admitting_ = false;

@@ -45,6 +45,12 @@ public:
     void admit(const std::string& address);
     // Shows an address of the own server, fresh from it.
     void navigate(const std::string& address);
+    // The address of the page shown; empty before the first.
+    std::string address() const;
+    // Shows the page shown again, fresh from the server, where the view
+    // stands on it; before the first page is admitted, nothing (that page
+    // is still to come).
+    void reload();
     // The system's print dialog for the page; printing goes on after it.
     void print();
 

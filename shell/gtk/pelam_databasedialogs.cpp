@@ -54,13 +54,17 @@ std::string pathOf(const char* utf8) {
     return path;
 }
 
-// A file or folder from the native chooser; empty when none was chosen.
+// A file or folder from the native chooser; empty when none was chosen. It
+// opens where folders says for shown (the path of the dialog's field, or
+// empty), and what is chosen is remembered there.
 std::string choosePath(GtkWindow* parent, GtkFileChooserAction action, const char* title, const char* filterName,
-                       const char* pattern, bool confirmOverwrite) {
+                       const char* pattern, bool confirmOverwrite, Pelam_ChooserFolder& folders,
+                       const std::string& shown) {
     GtkFileChooserNative* chooser =
         gtk_file_chooser_native_new(toUtf8(title).c_str(), parent, action, nullptr, nullptr);
     GtkFileChooser* files = GTK_FILE_CHOOSER(chooser);
     gtk_file_chooser_set_local_only(files, TRUE);
+    gtk_file_chooser_set_current_folder(files, folders.startFolder(shown).c_str());
     gtk_file_chooser_set_do_overwrite_confirmation(files, confirmOverwrite);
     if (filterName) {
         GtkFileFilter* filter = gtk_file_filter_new();
@@ -75,6 +79,7 @@ std::string choosePath(GtkWindow* parent, GtkFileChooserAction action, const cha
         g_free(name);
     }
     g_object_unref(chooser);
+    folders.chosen(path);
     return path;
 }
 
@@ -175,20 +180,23 @@ int runReleased(GtkWidget* dialog, Pelam_CommandLock& lock) {
 
 // ---- Backup and restore (125) ----
 
-bool RunBackupDialog(GtkWindow* parent, Pelam_Backup& backup, Pelam_CommandLock& lock) {
+bool RunBackupDialog(GtkWindow* parent, Pelam_Backup& backup, Pelam_ChooserFolder& folders, Pelam_CommandLock& lock) {
     GtkWidget* dialog = newDialog(parent, pelam_strings::kBackupTitle);
     GtkWidget* row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
     gtk_box_pack_start(GTK_BOX(row), gtk_label_new(toUtf8(pelam_strings::kBackupOther).c_str()), FALSE, FALSE, 0);
     GtkWidget* folder = gtk_entry_new();
     gtk_entry_set_width_chars(GTK_ENTRY(folder), 40);
     gtk_entry_set_text(GTK_ENTRY(folder), displayPath(backup.folder()).c_str());
+    // An empty field means the documents folder: it is shown there.
+    gtk_entry_set_placeholder_text(GTK_ENTRY(folder), displayPath(getDocumentsDir()).c_str());
     gtk_box_pack_start(GTK_BOX(row), folder, TRUE, TRUE, 0);
     GtkWidget* browse = gtk_button_new_with_label("...");
     gtk_box_pack_start(GTK_BOX(row), browse, FALSE, FALSE, 0);
     gtk_box_pack_start(contentOf(dialog), row, FALSE, FALSE, 0);
     auto chooseFolder = [&] {
         std::string chosen = choosePath(GTK_WINDOW(dialog), GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER,
-                                        pelam_strings::kBackupChooseFolder, nullptr, nullptr, false);
+                                        pelam_strings::kBackupChooseFolder, nullptr, nullptr, false, folders,
+                                        pathOf(gtk_entry_get_text(GTK_ENTRY(folder))));
         if (!chosen.empty()) gtk_entry_set_text(GTK_ENTRY(folder), displayPath(chosen).c_str());
     };
     onClick(browse, &chooseFolder);
@@ -213,7 +221,7 @@ bool RunBackupDialog(GtkWindow* parent, Pelam_Backup& backup, Pelam_CommandLock&
 // ---- Database file choice (103) ----
 
 void RunDatabaseChoiceDialog(GtkWindow* parent, const std::string& currentPath, R_A_Registry& settings,
-                             R_A_UiHost& host, Pelam_CommandLock& lock) {
+                             R_A_UiHost& host, Pelam_ChooserFolder& folders, Pelam_CommandLock& lock) {
     GtkWidget* dialog = newDialog(parent, pelam_strings::kChoiceTitle);
     GtkWidget* row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
     GtkWidget* field = readOnlyEntry(displayPath(currentPath));
@@ -225,7 +233,8 @@ void RunDatabaseChoiceDialog(GtkWindow* parent, const std::string& currentPath, 
     auto chooseFile = [&] {
         // The file need not exist: the chooser may name a new one.
         std::string path = choosePath(GTK_WINDOW(dialog), GTK_FILE_CHOOSER_ACTION_SAVE,
-                                      pelam_strings::kChoiceDialogTitle, pelam_strings::kChoiceFileType, "*", false);
+                                      pelam_strings::kChoiceDialogTitle, pelam_strings::kChoiceFileType, "*", false,
+                                      folders, chosen.empty() ? currentPath : chosen);
         if (path.empty()) return;
         chosen = path;
         gtk_entry_set_text(GTK_ENTRY(field), displayPath(path).c_str());
@@ -241,7 +250,8 @@ void RunDatabaseChoiceDialog(GtkWindow* parent, const std::string& currentPath, 
 
 // ---- Two databases (113) ----
 
-void RunTwoDatabasesDialog(GtkWindow* parent, Pelam_TwoDatabases& databases, Pelam_CommandLock& lock) {
+void RunTwoDatabasesDialog(GtkWindow* parent, Pelam_TwoDatabases& databases, Pelam_ChooserFolder& folders,
+                           Pelam_CommandLock& lock) {
     GtkWidget* dialog = newDialog(parent, pelam_strings::kTwoTitle);
     RecordList mainList, secondList;
     bool mainActive = true;
@@ -298,7 +308,8 @@ void RunTwoDatabasesDialog(GtkWindow* parent, Pelam_TwoDatabases& databases, Pel
     };
     auto chooseSecond = [&] {
         std::string path = choosePath(GTK_WINDOW(dialog), GTK_FILE_CHOOSER_ACTION_SAVE,
-                                      pelam_strings::kSecondDialogTitle, pelam_strings::kChoiceFileType, "*", false);
+                                      pelam_strings::kSecondDialogTitle, pelam_strings::kChoiceFileType, "*", false,
+                                      folders, databases.secondPath());
         Pelam_CommandLock::Guard guard(lock);
         if (path.empty() || !databases.chooseSecond(path)) return;
         gtk_entry_set_text(GTK_ENTRY(secondPath), displayPath(path).c_str());
@@ -334,7 +345,7 @@ void RunTwoDatabasesDialog(GtkWindow* parent, Pelam_TwoDatabases& databases, Pel
 // ---- CSV export (115) ----
 
 bool RunCsvExportDialog(GtkWindow* parent, R_A_Database& database, const R_File& knowledge, R_A_Registry& settings,
-                        R_A_UiHost& host, Pelam_CommandLock& lock) {
+                        R_A_UiHost& host, Pelam_ChooserFolder& folders, Pelam_CommandLock& lock) {
     GtkWidget* dialog = newDialog(parent, pelam_strings::kExportTitle);
     RecordList list;
     list.fill(&database);
@@ -359,7 +370,8 @@ bool RunCsvExportDialog(GtkWindow* parent, R_A_Database& database, const R_File&
     std::string file;
     auto chooseFile = [&] {
         std::string path = choosePath(GTK_WINDOW(dialog), GTK_FILE_CHOOSER_ACTION_SAVE,
-                                      pelam_strings::kExportChooseFile, pelam_strings::kExportFileType, "*.csv", true);
+                                      pelam_strings::kExportChooseFile, pelam_strings::kExportFileType, "*.csv", true,
+                                      folders, file);
         if (path.empty()) return;
         // The default extension.
         size_t slash = path.rfind('/');
@@ -413,43 +425,34 @@ bool RunStyleDialog(GtkWindow* parent, const R_A_StyleList& styles, int current,
 
 // ---- Graph settings (117) ----
 
-bool RunGraphSettingsDialog(GtkWindow* parent, R_A_Registry& settings, R_A_UiHost& host,
-                            Pelam_CommandLock& lock) {
+bool RunGraphSettingsDialog(GtkWindow* parent, Pelam_GraphOverride::Choice shown, R_A_Registry& settings,
+                            R_A_UiHost& host, Pelam_CommandLock& lock) {
     GtkWidget* dialog = newDialog(parent, pelam_strings::kGraphsTitle);
     GtkWidget* sd = gtk_radio_button_new_with_label(nullptr, toUtf8(pelam_strings::kGraphsSd).c_str());
     GtkWidget* percentiles =
         gtk_radio_button_new_with_label_from_widget(GTK_RADIO_BUTTON(sd), toUtf8(pelam_strings::kGraphsPercentiles).c_str());
-    // Neither checked: a button of the group that is never shown.
-    GtkWidget* neither = gtk_radio_button_new_from_widget(GTK_RADIO_BUTTON(sd));
-    g_object_ref_sink(neither);
     gtk_box_pack_start(contentOf(dialog), percentiles, FALSE, FALSE, 0);
     gtk_box_pack_start(contentOf(dialog), sd, FALSE, FALSE, 0);
-    switch (Pelam_GraphOverride::choiceOf(settings.getInt("graphs", Pelam_GraphOverride::kNeither))) {
-        case Pelam_GraphOverride::kPercentiles: gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(percentiles), TRUE); break;
-        case Pelam_GraphOverride::kSd: gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(sd), TRUE); break;
-        case Pelam_GraphOverride::kNeither: gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(neither), TRUE); break;
-    }
+    // The labels the graphs bear now are ticked.
+    gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(shown == Pelam_GraphOverride::kSd ? sd : percentiles), TRUE);
     addOkCancel(dialog);
     gtk_widget_show_all(dialog);
     // A choice that could not be stored is said, and the dialog stays.
     bool ok = false;
     while (!ok && runReleased(dialog, lock) == GTK_RESPONSE_OK) {
-        Pelam_GraphOverride::Choice choice =
-            gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(sd))            ? Pelam_GraphOverride::kSd
-            : gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(percentiles)) ? Pelam_GraphOverride::kPercentiles
-                                                                           : Pelam_GraphOverride::kNeither;
+        Pelam_GraphOverride::Choice choice = gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(sd))
+                                                 ? Pelam_GraphOverride::kSd
+                                                 : Pelam_GraphOverride::kPercentiles;
         ok = Pelam_GraphOverride::store(settings, choice, host);
     }
     gtk_widget_destroy(dialog);
-    gtk_widget_destroy(neither);
-    g_object_unref(neither);
     return ok;
 }
 
 // ---- Clone for parents (128) ----
 
 void RunCloneDialog(GtkWindow* parent, const R_BinaryObjectList& list, const std::string& programFile,
-                    R_A_Registry& settings, R_A_UiHost& host) {
+                    R_A_Registry& settings, R_A_UiHost& host, Pelam_ChooserFolder& folders) {
     constexpr int kCloneButton = 1074;
     GtkWidget* dialog = newDialog(parent, Pelam_Clone::kDialogTitle);
     gtk_box_pack_start(contentOf(dialog), readOnlyEntry(toUtf8(list.getName().str())), FALSE, FALSE, 0);
@@ -467,7 +470,8 @@ void RunCloneDialog(GtkWindow* parent, const R_BinaryObjectList& list, const std
     const double steps = 2.0 * list.getCount();
     auto chooseFolder = [&] {
         std::string chosen = choosePath(GTK_WINDOW(dialog), GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER,
-                                        Pelam_Clone::kChooseFolder, nullptr, nullptr, false);
+                                        Pelam_Clone::kChooseFolder, nullptr, nullptr, false, folders,
+                                        settings.getStringDefault(Pelam_Clone::kTargetSetting, std::string()));
         if (chosen.empty()) return;
         settings.setString(Pelam_Clone::kTargetSetting, chosen);
         gtk_entry_set_text(GTK_ENTRY(target), displayPath(Pelam_Clone::targetIn(chosen)).c_str());

@@ -1,7 +1,7 @@
 // Small helpers of the window's views: texts from Windows-1250 to the UTF-8
 // of GTK, menu labels with their access keys, centring a dialog over its
-// parent, opening a file or address in the desktop's default application, and
-// handing work to the GTK thread. GTK thread only, but for runOnGtkThread.
+// parent, opening a file or address in the desktop's default application or
+// a PDF file in a program that shows it, and handing work to the GTK thread. GTK thread only, but for runOnGtkThread.
 #pragma once
 
 #include <gtk/gtk.h>
@@ -43,3 +43,8 @@ void runOnGtkThread(std::function<void()> work);
 // gets the reason, later, from the main loop, when none could be started.
 void openInDefaultApplication(const std::string& addressOrPath, GtkWindow* parent,
                               std::function<void(const std::string&)> onFailure);
+// Opens a PDF file (its absolute path) in a program of this desktop that
+// shows PDF files (Pelam_Manual::chooseViewer over the default program for
+// the type and the others offered for it). False, starting nothing, when
+// there is none; onFailure as for openInDefaultApplication.
+bool openPdfFile(const std::string& path, GtkWindow* parent, std::function<void(const std::string&)> onFailure);

@@ -13,6 +13,7 @@
 #include "pelam_gtkimportview.h"
 #include "pelam_guard.h"
 #include "pelam_importwizard.h"
+#include "pelam_manual.h"
 #include "pelam_strings.h"
 #include "pelam_updatecheck.h"
 #include "r_instancechannel.h"
@@ -22,9 +23,8 @@
 
 namespace {
 
-// The installer and the manual lie in the program folder.
+// The installer lies in the program folder, as the manual does.
 constexpr const char* kInstallerName = "setup";
-constexpr const char* kManualName = "help.pdf";
 constexpr const char* kIconName = "pelam2002.svg";
 constexpr int kFlagOwnContextMenu = 2;
 constexpr int kFlagToolWindow = 8;
@@ -95,6 +95,7 @@ Pelam_MainWindow::Pelam_MainWindow(Pelam_Application& app, Pelam_GtkUiHost& host
       host_(host),
       commandLock_(app.GetRequestLock()),
       commandHost_(host, commandLock_),
+      folders_(app.GetUserDatabasePath()),
       target_(std::make_shared<Target>(Target{this})) {
     window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
     g_object_ref_sink(window_);
@@ -306,7 +307,23 @@ void Pelam_MainWindow::RunInstallation() {
     quit();
 }
 
-void Pelam_MainWindow::ShowHelp() { openOutside(app_.GetProgramDir() + kManualName); }
+void Pelam_MainWindow::ShowHelp() {
+    const std::string manual = app_.GetProgramDir() + Pelam_Manual::kFileName;
+    if (!fileExists(manual)) {
+        ShowError(host_, Pelam_Manual::missingText(manual));
+        return;
+    }
+    // A program that fails to start says so later, from the main loop.
+    std::shared_ptr<Target> target = target_;
+    auto notStarted = [target, manual](const std::string& error) {
+        Pelam_MainWindow* window = target->window;
+        if (!window || window->ended_) return;
+        window->app_.GetLog().print(Pelam_Log::kWarning, "Can not open %s (%s).", pathText(manual).c_str(),
+                                    error.c_str());
+        ShowError(window->host_, Pelam_Manual::noViewerText(manual));
+    };
+    if (!openPdfFile(manual, window_, notStarted)) ShowError(host_, Pelam_Manual::noViewerText(manual));
+}
 
 void Pelam_MainWindow::CloneForParents() {
     // Without a list that holds files there is nothing to clone.
@@ -314,7 +331,7 @@ void Pelam_MainWindow::CloneForParents() {
     if (!Pelam_Clone::load(app_.GetProgramDir(), list)) return;
     std::string dir, name;
     if (!getModulePath(dir, name)) return;
-    RunCloneDialog(window_, list, dir + name, app_.GetSettings(), host_);
+    RunCloneDialog(window_, list, dir + name, app_.GetSettings(), host_, folders_);
 }
 
 // The database and settings commands run under the request lock (see
@@ -323,26 +340,27 @@ void Pelam_MainWindow::CloneForParents() {
 // the same time as a command.
 
 void Pelam_MainWindow::ChooseDatabase() {
-    RunDatabaseChoiceDialog(window_, app_.GetUserDatabasePath(), app_.GetSettings(), commandHost_, commandLock_);
+    RunDatabaseChoiceDialog(window_, app_.GetUserDatabasePath(), app_.GetSettings(), commandHost_, folders_,
+                            commandLock_);
 }
 
 void Pelam_MainWindow::WorkWithTwoDatabases() {
     Pelam_TwoDatabases databases({app_.GetProbandDatabase(), app_.GetSecurity(), app_.GetKnowledgeFile(),
                                   app_.GetErrorReporter(), app_.GetProbandDatabase().isBinary(), app_.GetSettings(),
                                   commandHost_});
-    RunTwoDatabasesDialog(window_, databases, commandLock_);
+    RunTwoDatabasesDialog(window_, databases, folders_, commandLock_);
     databases.finish();
     NavigateToPage();
 }
 
 void Pelam_MainWindow::BackupDatabase() {
     Pelam_Backup backup(app_.GetProbandDatabase(), app_.GetSettings(), commandHost_);
-    if (RunBackupDialog(window_, backup, commandLock_)) NavigateToPage();
+    if (RunBackupDialog(window_, backup, folders_, commandLock_)) NavigateToPage();
 }
 
 void Pelam_MainWindow::ExportCsv() {
     RunCsvExportDialog(window_, app_.GetProbandDatabase(), app_.GetKnowledgeFile(), app_.GetSettings(), commandHost_,
-                       commandLock_);
+                       folders_, commandLock_);
 }
 
 void Pelam_MainWindow::ChooseStyle() {
@@ -352,9 +370,24 @@ void Pelam_MainWindow::ChooseStyle() {
 }
 
 void Pelam_MainWindow::ChooseGraphSettings() {
-    // Applied at once: pages shown from now on label their graphs so.
-    if (RunGraphSettingsDialog(window_, app_.GetSettings(), commandHost_, commandLock_))
-        app_.ApplyGraphOverride();
+    if (!RunGraphSettingsDialog(window_, Pelam_GraphOverride::shown(app_.GetTexts()), app_.GetSettings(),
+                                commandHost_, commandLock_))
+        return;
+    // Applied at once, to the open page too.
+    app_.ApplyGraphOverride();
+    RedrawPage();
+}
+
+void Pelam_MainWindow::RedrawPage() {
+    if (!browser_) return;
+    std::string shown = browser_->address();
+    std::string again = browser_->isOwnSite(shown) ? RedrawAddress(shown) : std::string();
+    if (again.empty())
+        NavigateToPage();
+    else if (again == shown)
+        browser_->reload();  // where the user scrolled to
+    else
+        browser_->navigate(again);
 }
 
 void Pelam_MainWindow::openOutside(const std::string& address) {

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "pelam_application.h"
+#include "pelam_chooserfolder.h"
 #include "pelam_browserview.h"
 #include "pelam_commandlock.h"
 #include "pelam_commanduihost.h"
@@ -110,6 +111,9 @@ private:
     void ExportCsv();
     void ChooseStyle();
     void ChooseGraphSettings();
+    // Shows the open page again as the server makes it now (RedrawAddress);
+    // the default page where it cannot be shown again.
+    void RedrawPage();
     void ShowUpdateSettings();
     // "Check now" of the update settings; true when the update is to run.
     bool CheckForUpdateNow(GtkWindow* dialog);
@@ -121,6 +125,7 @@ private:
     Pelam_GtkUiHost& host_;
     Pelam_CommandLock commandLock_;
     Pelam_CommandUiHost commandHost_;  // boxes of commands, shown without the lock
+    Pelam_ChooserFolder folders_;      // where the file choosers open
     GtkWindow* window_ = nullptr;
     GtkWidget* menuBar_ = nullptr;
     std::unique_ptr<Pelam_BrowserView> browser_;

@@ -12,22 +12,30 @@ namespace {
 bool valid(const std::string& file) { return R_ProcessRunner::runAndWait({"desktop-file-validate", file}).succeeded(); }
 }  // namespace
 
+// The program's file name is the window class of the entry: the desktop
+// groups the program's windows under it.
 TEST(Shortcut, EntryTextQuotesTheProgramAndWritesUtf8) {
     struct Case {
         const char* id;
         std::string program;
+        std::string categories;
         std::string exec;
+        std::string tail;
     } cases[] = {
-        {"plain", "/opt/pelam2002/pelam2002", "Exec=\"/opt/pelam2002/pelam2002\"\n"},
-        {"blank-and-non-ascii", "/home/u/m\xC5\xAFj program/p", "Exec=\"/home/u/m\xC5\xAFj program/p\"\n"},
-        {"specials", "/a\"b$c`d%e\\f", "Exec=\"/a\\\\\"b\\\\$c\\\\`d%%e\\\\\\\\f\"\n"},
+        {"plain", "/opt/pelam2002/pelam2002", "", "Exec=\"/opt/pelam2002/pelam2002\"\n", "StartupWMClass=pelam2002\n"},
+        {"categories", "/opt/pelam2002/pelam2002", "Science;MedicalSoftware;",
+         "Exec=\"/opt/pelam2002/pelam2002\"\n",
+         "Categories=Science;MedicalSoftware;\nStartupWMClass=pelam2002\n"},
+        {"blank-and-non-ascii", "/home/u/m\xC5\xAFj program/p \xC4\x8D", "",
+         "Exec=\"/home/u/m\xC5\xAFj program/p \xC4\x8D\"\n", "StartupWMClass=p \xC4\x8D\n"},
+        {"specials", "/a\"b$c`d%e\\f", "", "Exec=\"/a\\\\\"b\\\\$c\\\\`d%%e\\\\\\\\f\"\n", "StartupWMClass=f\n"},
     };
     R_TestTempDir temp;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
-        std::string text = desktopEntryText({"R\xF9st", "D\xECti", c.program, std::string()});
+        std::string text = desktopEntryText({"R\xF9st", "D\xECti", c.program, std::string(), c.categories});
         EXPECT_EQ(text, "[Desktop Entry]\nType=Application\nVersion=1.0\nName=R\xC5\xAFst\nComment=D\xC4\x9Bti\n" +
-                            c.exec + "Terminal=false\n");
+                            c.exec + "Terminal=false\n" + c.tail);
         writeWholeFile(temp.file("e.desktop"), text);
         EXPECT_TRUE(valid(temp.file("e.desktop")));
     }
@@ -39,7 +47,8 @@ TEST(Shortcut, CreateShortcutNamesTheEntryAfterItsFileAndMarksItExecutable) {
     ASSERT_TRUE(createShortcut("/opt/p/pelam2002", link, "Hodnocen\xED r\xF9stu"));
     EXPECT_EQ(readWholeFile(link),
               "[Desktop Entry]\nType=Application\nVersion=1.0\nName=Velbrana 2005\n"
-              "Comment=Hodnocen\xC3\xAD r\xC5\xAFstu\nExec=\"/opt/p/pelam2002\"\nTerminal=false\n");
+              "Comment=Hodnocen\xC3\xAD r\xC5\xAFstu\nExec=\"/opt/p/pelam2002\"\nTerminal=false\n"
+              "StartupWMClass=pelam2002\n");
     struct stat st {};
     ASSERT_EQ(::stat(link.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0755u);

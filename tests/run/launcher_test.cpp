@@ -1,7 +1,8 @@
 // The launcher: its two boxes, how a file name on its command line is
-// resolved, and, as a process, that it finds the program in the machine-wide
-// store or in the fallback file and hands the file over, to the point where a
-// running main program shows it.
+// resolved (a relative one against the folder it was started in), and, as a
+// process, that it finds the program in the machine-wide store or in the
+// fallback file and hands the file over, to the point where a running main
+// program shows it, or names the file it could not read.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -16,6 +17,7 @@
 #include "r_a_registry.h"
 #include "r_a_uihost.h"
 #include "r_platformpaths.h"
+#include "r_pathutil.h"
 #include "r_processrunner.h"
 #include "r_testtemp.h"
 
@@ -35,13 +37,13 @@ public:
 
 }  // namespace
 
-TEST(Launcher, ResolvesRelativeNamesAgainstItsOwnFolder) {
+TEST(Launcher, ResolvesRelativeNamesAgainstTheCurrentFolder) {
     struct Case {
         const char* fileName;
-        const char* dir;
+        const char* dir;  // the current folder
         const char* expected;
     } cases[] = {
-        {"index.htm", "/media/disk/", "/media/disk/index.htm"},
+        {"index.htm", "/home/u/d\xC4\x9Bti/", "/home/u/d\xC4\x9Bti/index.htm"},
         {"index.htm", "/media/disk", "/media/disk/index.htm"},
         {"a b.htm", "/media/disk/", "/media/disk/a b.htm"},
         {"../doc/./x.htm", "/media/disk/", "/media/doc/x.htm"},
@@ -109,10 +111,12 @@ protected:
 
     std::string program() const { return temp_.file("program"); }
 
-    // Runs the launcher; its standard error text. It exits with 0 only when
-    // it started the program.
-    std::string runLauncher(const std::vector<std::string>& args, bool starts = true) {
-        std::vector<std::string> argv{"/bin/sh", "-c", "\"$0\" \"$@\" 2> \"" + temp_.file("err") + "\"", RUN_PROGRAM};
+    // Runs the launcher in the folder cwd (empty: the test's own); its
+    // standard error text. It exits with 0 only when it started the program.
+    std::string runLauncher(const std::vector<std::string>& args, bool starts = true, const std::string& cwd = "") {
+        std::string inFolder = cwd.empty() ? std::string() : "cd \"" + cwd + "\" && ";
+        std::vector<std::string> argv{"/bin/sh", "-c", inFolder + "\"$0\" \"$@\" 2> \"" + temp_.file("err") + "\"",
+                                      RUN_PROGRAM};
         argv.insert(argv.end(), args.begin(), args.end());
         auto result = R_ProcessRunner::runAndWait(argv);
         EXPECT_TRUE(result.started);
@@ -127,8 +131,6 @@ protected:
         return readWholeFile(temp_.file("args"));
     }
 
-    std::string launcherDir() const { return fs::path(RUN_PROGRAM).parent_path().string() + "/"; }
-
     R_TestTempDir temp_;
     R_TestEnv docs_;
     R_TestEnv machine_;
@@ -141,12 +143,14 @@ TEST_F(LauncherProcess, SaysNotInstalledWithoutAStoredProgram) {
               std::string::npos);
 }
 
-TEST_F(LauncherProcess, HandsARelativeNameOverAsAFullPath) {
+TEST_F(LauncherProcess, HandsARelativeNameOverAsAFullPathInTheCurrentFolder) {
     R_A_Registry settings(newMachineKeyStore(Pelam_Launcher::kRegistryKey), getUserFallbackFile());
     ASSERT_TRUE(settings.isUsable());
     ASSERT_TRUE(settings.setString("exe", program()));
-    EXPECT_EQ(runLauncher({"a", "b.htm"}), "");
-    EXPECT_EQ(received(), launcherDir() + "a b.htm|");
+    const std::string here = temp_.file("d\xC4\x9Bti");
+    fs::create_directory(here);
+    EXPECT_EQ(runLauncher({"a", "b.htm"}, true, here), "");
+    EXPECT_EQ(received(), here + "/a b.htm|");
 }
 
 TEST_F(LauncherProcess, FindsTheProgramInTheFallbackFile) {
@@ -176,9 +180,10 @@ TEST_F(LauncherProcess, SaysNotInstalledWhenTheStoredProgramIsGone) {
 
 // The installed main program runs (headless, in a temporary installation);
 // the launcher, copied into a folder of its own as on a distribution medium,
-// is started from another folder on a relative name with a blank: the name is
-// resolved against the launcher's folder, and the running program shows the
-// file.
+// is started in the folder of a file on its relative name with a blank: the
+// name is resolved against that folder, and the running program shows the
+// file. A name that leads to no file gets the error page, which names the
+// path tried.
 TEST(LauncherWithProgram, TheFileReachesTheRunningProgram) {
     TempInstallation inst;
     installFixture(inst);
@@ -186,7 +191,9 @@ TEST(LauncherWithProgram, TheFileReachesTheRunningProgram) {
     const std::string launcher = inst.file("medium/run");
     fs::copy_file(RUN_PROGRAM, launcher);
     fs::permissions(launcher, fs::perms::owner_all);
-    writeWholeFile(inst.file("medium/cyril z disku.xml"),
+    const std::string here = inst.file("sta\xC5\xBE" "en\xC3\xA9");
+    fs::create_directory(here);
+    writeWholeFile(here + "/cyril z disku.xml",
                    "<p_record><p_name>Cyril</p_name><p_comment>z disku</p_comment>"
                    "<proband><info sex=\"male\" dob=\"1.2.2020\"/><data/></proband></p_record>");
     // The launcher and the program it starts see the installation's folders.
@@ -203,14 +210,21 @@ TEST(LauncherWithProgram, TheFileReachesTheRunningProgram) {
     ProgramRun first(inst, "first");
     int port = first.waitForPort();
     ASSERT_GT(port, 0) << first.errors();
-    ASSERT_NE(fs::current_path().string(), inst.root());
-    auto launched = R_ProcessRunner::runAndWait({launcher, "cyril", "z", "disku.xml"});
-    EXPECT_TRUE(launched.succeeded());
+    auto launchIn = [&](const std::string& folder, const std::string& names) {
+        return R_ProcessRunner::runAndWait({"/bin/sh", "-c", "cd \"$0\" && \"$1\" " + names, folder, launcher});
+    };
+    EXPECT_TRUE(launchIn(here, "cyril z disku.xml").succeeded());
 
     std::string url = first.waitForLine(1);
     std::string prefix = first.base() + "/temp?";
     ASSERT_EQ(url.rfind(prefix, 0), 0u) << url << first.errors();
     EXPECT_NE(url.find("Cyril"), std::string::npos) << url;
     EXPECT_NE(get(first, url.substr(prefix.size() - 6)).find("temp-page"), std::string::npos);
+
+    EXPECT_TRUE(launchIn(here, "chyb\xC3\xAD.xml").succeeded());
+    url = first.waitForLine(2);
+    ASSERT_EQ(url.rfind(prefix, 0), 0u) << url << first.errors();
+    std::string page = get(first, url.substr(prefix.size() - 6));
+    EXPECT_NE(page.find("temp-error-page " + pathText(here + "/chyb\xC3\xAD.xml")), std::string::npos) << page;
     EXPECT_EQ(first.terminate(), 0) << first.errors();
 }

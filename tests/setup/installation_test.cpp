@@ -1,7 +1,8 @@
 // A whole installation from a copy of the build's medium into a temporary
 // prefix, with HOME and the XDG folders pointed into the temporary folder:
 // the installed program runs headless and serves its start page, then the
-// uninstallation leaves nothing behind but the user's database.
+// uninstallation leaves nothing behind but the user's database (not even the
+// updater's downloads).
 #include <gtest/gtest.h>
 #include <grp.h>
 #include <pwd.h>
@@ -52,6 +53,7 @@ TEST(Installation, FromTheMediumRunsTheProgramAndUninstallsToNothingButTheDataba
     R_TestEnv home("HOME", inst.dir("home"));
     R_TestEnv data("XDG_DATA_HOME", inst.dir("home") + "/.local/share");
     R_TestEnv config("XDG_CONFIG_HOME", inst.dir("home") + "/.config");
+    R_TestEnv cache("XDG_CACHE_HOME", inst.dir("home") + "/.cache");
     fs::create_directories(inst.dir("home/Desktop"));
     fs::create_directories(inst.dir("home/.config"));
     writeWholeFile(inst.dir("home/.config/user-dirs.dirs"), "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\n");
@@ -67,6 +69,7 @@ TEST(Installation, FromTheMediumRunsTheProgramAndUninstallsToNothingButTheDataba
     places.commonApplications = inst.dir("usr-apps") + "/";
     EXPECT_EQ(places.userApplications, inst.dir("home") + "/.local/share/applications/");
     EXPECT_EQ(places.desktop, inst.dir("home") + "/Desktop/");
+    EXPECT_EQ(places.downloadCache, inst.dir("home") + "/.cache/pelam2002/");
 
     R_A_SetupIni ini;
     ASSERT_TRUE(ini.load(places.programDir + "setup.ini"));
@@ -92,6 +95,10 @@ TEST(Installation, FromTheMediumRunsTheProgramAndUninstallsToNothingButTheDataba
         EXPECT_NE(readWholeFile(entry).find("\nIcon=" + prefix + "/pelam2002.svg\n"), std::string::npos) << entry;
     }
     EXPECT_TRUE(fs::exists(prefix + "/pelam2002.svg"));
+    // The menu entry stands in a category and gathers the program's windows.
+    const std::string menuEntry = readWholeFile(places.userApplications + "Velbrana 2005.desktop");
+    EXPECT_NE(menuEntry.find("\nCategories=Science;MedicalSoftware;\n"), std::string::npos) << menuEntry;
+    EXPECT_NE(menuEntry.find("\nStartupWMClass=pelam2002\n"), std::string::npos) << menuEntry;
     // The desktop names the launcher's entry among the handlers of a
     // child's record file.
     EXPECT_NE(readWholeFile(places.userApplications + "mimeinfo.cache").find(kHandlerLine), std::string::npos);
@@ -119,6 +126,9 @@ TEST(Installation, FromTheMediumRunsTheProgramAndUninstallsToNothingButTheDataba
     }
     // The user's database (an unchanged one is not saved by the program).
     writeWholeFile(inst.dir("docs") + "/j2002probands.dat", "the children");
+    // A download of the updater.
+    fs::create_directories(places.downloadCache);
+    writeWholeFile(places.downloadCache + "0123456789abcdef-u3.txt", "description");
 
     R_SetupFileList list;
     ASSERT_TRUE(list.read(prefix + "/setup.ins"));
@@ -131,6 +141,7 @@ TEST(Installation, FromTheMediumRunsTheProgramAndUninstallsToNothingButTheDataba
     EXPECT_EQ(handlersOfRecords(inst.dir("gio-mime")).find("pelam2002-run.desktop"), std::string::npos);
     EXPECT_TRUE(namesIn(places.desktop).empty());
     EXPECT_EQ(namesIn(inst.dir("docs")), std::set<std::string>{"j2002probands.dat"});
+    EXPECT_TRUE(namesIn(inst.dir("home") + "/.cache").empty());
     EXPECT_EQ(store.getStringDefault("is-installed", ""), "0");
 }
 
@@ -184,6 +195,7 @@ TEST(Installation, OneMadeByRootStartsForAnotherUser) {
     R_TestEnv home("HOME", inst.dir("home"));
     R_TestEnv data("XDG_DATA_HOME", inst.dir("home") + "/.local/share");
     R_TestEnv config("XDG_CONFIG_HOME", inst.dir("home") + "/.config");
+    R_TestEnv cache("XDG_CACHE_HOME", inst.dir("home") + "/.cache");
     R_TestEnv dataDirs("XDG_DATA_DIRS", inst.dir("share"));
     // What root makes is private to root from here on.
     R_ScopedUmask privateMask(077);

@@ -34,6 +34,7 @@ R_A_SetupIni iniWith(const std::string& files, const std::string& shortcutName =
     ini.add("shortcut-name", shortcutName);
     ini.add("shortcut-description", "R\xF9st d\xEDt\xEC");
     ini.add("uninstall-name", "Odinstalovat Velbrana 2005");
+    ini.add("shortcut-categories", "Science;MedicalSoftware;");
     return ini;
 }
 
@@ -154,6 +155,11 @@ TEST(Installer, InstallsFilesShortcutsItsOwnCopyTheListAndTheStoreValues) {
     }
     EXPECT_NE(readWholeFile(menu).find("Exec=\"" + i + "a.exe\"\n"), std::string::npos);
     EXPECT_NE(readWholeFile(uninstall).find("Exec=\"" + i + "setup\"\n"), std::string::npos);
+    // The entries stand in the menu's category and gather their program's windows.
+    for (const std::string& entry : {menu, desk, uninstall})
+        EXPECT_NE(readWholeFile(entry).find("\nCategories=Science;MedicalSoftware;\n"), std::string::npos) << entry;
+    EXPECT_NE(readWholeFile(menu).find("\nStartupWMClass=a.exe\n"), std::string::npos);
+    EXPECT_NE(readWholeFile(uninstall).find("\nStartupWMClass=setup\n"), std::string::npos);
 
     R_SetupFileList list;
     ASSERT_TRUE(list.read(i + "setup.ins"));

@@ -27,6 +27,7 @@ public:
         places.userApplications = temp_.file("home/.local/share/applications/");
         places.commonApplications = temp_.file("usr-apps/");
         places.desktop = temp_.file("home/Desktop/");
+        places.downloadCache = temp_.file("home/.cache/pelam2002/");
         writeWholeFile(places.programFile, "setup program");
         ::chmod(places.programFile.c_str(), 0755);
         store = std::make_unique<R_A_Registry>(std::make_unique<R_FileKeyStore>(temp_.file("etc"), "j2002"),

@@ -1,5 +1,6 @@
 // Removal of an installation: everything recorded goes, files before their
-// folder and the list last; nothing outside the installation is touched.
+// folder and the list last, and the updater's downloads; nothing else outside
+// the installation is touched.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -20,6 +21,11 @@ TEST(Uninstaller, RemovesWhatTheInstallationMadeAndMarksTheStore) {
     Pelam_InstallChoice choice{f.installDir(), true, false, std::string()};
     ASSERT_TRUE(Pelam_Installer::install(ini, f.places, choice, *f.store, [](int, int, const std::string&) {}).ok());
     writeWholeFile(f.file("docs/j2002probands.dat"), "the children");
+    writeWholeFile(f.file("docs/jov2002_nastaveni.ini"), "the settings");
+    // The updater's downloads of this user.
+    fs::create_directories(f.places.downloadCache);
+    writeWholeFile(f.places.downloadCache + "0123456789abcdef-u3.dat", "package");
+    writeWholeFile(f.places.downloadCache + "fedcba9876543210-u3.txt", "description");
 
     R_SetupFileList list;
     ASSERT_TRUE(list.read(f.installDir() + "setup.ins"));
@@ -30,6 +36,9 @@ TEST(Uninstaller, RemovesWhatTheInstallationMadeAndMarksTheStore) {
     EXPECT_TRUE(fs::is_empty(f.places.userApplications));
     EXPECT_TRUE(fs::is_empty(f.places.desktop));
     EXPECT_EQ(readWholeFile(f.file("docs/j2002probands.dat")), "the children");
+    EXPECT_EQ(readWholeFile(f.file("docs/jov2002_nastaveni.ini")), "the settings");
+    EXPECT_FALSE(fs::exists(f.places.downloadCache));
+    EXPECT_TRUE(fs::is_directory(f.file("home/.cache")));
     EXPECT_EQ(f.stored("exe"), "");
     EXPECT_EQ(f.stored("is-installed"), "0");
     // The medium is untouched.
@@ -77,4 +86,28 @@ TEST(Uninstaller, LeavesRecordedPathsOutsideTheInstallationAndReportsThem) {
     EXPECT_FALSE(fs::exists(f.places.userApplications + "entry.desktop"));
     // The own file given lies outside: it stays too.
     EXPECT_TRUE(fs::exists(f.file("victim")));
+}
+
+// The download cache loses only its own files: a link goes, not what it
+// leads to; a folder that someone put there stays, and the cache with it.
+TEST(Uninstaller, TakesOnlyTheFilesOfTheDownloadCache) {
+    SetupFixture f;
+    const std::string cache = f.places.downloadCache;
+    fs::create_directories(cache + "kept/inner");
+    fs::create_directories(f.file("outside"));
+    writeWholeFile(f.file("outside/victim"), "keep");
+    writeWholeFile(cache + "kept/inner/file", "keep");
+    writeWholeFile(cache + "0123456789abcdef-u3.dat", "package");
+    fs::create_symlink(f.file("outside/victim"), cache + "link");
+    fs::create_directory_symlink(f.file("outside"), cache + "folder-link");
+    fs::create_directories(f.installDir());
+    R_SetupFileList list;
+    list.add("", f.installDir() + "setup.ins");
+    Pelam_SetupOutcome outcome = Pelam_Uninstaller::uninstall(f.installDir(), list, f.file("none"), f.places, *f.store);
+    EXPECT_TRUE(outcome.ok()) << outcome.report("");
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(cache)) left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"kept"});
+    EXPECT_EQ(readWholeFile(cache + "kept/inner/file"), "keep");
+    EXPECT_EQ(readWholeFile(f.file("outside/victim")), "keep");
 }

@@ -90,3 +90,30 @@ TEST(SetupWizard, StoresTheUpdateChoiceAndReadsTheInstalledProgram) {
     f.store->setString("exe", "/opt/pelam2002/pelam2002");
     EXPECT_EQ(Pelam_SetupWizard::installedProgram(*f.store), "/opt/pelam2002/pelam2002");
 }
+
+// Automatic updates are offered only when the program to install names its
+// update server in its settings file on the medium; otherwise it would ask
+// the placeholder address.
+TEST(SetupWizard, OffersUpdatesOnlyWhenTheProgramsSettingsNameAnUpdateServer) {
+    struct Case {
+        const char* id;
+        const char* target;    // "shortcut-target"
+        const char* settings;  // the settings file beside it (nullptr: none)
+        bool offered;
+    };
+    const Case cases[] = {
+        {"address set", "bin/prog", "version=3\r\nhome-page-url=https://velbrana.example.cz\r\n", true},
+        {"no address", "bin/prog", "version=3\r\n", false},
+        {"empty address", "bin/prog", "home-page-url=\r\n", false},
+        {"no settings file", "bin/prog", nullptr, false},
+        {"no program named", "", "home-page-url=https://velbrana.example.cz\r\n", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        SetupFixture f;
+        R_A_SetupIni ini;
+        ini.add("shortcut-target", c.target);
+        if (c.settings) f.mediumFile(std::string(c.target) + ".ini", c.settings);
+        EXPECT_EQ(Pelam_SetupWizard::updateAddressSet(ini, f.places.programDir), c.offered);
+    }
+}

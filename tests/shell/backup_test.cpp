@@ -8,11 +8,19 @@
 #include "pelam_backup.h"
 #include "pelam_databasestrings.h"
 #include "r_fileinputstream.h"
+#include "r_pathutil.h"
 #include "r_testfaultyfilesystem.h"
 
 namespace fs = std::filesystem;
 
 using BackupTest = DatabaseCommandsTest;
+
+namespace {
+// What the dialog says of a backup file: the outcome, then the file.
+std::string aboutFile(const char* outcome, const std::string& file) {
+    return outcome + std::string(pelam_strings::kBackupFileNote) + pathText(file);
+}
+}  // namespace
 
 TEST_F(BackupTest, BackupFileLiesInTheChosenFolderOrTheDocuments) {
     R_TestEnv docs("PELAM_DOCUMENTS_DIR", dir.file("docs"));
@@ -20,6 +28,49 @@ TEST_F(BackupTest, BackupFileLiesInTheChosenFolderOrTheDocuments) {
     EXPECT_EQ(Pelam_Backup::filePath("/media/zaloha"), "/media/zaloha/JOV2005.DAT");
     EXPECT_EQ(Pelam_Backup::filePath("/media/zaloha/"), "/media/zaloha/JOV2005.DAT");
     EXPECT_EQ(Pelam_Backup::filePath(""), dir.file("docs") + "/JOV2005.DAT");
+}
+
+// With the folder field left empty the backup goes to the documents folder:
+// the box says so, never "the folder given", and names the file, also in a
+// folder with Czech letters.
+TEST_F(BackupTest, WhatTheBackupSaysNamesTheFolderKindAndTheFile) {
+    auto db = open("probands.dat");
+    add(*db, "Anna", 2);
+    const std::string czech = dir.file("z\xC3\xA1loha");  // UTF-8, as the file system has it
+    fs::create_directory(czech);
+    struct Case {
+        const char* id;
+        std::string folder;  // the field
+        std::string docs;    // the documents folder
+        bool written;
+        const char* outcome;
+        std::string file;
+    };
+    const Case cases[] = {
+        {"folder given", czech, dir.file("docs"), true, pelam_strings::kBackupWritten, czech + "/JOV2005.DAT"},
+        {"documents", "", dir.file("docs"), true, pelam_strings::kBackupWrittenToDocuments,
+         dir.file("docs/JOV2005.DAT")},
+        {"documents missing", "", dir.file("no-docs"), false, pelam_strings::kBackupWriteFailedInDocuments,
+         dir.file("no-docs/JOV2005.DAT")},
+        {"folder missing", dir.file("none"), dir.file("docs"), false, pelam_strings::kBackupWriteFailed,
+         dir.file("none/JOV2005.DAT")},
+    };
+    fs::create_directory(dir.file("docs"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        R_TestEnv docs("PELAM_DOCUMENTS_DIR", c.docs);
+        host.boxes.clear();
+        Pelam_Backup dialog(*db, *settings, host);
+        EXPECT_EQ(dialog.backup(c.folder), c.written);
+        ASSERT_EQ(host.boxes.size(), 1u);
+        EXPECT_EQ(host.boxes[0].text, aboutFile(c.outcome, c.file));
+        EXPECT_EQ(host.boxes[0].icon, c.written ? R_A_UiHost::Icon::Information : R_A_UiHost::Icon::Error);
+        EXPECT_EQ(fs::exists(c.file), c.written);
+        if (c.folder == czech) {
+            EXPECT_NE(host.boxes[0].text.find("z\xE1loha/JOV2005.DAT"), std::string::npos)
+                << "the path in the box's Windows-1250";
+        }
+    }
 }
 
 TEST_F(BackupTest, RoundTripRestoresEveryChildAndSavesInTheDatabasesOwnForm) {
@@ -31,7 +82,7 @@ TEST_F(BackupTest, RoundTripRestoresEveryChildAndSavesInTheDatabasesOwnForm) {
     Pelam_Backup dialog(*db, *settings, host);
     ASSERT_TRUE(dialog.backup(dir.file("backup")));
     ASSERT_EQ(host.boxes.size(), 1u);
-    EXPECT_EQ(host.boxes[0].text, pelam_strings::kBackupWritten);
+    EXPECT_EQ(host.boxes[0].text, aboutFile(pelam_strings::kBackupWritten, dir.file("backup/JOV2005.DAT")));
     std::string setting;
     EXPECT_TRUE(settings->getString("backup-dir", setting));
     EXPECT_EQ(setting, dir.file("backup"));
@@ -42,7 +93,7 @@ TEST_F(BackupTest, RoundTripRestoresEveryChildAndSavesInTheDatabasesOwnForm) {
     EXPECT_EQ(second.folder(), dir.file("backup"));
     ASSERT_TRUE(second.canRestore());
     EXPECT_EQ(second.restore(second.folder()), Pelam_Backup::Restore::Done);
-    EXPECT_EQ(host.boxes.back().text, pelam_strings::kBackupRead);
+    EXPECT_EQ(host.boxes.back().text, aboutFile(pelam_strings::kBackupRead, dir.file("backup/JOV2005.DAT")));
     EXPECT_EQ(contents(*empty), contents(*db));
     // Saved in the database's own (XML) form.
     EXPECT_EQ(R_A_SimpleDB::detectForm(dir.file("restored.xml")), R_A_SimpleDB::Form::Xml);
@@ -70,12 +121,12 @@ TEST_F(BackupTest, FailedWriteLeavesTheOldBackup) {
         r_test::FaultyFileSystem fs;
         fs.failWritesAfter(10, Pelam_Backup::kFileName);
         EXPECT_FALSE(dialog.backup(dir.path()));
-        EXPECT_EQ(host.boxes.back().text, pelam_strings::kBackupWriteFailed);
+        EXPECT_EQ(host.boxes.back().text, aboutFile(pelam_strings::kBackupWriteFailed, path));
         EXPECT_EQ(readWholeFile(path), old);
     }
     // A folder that does not exist cannot take a backup.
     EXPECT_FALSE(dialog.backup(dir.file("missing")));
-    EXPECT_EQ(host.boxes.back().text, pelam_strings::kBackupWriteFailed);
+    EXPECT_EQ(host.boxes.back().text, aboutFile(pelam_strings::kBackupWriteFailed, dir.file("missing/JOV2005.DAT")));
 }
 
 // The page of a damaged database tells the doctor to restore from the
@@ -125,7 +176,7 @@ TEST_F(BackupTest, DamagedOrMissingBackupRestoresNothing) {
         auto target = std::make_unique<R_A_SimpleDB>(security, kb, folder.file("db.dat"), true, nullptr);
         Pelam_Backup dialog(*target, *settings, host);
         EXPECT_EQ(dialog.restore(folder.path()), c.result);
-        EXPECT_EQ(host.boxes.back().text, pelam_strings::kBackupReadFailed);
+        EXPECT_EQ(host.boxes.back().text, aboutFile(pelam_strings::kBackupReadFailed, folder.file("JOV2005.DAT")));
         EXPECT_EQ(target->getN(), 0);
         EXPECT_FALSE(fs::exists(folder.file("db.dat"))) << "the database file was written";
     }
@@ -198,7 +249,7 @@ TEST_F(BackupTest, AButtonPressedAfterAPageChangedTheDatabaseChecksTheOfferAnew)
         int children;  // when the dialog opens
         std::function<void(R_A_SimpleDB&)> page;
         bool restore;  // the button: restore, else backup
-        const char* said;
+        std::string said;
         std::vector<std::string> after;  // the database's children afterwards
         bool backupKept;
     };
@@ -217,7 +268,7 @@ TEST_F(BackupTest, AButtonPressedAfterAPageChangedTheDatabaseChecksTheOfferAnew)
              ASSERT_TRUE(db.removeRecord(0));
          },
          true,
-         pelam_strings::kBackupRead,
+         aboutFile(pelam_strings::kBackupRead, dir.file("JOV2005.DAT")),
          {"Anna", "Bert"},
          true},
         {"backup after a page deleted every child",
@@ -231,7 +282,7 @@ TEST_F(BackupTest, AButtonPressedAfterAPageChangedTheDatabaseChecksTheOfferAnew)
          1,
          pageAdds,
          false,
-         pelam_strings::kBackupWritten,
+         aboutFile(pelam_strings::kBackupWritten, dir.file("JOV2005.DAT")),
          {"Nov\xFD", "Star\xFD"},
          false},
     };

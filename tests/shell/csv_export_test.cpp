@@ -1,11 +1,13 @@
 // The CSV export command remembers its file in the settings before writing
 // it, so that the start after a crash removes the temporary copy of patient
-// data; a store that cannot remember it gets no export, and that is said.
+// data; a store that cannot remember it gets no export, and that is said;
+// an export made says which file it wrote.
 #include <filesystem>
 
 #include "database_commands_fixture.h"
 #include "pelam_csvexport.h"
 #include "pelam_databasestrings.h"
+#include "r_pathutil.h"
 
 namespace fs = std::filesystem;
 
@@ -30,11 +32,13 @@ TEST_F(CsvExportCommandTest, AFileTheSettingsCannotRecordIsNeverWrittenAndThatIs
     EXPECT_FALSE(db->isSelected(0));
     EXPECT_TRUE(db->isSelected(1));
 
-    // A store that keeps the record gets the export.
+    // A store that keeps the record gets the export, and the file written is named.
     EXPECT_TRUE(Pelam_CsvExport::run(*db, kb, {0}, path, true, *settings, host));
     EXPECT_EQ(settings->getStringDefault(Pelam_CsvExport::kFileSetting, ""), path);
     EXPECT_NE(readWholeFile(path).find("\"Anna\""), std::string::npos);
-    EXPECT_EQ(host.boxes.size(), 1u);
+    ASSERT_EQ(host.boxes.size(), 2u);
+    EXPECT_EQ(host.boxes[1].text, pelam_strings::kExportWritten + pathText(path));
+    EXPECT_EQ(host.boxes[1].icon, R_A_UiHost::Icon::Information);
     EXPECT_FALSE(db->isSelected(0));
     EXPECT_TRUE(db->isSelected(1));
 }

@@ -305,13 +305,16 @@ TEST(Program, SecondStartHandsItsArgumentToTheFirstAndEnds) {
     ASSERT_GT(port, 0) << first.errors();
 
     // A relative argument reaches the first instance as an absolute path; a
-    // file that cannot be read shows the error page.
+    // file that cannot be read shows the error page, which names that path.
     ProgramRun second(inst, "second", {"missing-child.xml"});
     EXPECT_EQ(second.waitForExit(), 0) << second.errors();
     EXPECT_EQ(second.output(), "");
-    std::string errorPage = "/temp?_page=temperr";
-    EXPECT_EQ(first.waitForLine(1), first.base() + errorPage);
-    EXPECT_TRUE(contains(get(first, errorPage), "temp-error-page"));
+    const std::string tried = inst.root() + "/missing-child.xml";  // the program runs in the root
+    std::string errorPage = first.waitForLine(1);
+    ASSERT_EQ(errorPage.rfind(first.base() + "/temp?", 0), 0u) << errorPage;
+    errorPage.erase(0, first.base().size());
+    EXPECT_NE(errorPage.find("_page=temperr&"), std::string::npos) << errorPage;
+    EXPECT_TRUE(contains(get(first, errorPage), "temp-error-page " + tried)) << errorPage;
     EXPECT_TRUE(first.running());
     EXPECT_EQ(first.terminate(), 0);
 }
@@ -672,9 +675,12 @@ TEST(Program, ChildFileIsShownInTheEncodingItDeclaresOrRefusedWithTheReason) {
 
     ProgramRun third(inst, "third", {"ebcdic.xml"});
     EXPECT_EQ(third.waitForExit(), 0) << third.errors();
-    EXPECT_EQ(first.waitForLine(2), first.base() + "/temp?_page=temperr");
-    page = get(first, "/temp?_page=temperr");
+    url = first.waitForLine(2);
+    ASSERT_EQ(url.rfind(first.base() + "/temp?", 0), 0u) << url;
+    EXPECT_NE(url.find("_page=temperr&"), std::string::npos) << url;
+    page = get(first, url.substr(first.base().size()));
     EXPECT_TRUE(contains(page, "Soubor nelze otev\xF8\xEDt")) << page;
+    EXPECT_TRUE(contains(page, "Soubor: <code>" + inst.file("ebcdic.xml") + "</code>")) << page;
     EXPECT_EQ(first.terminate(), 0);
     EXPECT_TRUE(contains(first.errors(), "XML Error (encoding \"EBCDIC-CZ\" cannot be read (files in UTF-8, "
                                          "Windows-1250 or ISO-8859-2 can)).")) << first.errors();

@@ -125,3 +125,33 @@ TEST(GraphOverride, AppliesAtOnceAndNeitherRestoresTheFilesOwnChoice) {
         EXPECT_EQ(texts.getInt(code, -7), fileValue);
     }
 }
+
+// The dialog ticks the labels the graphs bear: with nothing chosen ("graphs"
+// 2, or none stored) that is the settings file's choice, SD where the file
+// says nothing, as the pages draw them; never neither.
+TEST(GraphOverride, DialogTicksTheLabelsThePagesDrawNow) {
+    struct Case {
+        const char* id;
+        const char* file;  // the settings file's lines
+        int graphs;        // the stored "graphs" (-1: none)
+        Pelam_GraphOverride::Choice shown;
+    };
+    const Case cases[] = {
+        {"nothing anywhere", "", -1, Pelam_GraphOverride::kSd},
+        {"neither chosen", "", 2, Pelam_GraphOverride::kSd},
+        {"neither, file in percentiles", "graph-in-sd=0\n", 2, Pelam_GraphOverride::kPercentiles},
+        {"neither, file in SD", "graph-in-sd=1\n", 6, Pelam_GraphOverride::kSd},
+        {"SD over a file in percentiles", "graph-in-sd=0\n", 5, Pelam_GraphOverride::kSd},
+        {"percentiles over a file in SD", "graph-in-sd=1\n", 0, Pelam_GraphOverride::kPercentiles},
+        {"percentiles, nothing in the file", "", 8, Pelam_GraphOverride::kPercentiles},
+    };
+    R_TestTempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        writeWholeFile(dir.file("p.ini"), c.file);
+        R_A_SetupFile texts(dir.file("p.ini"));
+        Pelam_GraphOverride override(texts);
+        override.apply(c.graphs);
+        EXPECT_EQ(Pelam_GraphOverride::shown(texts), c.shown);
+    }
+}

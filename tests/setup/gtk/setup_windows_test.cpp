@@ -7,6 +7,8 @@
 #include <chrono>
 #include <deque>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "pelam_gtkhelpers.h"
 #include "pelam_gtkuihost.h"
@@ -98,12 +100,44 @@ bool sensitive(GtkDialog* dialog, int response) {
     return button && gtk_widget_get_sensitive(button);
 }
 
+// The licence page: the terms accepted, then "Další >>" once it may be pressed.
+bool acceptTerms(GtkDialog* dialog) {
+    gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(findOfType(GTK_WIDGET(dialog), GTK_TYPE_CHECK_BUTTON)), TRUE);
+    return sensitive(dialog, GTK_RESPONSE_OK) && respond(dialog, GTK_RESPONSE_OK);
+}
+
+// "on", "off" or "off, greyed" for the dialog's check box of that label;
+// "none" when it has none.
+std::string checkState(GtkDialog* dialog, const char* cp1250Label) {
+    GtkWidget* check = findOfType(GTK_WIDGET(dialog), GTK_TYPE_CHECK_BUTTON, toUtf8(cp1250Label));
+    if (!check) return "none";
+    std::string state = gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(check)) ? "on" : "off";
+    return gtk_widget_get_sensitive(check) ? state : state + ", greyed";
+}
+
+// The copying page, left once the copying is done.
+Step copyingDone() {
+    return {text::kCopying, [](GtkDialog* d) { return sensitive(d, GTK_RESPONSE_OK) && respond(d, GTK_RESPONSE_OK); }};
+}
+
+// The finish page, left without running the program (not in a test); the
+// state of its update check box goes to updates.
+Step finishNoting(std::string& updates) {
+    return {text::kFinished, [&updates](GtkDialog* d) {
+                gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(findOfType(GTK_WIDGET(d), GTK_TYPE_CHECK_BUTTON)), FALSE);
+                updates = checkState(d, text::kAllowUpdates);
+                return respond(d, GTK_RESPONSE_OK);
+            }};
+}
+
 }  // namespace
 
 TEST(SetupWindows, WizardInstallsAndTheInstalledCopyUninstalls) {
     SetupFixture f;
     f.mediumFile("a.exe", "program");
     f.mediumFile("data/x1", "one");
+    // The program's settings name its update server.
+    f.mediumFile("a.ini", "home-page-url=https://velbrana.example.cz\r\n");
     R_A_SetupIni ini;
     ini.add("window-title", "Instalace");
     ini.add("main-text", "Velbrana 2005");
@@ -119,6 +153,7 @@ TEST(SetupWindows, WizardInstallsAndTheInstalledCopyUninstalls) {
     host.setMainWindow(window.window());
 
     bool nextWasOffLicence = true;
+    std::string updatesOffered;
     Script install({
         {text::kWelcome,
          [&](GtkDialog* d) {
@@ -129,16 +164,10 @@ TEST(SetupWindows, WizardInstallsAndTheInstalledCopyUninstalls) {
         {text::kEulaHeading,
          [&](GtkDialog* d) {
              nextWasOffLicence = !sensitive(d, GTK_RESPONSE_OK);
-             gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(findOfType(GTK_WIDGET(d), GTK_TYPE_CHECK_BUTTON)), TRUE);
-             return sensitive(d, GTK_RESPONSE_OK) && respond(d, GTK_RESPONSE_OK);
+             return acceptTerms(d);
          }},
-        {text::kCopying, [](GtkDialog* d) { return sensitive(d, GTK_RESPONSE_OK) && respond(d, GTK_RESPONSE_OK); }},
-        {text::kFinished,
-         [](GtkDialog* d) {
-             // The first check box runs the program: not in a test.
-             gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(findOfType(GTK_WIDGET(d), GTK_TYPE_CHECK_BUTTON)), FALSE);
-             return respond(d, GTK_RESPONSE_OK);
-         }},
+        copyingDone(),
+        finishNoting(updatesOffered),
     });
     Pelam_SetupFlow installing(f.places, ini, *f.store, f.file("docs"), window.window(), host);
     Pelam_SetupPages::RunChoice end = installing.run();
@@ -148,18 +177,27 @@ TEST(SetupWindows, WizardInstallsAndTheInstalledCopyUninstalls) {
     EXPECT_EQ(end.command, prefix + "/a.exe");
     EXPECT_EQ(readWholeFile(prefix + "/data/x1"), "one");
     EXPECT_EQ(f.stored("is-installed"), "1");
+    EXPECT_EQ(updatesOffered, "on");
     EXPECT_EQ(f.stored("update-allow"), "1");
 
     Pelam_SetupPlaces installed = f.places;
     installed.programDir = prefix + "/";
     installed.programFile = prefix + "/setup";
+    // The uninstallation's window and dialogs bear its own title.
+    std::vector<std::string> titles;
+    auto titled = [&](GtkDialog* d, int response) {
+        titles.push_back(gtk_window_get_title(GTK_WINDOW(d)));
+        titles.push_back(gtk_window_get_title(window.window()));
+        return respond(d, response);
+    };
     Script uninstall({
-        {text::kUninstallAsk, [](GtkDialog* d) { return respond(d, 1); }},
-        {text::kUninstalled, [](GtkDialog* d) { return respond(d, GTK_RESPONSE_OK); }},
+        {text::kUninstallAsk, [&](GtkDialog* d) { return titled(d, 1); }},
+        {text::kUninstalled, [&](GtkDialog* d) { return titled(d, GTK_RESPONSE_OK); }},
     });
     Pelam_SetupFlow uninstalling(installed, ini, *f.store, f.file("docs"), window.window(), host);
     uninstalling.run();
     EXPECT_TRUE(uninstall.finished());
+    EXPECT_EQ(titles, std::vector<std::string>(4, toUtf8(text::kUninstallTitle)));
     EXPECT_FALSE(fs::exists(prefix));
     EXPECT_TRUE(fs::is_empty(f.places.userApplications));
     EXPECT_EQ(f.stored("is-installed"), "0");
@@ -167,6 +205,38 @@ TEST(SetupWindows, WizardInstallsAndTheInstalledCopyUninstalls) {
     R_A_SetupIni none;
     Pelam_SetupWindow bare(none);
     EXPECT_EQ(std::string(gtk_window_get_title(bare.window())), toUtf8(text::kTitle));
+}
+
+// A user without a desktop folder is offered no desktop shortcut; a program
+// whose settings name no update server gets no automatic updates (it would
+// ask a placeholder address).
+TEST(SetupWindows, NoDesktopShortcutWithoutADesktopAndNoUpdatesWithoutAnUpdateServer) {
+    SetupFixture f;
+    f.places.desktop.clear();
+    f.mediumFile("a.exe", "program");
+    R_A_SetupIni ini;
+    ini.add("files", "a.exe");
+    ini.add("shortcut-target", "a.exe");
+    std::string desktopOffered, updatesOffered;
+    Script install({
+        {text::kWelcome,
+         [&](GtkDialog* d) {
+             desktopOffered = checkState(d, text::kDesktopShortcut);
+             gtk_entry_set_text(GTK_ENTRY(findOfType(GTK_WIDGET(d), GTK_TYPE_ENTRY)), f.file("prefix").c_str());
+             return respond(d, GTK_RESPONSE_OK);
+         }},
+        {text::kString3, [](GtkDialog* d) { return respond(d, GTK_RESPONSE_YES); }},
+        {text::kEulaHeading, acceptTerms},
+        copyingDone(),
+        finishNoting(updatesOffered),
+    });
+    Pelam_GtkUiHost host;
+    Pelam_SetupFlow(f.places, ini, *f.store, f.file("docs"), nullptr, host).run();
+    EXPECT_TRUE(install.finished());
+    EXPECT_EQ(desktopOffered, "none");
+    EXPECT_EQ(updatesOffered, "off, greyed");
+    EXPECT_EQ(f.stored("update-allow"), "0");
+    EXPECT_EQ(f.stored("is-installed"), "1");
 }
 
 TEST(SetupWindows, AlreadyInstalledOffersTheStoredProgramAndCancelAsksFirst) {

@@ -23,6 +23,7 @@
 #include "pelam_gtkhelpers.h"
 #include "pelam_gtkuihost.h"
 #include "pelam_mainwindow.h"
+#include "pelam_strings.h"
 #include "pelam_updatecheck.h"
 #include "pelam_windowedprogram.h"
 #include "r_a_registry.h"
@@ -1301,6 +1302,22 @@ std::vector<DialogScript::Step> exportToFile(const std::string& folder, const st
     };
 }
 
+// The whole CSV export into the file named (no extension: the default one
+// is added): the file shows in the dialog, "OK", and what the box then says
+// goes to said.
+std::vector<DialogScript::Step> exportConfirmed(const std::string& folder, const std::string& name,
+                                                std::string& said) {
+    std::vector<DialogScript::Step> steps = exportToFile(folder, name);
+    steps.push_back({toUtf8(pelam_strings::kExportTitle), [file = folder + "/" + name + ".csv"](GtkWindow* d) {
+                         if (entryText(d, 1).empty()) return false;
+                         EXPECT_EQ(entryText(d, 1), file);
+                         clickLater(buttonLabelled(d, "OK"));
+                         return true;
+                     }});
+    steps.push_back(readBox(said));
+    return steps;
+}
+
 }  // namespace
 
 TEST_F(WindowTest, BackupButtonWritesTheBackupIntoTheFolderTyped) {
@@ -1322,7 +1339,8 @@ TEST_F(WindowTest, BackupButtonWritesTheBackupIntoTheFolderTyped) {
     });
     program_->window()->OnMenuCommand(Pelam_MainMenu::kBackup);
     EXPECT_TRUE(script.finished());
-    EXPECT_EQ(said, toUtf8(pelam_strings::kBackupWritten));
+    EXPECT_EQ(said, toUtf8(pelam_strings::kBackupWritten) + toUtf8(pelam_strings::kBackupFileNote) + folder +
+                        "/JOV2005.DAT");
     EXPECT_GT(fs::file_size(folder + "/JOV2005.DAT"), 0u);
 }
 
@@ -1331,17 +1349,11 @@ TEST_F(WindowTest, CsvExportWritesTheChosenRecordsToTheChosenFile) {
     ASSERT_TRUE(showsTitle("D\xC4\x9Bti")) << app_->GetLog().getText();
     const int children = app_->GetProbandDatabase().getN();
     ASSERT_GT(children, 0);
-    std::vector<DialogScript::Step> steps = exportToFile(dir_.path(), "d\xC4\x9Bti");
-    steps.push_back({toUtf8(pelam_strings::kExportTitle), [&](GtkWindow* d) {
-                         // The chosen file (with the default extension) shows first.
-                         if (entryText(d, 1).empty()) return false;
-                         EXPECT_EQ(entryText(d, 1), dir_.file("d\xC4\x9Bti.csv"));
-                         clickLater(buttonLabelled(d, "OK"));
-                         return true;
-                     }});
-    DialogScript script(steps);
+    std::string said;
+    DialogScript script(exportConfirmed(dir_.path(), "d\xC4\x9Bti", said));
     program_->window()->OnMenuCommand(Pelam_MainMenu::kExport);
     EXPECT_TRUE(script.finished());
+    EXPECT_EQ(said, toUtf8(pelam_strings::kExportWritten) + dir_.file("d\xC4\x9Bti.csv"));
     const std::string csv = readWholeFile(dir_.file("d\xC4\x9Bti.csv"));
     EXPECT_EQ(csv.rfind("PROBAND_INDEX,NAME,", 0), 0u) << csv;
     EXPECT_NE(csv.find(",\"Adam Testovac\","), std::string::npos) << csv;
@@ -1364,7 +1376,7 @@ TEST_F(WindowTest, CsvExportOfAListThatAPageChangedMeanwhileShowsTheListAnew) {
         });
         page.join();
     };
-    std::string said;
+    std::string said, written;
     std::vector<DialogScript::Step> steps = exportToFile(dir_.path(), "deti");
     steps.insert(steps.end(), {
                                   {toUtf8(pelam_strings::kExportTitle),
@@ -1385,11 +1397,13 @@ TEST_F(WindowTest, CsvExportOfAListThatAPageChangedMeanwhileShowsTheListAnew) {
                                        clickLater(buttonLabelled(d, "OK"));
                                        return true;
                                    }},
+                                  readBox(written),
                               });
     DialogScript script(steps);
     program_->window()->OnMenuCommand(Pelam_MainMenu::kExport);
     EXPECT_TRUE(script.finished());
     EXPECT_EQ(said, toUtf8(pelam_strings::kDatabaseChangedMeanwhile));
+    EXPECT_EQ(written, toUtf8(pelam_strings::kExportWritten) + dir_.file("deti.csv"));
     const std::string csv = readWholeFile(dir_.file("deti.csv"));
     EXPECT_NE(csv.find(",\"Nov\xE1 Zdena\","), std::string::npos) << csv;
 }
@@ -1418,4 +1432,108 @@ TEST_F(WindowTest, TwoDatabasesCopiesTheMarkedRecordsIntoTheChosenSecondDatabase
     EXPECT_EQ(copied, children);
     EXPECT_EQ(app_->GetProbandDatabase().getN(), children) << "copying keeps the records";
     EXPECT_TRUE(fs::exists(dir_.file("druha.dat")));
+}
+
+namespace {
+
+// The folder a file chooser shows into opened; false while it shows none yet.
+bool currentFolderOf(GtkWindow* chooser, std::string& opened) {
+    gchar* current = gtk_file_chooser_get_current_folder(GTK_FILE_CHOOSER(chooser));
+    if (current) opened = current;
+    g_free(current);
+    return current != nullptr;
+}
+
+bool ticked(GtkWidget* toggle) { return toggle && gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(toggle)); }
+
+}  // namespace
+
+// The choosers never open in the working directory: the first in the
+// database's folder, the next where the user chose last (here a backup
+// folder after a CSV export elsewhere).
+TEST_F(WindowTest, FileChoosersOpenInTheDatabasesFolderThenWhereTheUserChoseLast) {
+    start();
+    ASSERT_TRUE(showsTitle("D\xC4\x9Bti")) << app_->GetLog().getText();
+    ASSERT_NE(fs::current_path().string(), dir_.file("docs"));
+    const std::string elsewhere = dir_.file("jinde");
+    fs::create_directory(elsewhere);
+    std::string exportOpenedIn, backupOpenedIn, said;
+    std::vector<DialogScript::Step> steps = exportConfirmed(elsewhere, "export", said);
+    // The chooser is looked at before a file is named in it.
+    steps[1].act = [&exportOpenedIn, name = steps[1].act](GtkWindow* c) {
+        return (!exportOpenedIn.empty() || currentFolderOf(c, exportOpenedIn)) && name(c);
+    };
+    DialogScript exporting(steps);
+    program_->window()->OnMenuCommand(Pelam_MainMenu::kExport);
+    EXPECT_TRUE(exporting.finished());
+    EXPECT_EQ(exportOpenedIn, dir_.file("docs"));
+    EXPECT_EQ(said, toUtf8(pelam_strings::kExportWritten) + elsewhere + "/export.csv");
+
+    DialogScript backup({
+        {toUtf8(pelam_strings::kBackupTitle),
+         [](GtkWindow* d) {
+             clickLater(buttonLabelled(d, "..."));
+             return true;
+         }},
+        {toUtf8(pelam_strings::kBackupChooseFolder),
+         [&](GtkWindow* c) {
+             if (!currentFolderOf(c, backupOpenedIn)) return false;
+             gtk_dialog_response(GTK_DIALOG(c), GTK_RESPONSE_CANCEL);
+             return true;
+         }},
+        {toUtf8(pelam_strings::kBackupTitle),
+         [](GtkWindow* d) {
+             gtk_dialog_response(GTK_DIALOG(d), GTK_RESPONSE_CANCEL);
+             return true;
+         }},
+    });
+    program_->window()->OnMenuCommand(Pelam_MainMenu::kBackup);
+    EXPECT_TRUE(backup.finished());
+    EXPECT_EQ(backupOpenedIn, elsewhere);
+}
+
+// The graph settings tick the labels the graphs bear (SD, where nothing was
+// chosen), and a new choice redraws the open page: the child's page stays,
+// its graphs drawn anew.
+TEST_F(WindowTest, GraphSettingsTickTheLabelsShownAndRedrawTheOpenPage) {
+    start();
+    ASSERT_TRUE(showsTitle("D\xC4\x9Bti")) << app_->GetLog().getText();
+    const std::string child = evaluate(view_, "document.querySelector('a[href*=\"_page=child\"]').href");
+    webkit_web_view_load_uri(view_, child.c_str());
+    ASSERT_TRUE(showsTitle("D\xC3\xAD" "t\xC4\x9B Adam Testovac")) << child;
+    const char* kPictures = "Array.from(document.images).map(function (i) { return i.src; }).join(' ')";
+    const std::string before = evaluate(view_, kPictures);
+    ASSERT_FALSE(before.empty());
+    bool sdTicked = false, percentilesTicked = true;
+    DialogScript script({
+        {toUtf8(pelam_strings::kGraphsTitle),
+         [&](GtkWindow* d) {
+             sdTicked = ticked(buttonLabelled(d, toUtf8(pelam_strings::kGraphsSd)));
+             GtkWidget* percentiles = buttonLabelled(d, toUtf8(pelam_strings::kGraphsPercentiles));
+             percentilesTicked = ticked(percentiles);
+             gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(percentiles), TRUE);
+             clickLater(buttonLabelled(d, "OK"));
+             return true;
+         }},
+    });
+    program_->window()->OnMenuCommand(Pelam_MainMenu::kGraphs);
+    EXPECT_TRUE(script.finished());
+    EXPECT_TRUE(sdTicked);
+    EXPECT_FALSE(percentilesTicked);
+    EXPECT_EQ(app_->GetSettings().getInt("graphs", -1), 0);
+    EXPECT_TRUE(runUntil([&] { return !webkit_web_view_is_loading(view_) && evaluate(view_, kPictures) != before; }))
+        << before;
+    EXPECT_EQ(std::string(webkit_web_view_get_uri(view_)), child);
+}
+
+TEST_F(WindowTest, HelpSaysWhereTheManualShouldBeWhenItIsMissing) {
+    settings_ += "page-default=stay\r\n";
+    start();
+    ASSERT_TRUE(showsTitle("stay-page"));
+    fs::remove(dir_.file("help.pdf"));
+    std::string said;
+    DialogScript script({readBox(said)});
+    program_->window()->OnMenuCommand(Pelam_MainMenu::kHelp);
+    EXPECT_TRUE(script.finished());
+    EXPECT_EQ(said, toUtf8(pelam_strings::kManualMissing) + dir_.file("help.pdf"));
 }
