@@ -209,7 +209,8 @@ TEST(StagedFiles, TwoNamesOfOneFileAreTakenBackWhole) {
     r_test::FaultyFileSystem faulty;
     faulty.fail(Step::SyncFolder);
     R_StagedFiles files("t");
-    ASSERT_TRUE(stageChange(files, {{old.temp.file("sub/c"), "new c"}, {old.temp.file("alias/c"), "other c"}}));
+    ASSERT_TRUE(
+        stageChange(files, {{old.temp.file("sub/c"), "new c"}, {old.temp.file("alias/c"), "other c"}}));
     size_t failedJob = 0;
     std::string reason;
     EXPECT_FALSE(files.putInPlace(failedJob, reason));
