@@ -83,22 +83,41 @@ using LockRefusal = R_A_FileSystem::LockRefusal;
 // never waiting for a writer (a FIFO opens at once and is refused after).
 constexpr int kLockOpenFlags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
 
-// The permission bits a lock file needs: its owner's, and reading for the
-// group and the others where they may write guarded (its folder while it
-// does not exist), so that they can open it to lock it.
-mode_t lockModeFor(const std::string& guarded) {
-    struct stat st;
-    mode_t source = 0;
-    if (::stat(guarded.c_str(), &st) == 0) {
-        source = st.st_mode;
-    } else {
-        std::filesystem::path folder = std::filesystem::path(guarded).parent_path();
-        if (::stat(folder.empty() ? "." : folder.c_str(), &st) == 0) source = st.st_mode;
-    }
+// Who must be able to open a lock file to lock it: its owner, and the group
+// and the others where they may write guarded (its folder while it does not
+// exist). The group's members need not have it as their own group, so the
+// lock file takes guarded's group where the group may write (kept: -1).
+struct LockAccess {
     mode_t mode = S_IRUSR | S_IWUSR;
-    if (source & S_IWGRP) mode |= S_IRGRP;
-    if (source & S_IWOTH) mode |= S_IROTH;
-    return mode;
+    gid_t group = static_cast<gid_t>(-1);
+};
+
+LockAccess lockAccessFor(const std::string& guarded) {
+    struct stat st;
+    bool known = ::stat(guarded.c_str(), &st) == 0;
+    if (!known) {
+        std::filesystem::path folder = std::filesystem::path(guarded).parent_path();
+        known = ::stat(folder.empty() ? "." : folder.c_str(), &st) == 0;
+    }
+    LockAccess access;
+    if (!known) return access;
+    if (st.st_mode & S_IWGRP) {
+        access.mode |= S_IRGRP;
+        access.group = st.st_gid;
+    }
+    if (st.st_mode & S_IWOTH) access.mode |= S_IROTH;
+    return access;
+}
+
+// Gives the lock file open as fd its group and mode where they differ; false
+// when that was refused (only its owner may; for anyone else it is harmless).
+bool openUp(int fd, const struct stat& st, const LockAccess& access) {
+    bool ok = true;
+    if (access.group != static_cast<gid_t>(-1) && st.st_gid != access.group)
+        ok = ::fchown(fd, static_cast<uid_t>(-1), access.group) == 0;
+    if ((st.st_mode & access.mode) != access.mode)
+        ok = ::fchmod(fd, (st.st_mode & 07777) | access.mode) == 0 && ok;
+    return ok;
 }
 
 // Why an existing lock file could not be opened, by the error of open.
@@ -110,13 +129,15 @@ LockRefusal refusalOfOpen(int error) {
     }
 }
 
-// Opens the lock file at path, creating it with mode when it is missing;
+// Opens the lock file at path, creating it for access when it is missing;
 // -1 and refusal set when it cannot be used.
-int openLockFile(const std::string& path, mode_t mode, LockRefusal& refusal) {
+int openLockFile(const std::string& path, const LockAccess& access, LockRefusal& refusal) {
     for (;;) {
-        int fd = ::open(path.c_str(), kLockOpenFlags | O_CREAT | O_EXCL, mode);
+        int fd = ::open(path.c_str(), kLockOpenFlags | O_CREAT | O_EXCL, access.mode);
         if (fd >= 0) {
-            ::fchmod(fd, mode);  // the creation mask may have taken bits away
+            // The creation mask may have taken bits away.
+            struct stat made {};
+            if (::fstat(fd, &made) == 0) openUp(fd, made, access);
             return fd;
         }
         if (errno == EINTR) continue;
@@ -136,9 +157,8 @@ int openLockFile(const std::string& path, mode_t mode, LockRefusal& refusal) {
             refusal = LockRefusal::NotPlainFile;
             return -1;
         }
-        // One left by this user under another creation mask is opened up
-        // (nobody else may change its mode; that failure is harmless).
-        if ((st.st_mode & mode) != mode) ::fchmod(fd, (st.st_mode & 07777) | mode);
+        // One left by this user under another creation mask is opened up.
+        openUp(fd, st, access);
         return fd;
     }
 }
@@ -228,9 +248,9 @@ std::unique_ptr<R_A_FileSystem::Lock> R_PosixFileSystem::lockExclusive(const std
                                                                        const std::string& guarded,
                                                                        LockRefusal* refusal) {
     LockRefusal why = LockRefusal::None;
-    const mode_t mode = lockModeFor(guarded);
+    const LockAccess access = lockAccessFor(guarded);
     for (;;) {
-        int fd = openLockFile(path, mode, why);
+        int fd = openLockFile(path, access, why);
         if (fd < 0) break;
         int r;
         do r = ::flock(fd, LOCK_EX | (wait ? 0 : LOCK_NB));

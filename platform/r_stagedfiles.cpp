@@ -92,9 +92,16 @@ bool R_StagedFiles::keepAside(Job& job) const {
 
 bool R_StagedFiles::putBack(const Job& job) const {
     R_A_FileSystem& fs = R_A_FileSystem::current();
-    if (!job.aside.empty()) return fs.rename(job.aside, job.target);
-    // A target that had no old file; gone already when two jobs named it.
     struct stat st {};
+    if (!job.aside.empty()) {
+        if (!fs.rename(job.aside, job.target)) return false;
+        // Two jobs named one file (through a linked folder): the later one
+        // put its old file back already, so the rename found both names on
+        // one file and did nothing. The aside name goes.
+        if (::lstat(job.aside.c_str(), &st) == 0) fs.remove(job.aside);
+        return true;
+    }
+    // A target that had no old file; gone already when two jobs named it.
     return fs.remove(job.target) || (::lstat(job.target.c_str(), &st) != 0 && errno == ENOENT);
 }
 

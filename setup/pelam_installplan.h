@@ -32,8 +32,6 @@ public:
     // A value of the settings store, written once every file is in place.
     void setting(const char* name, std::string value) { settings_.emplace_back(name, std::move(value)); }
 
-    // How many files the plan writes.
-    int fileCount() const { return static_cast<int>(contents_.size()); }
     // Every target that cannot take a file (a folder, another kind of entry
     // there), each as a failure; nothing is changed.
     void check(std::vector<std::string>& failures) const;

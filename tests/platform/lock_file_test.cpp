@@ -84,3 +84,38 @@ TEST(LockFile, OneLeftByAKilledHolderCanBeTakenByWhoeverMayWriteTheGuardedFile) 
         user.leave();
     }
 }
+
+// A file that its group may write is written by users whose own group is
+// another: a lock file left behind takes the group of the file it guards (or
+// of the folder where it is not made yet), else they could not open it.
+TEST(LockFile, OneForAFileItsGroupMayWriteBelongsToThatGroup) {
+    // A group of this user other than its own: any group for root.
+    gid_t other = static_cast<gid_t>(-1);
+    if (::geteuid() == 0) {
+        other = ::getegid() == 65534 ? 65533 : 65534;
+    } else {
+        gid_t groups[64];
+        int n = ::getgroups(64, groups);
+        for (int i = 0; i < n && other == static_cast<gid_t>(-1); ++i)
+            if (groups[i] != ::getegid()) other = groups[i];
+    }
+    if (other == static_cast<gid_t>(-1)) GTEST_SKIP() << "this user belongs to no second group";
+    R_TestTempDir dir;
+    R_ScopedUmask narrow(077);
+    using P = fs::perms;
+    for (bool made : {true, false}) {
+        SCOPED_TRACE(made ? "the file" : "its folder, the file not made yet");
+        std::string folder = dir.file(made ? "made" : "later");
+        fs::create_directory(folder);
+        std::string guarded = folder + "/db.dat";
+        std::string source = made ? guarded : folder;
+        if (made) writeWholeFile(guarded, "data");
+        ASSERT_EQ(::chown(source.c_str(), static_cast<uid_t>(-1), other), 0);
+        fs::permissions(source, P::owner_all | P::group_all);
+        ASSERT_TRUE(lockAndDie(guarded + ".lock", guarded));
+        struct stat st {};
+        ASSERT_EQ(::stat((guarded + ".lock").c_str(), &st), 0);
+        EXPECT_EQ(st.st_gid, other);
+        EXPECT_EQ(st.st_mode & 0777, 0640u);
+    }
+}

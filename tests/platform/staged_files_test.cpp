@@ -198,3 +198,22 @@ TEST(StagedFiles, FilesNamedLikeStagedOnesAreLeftAlone) {
     expected["x.t-new"] = "file 0644 new y";
     EXPECT_EQ(treeOf(temp.path()), expected);
 }
+
+// Two targets that name one file through a linked folder: a change that
+// fails after both are in place puts the old file back and leaves nothing
+// beside it.
+TEST(StagedFiles, TwoNamesOfOneFileAreTakenBackWhole) {
+    OldFiles old;
+    fs::create_directory_symlink("sub", old.temp.file("alias"));
+    const auto before = treeOf(old.temp.path());
+    r_test::FaultyFileSystem faulty;
+    faulty.fail(Step::SyncFolder);
+    R_StagedFiles files("t");
+    ASSERT_TRUE(
+        stageChange(files, {{old.temp.file("sub/c"), "new c"}, {old.temp.file("alias/c"), "other c"}}));
+    size_t failedJob = 0;
+    std::string reason;
+    EXPECT_FALSE(files.putInPlace(failedJob, reason));
+    faulty.heal();
+    EXPECT_EQ(treeChanges(before, treeOf(old.temp.path())), "");
+}
