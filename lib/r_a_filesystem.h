@@ -52,6 +52,7 @@ public:
         NotPermitted,  // the lock file exists, but this user may not open it
         NotPlainFile,  // a link, a FIFO, a folder or a device has its name
         CannotCreate,  // there is none and none can be made (e.g. the folder is not writable)
+        NotSupported,  // the file system takes no lock (e.g. a network share without locking)
     };
 
     // What tells one version of a file from another: its device, inode,

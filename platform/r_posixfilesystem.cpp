@@ -256,7 +256,11 @@ std::unique_ptr<R_A_FileSystem::Lock> R_PosixFileSystem::lockExclusive(const std
         do r = ::flock(fd, LOCK_EX | (wait ? 0 : LOCK_NB));
         while (r != 0 && errno == EINTR);
         if (r != 0) {
-            why = errno == EWOULDBLOCK ? LockRefusal::Held : LockRefusal::NotPermitted;
+            // Held by another, or a file system that takes no locks at all
+            // (ENOLCK, EINVAL): the user is told which.
+            why = errno == EWOULDBLOCK ? LockRefusal::Held
+                  : errno == EACCES || errno == EPERM ? LockRefusal::NotPermitted
+                                                      : LockRefusal::NotSupported;
             ::close(fd);
             break;
         }

@@ -89,6 +89,7 @@ public:
         OpenElsewhere,     // another program holds the database's lock
         LockNotPermitted,  // the lock file exists, but this user may not open it
         LockNotPlainFile,  // something other than a plain file has the lock file's name
+        LockNotSupported,  // the database's file system takes no locks, so none can keep a second writer out
         NotSavable,        // no file can be made in the database's folder
         SecondName,        // the file has another name (a hard link) that a save would split off
         Lost,              // since this program opened it, its lock file was removed or replaced,

@@ -43,6 +43,7 @@ const char* accessText(Access access) {
             return "its lock file cannot be used: this user may not open it "
                    "(a program of another user may have left it)";
         case Access::LockNotPlainFile: return "its lock file cannot be used: it is not a plain file";
+        case Access::LockNotSupported: return "its file system takes no locks, so a second writer could not be kept out";
         case Access::NotSavable: return "no file can be written in its folder";
         case Access::SecondName:
             return "the file has a second name (a hard link) that a save would split off";
@@ -58,6 +59,7 @@ Access accessOf(R_A_FileSystem::LockRefusal refusal) {
         case R_A_FileSystem::LockRefusal::Held: return Access::OpenElsewhere;
         case R_A_FileSystem::LockRefusal::NotPermitted: return Access::LockNotPermitted;
         case R_A_FileSystem::LockRefusal::NotPlainFile: return Access::LockNotPlainFile;
+        case R_A_FileSystem::LockRefusal::NotSupported: return Access::LockNotSupported;
         case R_A_FileSystem::LockRefusal::None:
         case R_A_FileSystem::LockRefusal::CannotCreate: break;
     }

@@ -236,6 +236,7 @@ void Pelam_Application::LogReadOnlyDatabase() {
         case Access::OpenElsewhere: break;
         case Access::LockNotPermitted: text = pelam_strings::kDatabaseLockNotPermitted; break;
         case Access::LockNotPlainFile: text = pelam_strings::kDatabaseLockNotPlainFile; break;
+        case Access::LockNotSupported: text = pelam_strings::kDatabaseLockNotSupported; break;
         case Access::NotSavable: text = pelam_strings::kDatabaseNotSavable; break;
         case Access::SecondName: text = pelam_strings::kDatabaseSecondName; break;
         case Access::Lost: text = pelam_strings::kDatabaseLost; break;

@@ -45,6 +45,8 @@ inline constexpr const char* kDatabaseLockNotPermitted =
     "Z\xE1mkov\xFD soubor datab\xE1ze d\xECt\xED nem\xF9\x9E" "e tento u\x9Eivatel otev\xF8\xEDt (z\xF8" "ejm\xEC jej zanechal program jin\xE9ho u\x9Eivatele); program proto datab\xE1zi jen zobrazuje a \x9E\xE1" "dn\xE9 zm\xECny nep\xF8ij\xEDm\xE1. Nepracuje-li s datab\xE1z\xED \x9E\xE1" "dn\xFD jin\xFD program, z\xE1mkov\xFD soubor sma\x9Ete: %s";
 inline constexpr const char* kDatabaseLockNotPlainFile =
     "Na m\xEDst\xEC z\xE1mkov\xE9ho souboru datab\xE1ze d\xECt\xED je n\xEC" "co jin\xE9ho ne\x9E oby\xE8" "ejn\xFD soubor. Program proto datab\xE1zi jen zobrazuje a \x9E\xE1" "dn\xE9 zm\xECny nep\xF8ij\xEDm\xE1; odstra\xF2te to: %s";
+inline constexpr const char* kDatabaseLockNotSupported =
+    "Souborov\xFD syst\xE9m slo\x9Eky datab\xE1ze d\xECt\xED neumo\x9E\xF2uje zamykat soubory (nap\xF8. s\xED\x9Dov\xFD disk), tak\x9E" "e by nic nezabr\xE1nilo jin\xE9mu programu zapisovat sou\xE8" "asn\xEC; program proto datab\xE1zi jen zobrazuje a \x9E\xE1" "dn\xE9 zm\xECny nep\xF8ij\xEDm\xE1: %s";
 inline constexpr const char* kDatabaseNotSavable =
     "Do slo\x9Eky souboru datab\xE1ze d\xECt\xED nelze zapisovat, tak\x9E" "e by se \x9E\xE1" "dn\xE1 zm\xECna neulo\x9Eila; program proto datab\xE1zi jen zobrazuje a \x9E\xE1" "dn\xE9 zm\xECny nep\xF8ij\xEDm\xE1: %s";
 inline constexpr const char* kDatabaseSecondName =
