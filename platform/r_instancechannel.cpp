@@ -11,6 +11,7 @@
 // go of the lock.
 #include "r_instancechannel.h"
 #include "r_platformpaths.h"
+#include "r_posixfilesystem.h"
 #include "r_pathutil.h"
 #include "r_scopedumask.h"
 
@@ -105,10 +106,7 @@ bool takeLock(int& fd, const std::string& path) {
             if (errno == EINTR) continue;
             return false;
         }
-        struct stat held, named;
-        if (::fstat(fd, &held) == 0 && ::lstat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
-            held.st_ino == named.st_ino)
-            return true;
+        if (R_PosixFileSystem::namesOpenFile(path, fd)) return true;
         ::close(fd);
         fd = openLockFile(path);
         if (fd < 0) return false;

@@ -52,13 +52,6 @@ bool sameFile(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// The name path still leads to the file open as fd (not following a link
-// at the name, as the lock file is opened).
-bool namedBy(int fd, const std::string& path) {
-    struct stat held, named;
-    return ::fstat(fd, &held) == 0 && ::lstat(path.c_str(), &named) == 0 && sameFile(held, named);
-}
-
 // A descriptor holding a flock on the file at path. The file is removed
 // before the lock is released, so that no lock file is left behind, but only
 // while the name still leads to it; a taker that locked the removed file sees
@@ -70,7 +63,7 @@ public:
         if (isHeld()) ::unlink(path_.c_str());
         ::close(fd_);
     }
-    bool isHeld() const override { return namedBy(fd_, path_); }
+    bool isHeld() const override { return R_PosixFileSystem::namesOpenFile(path_, fd_); }
 
 private:
     int fd_;
@@ -266,9 +259,14 @@ std::unique_ptr<R_A_FileSystem::Lock> R_PosixFileSystem::lockExclusive(const std
         }
         // The holder before may have removed the file while this one waited:
         // the lock counts only on the file that the name still leads to.
-        if (namedBy(fd, path)) return std::make_unique<DescriptorLock>(fd, path);
+        if (namesOpenFile(path, fd)) return std::make_unique<DescriptorLock>(fd, path);
         ::close(fd);
     }
     if (refusal) *refusal = why;
     return nullptr;
+}
+
+bool R_PosixFileSystem::namesOpenFile(const std::string& path, int fd) {
+    struct stat held, named;
+    return ::fstat(fd, &held) == 0 && ::lstat(path.c_str(), &named) == 0 && sameFile(held, named);
 }

@@ -22,4 +22,9 @@ public:
     // users needs to be readable by them only).
     std::unique_ptr<Lock> lockExclusive(const std::string& path, bool wait, const std::string& guarded,
                                         LockRefusal* refusal) override;
+
+    // True when the name path still leads to the file open as fd (a link at
+    // the name is not followed): a lock taken on a file that its holder
+    // removed meanwhile decides nothing.
+    static bool namesOpenFile(const std::string& path, int fd);
 };

@@ -24,29 +24,14 @@
 #include "r_testsecurity.h"
 #include "r_testclock.h"
 #include "r_testtemp.h"
+#include "r_utf8.h"
 #include "r_xmlentities.h"
 #include "r_testdata.h"
 
 namespace pagetest {
 
 // A page's Windows-1250 text in UTF-8, for comparing with the tests' literals.
-inline std::string toUtf8(const std::string& cp1250) {
-    std::string s;
-    for (unsigned char c : cp1250) {
-        unsigned long cp = r_xml::cp1250ToUnicode(c);
-        if (cp < 0x80) {
-            s += static_cast<char>(cp);
-        } else if (cp < 0x800) {
-            s += static_cast<char>(0xC0 | (cp >> 6));
-            s += static_cast<char>(0x80 | (cp & 0x3F));
-        } else {
-            s += static_cast<char>(0xE0 | (cp >> 12));
-            s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            s += static_cast<char>(0x80 | (cp & 0x3F));
-        }
-    }
-    return s;
-}
+inline std::string toUtf8(const std::string& cp1250) { return cp1250ToUtf8(cp1250); }
 
 inline std::string dataPath(const std::string& name) {
     return testDataPath(name);
